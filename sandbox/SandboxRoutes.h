@@ -1,0 +1,6 @@
+#pragma once
+
+class SandboxServer;
+
+// Each area of the stand-in service installs its routes (and servers) here.
+void installDiscoveryRoutes(SandboxServer &server);

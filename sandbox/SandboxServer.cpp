@@ -1,0 +1,43 @@
+#include "sandbox/SandboxServer.h"
+
+#include "sandbox/SandboxHttp.h"
+#include "sandbox/SandboxRoutes.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new SandboxHttp(this)) {
+    installDiscoveryRoutes(*this);
+}
+
+SandboxServer::~SandboxServer() = default;
+
+bool SandboxServer::start(const QMap<QString, quint16> &ports) {
+    const quint16 http = m_http->listen(QHostAddress::LocalHost, ports.value(QStringLiteral("http"), 0));
+    if (http == 0)
+        return false;
+    m_ports.insert(QStringLiteral("http"), http);
+    return true;
+}
+
+QString SandboxServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(httpPort()); }
+
+QJsonObject SandboxServer::portsJson() const {
+    QJsonObject o;
+    for (auto it = m_ports.cbegin(); it != m_ports.cend(); ++it)
+        o.insert(it.key(), int(it.value()));
+    return o;
+}
+
+QJsonValue SandboxServer::sampleData(const QString &name) {
+    QFile f(QStringLiteral(":/sandbox/data/%1.json").arg(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    if (doc.isObject())
+        return doc.object();
+    if (doc.isArray())
+        return doc.array();
+    return {};
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class SandboxHttp;
+
+// The stand-in service: the HTTP API with sample data and, as they are added, its other
+// endpoints (heartbeat, chat relay, push, live streams). Listens on loopback only.
+class SandboxServer : public QObject {
+public:
+    explicit SandboxServer(QObject *parent = nullptr);
+    ~SandboxServer() override;
+
+    // Ports of 0 (or ports not named) are chosen by the system. Returns false when a port
+    // could not be taken.
+    bool start(const QMap<QString, quint16> &ports = {});
+
+    quint16 port(const QString &name) const { return m_ports.value(name); }
+    quint16 httpPort() const { return port(QStringLiteral("http")); }
+    QString baseUrl() const; // http://127.0.0.1:PORT
+    QJsonObject portsJson() const; // {"http": PORT, ...}: what the program prints on start
+
+    SandboxHttp &http() { return *m_http; }
+
+    // Records a port taken by one of the service's other endpoints.
+    void setPort(const QString &name, quint16 port) { m_ports.insert(name, port); }
+
+    // Sample data compiled in from sandbox/data/NAME.json.
+    static QJsonValue sampleData(const QString &name);
+
+private:
+    SandboxHttp *m_http;
+    QMap<QString, quint16> m_ports;
+};
