@@ -4,3 +4,4 @@ class SandboxServer;
 
 // Each area of the stand-in service installs its routes (and servers) here.
 void installDiscoveryRoutes(SandboxServer &server);
+bool startHeartbeatServer(SandboxServer &server, unsigned short port); // from SandboxServer::start

@@ -18,6 +18,8 @@ bool SandboxServer::start(const QMap<QString, quint16> &ports) {
     if (http == 0)
         return false;
     m_ports.insert(QStringLiteral("http"), http);
+    if (!startHeartbeatServer(*this, ports.value(QStringLiteral("heartbeat"), 0)))
+        return false;
     return true;
 }
 

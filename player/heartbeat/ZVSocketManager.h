@@ -1,0 +1,79 @@
+#pragma once
+
+#include "player/heartbeat/ZVZorvHeartModel.h"
+#include "player/heartbeat/ZorvheartPacket.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class HostReachability;
+class QTcpSocket;
+struct Notification;
+
+// The heartbeat: while a stream plays, a plain TCP connection to the heartbeat host gets a
+// request every 3 s (the first of each connection names the room and the device), and every
+// reply's audience figures go to the reply block. A dropped connection comes back only when
+// the network does.
+class ZVSocketManager : public QObject {
+public:
+    using HeartBlock = std::function<void(const ZVZorvHeartModel &)>;
+
+    static constexpr double kZorvheartInterval = 3.0; // seconds
+    // Defaults-store keys that point the heartbeat at another host or port.
+    static inline const QString kHostKey = QStringLiteral("ZVZorvheartHost");
+    static inline const QString kPortKey = QStringLiteral("ZVZorvheartPort");
+    static inline const QString kDefaultHost = QStringLiteral("heartbeat.zorv.tv");
+    static constexpr quint16 kDefaultPort = 80;
+    // Unsent requests beyond this mean the host stopped reading; the connection is dropped
+    // rather than letting them pile up.
+    static constexpr qint64 kMaxPendingWriteBytes = 4096;
+
+    static ZVSocketManager &manager();
+    explicit ZVSocketManager(QObject *parent = nullptr);
+    ~ZVSocketManager() override;
+
+    // Starts beating for a room (its jump id, null when absent). The caller ends any running
+    // heartbeat first.
+    void startZorvheart(const QString &roomId, HeartBlock complete);
+    void endZorvheart();
+
+    bool zorvheartActive() const { return m_active; }
+    QString roomId() const { return m_roomId; }
+    quint16 zorvheartCount() const { return m_count; }
+    void setZorvheartCount(quint16 count) { m_count = count; } // lets tests reach the wrap quickly
+    bool isConnected() const;
+
+    // Where the heartbeat goes: the stand-in service's heartbeat port when the command line
+    // names one, else the defaults store, else the service's host on port 80.
+    static QString heartbeatHost();
+    static quint16 heartbeatPort();
+
+    // The device id the first request carries; until set, no "dev_id" is sent.
+    void setDeviceIdentifierProvider(std::function<QString()> provider);
+
+private:
+    void reachabilityChanged(const Notification &notification);
+    void dropSocket();
+    void makeSocket();
+    void connectSocket();
+    void resetSocketStatus() { m_count = 0; }
+    void startZorvheartLoop();
+    void stopZorvheartLoop();
+    void sendZorvheartRequest();
+    void handleDidWriteZorvheartRequest();
+    void readReplies();
+    void socketDidDisconnect(QTcpSocket *socket);
+
+    HostReachability *m_reachability;
+    QPointer<QTcpSocket> m_socket;
+    zorvheart::ReplyReader m_reader;
+    bool m_readingReplies = false;
+    quint16 m_count = 0;
+    bool m_active = false;
+    HeartBlock m_hearCallBlock;
+    QString m_roomId;
+    std::function<QString()> m_deviceIdentifier;
+};
