@@ -1,7 +1,9 @@
 #include "app/util/StringUtil.h"
 
 #include <QFont>
+#include <QImage>
 #include <QLocale>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -217,4 +219,58 @@ TEST(StringUtil, TextSizes) {
     const QSizeF wrapped = lg_sizeWithFont(longText, font, QSizeF(60, 1000));
     EXPECT_LE(wrapped.width(), 60);
     EXPECT_GE(wrapped.height(), 4 * line.height()); // the long word is broken too
+}
+
+namespace {
+
+// The bounding box of the painted pixels (empty when nothing was painted) and whether all of
+// them are white.
+struct Ink {
+    QRect box;
+    bool allWhite = true;
+};
+
+Ink inkOf(const QImage &image) {
+    Ink ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 0)
+                continue;
+            ink.box |= QRect(x, y, 1, 1);
+            ink.allWhite = ink.allWhite && pixel.red() == 255 && pixel.green() == 255 && pixel.blue() == 255;
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+TEST(StringUtil, DrawingStaysInItsBox) {
+    QFont font;
+    font.setPixelSize(16);
+    const QString longText = QStringLiteral("弹幕颜色弹幕颜色弹幕颜色弹幕颜色");
+    const qreal lineHeight = lg_sizeWithFont(longText, font).height();
+
+    QImage canvas(200, 200, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        lg_drawAtPoint(QStringLiteral("Hi"), painter, QPointF(20, 30), font);
+    }
+    Ink ink = inkOf(canvas);
+    EXPECT_TRUE(ink.allWhite);
+    EXPECT_TRUE(QRectF(20, 30, 40, lineHeight).contains(ink.box)) << ink.box.x() << "," << ink.box.y();
+
+    canvas.fill(Qt::transparent);
+    const QRectF box(10, 10, 60, lineHeight * 1.5);
+    {
+        QPainter painter(&canvas);
+        painter.setPen(Qt::black);
+        lg_drawInRect(longText, painter, box, font);
+    }
+    ink = inkOf(canvas);
+    EXPECT_FALSE(ink.box.isEmpty());
+    EXPECT_FALSE(ink.allWhite);
+    EXPECT_TRUE(box.contains(ink.box)); // the line that does not fit is not drawn
 }
