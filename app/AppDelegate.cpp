@@ -1,0 +1,158 @@
+#include "app/AppDelegate.h"
+
+#include "app/ZVTracker.h"
+#include "app/router/ZVRouter.h"
+#include "platform/crash/CrashReporter.h"
+#include "platform/foundation/DelayedCalls.h"
+#include "platform/push/AppIconBadge.h"
+#include "platform/push/PushClient.h"
+#include "platform/share/ShareService.h"
+
+#include <QDebug>
+#include <QUrl>
+
+AppDelegate &AppDelegate::instance() {
+    static AppDelegate *delegate = new AppDelegate; // lives as long as the process
+    return *delegate;
+}
+
+AppDelegate::AppDelegate() {
+    installDefaultServices();
+}
+
+void AppDelegate::installDefaultServices() {
+    m_services.routeWithItem = [](const ZVJumpItem &item) { ZVRouter::routeWithItem(item); };
+    m_services.registerPushService = [this](const QVariantMap &launchOptions) {
+        PushClient::Config c;
+        c.appKey = m_config.pushAppKey;
+        c.channel = m_config.pushChannel;
+        c.production = m_config.pushProduction;
+        PushClient::shared().start(c, launchOptions);
+    };
+    m_services.registerDeviceToken = [](const QByteArray &token) {
+        PushClient::shared().registerDeviceToken(token);
+    };
+}
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &launchOptions) {
+    if (m_launched)
+        return true;
+    m_launched = true;
+    configureUrlCache();
+    registerService();
+    initMainUI();
+    checkVersion();
+    getCurUserInfo();
+    if (m_services.registerPushService)
+        m_services.registerPushService(launchOptions);
+    const QVariant payload = launchOptions.value(kLaunchOptionsRemoteNotificationKey);
+    if (payload.canConvert<QVariantMap>() && m_services.handlePushWith)
+        m_services.handlePushWith(payload.toMap(), false);
+    CrashReporter::start();
+    AppIconBadge::setNumber(0);
+    return true;
+}
+
+void AppDelegate::configureUrlCache() {}
+
+void AppDelegate::registerService() {
+    QString error;
+    m_config = AppDelegateConfig::load(AppDelegateConfig::defaultPath(), &error);
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
+    ZVTracker::setupConfig(m_config);
+    ShareService &share = ShareService::shared();
+    share.setAppKey(m_config.shareAppKey);
+    share.setPlatform(ShareService::Platform::WeChat,
+                      {m_config.wechat.appId, m_config.wechat.secret, m_config.wechat.redirectUrl});
+    share.setPlatform(ShareService::Platform::Weibo,
+                      {m_config.weibo.appId, m_config.weibo.secret, m_config.weibo.redirectUrl});
+    share.setPlatform(ShareService::Platform::QQ,
+                      {m_config.qq.appId, m_config.qq.secret, m_config.qq.redirectUrl});
+}
+
+void AppDelegate::initMainUI() {
+    if (m_services.initMainUI)
+        m_services.initMainUI();
+}
+
+void AppDelegate::checkVersion() {
+    DelayedCalls::after(
+        this, kCheckVersionDelay,
+        [this] {
+            if (m_services.checkVersion)
+                m_services.checkVersion();
+        },
+        QStringLiteral("checkVersion"));
+}
+
+void AppDelegate::getCurUserInfo() {
+    if (!m_services.isLogin || !m_services.isLogin())
+        return;
+    DelayedCalls::after(
+        this, kUserRefreshDelay,
+        [this] {
+            if (m_services.getCurUserInfo)
+                m_services.getCurUserInfo();
+        },
+        QStringLiteral("getCurUserInfo"));
+}
+
+void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &deviceToken) {
+    if (m_services.registerDeviceToken)
+        m_services.registerDeviceToken(deviceToken);
+}
+
+void AppDelegate::applicationDidReceiveRemoteNotification(const QVariantMap &payload) {
+    if (m_services.didReceiveRemoteNotification)
+        m_services.didReceiveRemoteNotification(payload);
+}
+
+void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(const QString &error) {
+    qDebug("did Fail To Register For Remote Notifications With Error: %s", qPrintable(error));
+}
+
+bool AppDelegate::applicationOpenURL(const QString &address) {
+    const bool handled = ShareService::shared().handleOpenURL(QUrl(address));
+    handleOpenURL(address);
+    return handled;
+}
+
+std::optional<ZVJumpItem> AppDelegate::jumpItemFromLaunchAddress(const QString &address) {
+    // Compared as written: the scheme must be exactly "vantoktv".
+    const qsizetype colon = address.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || address.left(colon) != kLaunchAddressScheme)
+        return std::nullopt;
+    // The query text as it came, percent escapes and all.
+    QString query;
+    const qsizetype mark = address.indexOf(QLatin1Char('?'), colon);
+    if (mark >= 0) {
+        const qsizetype hash = address.indexOf(QLatin1Char('#'), mark);
+        query = address.mid(mark + 1, hash < 0 ? -1 : hash - mark - 1);
+    }
+    ZVJumpItem item;
+    for (const QString &piece : query.split(QLatin1Char('&'))) {
+        const QStringList fields = piece.split(QLatin1Char('='));
+        if (fields.size() < 2)
+            continue;
+        // Anything after a second "=" is dropped: url=a=b gives a.
+        item.setValueForKey(fields.at(0), fields.at(1).isNull() ? QStringLiteral("") : fields.at(1));
+    }
+    return item;
+}
+
+void AppDelegate::handleOpenURL(const QString &address) {
+    const std::optional<ZVJumpItem> item = jumpItemFromLaunchAddress(address);
+    if (!item)
+        return;
+    DelayedCalls::after(this, kLaunchAddressDelay, [this, item = *item] {
+        if (m_services.routeWithItem)
+            m_services.routeWithItem(item);
+    });
+}
+
+void AppDelegate::applicationDidReceiveMemoryWarning() {
+    for (const auto &clear : m_services.memoryWarningCacheClears)
+        if (clear)
+            clear();
+}

@@ -1,0 +1,109 @@
+#include "app/router/SingleInstanceChannel.h"
+
+#include "platform/foundation/FileUtil.h"
+
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+QString SingleInstanceChannel::defaultSocketPath() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return dir + QStringLiteral("/zorv.sock");
+}
+
+SingleInstanceChannel::SingleInstanceChannel(QString socketPath, QObject *parent)
+    : QObject(parent), m_socketPath(std::move(socketPath)) {}
+
+SingleInstanceChannel::~SingleInstanceChannel() = default;
+
+bool SingleInstanceChannel::sendToRunningInstance(const QStringList &addresses, int timeoutMs) const {
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath, QIODevice::WriteOnly);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    QByteArray message;
+    for (const QString &address : addresses) {
+        const QByteArray line = address.toUtf8();
+        if (line.isEmpty() || line.size() > kMaxAddressBytes || line.contains('\n'))
+            continue;
+        message += line + '\n';
+    }
+    message += '\n'; // an empty line: come to the front
+    socket.write(message);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(timeoutMs))
+            return false;
+    }
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(timeoutMs);
+    return true;
+}
+
+bool SingleInstanceChannel::listen() {
+    if (m_server && m_server->isListening())
+        return true;
+    if (!FileUtil::ensurePrivateDir(QFileInfo(m_socketPath).absolutePath()))
+        return false;
+    delete m_server;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_socketPath)) {
+        // Nobody answered on it (sendToRunningInstance came first), so it is a leftover.
+        QLocalServer::removeServer(m_socketPath);
+        if (!m_server->listen(m_socketPath))
+            return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceChannel::onNewConnection);
+    return true;
+}
+
+bool SingleInstanceChannel::isListening() const {
+    return m_server && m_server->isListening();
+}
+
+void SingleInstanceChannel::onNewConnection() {
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        m_buffers.insert(socket, {});
+        m_counts.insert(socket, 0);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            onReadyRead(socket);
+            m_buffers.remove(socket);
+            m_counts.remove(socket);
+            socket->deleteLater();
+        });
+        onReadyRead(socket);
+    }
+}
+
+void SingleInstanceChannel::onReadyRead(QLocalSocket *socket) {
+    if (!m_buffers.contains(socket))
+        return;
+    QByteArray &buffer = m_buffers[socket];
+    if (socket->isOpen())
+        buffer += socket->readAll();
+    for (;;) {
+        const qsizetype end = buffer.indexOf('\n');
+        if (end < 0)
+            break;
+        const QByteArray line = buffer.left(end);
+        buffer.remove(0, end + 1);
+        if (line.isEmpty()) {
+            emit activationRequested();
+            continue;
+        }
+        int &count = m_counts[socket];
+        if (++count > kMaxAddressesPerConnection || line.size() > kMaxAddressBytes)
+            continue;
+        emit addressReceived(QString::fromUtf8(line));
+    }
+    if (buffer.size() > kMaxAddressBytes) {
+        // A line that never ends is not an address: drop the peer.
+        buffer.clear();
+        socket->abort();
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// What every record that can be tapped to lead somewhere offers the router: a jump type, a
+// jump id and, for some records, an address. Absent texts are null QStrings.
+class ZVJumpItemProtocol {
+public:
+    // The record classes whose title the router uses for the screen it opens.
+    enum class JumpRecordKind { Other, Feed, Event, Category, Game };
+
+    virtual ~ZVJumpItemProtocol() = default;
+
+    virtual QString jump_type() const = 0;
+    virtual QString jump_id() const = 0;
+    // Whether the record has the url field at all (the push payload and several list records
+    // do not), which is not the same as having a value in it.
+    virtual bool offersUrl() const { return false; }
+    virtual QString url() const { return {}; }
+
+    virtual JumpRecordKind jumpRecordKind() const { return JumpRecordKind::Other; }
+    // The record's own title, for the kinds that have one.
+    virtual QString jumpTitle() const { return {}; }
+    // The record's JSON form (the game detail screen builds its game record from it).
+    virtual QJsonObject jumpRecordJson() const { return {}; }
+};
