@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QtGlobal>
+
 class SandboxServer;
 
 // Each area of the stand-in service installs its routes (and servers) here.
 void installDiscoveryRoutes(SandboxServer &server);
 bool startHeartbeatServer(SandboxServer &server, unsigned short port); // from SandboxServer::start
+void installChatRoutes(SandboxServer &server);
+bool startChatRelay(SandboxServer &server, quint16 port); // records the port as "chat"

@@ -9,6 +9,7 @@
 
 SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new SandboxHttp(this)) {
     installDiscoveryRoutes(*this);
+    installChatRoutes(*this);
 }
 
 SandboxServer::~SandboxServer() = default;
@@ -19,6 +20,8 @@ bool SandboxServer::start(const QMap<QString, quint16> &ports) {
         return false;
     m_ports.insert(QStringLiteral("http"), http);
     if (!startHeartbeatServer(*this, ports.value(QStringLiteral("heartbeat"), 0)))
+        return false;
+    if (!startChatRelay(*this, ports.value(QStringLiteral("chat"), 0)))
         return false;
     return true;
 }

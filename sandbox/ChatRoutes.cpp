@@ -1,0 +1,89 @@
+#include "sandbox/ChatRelay.h"
+#include "sandbox/SandboxHttp.h"
+#include "sandbox/SandboxRoutes.h"
+#include "sandbox/SandboxServer.h"
+
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+namespace {
+bool flag(const SandboxRequest &req, const QString &name, bool fallback) {
+    if (!req.hasParam(name))
+        return fallback;
+    const QString v = req.param(name).trimmed().toLower();
+    return !(v == QLatin1String("0") || v == QLatin1String("false") || v == QLatin1String("no"));
+}
+
+// The test controls need a room and, for moderation, a user.
+bool needParams(const SandboxRequest &req, SandboxReply &reply, const QStringList &names) {
+    for (const QString &name : names) {
+        if (req.param(name).isEmpty()) {
+            reply.sendJson(Envelope::error(10001, QStringLiteral("缺少参数 %1").arg(name)));
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+void installChatRoutes(SandboxServer &server) {
+    auto *relay = new ChatRelay(&server);
+    SandboxHttp &http = server.http();
+
+    // The chat token of the user the request speaks for (its "acc_id" header), or of a new
+    // visitor when it names nobody.
+    http.route(QStringLiteral("/live/chat/token"), [relay](const SandboxRequest &req, SandboxReply reply) {
+        QString userId = QString::fromUtf8(req.header("acc_id")).trimmed();
+        if (userId.isEmpty())
+            userId = QStringLiteral("visitor_%1").arg(QRandomGenerator::system()->generate64(), 16, 16,
+                                                       QLatin1Char('0'));
+        reply.sendJson(Envelope::ok(QJsonObject{{"token", relay->issueToken(userId)}, {"userId", userId}}));
+    });
+
+    // Test controls.
+    http.route(QStringLiteral("/sandbox/chat/silence"), [relay](const SandboxRequest &req, SandboxReply reply) {
+        if (!needParams(req, reply, {QStringLiteral("room_id"), QStringLiteral("user_id")}))
+            return;
+        relay->setSilenced(req.param(QStringLiteral("room_id")), req.param(QStringLiteral("user_id")),
+                           flag(req, QStringLiteral("on"), true), req.param(QStringLiteral("time")).toLongLong(),
+                           flag(req, QStringLiteral("quiet"), false));
+        reply.sendJson(Envelope::ok());
+    });
+    http.route(QStringLiteral("/sandbox/chat/blacklist"), [relay](const SandboxRequest &req, SandboxReply reply) {
+        if (!needParams(req, reply, {QStringLiteral("room_id"), QStringLiteral("user_id")}))
+            return;
+        relay->setBlacklisted(req.param(QStringLiteral("room_id")), req.param(QStringLiteral("user_id")),
+                              flag(req, QStringLiteral("on"), true), flag(req, QStringLiteral("quiet"), false));
+        reply.sendJson(Envelope::ok());
+    });
+    // {"room_id", "body": object or text sent as it is, "object_name" (default "RC:RichMsg")}
+    http.route(QStringLiteral("/sandbox/chat/system"), [relay](const SandboxRequest &req, SandboxReply reply) {
+        if (!needParams(req, reply, {QStringLiteral("room_id")}))
+            return;
+        const QJsonValue body = req.json().value(QLatin1String("body"));
+        const QByteArray bytes = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+                                                 : body.toString().toUtf8();
+        const QString objectName = req.param(QStringLiteral("object_name"));
+        relay->sendSystemLine(req.param(QStringLiteral("room_id")), bytes,
+                              objectName.isEmpty() ? QStringLiteral("RC:RichMsg") : objectName);
+        reply.sendJson(Envelope::ok());
+    });
+    // {"room_id", "count", "rate": lines a second, 0 for as fast as the relay goes}
+    http.route(QStringLiteral("/sandbox/chat/flood"), [relay](const SandboxRequest &req, SandboxReply reply) {
+        if (!needParams(req, reply, {QStringLiteral("room_id")}))
+            return;
+        const int count = int(std::clamp<qint64>(req.param(QStringLiteral("count")).toLongLong(), 0, 10'000'000));
+        relay->flood(req.param(QStringLiteral("room_id")), count,
+                     int(std::clamp<qint64>(req.param(QStringLiteral("rate")).toLongLong(), 0, 1'000'000)));
+        reply.sendJson(Envelope::ok(QJsonObject{{"count", count}}));
+    });
+}
+
+bool startChatRelay(SandboxServer &server, quint16 port) {
+    ChatRelay *relay = ChatRelay::of(server);
+    const quint16 taken = relay ? relay->listen(port) : 0;
+    if (taken == 0)
+        return false;
+    server.setPort(QStringLiteral("chat"), taken);
+    return true;
+}
