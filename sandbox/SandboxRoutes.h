@@ -6,6 +6,8 @@ class SandboxServer;
 
 // Each area of the stand-in service installs its routes (and servers) here.
 void installDiscoveryRoutes(SandboxServer &server);
+void installPassportRoutes(SandboxServer &server);
+void installSystemRoutes(SandboxServer &server);
 bool startHeartbeatServer(SandboxServer &server, unsigned short port); // from SandboxServer::start
 void installChatRoutes(SandboxServer &server);
 bool startChatRelay(SandboxServer &server, quint16 port); // records the port as "chat"

@@ -10,6 +10,8 @@
 SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new SandboxHttp(this)) {
     installDiscoveryRoutes(*this);
     installChatRoutes(*this);
+    installPassportRoutes(*this);
+    installSystemRoutes(*this);
 }
 
 SandboxServer::~SandboxServer() = default;

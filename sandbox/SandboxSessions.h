@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <deque>
+#include <optional>
+
+class SandboxServer;
+struct SandboxRequest;
+
+// The stand-in service's users, login tokens, SMS codes and reports, in memory. Routes of
+// any area use it to check the identifying headers a client must send.
+class SandboxSessions : public QObject {
+    Q_OBJECT
+public:
+    // Codes the service answers with.
+    static constexpr int kBadParameters = 100001;
+    static constexpr int kMissingDevice = 100002;
+    static constexpr int kWrongPassword = 110001;
+    static constexpr int kMobileTaken = 110002;
+    static constexpr int kWrongSmsCode = 110003;
+    static constexpr int kUnknownUser = 110004;
+    static constexpr int kSessionInvalid = 110010;
+    // Every SMS code the stand-in "sends".
+    static inline const QString kSmsCode = QStringLiteral("246810");
+
+    struct User {
+        QString id;
+        QString mobile;
+        QString password;
+        QString nickName;
+        QString avatar;
+        QString detail;
+        qint64 gender = 0;
+        qint64 age = 0;
+        qint64 golds = 0;
+        qint64 coin = 0;
+        qint64 cash = 0;
+        quint64 followNumber = 0;
+        bool isMaster = false;
+        QString roomId;
+        QString chatroomId;
+        QString notice;
+        QString thirdPlatform; // social accounts: "wx", "qq", "wb"
+        QString openId;
+    };
+    struct Report {
+        QString accId; // null when sent logged out
+        QJsonObject params;
+    };
+
+    // The registry of a server, made on first use.
+    static SandboxSessions &of(SandboxServer &server);
+
+    explicit SandboxSessions(QObject *parent = nullptr);
+
+    // The sample user every fresh service has: mobile 13800000000, password "zorv1234".
+    static inline const QString kSampleMobile = QStringLiteral("13800000000");
+    static inline const QString kSamplePassword = QStringLiteral("zorv1234");
+
+    User *userById(const QString &id);
+    User *userByMobile(const QString &mobile);
+    User *userByOpenId(const QString &platform, const QString &openId);
+    User &addUser(User user); // gives it an id and a room
+
+    QString issueToken(const QString &userId);
+    void revokeTokens(const QString &userId);
+
+    // The device headers ("dev_id", "X-ZORV-DEV", "X-ZORV-V") every request must carry.
+    static bool hasDeviceHeaders(const SandboxRequest &request);
+    // The user whose valid token ("token" = "X-ZORV-TOKEN") and id ("acc_id") the request
+    // carries; nothing when either is missing, unknown or they do not belong together.
+    User *authenticatedUser(const SandboxRequest &request);
+
+    void issueSmsCode(const QString &mobile, const QString &business);
+    bool checkSmsCode(const QString &mobile, const QString &business, const QString &code) const;
+
+    void addReport(const Report &report) { m_reports.append(report); }
+    const QList<Report> &reports() const { return m_reports; }
+
+    // {"user": ..., "token": {"id"}, "room": ...}; without a token, no "token" member.
+    static QJsonObject userJson(const User &user);
+    static QJsonObject roomJson(const User &user);
+    QJsonObject userAllJson(const User &user, const QString &token) const;
+
+    // Avatars uploaded with sign-up and profile updates, served under /static/upload/avatar/.
+    void setAvatar(User &user, const QByteArray &jpeg, const QString &baseUrl);
+    QByteArray avatarBytes(const QString &userId) const { return m_avatars.value(userId); }
+
+private:
+    std::deque<User> m_users;             // stable addresses: routes keep pointers while adding users
+    QHash<QString, QString> m_tokens;     // token -> user id
+    QHash<QString, QString> m_smsCodes;   // mobile + business -> code
+    QHash<QString, QByteArray> m_avatars; // user id -> JPEG
+    QList<Report> m_reports;
+    qint64 m_nextUserId = 30001;
+    quint64 m_tokenCounter = 0;
+};
