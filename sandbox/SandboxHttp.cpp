@@ -32,6 +32,8 @@ void SandboxReply::send(const QByteArray &body, const QByteArray &contentType, i
     m_state->responder.write(body, contentType, QHttpServerResponder::StatusCode(status));
 }
 
+QTcpSocket *SandboxReply::socket() const { return m_state->responder.socket(); }
+
 void SandboxReply::sendJson(const QJsonObject &object, int status) {
     send(QJsonDocument(object).toJson(QJsonDocument::Compact), "application/json", status);
 }

@@ -33,6 +33,9 @@ public:
     void sendJson(const QJsonObject &object, int status = 200);
     void sendEnvelope(const QJsonObject &envelope) { sendJson(envelope); }
     bool sent() const { return m_state->sent; }
+    // The connection, for replies that stream (live video). Guard it with a QPointer when kept:
+    // the server deletes it once the peer has gone.
+    QTcpSocket *socket() const;
 
 private:
     struct State {

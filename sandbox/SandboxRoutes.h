@@ -11,3 +11,4 @@ void installSystemRoutes(SandboxServer &server);
 bool startHeartbeatServer(SandboxServer &server, unsigned short port); // from SandboxServer::start
 void installChatRoutes(SandboxServer &server);
 bool startChatRelay(SandboxServer &server, quint16 port); // records the port as "chat"
+void installStreamRoutes(SandboxServer &server);

@@ -12,6 +12,7 @@ SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new Sand
     installChatRoutes(*this);
     installPassportRoutes(*this);
     installSystemRoutes(*this);
+    installStreamRoutes(*this);
 }
 
 SandboxServer::~SandboxServer() = default;

@@ -1,0 +1,675 @@
+#include "platform/media/MediaSession.h"
+
+#include "platform/media/MediaPlayerNotifications.h"
+
+extern "C" {
+#include <libavutil/hwcontext.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/time.h>
+}
+
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <vector>
+
+namespace media {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The queue must stay empty this long before the player calls the buffer empty: live data
+// arrives in bursts, and a short gap is not a stall.
+constexpr double kStallAfter_s = 0.3;
+// Data needed after a stall before playing on.
+constexpr double kRefill_s = 0.5;
+// A picture this much later than the clock is dropped (unless none was shown for a while).
+constexpr double kLateDrop_s = 0.2;
+// A jump in time stamps larger than this is a new timeline (looped clip, server cut), not drift.
+constexpr double kDiscontinuity_s = 1.0;
+// Safety cap per queue, whatever the stream's rate.
+constexpr qint64 kMaxQueueBytes = 48 * 1024 * 1024;
+
+qint64 monotonic_ns() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+double seconds(int64_t ts, AVRational tb) { return ts == AV_NOPTS_VALUE ? kNaN : double(ts) * av_q2d(tb); }
+
+bool isConnectionError(int err) {
+    switch (err) {
+    case AVERROR(ECONNREFUSED):
+    case AVERROR(ETIMEDOUT):
+    case AVERROR(EHOSTUNREACH):
+    case AVERROR(ENETUNREACH):
+    case AVERROR(ENETDOWN):
+    case AVERROR(ECONNRESET):
+    case AVERROR(ECONNABORTED):
+    case AVERROR(EPIPE):
+    case AVERROR(EIO):
+        return true;
+    default:
+        return false;
+    }
+}
+
+enum AVPixelFormat pickHardwareFormat(AVCodecContext *ctx, const enum AVPixelFormat *formats) {
+    const auto wanted = static_cast<AVPixelFormat>(reinterpret_cast<intptr_t>(ctx->opaque));
+    for (const enum AVPixelFormat *f = formats; *f != AV_PIX_FMT_NONE; ++f) {
+        if (*f == wanted)
+            return *f;
+    }
+    // The device cannot take this stream: decode in software.
+    for (const enum AVPixelFormat *f = formats; *f != AV_PIX_FMT_NONE; ++f) {
+        const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(*f);
+        if (d && !(d->flags & AV_PIX_FMT_FLAG_HWACCEL))
+            return *f;
+    }
+    return formats[0];
+}
+
+} // namespace
+
+struct MediaSession::Decoder {
+    CodecContextPtr ctx;
+    AVStream *stream = nullptr;
+    AVPixelFormat hwFormat = AV_PIX_FMT_NONE;
+    BufferRefPtr hwDevice;
+};
+
+// ---- life
+
+MediaSession::MediaSession(SessionConfig config, EventSink sink) : m_config(std::move(config)), m_sink(std::move(sink)) {}
+
+MediaSession::~MediaSession() {
+    requestStop();
+    join();
+}
+
+void MediaSession::start() { m_demuxThread = std::thread([this] { runDemux(); }); }
+
+void MediaSession::requestStop() {
+    {
+        std::lock_guard lock(m_sinkMutex);
+        m_sink = nullptr;
+    }
+    m_abort.store(true);
+    m_videoQueue.abort();
+    m_audioQueue.abort();
+    if (m_config.audioRing)
+        m_config.audioRing->abort();
+    m_pauseCond.notify_all();
+}
+
+void MediaSession::join() {
+    // The demux thread owns the decode threads and joins them before it ends.
+    if (m_demuxThread.joinable())
+        m_demuxThread.join();
+}
+
+void MediaSession::setPaused(bool paused) {
+    m_paused.store(paused);
+    m_wallClock.setPaused(paused);
+    m_pauseCond.notify_all();
+}
+
+void MediaSession::emitEvent(const SessionEvent &event) {
+    std::lock_guard lock(m_sinkMutex);
+    if (m_sink && !m_abort.load())
+        m_sink(event);
+}
+
+void MediaSession::fail(int error) {
+    if (m_abort.load() || m_failed.exchange(true))
+        return;
+    SessionEvent e;
+    e.kind = SessionEvent::Kind::Failed;
+    e.error = error;
+    emitEvent(e);
+}
+
+int MediaSession::interruptCallback(void *opaque) {
+    auto *self = static_cast<MediaSession *>(opaque);
+    if (self->m_abort.load())
+        return 1;
+    const qint64 deadline = self->m_deadline_ns.load();
+    if (deadline != 0 && monotonic_ns() > deadline) {
+        self->m_timedOut.store(true);
+        return 1;
+    }
+    return 0;
+}
+
+void MediaSession::armDeadline(double seconds) { m_deadline_ns.store(monotonic_ns() + qint64(seconds * 1e9)); }
+
+MediaPlayerStatistics MediaSession::statistics() const {
+    MediaPlayerStatistics s;
+    s.currentPlaybackTime_s = m_currentPts_s.load();
+    s.duration_s = m_duration_s.load();
+    s.maxBufferTime_s = m_config.maxBuffer_s;
+    s.bufferEmptyCount = m_bufferEmptyCount.load();
+    s.bufferEmptyDuration_s = m_bufferEmpty_s.load();
+    const double videoBuffered = m_videoQueue.duration_s();
+    const double audioBuffered = m_audioQueue.duration_s();
+    s.playableDuration_s = s.currentPlaybackTime_s + std::max(videoBuffered, audioBuffered);
+    s.qos.audioBufferByteLength = int(m_audioQueue.bytes());
+    s.qos.audioBufferTimeLength_ms = int(audioBuffered * 1000);
+    s.qos.audioTotalDataSize = m_audioBytes.load();
+    s.qos.videoBufferByteLength = int(m_videoQueue.bytes());
+    s.qos.videoBufferTimeLength_ms = int(videoBuffered * 1000);
+    s.qos.videoTotalDataSize = m_videoBytes.load();
+    s.qos.totalDataSize = s.qos.audioTotalDataSize + s.qos.videoTotalDataSize;
+    return s;
+}
+
+// ---- opening
+
+bool MediaSession::open(AVFormatContext *&ctxOut, int &error) {
+    const QString host = StreamAddress::hostToResolve(m_config.url);
+    if (!host.isEmpty()) {
+        const auto resolve = m_config.resolver ? m_config.resolver : StreamAddress::HostResolver(StreamAddress::resolveWithSystem);
+        if (!resolve(host)) {
+            error = MediaError::HostNotResolved;
+            return false;
+        }
+    }
+    if (m_abort.load())
+        return false;
+
+    AVFormatContext *ctx = avformat_alloc_context();
+    if (!ctx) {
+        error = AVERROR(ENOMEM);
+        return false;
+    }
+    ctx->interrupt_callback = {&MediaSession::interruptCallback, this};
+    Dictionary options;
+    options.set("protocol_whitelist", StreamAddress::kProtocolWhitelist);
+    options.setInt("rw_timeout", (long long)(m_config.readTimeout_s * 1e6));
+    // A live picture is wanted at once: look at little data before playing.
+    options.setInt("probesize", 65536);
+    options.setInt("analyzeduration", 400000);
+    options.setInt("fpsprobesize", 0);
+    options.setInt("reconnect", 0);
+    options.set("rtmp_live", "live");
+    options.set("user_agent", "zorv");
+
+    armDeadline(m_config.connectTimeout_s);
+    const QByteArray url = m_config.url.toString(QUrl::FullyEncoded).toUtf8();
+    int rc = avformat_open_input(&ctx, url.constData(), nullptr, options.address());
+    if (rc < 0) {
+        // avformat_open_input frees the context on failure.
+        error = (m_timedOut.load() || isConnectionError(rc)) ? MediaError::ConnectionFailed : rc;
+        return false;
+    }
+    ctxOut = ctx;
+    m_format.reset(ctx);
+    armDeadline(m_config.connectTimeout_s);
+    rc = avformat_find_stream_info(ctx, nullptr);
+    if (rc < 0) {
+        error = (m_timedOut.load() || isConnectionError(rc)) ? MediaError::ConnectionFailed : rc;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::unique_ptr<CodecContextPtr> openCodec(AVStream *stream, bool hardware, AVPixelFormat &hwFormat, BufferRefPtr &hwDevice) {
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return nullptr;
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx || avcodec_parameters_to_context(ctx.get(), stream->codecpar) < 0)
+        return nullptr;
+    ctx->pkt_timebase = stream->time_base;
+    ctx->thread_count = 2;
+    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    if (hardware && codec->type == AVMEDIA_TYPE_VIDEO) {
+        for (int i = 0;; ++i) {
+            const AVCodecHWConfig *config = avcodec_get_hw_config(codec, i);
+            if (!config)
+                break;
+            if (!(config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX))
+                continue;
+            AVBufferRef *device = nullptr;
+            if (av_hwdevice_ctx_create(&device, config->device_type, nullptr, nullptr, 0) < 0)
+                continue;
+            hwDevice.reset(device);
+            hwFormat = config->pix_fmt;
+            ctx->hw_device_ctx = av_buffer_ref(device);
+            ctx->opaque = reinterpret_cast<void *>(intptr_t(hwFormat));
+            ctx->get_format = pickHardwareFormat;
+            break;
+        }
+        // No device on this machine: software decoding, silently.
+    }
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
+        return nullptr;
+    return std::make_unique<CodecContextPtr>(std::move(ctx));
+}
+
+} // namespace
+
+void MediaSession::runDemux() {
+    AVFormatContext *ctx = nullptr;
+    int error = 0;
+    if (!open(ctx, error)) {
+        fail(error == 0 ? AVERROR_EXIT : error);
+        return;
+    }
+
+    const int videoIndex = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int audioIndex = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
+    if (videoIndex >= 0) {
+        auto d = std::make_unique<Decoder>();
+        d->stream = ctx->streams[videoIndex];
+        auto codec = openCodec(d->stream, m_config.hardwareDecoding, d->hwFormat, d->hwDevice);
+        if (codec) {
+            d->ctx = std::move(*codec);
+            m_video = std::move(d);
+        }
+    }
+    if (audioIndex >= 0 && m_config.audio.isValid()) {
+        auto d = std::make_unique<Decoder>();
+        d->stream = ctx->streams[audioIndex];
+        AVPixelFormat unused = AV_PIX_FMT_NONE;
+        auto codec = openCodec(d->stream, false, unused, d->hwDevice);
+        if (codec) {
+            d->ctx = std::move(*codec);
+            m_audio = std::move(d);
+        }
+    }
+    if (!m_video && !m_audio) {
+        fail(AVERROR_DECODER_NOT_FOUND);
+        return;
+    }
+    m_live = ctx->duration == AV_NOPTS_VALUE || ctx->duration <= 0 || !(ctx->pb && (ctx->pb->seekable & AVIO_SEEKABLE_NORMAL));
+    m_duration_s.store(m_live ? 0.0 : double(ctx->duration) / AV_TIME_BASE);
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        if (int(i) != videoIndex && int(i) != audioIndex)
+            ctx->streams[i]->discard = AVDISCARD_ALL;
+    }
+
+    SessionEvent opened;
+    opened.kind = SessionEvent::Kind::Opened;
+    if (m_video) {
+        const AVCodecParameters *par = m_video->stream->codecpar;
+        opened.naturalSize = QSize(par->width, par->height);
+    }
+    opened.hasAudio = m_audio != nullptr || audioIndex >= 0;
+    opened.duration_s = m_duration_s.load();
+    emitEvent(opened);
+
+    if (m_video)
+        m_videoThread = std::thread([this] { runVideo(); });
+    if (m_audio)
+        m_audioThread = std::thread([this] { runAudio(); });
+
+    std::vector<double> lastPts(ctx->nb_streams, kNaN);
+    int readError = 0;
+    while (!m_abort.load()) {
+        PacketPtr packet = makePacket();
+        armDeadline(m_config.readTimeout_s);
+        const int rc = av_read_frame(ctx, packet.get());
+        if (rc == AVERROR(EAGAIN))
+            continue;
+        if (rc < 0) {
+            readError = rc;
+            break;
+        }
+        const int index = packet->stream_index;
+        const bool isVideo = m_video && index == m_video->stream->index;
+        const bool isAudio = index == audioIndex;
+        if (isAudio)
+            m_audioBytes += packet->size;
+        if (isVideo)
+            m_videoBytes += packet->size;
+        if (!isVideo && !(isAudio && m_audio))
+            continue;
+        const AVRational tb = ctx->streams[index]->time_base;
+        double pts = seconds(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts, tb);
+        double duration = packet->duration > 0 ? seconds(packet->duration, tb) : (isVideo ? 0.04 : 0.023);
+        if (std::isnan(pts))
+            pts = std::isnan(lastPts[size_t(index)]) ? 0 : lastPts[size_t(index)] + duration;
+        lastPts[size_t(index)] = pts;
+        const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+
+        PacketQueue &queue = isVideo ? m_videoQueue : m_audioQueue;
+        if (!m_live && !queue.waitBelow(m_config.maxBuffer_s, m_abort))
+            break;
+        queue.push(std::move(packet), pts, duration, key);
+
+        if (m_live) {
+            // Past the buffer limit the oldest pictures go, up to a keyframe: the player stays
+            // near the live edge instead of drifting further behind after every stall.
+            if (m_videoQueue.duration_s() > m_config.maxBuffer_s || m_videoQueue.bytes() > kMaxQueueBytes) {
+                const double cut = m_videoQueue.dropToLatestKeyframe();
+                if (!std::isnan(cut)) {
+                    m_audioQueue.dropBefore(cut);
+                    m_reanchor.store(true);
+                }
+            }
+            if (m_audioQueue.duration_s() > m_config.maxBuffer_s || m_audioQueue.bytes() > kMaxQueueBytes)
+                m_audioQueue.dropBefore(m_audioQueue.lastPts_s() - m_config.maxBuffer_s / 2);
+        }
+    }
+
+    if (!m_abort.load()) {
+        if (readError == AVERROR_EOF || (readError == AVERROR_EXIT && !m_timedOut.load() && !m_abort.load())) {
+            m_videoQueue.setEnded();
+            m_audioQueue.setEnded();
+        } else {
+            m_videoQueue.abort();
+            m_audioQueue.abort();
+        }
+    }
+    if (m_videoThread.joinable())
+        m_videoThread.join();
+    if (m_config.audioRing && m_abort.load())
+        m_config.audioRing->abort();
+    if (m_audioThread.joinable())
+        m_audioThread.join();
+    if (m_abort.load())
+        return;
+    if (readError == AVERROR_EOF) {
+        SessionEvent ended;
+        ended.kind = SessionEvent::Kind::Ended;
+        emitEvent(ended);
+    } else {
+        fail((m_timedOut.load() || isConnectionError(readError)) ? MediaError::ConnectionFailed : readError);
+    }
+}
+
+// ---- pictures
+
+double MediaSession::masterClock_s() const {
+    if (m_audio && m_config.audioRing) {
+        const double audio = m_config.audioRing->clock_s();
+        if (!std::isnan(audio))
+            return audio;
+    }
+    return m_wallClock.now_s();
+}
+
+bool MediaSession::waitWhilePaused() {
+    std::unique_lock lock(m_pauseMutex);
+    m_pauseCond.wait(lock, [this] { return m_abort.load() || !m_paused.load(); });
+    return !m_abort.load();
+}
+
+void MediaSession::runVideo() {
+    AVCodecContext *ctx = m_video->ctx.get();
+    FramePtr frame = makeFrame();
+    FramePtr swFrame = makeFrame();
+    SwsContext *sws = nullptr;
+    SwsContextPtr swsOwner;
+    bool firstShown = false;
+    bool stalled = false;
+    qint64 emptySince_ns = 0;
+    qint64 stallStart_ns = 0;
+    qint64 lastShown_ns = 0;
+
+    auto show = [&](AVFrame *f, double pts) {
+        AVFrame *src = f;
+        if (m_video->hwFormat != AV_PIX_FMT_NONE && f->format == m_video->hwFormat) {
+            av_frame_unref(swFrame.get());
+            if (av_hwframe_transfer_data(swFrame.get(), f, 0) < 0)
+                return;
+            src = swFrame.get();
+        }
+        if (src->width <= 0 || src->height <= 0)
+            return;
+        sws = sws_getCachedContext(sws, src->width, src->height, AVPixelFormat(src->format), src->width, src->height,
+                                   AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        swsOwner.release();
+        swsOwner.reset(sws);
+        if (!sws)
+            return;
+        QImage image(src->width, src->height, QImage::Format_RGB32);
+        uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
+        sws_scale(sws, src->data, src->linesize, 0, src->height, dst, dstStride);
+        if (m_abort.load())
+            return;
+        m_config.frames->publish(std::move(image));
+        m_currentPts_s.store(pts);
+        lastShown_ns = monotonic_ns();
+        if (!firstShown) {
+            firstShown = true;
+            SessionEvent e;
+            e.kind = SessionEvent::Kind::FirstFrame;
+            e.naturalSize = QSize(src->width, src->height);
+            emitEvent(e);
+        }
+    };
+
+    auto present = [&](AVFrame *f) {
+        double pts = seconds(f->best_effort_timestamp, m_video->stream->time_base);
+        if (std::isnan(pts))
+            pts = m_currentPts_s.load() + 0.04;
+        if (!firstShown || m_reanchor.exchange(false) || std::isnan(masterClock_s())) {
+            m_wallClock.anchor(pts);
+            show(f, pts);
+            return;
+        }
+        for (;;) {
+            if (!waitWhilePaused())
+                return;
+            const double delay = pts - masterClock_s();
+            if (std::isnan(delay) || std::fabs(delay) > kDiscontinuity_s) {
+                m_wallClock.anchor(pts); // a new timeline
+                show(f, pts);
+                return;
+            }
+            if (delay < -kLateDrop_s && monotonic_ns() - lastShown_ns < 500'000'000)
+                return; // late: drop
+            if (delay <= 0.002) {
+                show(f, pts);
+                return;
+            }
+            std::unique_lock lock(m_pauseMutex);
+            m_pauseCond.wait_for(lock, std::chrono::microseconds(qint64(std::min(delay, 0.05) * 1e6)),
+                                 [this] { return m_abort.load() || m_paused.load(); });
+            if (m_abort.load())
+                return;
+        }
+    };
+
+    auto decode = [&](AVPacket *packet) {
+        if (avcodec_send_packet(ctx, packet) < 0 && packet)
+            return;
+        while (!m_abort.load() && avcodec_receive_frame(ctx, frame.get()) == 0) {
+            present(frame.get());
+            av_frame_unref(frame.get());
+        }
+    };
+
+    while (!m_abort.load()) {
+        if (!waitWhilePaused())
+            break;
+        if (stalled) {
+            // Wait for enough data to play on smoothly.
+            if (m_videoQueue.duration_s() < kRefill_s && !m_videoQueue.ended()) {
+                std::unique_lock lock(m_pauseMutex);
+                m_pauseCond.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_abort.load(); });
+                continue;
+            }
+            stalled = false;
+            m_bufferEmpty_s.store(m_bufferEmpty_s.load() + double(monotonic_ns() - stallStart_ns) / 1e9);
+            m_reanchor.store(true);
+            SessionEvent e;
+            e.kind = SessionEvent::Kind::Playable;
+            emitEvent(e);
+        }
+        PacketPtr packet;
+        double pts = 0;
+        const PacketQueue::Pop r = m_videoQueue.pop(packet, pts, std::chrono::milliseconds(50));
+        if (r == PacketQueue::Pop::Aborted)
+            break;
+        if (r == PacketQueue::Pop::Ended) {
+            decode(nullptr); // drain
+            break;
+        }
+        if (r == PacketQueue::Pop::Empty) {
+            if (!firstShown || m_paused.load()) {
+                emptySince_ns = 0;
+                continue;
+            }
+            const qint64 now = monotonic_ns();
+            if (emptySince_ns == 0)
+                emptySince_ns = now;
+            if (double(now - emptySince_ns) / 1e9 >= kStallAfter_s) {
+                stalled = true;
+                stallStart_ns = now;
+                emptySince_ns = 0;
+                ++m_bufferEmptyCount;
+                SessionEvent e;
+                e.kind = SessionEvent::Kind::Stalled;
+                emitEvent(e);
+            }
+            continue;
+        }
+        emptySince_ns = 0;
+        decode(packet.get());
+    }
+}
+
+// ---- sound
+
+void MediaSession::runAudio() {
+    AVCodecContext *ctx = m_audio->ctx.get();
+    AudioRing &ring = *m_config.audioRing;
+    const AudioSpec spec = m_config.audio;
+    FramePtr frame = makeFrame();
+    SwrContextPtr swr;
+    int swrInRate = 0;
+    int swrInFormat = -1;
+    QByteArray out;
+
+    while (!m_abort.load()) {
+        PacketPtr packet;
+        double pts = 0;
+        const PacketQueue::Pop r = m_audioQueue.pop(packet, pts, std::chrono::milliseconds(50));
+        if (r == PacketQueue::Pop::Aborted || r == PacketQueue::Pop::Ended)
+            break;
+        if (r == PacketQueue::Pop::Empty)
+            continue;
+        if (avcodec_send_packet(ctx, packet.get()) < 0)
+            continue;
+        while (!m_abort.load() && avcodec_receive_frame(ctx, frame.get()) == 0) {
+            if (!swr || swrInRate != frame->sample_rate || swrInFormat != frame->format) {
+                AVChannelLayout outLayout;
+                av_channel_layout_default(&outLayout, spec.channels);
+                SwrContext *raw = nullptr;
+                if (swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, spec.sampleRate, &frame->ch_layout,
+                                        AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0) {
+                    av_channel_layout_uninit(&outLayout);
+                    break;
+                }
+                av_channel_layout_uninit(&outLayout);
+                swr.reset(raw);
+                if (swr_init(raw) < 0) {
+                    swr.reset();
+                    break;
+                }
+                swrInRate = frame->sample_rate;
+                swrInFormat = frame->format;
+            }
+            const int maxOut = swr_get_out_samples(swr.get(), frame->nb_samples);
+            out.resize(qsizetype(maxOut) * spec.channels * 2);
+            uint8_t *dst[1] = {reinterpret_cast<uint8_t *>(out.data())};
+            const int got = swr_convert(swr.get(), dst, maxOut, const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
+            double framePts = seconds(frame->best_effort_timestamp, m_audio->stream->time_base);
+            if (std::isnan(framePts))
+                framePts = pts;
+            const double endPts = framePts + double(frame->nb_samples) / frame->sample_rate;
+            av_frame_unref(frame.get());
+            if (got > 0 && !ring.write(out.constData(), qsizetype(got) * spec.channels * 2, endPts))
+                return;
+        }
+    }
+}
+
+// ---- reaping
+
+namespace {
+
+class SessionReaper {
+public:
+    static SessionReaper &instance() {
+        static SessionReaper reaper;
+        return reaper;
+    }
+
+    void retire(std::shared_ptr<MediaSession> session) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(session));
+        }
+        m_cond.notify_all();
+    }
+
+    void add(const std::shared_ptr<MediaSession> &session) {
+        std::lock_guard lock(m_mutex);
+        m_live.erase(std::remove_if(m_live.begin(), m_live.end(), [](const auto &w) { return w.expired(); }), m_live.end());
+        m_live.push_back(session);
+    }
+
+    ~SessionReaper() {
+        std::vector<std::shared_ptr<MediaSession>> running;
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto &w : m_live) {
+                if (auto s = w.lock())
+                    running.push_back(std::move(s));
+            }
+            m_done = true;
+        }
+        for (const auto &s : running)
+            s->requestStop();
+        m_cond.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const auto &s : running)
+            s->join();
+    }
+
+private:
+    SessionReaper() : m_thread([this] { run(); }) {}
+
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_cond.wait(lock, [this] { return m_done || !m_queue.empty(); });
+            if (m_queue.empty() && m_done)
+                return;
+            std::shared_ptr<MediaSession> s = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            s->join();
+            s.reset();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::deque<std::shared_ptr<MediaSession>> m_queue;
+    std::vector<std::weak_ptr<MediaSession>> m_live;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+void registerSession(const std::shared_ptr<MediaSession> &session) { SessionReaper::instance().add(session); }
+
+void retireSession(std::shared_ptr<MediaSession> session) {
+    if (!session)
+        return;
+    session->requestStop();
+    SessionReaper::instance().retire(std::move(session));
+}
+
+} // namespace media

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/media/MediaBuffers.h"
+#include "platform/media/MediaPlayerStatistics.h"
+#include "platform/media/StreamAddress.h"
+
+#include <QSize>
+#include <QUrl>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace media {
+
+// Sound as the sound device takes it: 16-bit interleaved samples.
+struct AudioSpec {
+    int sampleRate = 0;
+    int channels = 0;
+    bool isValid() const { return sampleRate > 0 && channels > 0; }
+    int bytesPerSecond() const { return sampleRate * channels * 2; }
+};
+
+struct SessionConfig {
+    QUrl url;
+    StreamAddress::HostResolver resolver;
+    double maxBuffer_s = 5.0;
+    double connectTimeout_s = 8.0;
+    double readTimeout_s = 8.0;
+    bool hardwareDecoding = false;
+    AudioSpec audio;                       // invalid: no sound device, video keeps its own clock
+    std::shared_ptr<AudioRing> audioRing;  // present exactly when audio is valid
+    std::shared_ptr<FrameSlot> frames;
+};
+
+struct SessionEvent {
+    enum class Kind { Opened, FirstFrame, Stalled, Playable, Ended, Failed };
+    Kind kind = Kind::Opened;
+    QSize naturalSize;
+    double duration_s = 0;
+    bool hasAudio = false;
+    int error = 0;
+};
+
+// One opening of one address: a demux thread reading packets into bounded queues, a video
+// thread decoding and timing pictures, and (with a sound device) an audio thread decoding into
+// the sound ring. Events go to the sink from those threads; the sink hops to the main thread.
+class MediaSession {
+public:
+    using EventSink = std::function<void(const SessionEvent &)>;
+
+    MediaSession(SessionConfig config, EventSink sink);
+    ~MediaSession();
+    MediaSession(const MediaSession &) = delete;
+    MediaSession &operator=(const MediaSession &) = delete;
+
+    void start();
+    // Returns at once: blocked reads are interrupted and the threads wind down on their own.
+    // No event reaches the sink once this has returned.
+    void requestStop();
+    void join();
+    void setPaused(bool paused);
+
+    MediaPlayerStatistics statistics() const;
+
+private:
+    struct Decoder;
+    static int interruptCallback(void *opaque);
+
+    void runDemux();
+    bool open(struct AVFormatContext *&ctxOut, int &error);
+    void runVideo();
+    void runAudio();
+    void emitEvent(const SessionEvent &event);
+    void fail(int error);
+    void armDeadline(double seconds);
+    bool waitWhilePaused();
+    double masterClock_s() const;
+
+    SessionConfig m_config;
+    EventSink m_sink;
+    std::mutex m_sinkMutex;
+    std::atomic<bool> m_abort{false};
+    std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_timedOut{false};
+    std::atomic<qint64> m_deadline_ns{0};
+    std::atomic<bool> m_failed{false};
+
+    FormatContextPtr m_format;
+    std::unique_ptr<Decoder> m_video;
+    std::unique_ptr<Decoder> m_audio;
+    PacketQueue m_videoQueue;
+    PacketQueue m_audioQueue;
+    WallClock m_wallClock;
+    std::atomic<bool> m_reanchor{false};
+    bool m_live = true;
+
+    std::thread m_demuxThread;
+    std::thread m_videoThread;
+    std::thread m_audioThread;
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseCond;
+
+    // figures
+    std::atomic<double> m_currentPts_s{0};
+    std::atomic<double> m_duration_s{0};
+    std::atomic<qint64> m_audioBytes{0};
+    std::atomic<qint64> m_videoBytes{0};
+    std::atomic<qint64> m_bufferEmptyCount{0};
+    std::atomic<double> m_bufferEmpty_s{0};
+};
+
+// Joins stopped sessions away from the caller's thread, and at exit stops and joins the ones
+// still running.
+void retireSession(std::shared_ptr<MediaSession> session);
+void registerSession(const std::shared_ptr<MediaSession> &session);
+
+} // namespace media

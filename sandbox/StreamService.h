@@ -1,0 +1,86 @@
+#pragma once
+
+#include "sandbox/SandboxHttp.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class SandboxServer;
+
+// One quality's clip, read once from the files made at build time.
+struct StreamClip {
+    struct Tag {
+        quint8 type = 0;     // FLV tag type: 8 audio, 9 video
+        qint64 ts_ms = 0;    // time inside the clip
+        bool keyframe = false;
+        QByteArray data;     // tag body
+    };
+    QByteArray flvHeader;     // file header + first previous-tag-size
+    QByteArray metadata;      // script tag body
+    QByteArray videoConfig;   // AVC sequence header body
+    QByteArray audioConfig;   // AAC sequence header body
+    std::vector<Tag> tags;    // media tags in file order
+    std::vector<QByteArray> segments;      // HLS segments, in order
+    std::vector<qint64> segmentDurations_ms;
+    qint64 period_ms = 0;     // length of one loop of the FLV clip
+    qint64 hlsPeriod_ms = 0;  // length of one loop of the HLS segments
+
+    static std::shared_ptr<StreamClip> load(const QString &dir);
+};
+
+// Plays every room's live streams from the build-time clips, looped on one live clock: a sliding
+// HLS playlist and an HTTP-FLV stream per quality. Delivery can be paused, as a stalled network
+// would: held requests and owed FLV data go out in a burst when it resumes, while the live edge
+// keeps moving.
+class StreamService : public QObject {
+public:
+    explicit StreamService(QObject *parent = nullptr);
+    ~StreamService() override;
+
+    static QStringList qualities() { return {"269", "258", "259", "261", "264"}; }
+    static StreamService *of(SandboxServer &server);
+
+    void setPaused(bool paused);
+    bool isPaused() const { return m_paused; }
+    // Milliseconds on the live clock: the time stamp of the newest data a viewer could have.
+    qint64 liveEdge_ms() const;
+    int flvViewerCount() const;
+
+    void handle(const SandboxRequest &request, SandboxReply reply);
+
+private:
+    struct FlvViewer {
+        QPointer<QTcpSocket> socket;
+        std::shared_ptr<StreamClip> clip;
+        qint64 loop = 0;
+        size_t next = 0; // index into clip->tags
+    };
+    struct HeldRequest {
+        SandboxRequest request;
+        SandboxReply reply;
+        QPointer<QTcpSocket> socket;
+    };
+
+    std::shared_ptr<StreamClip> clip(const QString &quality);
+    QByteArray playlist(const StreamClip &clip) const;
+    void startFlv(const std::shared_ptr<StreamClip> &clip, SandboxReply &reply);
+    void pushFlv();
+    static qint64 liveTime(const StreamClip &clip, qint64 loop, size_t index);
+    static void seekToKeyframe(FlvViewer &viewer, qint64 at_ms);
+
+    QString m_dir;
+    QHash<QString, std::shared_ptr<StreamClip>> m_clips;
+    QElapsedTimer m_clock;
+    bool m_paused = false;
+    std::vector<FlvViewer> m_viewers;
+    std::vector<HeldRequest> m_held;
+    QTimer m_pushTimer;
+};

@@ -1,0 +1,360 @@
+#include "PlayerProbe.h"
+#include "TestHttpServer.h"
+
+#include "platform/media/AudioOutput.h"
+#include "platform/media/VideoSurfaceView.h"
+#include "sandbox/SandboxServer.h"
+#include "sandbox/StreamService.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryFile>
+
+#include <atomic>
+#include <memory>
+
+namespace N = MediaPlayerNotification;
+
+namespace {
+
+QByteArray streamFile(const QString &name) {
+    QFile f(QStringLiteral(ZORV_STREAM_DIR "/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class MediaPlayback : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+
+    QUrl stream(const QString &path) const { return QUrl(server.baseUrl() + path); }
+
+    // A player set up the way the player view sets one up.
+    std::unique_ptr<MediaPlayerController> makePlayer(const QUrl &url) {
+        auto player = std::make_unique<MediaPlayerController>(url);
+        player->setControlStyle(MediaPlayerController::ControlStyle::None);
+        player->view()->setParent(&host);
+        player->view()->setGeometry(0, 0, 375, 211);
+        player->setShouldAutoplay(true);
+        player->setMaxBufferTime(5.0);
+        player->setScalingMode(MediaPlayerController::ScalingMode::None);
+        player->setConnectTimeout(8);
+        player->setReadTimeout(8);
+        player->setHardwareDecoding(false);
+        player->setMuted(false);
+        return player;
+    }
+
+    static VideoSurfaceView *surface(MediaPlayerController &player) { return static_cast<VideoSurfaceView *>(player.view()); }
+
+    SandboxServer server;
+    QWidget host;
+};
+
+struct FinishCase {
+    const char *name;
+    QString url;
+    bool resolves;
+    int expectedError;
+};
+
+} // namespace
+
+TEST_F(MediaPlayback, PreparesReportsSizeAndPlaysEachContainer) {
+    zorvtest::TestHttpServer files;
+    ASSERT_TRUE(files.start());
+    files.setHandler([](const zorvtest::TestHttpServer::Request &r) {
+        zorvtest::TestHttpServer::Response resp;
+        if (r.path == "/live.ts") {
+            resp.body = streamFile("259/seg0.ts");
+            resp.contentType = "video/mp2t";
+        } else if (r.path == "/clip.mp4") {
+            resp.body = streamFile("261/clip.mp4");
+            resp.contentType = "video/mp4";
+        } else {
+            resp.status = 404;
+        }
+        return resp;
+    });
+    const struct {
+        const char *name;
+        QUrl url;
+        QSize size;
+    } cases[] = {
+        {"http-flv", stream("/stream/r1/259.flv"), QSize(320, 180)},
+        {"hls", stream("/stream/r1/258/index.m3u8"), QSize(256, 144)},
+        {"mpeg-ts", QUrl(files.baseUrl() + "/live.ts"), QSize(320, 180)},
+        {"mp4", QUrl(files.baseUrl() + "/clip.mp4"), QSize(480, 270)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto player = makePlayer(c.url);
+        PlayerProbe probe(*player);
+        QSignalSpy firstFrame(player.get(), &MediaPlayerController::firstFrameRendered);
+        player->prepareToPlay();
+        ASSERT_TRUE(probe.waitFor(N::IsPreparedToPlayDidChange));
+        EXPECT_TRUE(player->isPreparedToPlay());
+        ASSERT_TRUE(probe.waitFor(N::NaturalSizeAvailable));
+        EXPECT_EQ(player->naturalSize(), c.size);
+        ASSERT_TRUE(probe.waitFor(N::PlaybackStateDidChange));
+        EXPECT_EQ(player->playbackState(), MediaPlaybackState::Playing);
+        EXPECT_TRUE(player->isPlaying());
+        ASSERT_TRUE(firstFrame.count() > 0 || firstFrame.wait(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return surface(*player)->framesShown() > 0; }, 5000));
+        EXPECT_EQ(surface(*player)->currentFrame().size(), c.size);
+        EXPECT_TRUE(player->loadState() & MediaLoadState::Playable);
+        EXPECT_EQ(probe.count(N::PlaybackDidFinish), 0);
+        player->stop();
+    }
+}
+
+TEST_F(MediaPlayback, PauseAndPlayChangeThePlaybackStateAndFreezeThePicture) {
+    auto player = makePlayer(stream("/stream/r1/269.flv"));
+    PlayerProbe probe(*player);
+    player->prepareToPlay();
+    ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+
+    player->pause();
+    EXPECT_FALSE(player->isPlaying());
+    ASSERT_TRUE(probe.waitFor(N::PlaybackStateDidChange, 2));
+    EXPECT_EQ(probe.last(N::PlaybackStateDidChange)->playbackState, MediaPlaybackState::Paused);
+    const double pausedAt = player->statistics().currentPlaybackTime_s;
+    // While paused the picture stays: the clock must not move on for a few frame times.
+    QTest::qWait(300);
+    EXPECT_NEAR(player->statistics().currentPlaybackTime_s, pausedAt, 0.05);
+
+    player->play();
+    EXPECT_TRUE(player->isPlaying());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->statistics().currentPlaybackTime_s > pausedAt + 0.2; }, 5000));
+    player->setMuted(true);
+    EXPECT_TRUE(player->isMuted());
+}
+
+TEST_F(MediaPlayback, FailuresFinishWithTheirErrorCodes) {
+    // A port nothing listens on.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+
+    const FinishCase cases[] = {
+        {"connection refused", QStringLiteral("http://127.0.0.1:%1/live.flv").arg(closedPort), true, MediaError::ConnectionFailed},
+        {"host not resolvable", QStringLiteral("http://no-such-host.invalid/live.flv"), false, MediaError::HostNotResolved},
+        {"missing stream", stream("/stream/r1/999.flv").toString(), true, AVERROR_HTTP_NOT_FOUND},
+    };
+    for (const FinishCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto player = makePlayer(QUrl(c.url));
+        std::atomic<int> lookups{0};
+        player->setHostResolver([&](const QString &) {
+            ++lookups;
+            return c.resolves;
+        });
+        PlayerProbe probe(*player);
+        player->prepareToPlay();
+        ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish));
+        const PlayerProbe::Post *finish = probe.last(N::PlaybackDidFinish);
+        EXPECT_EQ(finish->userInfo.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackError));
+        EXPECT_EQ(finish->userInfo.value(N::ErrorKey).toInt(), c.expectedError);
+        EXPECT_EQ(probe.count(N::IsPreparedToPlayDidChange), 0);
+        EXPECT_FALSE(player->isPlaying());
+        if (!c.resolves) {
+            EXPECT_EQ(lookups.load(), 1);
+        }
+    }
+}
+
+TEST_F(MediaPlayback, RefusesAddressesOutsideTheNetworkProtocols) {
+    QTemporaryFile secret;
+    ASSERT_TRUE(secret.open());
+    secret.write(streamFile("259/clip.flv"));
+    secret.flush();
+    zorvtest::TestHttpServer files;
+    ASSERT_TRUE(files.start());
+    // A playlist that names a local file as its segment.
+    zorvtest::TestHttpServer::Response playlist;
+    playlist.body = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nfile://" + secret.fileName().toUtf8() + "\n#EXT-X-ENDLIST\n";
+    playlist.contentType = "application/vnd.apple.mpegurl";
+    files.answerAll(playlist);
+    const QString addresses[] = {
+        QUrl::fromLocalFile(secret.fileName()).toString(),
+        secret.fileName(),
+        QStringLiteral("concat:") + secret.fileName(),
+        QStringLiteral("ftp://127.0.0.1/live.flv"),
+        files.baseUrl() + QStringLiteral("/evil.m3u8"),
+    };
+    for (const QString &address : addresses) {
+        SCOPED_TRACE(address.toStdString());
+        auto player = makePlayer(QUrl(address));
+        PlayerProbe probe(*player);
+        QSignalSpy firstFrame(player.get(), &MediaPlayerController::firstFrameRendered);
+        player->prepareToPlay();
+        ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish));
+        EXPECT_EQ(probe.last(N::PlaybackDidFinish)->userInfo.value(N::FinishReasonKey).toInt(),
+                  int(MediaFinishReason::PlaybackError));
+        EXPECT_EQ(firstFrame.count(), 0);
+        EXPECT_EQ(surface(*player)->framesShown(), 0);
+    }
+}
+
+TEST_F(MediaPlayback, StopReturnsAtOnceDuringABlockedReadAndNothingIsPostedAfter) {
+    // A server that takes the connection and never answers.
+    zorvtest::TestHttpServer silent;
+    ASSERT_TRUE(silent.start());
+    zorvtest::TestHttpServer::Response never;
+    never.neverAnswer = true;
+    silent.answerAll(never);
+    QSignalSpy requested(&silent, &zorvtest::TestHttpServer::requestReceived);
+
+    auto player = makePlayer(QUrl(silent.baseUrl() + "/live.flv"));
+    PlayerProbe probe(*player);
+    player->prepareToPlay();
+    ASSERT_TRUE(requested.wait(5000));
+
+    QElapsedTimer timer;
+    timer.start();
+    player->stop();
+    const qint64 stop_ms = timer.elapsed();
+    // The bound is 50 ms; the check is loose so a loaded machine does not fail it, and the
+    // benchmark reports the real figure.
+    EXPECT_LT(stop_ms, 500);
+    EXPECT_EQ(player->playbackState(), MediaPlaybackState::Stopped);
+    // Let any late event from the worker arrive: none may be posted.
+    QTest::qWait(200);
+    EXPECT_TRUE(probe.posts().empty());
+}
+
+TEST_F(MediaPlayback, StopAfterPlayingPostsNothingMore) {
+    auto player = makePlayer(stream("/stream/r1/259.flv"));
+    PlayerProbe probe(*player);
+    player->prepareToPlay();
+    ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+    player->stop();
+    probe.clear();
+    const qint64 shown = surface(*player)->framesShown();
+    QTest::qWait(200);
+    EXPECT_TRUE(probe.posts().empty());
+    EXPECT_LE(surface(*player)->framesShown(), shown + 1);
+    EXPECT_FALSE(player->isPreparedToPlay());
+}
+
+TEST_F(MediaPlayback, ReloadWithFlushReportsPreparedAgain) {
+    auto player = makePlayer(stream("/stream/r1/259.flv"));
+    PlayerProbe probe(*player);
+    player->prepareToPlay();
+    ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+    EXPECT_EQ(player->naturalSize(), QSize(320, 180));
+
+    player->reload(stream("/stream/r1/264/index.m3u8"), MediaPlayerController::ReloadMode::Flush);
+    ASSERT_TRUE(probe.waitFor(N::IsPreparedToPlayDidChange, 2));
+    ASSERT_TRUE(probe.waitFor(N::NaturalSizeAvailable, 2));
+    EXPECT_EQ(player->naturalSize(), QSize(640, 360));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return surface(*player)->currentFrame().size() == QSize(640, 360); }, 10000));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(player->contentURL(), stream("/stream/r1/264/index.m3u8"));
+    EXPECT_EQ(probe.count(N::PlaybackDidFinish), 0);
+}
+
+TEST_F(MediaPlayback, StallSetsTheStalledBitCountsItAndPlaysOnNearTheLiveEdge) {
+    StreamService *streams = StreamService::of(server);
+    ASSERT_NE(streams, nullptr);
+    auto player = makePlayer(stream("/stream/r7/269.flv"));
+    PlayerProbe probe(*player);
+    player->prepareToPlay();
+    ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+    EXPECT_EQ(player->bufferingCount(), 0);
+
+    auto posted = [&](int loadState) {
+        return QTest::qWaitFor(
+            [&] {
+                const PlayerProbe::Post *p = probe.last(N::LoadStateDidChange);
+                return p && p->loadState == loadState;
+            },
+            5000);
+    };
+    for (int stall = 1; stall <= 2; ++stall) {
+        SCOPED_TRACE(stall);
+        probe.clear();
+        streams->setPaused(true);
+        ASSERT_TRUE(posted(MediaLoadState::Stalled));
+        EXPECT_EQ(player->bufferingCount(), stall);
+        QTest::qWait(1000); // the network stays away; the live edge moves on
+        streams->setPaused(false);
+        ASSERT_TRUE(posted(MediaLoadState::Playable | MediaLoadState::PlaythroughOK));
+    }
+    // Playing on: the delay behind the live edge stays within the buffer limit plus a second.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->statistics().currentPlaybackTime_s > 0; }, 5000));
+    const double delay_s = double(streams->liveEdge_ms()) / 1000.0 - player->statistics().currentPlaybackTime_s;
+    EXPECT_LE(delay_s, player->maxBufferTime() + 1.0);
+    EXPECT_GT(player->statistics().bufferEmptyDuration_s, 1.0);
+}
+
+TEST_F(MediaPlayback, BufferStaysWithinTheLimitWhateverArrives) {
+    StreamService *streams = StreamService::of(server);
+    auto player = makePlayer(stream("/stream/r2/264.flv"));
+    player->setMaxBufferTime(1.0);
+    PlayerProbe probe(*player);
+    player->prepareToPlay();
+    ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+    player->pause();
+    // Three seconds owed arrive in one burst while nothing is consumed.
+    streams->setPaused(true);
+    QTest::qWait(3000);
+    streams->setPaused(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->statistics().qos.videoTotalDataSize > 0; }, 2000));
+    QTest::qWait(300);
+    const MediaPlayerStatistics s = player->statistics();
+    // The limit plus at most one group of pictures (one second here).
+    EXPECT_LE(s.qos.videoBufferTimeLength_ms, 2000);
+    EXPECT_LE(s.qos.audioBufferTimeLength_ms, 2000);
+}
+
+TEST_F(MediaPlayback, StatisticsAreFilledAfterTwoSeconds) {
+    auto player = makePlayer(stream("/stream/r1/258.flv"));
+    PlayerProbe probe(*player);
+    player->prepareToPlay();
+    ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+    const double start = player->statistics().currentPlaybackTime_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->statistics().currentPlaybackTime_s >= start + 2.0; }, 8000));
+    const MediaPlayerStatistics s = player->statistics();
+    EXPECT_TRUE(s.version.contains("FFmpeg"));
+    EXPECT_DOUBLE_EQ(s.maxBufferTime_s, 5.0);
+    EXPECT_GE(s.playableDuration_s, s.currentPlaybackTime_s);
+    EXPECT_EQ(s.duration_s, 0.0); // live
+    EXPECT_GT(s.qos.videoTotalDataSize, 0);
+    EXPECT_GT(s.qos.audioTotalDataSize, 0);
+    EXPECT_EQ(s.qos.totalDataSize, s.qos.videoTotalDataSize + s.qos.audioTotalDataSize);
+    EXPECT_EQ(s.bufferEmptyCount, 0);
+}
+
+TEST_F(MediaPlayback, PlaysVideoOnItsOwnClockWithoutASoundDevice) {
+    if (media::AudioOutput::deviceSpec().isValid())
+        GTEST_SKIP() << "this machine has a sound device; the video-only clock is not in use";
+    auto player = makePlayer(stream("/stream/r3/259.flv"));
+    PlayerProbe probe(*player);
+    player->prepareToPlay();
+    ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+    const double start = player->statistics().currentPlaybackTime_s;
+    QElapsedTimer wall;
+    wall.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->statistics().currentPlaybackTime_s >= start + 1.0; }, 5000));
+    // Real-time pace: a second of pictures takes about a second, not a burst.
+    EXPECT_GE(wall.elapsed(), 600);
+    EXPECT_GT(surface(*player)->framesShown(), 10);
+}
+
+TEST_F(MediaPlayback, NothingTouchesTheNetworkBeforePrepare) {
+    zorvtest::TestHttpServer files;
+    ASSERT_TRUE(files.start());
+    QSignalSpy requested(&files, &zorvtest::TestHttpServer::requestReceived);
+    {
+        auto player = makePlayer(QUrl(files.baseUrl() + "/live.flv"));
+        player->play();
+        player->pause();
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(requested.count(), 0);
+    EXPECT_TRUE(files.requests().isEmpty());
+}
