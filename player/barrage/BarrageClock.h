@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+// The time on which sprites move, driven by the display refresh: each refresh adds the
+// monotonic time gone by, times the speed. Pausing is speed 0, so ticks go on while paused.
+// Under a ManualClock no refresh timer runs; tests call update() for each refresh.
+class BarrageClock {
+public:
+    using Handler = std::function<void(double time)>;
+
+    static std::unique_ptr<BarrageClock> clockWithHandler(Handler handler);
+    explicit BarrageClock(Handler handler);
+    ~BarrageClock();
+    BarrageClock(const BarrageClock &) = delete;
+    BarrageClock &operator=(const BarrageClock &) = delete;
+
+    bool isLaunched() const { return m_launched; }
+    double time() const { return m_time; }
+    double speed() const { return m_speed; }
+
+    void start();
+    void pause();
+    void stop();
+    void setSpeed(double speed);
+
+    // One display refresh.
+    void update();
+
+    // The refresh period the display link runs at, in milliseconds (0 while not launched or
+    // driven by hand).
+    int refreshIntervalMs() const;
+
+private:
+    void reset();
+    void updateTime();
+
+    Handler m_handler;
+    std::unique_ptr<QTimer> m_displayLink;
+    bool m_launched = false;
+    double m_time = 0; // never reset, not even by stop()
+    double m_speed = 1.0;
+    double m_pausedSpeed = 1.0;
+    qint64 m_previousNs = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "player/barrage/BarrageDescriptor.h"
+
+#include <QList>
+#include <QVariantMap>
+
+#include <optional>
+
+// Reading and writing comment files is not offered: these read nothing and write nothing.
+class BarrageLoader {
+public:
+    static std::optional<QList<BarrageDescriptor>> readDescriptorsWithFile(const QString &file);
+    static std::optional<QList<BarrageDescriptor>> readDescriptorsWithDamakuFile(const QString &file);
+    static void writeDescriptors(const QList<BarrageDescriptor> &descriptors, const QString &file,
+                                 const QVariantMap &additional);
+};

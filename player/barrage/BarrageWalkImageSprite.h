@@ -1,0 +1,15 @@
+#pragma once
+
+#include "player/barrage/BarrageWalkSprite.h"
+#include "player/barrage/BarrageTextProtocol.h"
+
+class BarrageWalkImageSprite : public BarrageWalkSprite, public BarrageImageProtocol {
+public:
+    QString spriteClassName() const override { return QStringLiteral("BarrageWalkImageSprite"); }
+    bool setValueForKey(const QString &key, const QVariant &value) override {
+        return setImageValue(key, value) || BarrageWalkSprite::setValueForKey(key, value);
+    }
+
+protected:
+    std::shared_ptr<BarrageSpriteView> bindingView() override { return makeImageView(); }
+};
