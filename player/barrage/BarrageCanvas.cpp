@@ -109,8 +109,11 @@ BarrageSpriteView *BarrageCanvas::hitTest(const QPointF &point) const {
 }
 
 void BarrageCanvas::paintSprites(QPainter &painter, qreal dpr) const {
+    // Comments waiting just beyond an edge cost nothing; the rest are clipped by the painter.
+    const QRectF visible = bounds();
     for (const auto &view : m_views)
-        view->paint(painter, dpr);
+        if (view->paintedRect().intersects(visible))
+            view->paint(painter, dpr);
 }
 
 void BarrageCanvas::paintEvent(QPaintEvent *) {

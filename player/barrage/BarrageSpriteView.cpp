@@ -22,6 +22,12 @@ bool BarrageSpriteView::hitTest(const QPointF &point) const {
     return bounds().contains(point);
 }
 
+QRectF BarrageSpriteView::paintedRect() const {
+    if (m_kind != Kind::Label || m_image.isNull())
+        return m_frame;
+    return m_frame | QRectF(m_frame.topLeft() + m_imageOffset, m_image.deviceIndependentSize());
+}
+
 namespace {
 // Whole device pixels keep the raster engine on its unscaled blit and the text crisp.
 qreal snap(qreal v, qreal dpr) { return std::round(v * dpr) / dpr; }

@@ -56,6 +56,9 @@ public:
     // inside its bounds. `point` is in the view's own coordinates.
     bool hitTest(const QPointF &point) const;
 
+    // Where painting may reach: the frame, and a label's image where it overhangs (a shadow).
+    QRectF paintedRect() const;
+
     // Paints the view in the canvas's coordinates.
     void paint(QPainter &painter, qreal devicePixelRatio) const;
 

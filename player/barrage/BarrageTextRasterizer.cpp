@@ -23,6 +23,39 @@ QString oneLine(QString text) {
 // comment still moves and occupies its track as measured.
 constexpr int kMaxImageSidePx = 8192;
 
+// Most of a text line's box is empty (the space above capitals, below the baseline, between
+// words), and the canvas pays for every pixel of every image on every frame. Keep only the
+// rows and columns with ink; the offset keeps the ink where it was.
+void cropToInk(BarrageRasterizedText &out, qreal dpr) {
+    const QImage &img = out.image;
+    const int w = img.width(), h = img.height();
+    int top = h, bottom = -1, left = w, right = -1;
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const quint32 *>(img.constScanLine(y));
+        int first = 0;
+        while (first < w && qAlpha(row[first]) == 0)
+            ++first;
+        if (first == w)
+            continue;
+        int last = w - 1;
+        while (last > first && qAlpha(row[last]) == 0)
+            --last;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (bottom < 0) {
+        out.image = QImage();
+        return;
+    }
+    if (top == 0 && left == 0 && bottom == h - 1 && right == w - 1)
+        return;
+    out.image = img.copy(left, top, right - left + 1, bottom - top + 1);
+    out.image.setDevicePixelRatio(dpr);
+    out.offset += QPointF(left / dpr, top / dpr);
+}
+
 constexpr double kMinFontSize = 1.0;
 constexpr double kMaxFontSize = 256.0;
 
@@ -138,5 +171,7 @@ BarrageRasterizedText BarrageTextRasterizer::rasterize(const BarrageTextStyle &s
     if (shadow)
         drawPass(QPointF(style.shadowOffset.width(), style.shadowOffset.height()), &style.shadowColor);
     drawPass(QPointF(0, 0), nullptr);
+    p.end();
+    cropToInk(out, dpr);
     return out;
 }

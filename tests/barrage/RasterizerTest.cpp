@@ -15,13 +15,16 @@ TEST(BarrageTextRasterizer, MeasuresPlainTextAndDrawsTheShadowInTheImage) {
     // Markup from other viewers is text: measured, and drawn, character for character.
     EXPECT_DOUBLE_EQ(plain.fittingSize.width(), std::ceil(fm.horizontalAdvance(style.text)));
     EXPECT_DOUBLE_EQ(plain.fittingSize.height(), std::ceil(fm.ascent() + fm.descent()));
-    EXPECT_EQ(plain.image.size(), (plain.fittingSize * 2).toSize());
-    EXPECT_EQ(plain.offset, QPointF(0, 0));
+    // The image holds only the ink, placed inside the label's box.
+    ASSERT_FALSE(plain.image.isNull());
+    EXPECT_TRUE(QRectF(QPointF(0, 0), plain.fittingSize)
+                    .contains(QRectF(plain.offset, plain.image.deviceIndependentSize())));
+    EXPECT_LT(plain.image.height(), plain.fittingSize.height() * 2);
 
-    style.shadowColor = Qt::black; // offset (0, -1): one point above
+    style.shadowColor = Qt::black; // offset (0, -1): one point above, drawn into the same image
     const BarrageRasterizedText shadowed = BarrageTextRasterizer::rasterize(style, 2.0);
     EXPECT_EQ(shadowed.fittingSize, plain.fittingSize);
-    EXPECT_EQ(shadowed.offset, QPointF(0, -1));
+    EXPECT_DOUBLE_EQ(shadowed.offset.y(), plain.offset.y() - 1);
     EXPECT_EQ(shadowed.image.height(), plain.image.height() + 2);
 
     style.text = QString(100000, QChar(u'啊')); // a pathological comment stays a bounded image
