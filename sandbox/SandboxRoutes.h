@@ -12,3 +12,4 @@ bool startHeartbeatServer(SandboxServer &server, unsigned short port); // from S
 void installChatRoutes(SandboxServer &server);
 bool startChatRelay(SandboxServer &server, quint16 port); // records the port as "chat"
 void installStreamRoutes(SandboxServer &server);
+void installApiRoutes(SandboxServer &server);

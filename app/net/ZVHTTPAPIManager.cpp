@@ -1,0 +1,233 @@
+#include "app/net/ZVHTTPAPIManager.h"
+
+#include "app/GlobalAppService.h"
+#include "app/net/ZVErrorHandler.h"
+#include "app/session/UserViewModel.h"
+
+#include <QCoreApplication>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QThread>
+
+const QString ZVHTTPAPIManager::kTransportErrorDomain = QStringLiteral("ZVURLErrorDomain");
+
+namespace {
+QByteArray percentEncodedPairs(const QVariantMap &params) {
+    QByteArray out;
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        if (!out.isEmpty())
+            out += '&';
+        out += QUrl::toPercentEncoding(it.key());
+        out += '=';
+        out += QUrl::toPercentEncoding(it.value().toString());
+    }
+    return out;
+}
+
+QByteArray jsonBody(const QVariantMap &params) {
+    return QJsonDocument(QJsonObject::fromVariantMap(params)).toJson(QJsonDocument::Compact);
+}
+
+ZVError transportError(qint64 code, const QString &description, int status = 0) {
+    ZVError e;
+    e.domain = ZVHTTPAPIManager::kTransportErrorDomain;
+    e.code = code;
+    e.userInfo.insert(ZVError::kLocalizedDescriptionKey, description);
+    if (status)
+        e.userInfo.insert(QStringLiteral("status"), status);
+    return e;
+}
+
+qint64 transportCode(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // the transfer time-out cancels the reply
+        return ZVHTTPAPIManager::TransportErrorTimedOut;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return ZVHTTPAPIManager::TransportErrorCannotConnect;
+    default:
+        return ZVHTTPAPIManager::TransportErrorConnectionLost;
+    }
+}
+} // namespace
+
+void ZVMultipartFormData::appendPartWithFileData(const QByteArray &data, const QString &name, const QString &fileName,
+                                                 const QString &mimeType) {
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(name, fileName));
+    part.setHeader(QNetworkRequest::ContentTypeHeader, mimeType);
+    part.setBody(data);
+    m_multipart->append(part);
+}
+
+void ZVMultipartFormData::appendPartWithFormData(const QByteArray &data, const QString &name) {
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
+    part.setBody(data);
+    m_multipart->append(part);
+}
+
+ZVHTTPAPIManager &ZVHTTPAPIManager::manager() {
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    static ZVHTTPAPIManager *instance = new ZVHTTPAPIManager;
+    return *instance;
+}
+
+ZVHTTPAPIManager::ZVHTTPAPIManager() : m_baseURL(GlobalAppService::getAppHost()) {
+    // API calls never follow a redirect to another host: the token headers would go with it.
+    m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+QJsonValue ZVHTTPAPIManager::droppingNulls(const QJsonValue &value) {
+    if (value.isObject()) {
+        const QJsonObject in = value.toObject();
+        QJsonObject out;
+        for (auto it = in.begin(); it != in.end(); ++it)
+            if (!it.value().isNull())
+                out.insert(it.key(), droppingNulls(it.value()));
+        return out;
+    }
+    if (value.isArray()) {
+        const QJsonArray in = value.toArray();
+        QJsonArray out;
+        for (const QJsonValue &e : in)
+            out.append(droppingNulls(e));
+        return out;
+    }
+    return value;
+}
+
+QNetworkRequest ZVHTTPAPIManager::makeRequest(const QString &path, const QVariantMap &queryParams) const {
+    QUrl url = m_baseURL.resolved(QUrl(path));
+    if (!queryParams.isEmpty())
+        url.setQuery(QString::fromLatin1(percentEncodedPairs(queryParams)), QUrl::StrictMode);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_timeoutMs);
+    setCommonHttpHeader(request);
+    return request;
+}
+
+void ZVHTTPAPIManager::setCommonHttpHeader(QNetworkRequest &request) const {
+    // Computed for every request: a header whose value is missing right now is left out.
+    const QByteArray deviceId = GlobalAppService::manager().deviceIdentifier().toUtf8();
+    if (!deviceId.isEmpty()) {
+        request.setRawHeader("dev_id", deviceId);
+        request.setRawHeader("X-ZORV-DEV", deviceId);
+    }
+    const QString version = GlobalAppService::manager().versionBuild();
+    if (!version.isNull())
+        request.setRawHeader("X-ZORV-V", version.toUtf8());
+    const auto record = UserViewModel::sharedInstance().curUserAll();
+    if (!record)
+        return;
+    if (record->token() && !record->token()->id().isEmpty()) {
+        const QByteArray token = record->token()->id().toUtf8();
+        request.setRawHeader("token", token);
+        request.setRawHeader("X-ZORV-TOKEN", token);
+    }
+    if (record->user() && !record->user()->id().isEmpty())
+        request.setRawHeader("acc_id", record->user()->id().toUtf8());
+}
+
+ZVRequestOperation ZVHTTPAPIManager::sendRequestWithPath(const QString &path, qint64 method, const QVariantMap &params,
+                                                         ZVAPISuccessBlock success, ZVAPIFailureBlock failure) {
+    QNetworkReply *reply = nullptr;
+    const auto bodyRequest = [&](const QByteArray &verb, bool json) {
+        QNetworkRequest request = makeRequest(path, {});
+        QByteArray body;
+        if (!params.isEmpty()) {
+            body = json ? jsonBody(params) : percentEncodedPairs(params);
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              json ? QByteArrayLiteral("application/json")
+                                   : QByteArrayLiteral("application/x-www-form-urlencoded"));
+        }
+        return m_network.sendCustomRequest(request, verb, body);
+    };
+    switch (method) {
+    case ZVRequestMethodGET:
+        reply = m_network.get(makeRequest(path, params));
+        break;
+    case ZVRequestMethodPOST:
+        m_jsonEncoderInstalled = true;
+        reply = bodyRequest("POST", true);
+        break;
+    case ZVRequestMethodPUT:
+        reply = bodyRequest("PUT", m_jsonEncoderInstalled);
+        break;
+    case ZVRequestMethodDELETE:
+        reply = m_network.deleteResource(makeRequest(path, params));
+        break;
+    case ZVRequestMethodPATCH:
+        reply = bodyRequest("PATCH", m_jsonEncoderInstalled);
+        break;
+    default:
+        return {};
+    }
+    return start(reply, std::move(success), std::move(failure));
+}
+
+ZVRequestOperation ZVHTTPAPIManager::postFormDataWithPath(
+    const QString &path, const QVariantMap &params, const std::function<void(ZVMultipartFormData &)> &constructingBody,
+    ZVAPISuccessBlock success, ZVAPIFailureBlock failure) {
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    ZVMultipartFormData form(multipart);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        form.appendPartWithFormData(it.value().toString().toUtf8(), it.key());
+    if (constructingBody)
+        constructingBody(form);
+    QNetworkReply *reply = m_network.post(makeRequest(path, {}), multipart);
+    multipart->setParent(reply);
+    return start(reply, std::move(success), std::move(failure));
+}
+
+ZVRequestOperation ZVHTTPAPIManager::start(QNetworkReply *reply, ZVAPISuccessBlock success, ZVAPIFailureBlock failure) {
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, success = std::move(success), failure = std::move(failure)] {
+                reply->deleteLater();
+                handleResultData(reply, success, failure);
+            });
+    return reply;
+}
+
+void ZVHTTPAPIManager::handleResultData(QNetworkReply *reply, const ZVAPISuccessBlock &success,
+                                        const ZVAPIFailureBlock &failure) {
+    std::shared_ptr<ZVAPIResult> result;
+    std::optional<ZVError> netError;
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+    if (status != 0 && (status < 200 || status > 299)) {
+        netError = transportError(TransportErrorBadStatus,
+                                  QStringLiteral("Request failed: %1").arg(status), status);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        netError = transportError(transportCode(reply->error()), reply->errorString());
+    } else {
+        QJsonParseError parseError{};
+        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
+        if (parseError.error != QJsonParseError::NoError || doc.isNull()) {
+            netError = transportError(TransportErrorCannotDecode,
+                                      QStringLiteral("The data couldn’t be read because it isn’t in the correct format."),
+                                      status);
+        } else {
+            result = std::make_shared<ZVAPIResult>(droppingNulls(doc.isObject() ? QJsonValue(doc.object())
+                                                                                 : QJsonValue(doc.array())));
+        }
+    }
+    if (!result)
+        result = std::make_shared<ZVAPIResult>();
+    const ZVError error = netError ? *netError : result->error();
+    ZVErrorHandler::handleAPIError(error);
+    if (error.code != 0) {
+        if (failure)
+            failure(error);
+    } else if (success) {
+        success(result);
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/net/ZVAPIResult.h"
+#include "app/net/ZVError.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QHttpMultiPart;
+class QNetworkRequest;
+
+// The method code of a server call.
+enum ZVRequestMethod : qint64 {
+    ZVRequestMethodGET = 0,
+    ZVRequestMethodPOST = 1, // JSON body; no body without parameters
+    ZVRequestMethodPUT = 2,
+    ZVRequestMethodDELETE = 3,
+    ZVRequestMethodPATCH = 4,
+};
+
+// The started request; it goes away on its own once its outcome has been handled.
+using ZVRequestOperation = QPointer<QNetworkReply>;
+using ZVAPISuccessBlock = std::function<void(const std::shared_ptr<ZVAPIResult> &result)>;
+using ZVAPIFailureBlock = std::function<void(const ZVError &error)>;
+
+// The multipart body builder handed to postFormDataWithPath's body block.
+class ZVMultipartFormData {
+public:
+    explicit ZVMultipartFormData(QHttpMultiPart *multipart) : m_multipart(multipart) {}
+    void appendPartWithFileData(const QByteArray &data, const QString &name, const QString &fileName,
+                                const QString &mimeType);
+    void appendPartWithFormData(const QByteArray &data, const QString &name);
+
+private:
+    QHttpMultiPart *m_multipart;
+};
+
+// The one HTTP client of the service's API: base address, common headers, parameter
+// encoding, JSON replies with nulls dropped, the envelope, the central error reaction, and
+// exactly one of the caller's two blocks, once, on the main thread.
+class ZVHTTPAPIManager : public QObject {
+public:
+    // Domain of transport failures (no connection, time-out, bad status, undecodable body).
+    static const QString kTransportErrorDomain;
+    enum TransportErrorCode : qint64 {
+        TransportErrorTimedOut = -1001,
+        TransportErrorCannotConnect = -1004,
+        TransportErrorConnectionLost = -1005,
+        TransportErrorBadStatus = -1011,
+        TransportErrorCannotDecode = -1016,
+    };
+
+    // Created on first use, on the main thread; never released.
+    static ZVHTTPAPIManager &manager();
+
+    // Nothing is sent (and no block ever runs) for a method code outside ZVRequestMethod.
+    ZVRequestOperation sendRequestWithPath(const QString &path, qint64 method, const QVariantMap &params,
+                                           ZVAPISuccessBlock success, ZVAPIFailureBlock failure);
+    ZVRequestOperation postFormDataWithPath(const QString &path, const QVariantMap &params,
+                                            const std::function<void(ZVMultipartFormData &)> &constructingBody,
+                                            ZVAPISuccessBlock success, ZVAPIFailureBlock failure);
+
+    QUrl baseURL() const { return m_baseURL; }
+    // The base address is fixed when the manager is made; tests aim it at their own server.
+    void setBaseURLForTesting(const QUrl &url) { m_baseURL = url; }
+    QNetworkAccessManager &networkAccessManager() { return m_network; }
+    int timeoutMs() const { return m_timeoutMs; }
+    void setTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
+
+    // The reply reader's rule: every key whose value is JSON null is dropped from every
+    // object, at any depth; a null element of a list stays.
+    static QJsonValue droppingNulls(const QJsonValue &value);
+
+private:
+    ZVHTTPAPIManager();
+
+    QNetworkRequest makeRequest(const QString &path, const QVariantMap &queryParams) const;
+    void setCommonHttpHeader(QNetworkRequest &request) const;
+    ZVRequestOperation start(QNetworkReply *reply, ZVAPISuccessBlock success, ZVAPIFailureBlock failure);
+    void handleResultData(QNetworkReply *reply, const ZVAPISuccessBlock &success, const ZVAPIFailureBlock &failure);
+
+    QNetworkAccessManager m_network;
+    QUrl m_baseURL;
+    int m_timeoutMs = 30000;
+    // The body encoder of PUT and PATCH: form before the first POST of the process, JSON after.
+    bool m_jsonEncoderInstalled = false;
+};

@@ -1,0 +1,189 @@
+#include "app/net/ZVRecord.h"
+
+#include "app/net/ZVConvert.h"
+
+#include <QJsonArray>
+
+ZVRecordClass::ZVRecordClass(QString name, std::function<ZVRecordPtr()> create, const ZVRecordClass *super,
+                             std::vector<ZVField> ownFields)
+    : m_name(std::move(name)), m_create(std::move(create)), m_super(super) {
+    if (super)
+        m_fields = super->fields();
+    for (auto &f : ownFields) {
+        // A subclass may restate an inherited field to change its keys.
+        auto same = std::find_if(m_fields.begin(), m_fields.end(), [&](const ZVField &e) { return e.name == f.name; });
+        if (same != m_fields.end())
+            *same = std::move(f);
+        else
+            m_fields.push_back(std::move(f));
+    }
+}
+
+const ZVField *ZVRecordClass::field(const QString &name) const {
+    for (const auto &f : m_fields)
+        if (f.name == name)
+            return &f;
+    return nullptr;
+}
+
+bool ZVRecordClass::isKindOf(const ZVRecordClass &other) const {
+    for (const ZVRecordClass *c = this; c; c = c->superClass())
+        if (c == &other)
+            return true;
+    return false;
+}
+
+namespace ZVRecordIO {
+
+Rules modelRules() { return Rules{Keys::Model, true, true, false}; }
+Rules mapperRules() { return Rules{Keys::Mapper, false, false, true}; }
+Rules archiveRules() { return Rules{Keys::Archive, false, false, false}; }
+
+namespace {
+
+const QString *keyFor(const ZVField &f, const Rules &rules) {
+    switch (rules.keys) {
+    case Keys::Model:
+        return f.modelKey.isNull() ? nullptr : &f.modelKey;
+    case Keys::Mapper:
+        return &f.jsonKey;
+    case Keys::Archive:
+        return f.archived ? &f.name : nullptr;
+    }
+    return nullptr;
+}
+
+void applyValue(ZVRecord &record, const ZVField &f, const QJsonValue &v, const Rules &rules) {
+    const bool lenient = !rules.strictNumberText;
+    switch (f.kind) {
+    case ZVFieldKind::Text:
+        if (v.isString())
+            f.ref<QString>(record) = ZVConvert::presentText(v.toString());
+        else if (auto text = ZVConvert::jsonNumberText(v))
+            f.ref<QString>(record) = *text;
+        break;
+    case ZVFieldKind::Int:
+        if (auto n = ZVConvert::jsonInteger(v, lenient))
+            f.ref<qint64>(record) = *n;
+        break;
+    case ZVFieldKind::UInt:
+        // A negative count is nonsense, not a huge one.
+        if (auto n = ZVConvert::jsonInteger(v, lenient))
+            f.ref<quint64>(record) = *n < 0 ? 0 : quint64(*n);
+        break;
+    case ZVFieldKind::Double:
+        if (auto d = ZVConvert::jsonDouble(v, lenient))
+            f.ref<double>(record) = *d;
+        break;
+    case ZVFieldKind::Bool:
+        if (v.isString() && lenient)
+            f.ref<bool>(record) = ZVConvert::leadingBool(v.toString());
+        else if (auto d = ZVConvert::jsonDouble(v, false))
+            f.ref<bool>(record) = *d != 0.0;
+        break;
+    case ZVFieldKind::Json:
+        f.ref<QJsonValue>(record) = v;
+        break;
+    case ZVFieldKind::Record: {
+        if (!v.isObject())
+            break;
+        if (rules.mergeNested) {
+            if (ZVRecordPtr existing = f.getRecord(record)) {
+                apply(*existing, v.toObject(), rules);
+                break;
+            }
+        }
+        f.setRecord(record, build(*f.elementClass(), v.toObject(), rules));
+        break;
+    }
+    case ZVFieldKind::RecordList: {
+        if (!v.isArray())
+            break;
+        const QJsonArray array = v.toArray();
+        const ZVRecordClass &cls = *f.elementClass();
+        ZVRecordList list;
+        list.reserve(array.size());
+        for (const QJsonValue &e : array)
+            if (e.isObject())
+                list.append(build(cls, e.toObject(), rules));
+        f.setList(record, list);
+        break;
+    }
+    }
+}
+
+QJsonValue writeValue(const ZVRecord &record, const ZVField &f, const Rules &rules) {
+    switch (f.kind) {
+    case ZVFieldKind::Text: {
+        const QString &s = f.ref<QString>(record);
+        return s.isNull() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(s);
+    }
+    case ZVFieldKind::Int:
+        return QJsonValue(f.ref<qint64>(record));
+    case ZVFieldKind::UInt: {
+        const quint64 n = f.ref<quint64>(record);
+        return n <= quint64(std::numeric_limits<qint64>::max()) ? QJsonValue(qint64(n)) : QJsonValue(double(n));
+    }
+    case ZVFieldKind::Double:
+        return QJsonValue(f.ref<double>(record));
+    case ZVFieldKind::Bool:
+        return QJsonValue(f.ref<bool>(record));
+    case ZVFieldKind::Json:
+        return f.ref<QJsonValue>(record);
+    case ZVFieldKind::Record: {
+        const ZVRecordPtr nested = f.getRecord(record);
+        return nested ? QJsonValue(write(*nested, rules)) : QJsonValue(QJsonValue::Undefined);
+    }
+    case ZVFieldKind::RecordList: {
+        const ZVRecordList list = f.getList(record);
+        if (list.isEmpty())
+            return QJsonValue(QJsonValue::Undefined);
+        QJsonArray out;
+        for (const auto &e : list)
+            if (e)
+                out.append(write(*e, rules));
+        return out;
+    }
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+} // namespace
+
+void apply(ZVRecord &record, const QJsonObject &object, const Rules &rules) {
+    for (const ZVField &f : record.recordClass().fields()) {
+        const QString *key = keyFor(f, rules);
+        if (!key)
+            continue;
+        const auto it = object.constFind(*key);
+        if (it == object.constEnd())
+            continue;
+        const QJsonValue v = it.value();
+        if (v.isNull() || v.isUndefined())
+            continue;
+        if (rules.skipEmptyLists && v.isArray() && v.toArray().isEmpty())
+            continue;
+        applyValue(record, f, v, rules);
+    }
+}
+
+QJsonObject write(const ZVRecord &record, const Rules &rules) {
+    QJsonObject out;
+    for (const ZVField &f : record.recordClass().fields()) {
+        const QString *key = keyFor(f, rules);
+        if (!key)
+            continue;
+        const QJsonValue v = writeValue(record, f, rules);
+        if (!v.isUndefined())
+            out.insert(*key, v);
+    }
+    return out;
+}
+
+ZVRecordPtr build(const ZVRecordClass &cls, const QJsonObject &object, const Rules &rules) {
+    ZVRecordPtr record = cls.create();
+    apply(*record, object, rules);
+    return record;
+}
+
+} // namespace ZVRecordIO
