@@ -8,6 +8,7 @@ class SandboxServer;
 void installDiscoveryRoutes(SandboxServer &server);
 void installPassportRoutes(SandboxServer &server);
 void installSystemRoutes(SandboxServer &server);
+void installStreamAddressRoutes(SandboxServer &server);
 bool startHeartbeatServer(SandboxServer &server, unsigned short port); // from SandboxServer::start
 void installChatRoutes(SandboxServer &server);
 bool startChatRelay(SandboxServer &server, quint16 port); // records the port as "chat"

@@ -13,6 +13,7 @@ SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new Sand
     installPassportRoutes(*this);
     installSystemRoutes(*this);
     installStreamRoutes(*this);
+    installStreamAddressRoutes(*this);
     installApiRoutes(*this);
 }
 

@@ -1,6 +1,8 @@
 #include "player/heartbeat/ZVSocketManager.h"
 
+#include "app/GlobalAppService.h"
 #include "app/LaunchOptions.h"
+#include "app/net/IdsFeedItem.h"
 #include "platform/foundation/DefaultsStore.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -23,7 +25,8 @@ ZVSocketManager &ZVSocketManager::manager() {
 }
 
 ZVSocketManager::ZVSocketManager(QObject *parent)
-    : QObject(parent), m_reachability(new HostReachability(heartbeatHost(), this)) {
+    : QObject(parent), m_reachability(new HostReachability(heartbeatHost(), this)),
+      m_deviceIdentifier([] { return GlobalAppService::manager().deviceIdentifier(); }) {
     NotificationCenter::defaultCenter().addObserver(
         this, kNetworkReachabilityChangedNotification,
         [this](const Notification &n) { reachabilityChanged(n); });
@@ -55,8 +58,8 @@ bool ZVSocketManager::isConnected() const {
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
-void ZVSocketManager::startZorvheart(const QString &roomId, HeartBlock complete) {
-    m_roomId = roomId;
+void ZVSocketManager::startZorvheart(std::shared_ptr<IdsFeedItem> roomModel, HeartBlock complete) {
+    m_roomModel = std::move(roomModel);
     m_hearCallBlock = std::move(complete);
     m_active = true;
     dropSocket();
@@ -145,7 +148,8 @@ void ZVSocketManager::sendZorvheartRequest() {
     ++m_count;
     QByteArray body;
     if (m_count == 1)
-        body = zorvheart::identityBody(m_roomId, m_deviceIdentifier ? m_deviceIdentifier() : QString());
+        body = zorvheart::identityBody(m_roomModel ? m_roomModel->jump_id() : QString(),
+                                       m_deviceIdentifier ? m_deviceIdentifier() : QString());
     m_socket->write(zorvheart::request(m_count, body));
 }
 
@@ -196,8 +200,11 @@ void ZVSocketManager::socketDidDisconnect(QTcpSocket *socket) {
 void ZVSocketManager::reachabilityChanged(const Notification &) {
     if (m_reachability->currentReachabilityStatus() == HostReachability::NotReachable)
         return;
-    if (!m_active || !m_socket || m_socket->state() != QAbstractSocket::UnconnectedState)
+    if (!m_active || (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState))
         return;
     resetSocketStatus();
+    // A fresh socket: nothing the dropped connection left unread can be taken for a reply.
+    dropSocket();
+    makeSocket();
     connectSocket();
 }

@@ -8,8 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class HostReachability;
+class IdsFeedItem;
 class QTcpSocket;
 struct Notification;
 
@@ -35,13 +37,13 @@ public:
     explicit ZVSocketManager(QObject *parent = nullptr);
     ~ZVSocketManager() override;
 
-    // Starts beating for a room (its jump id, null when absent). The caller ends any running
-    // heartbeat first.
-    void startZorvheart(const QString &roomId, HeartBlock complete);
+    // Starts beating for a room (the first request of each connection carries its jump id).
+    // The caller ends any running heartbeat first.
+    void startZorvheart(std::shared_ptr<IdsFeedItem> roomModel, HeartBlock complete);
     void endZorvheart();
 
     bool zorvheartActive() const { return m_active; }
-    QString roomId() const { return m_roomId; }
+    std::shared_ptr<IdsFeedItem> roomModel() const { return m_roomModel; }
     quint16 zorvheartCount() const { return m_count; }
     void setZorvheartCount(quint16 count) { m_count = count; } // lets tests reach the wrap quickly
     bool isConnected() const;
@@ -51,7 +53,7 @@ public:
     static QString heartbeatHost();
     static quint16 heartbeatPort();
 
-    // The device id the first request carries; until set, no "dev_id" is sent.
+    // Where the device id of the first request comes from (the app service's by default).
     void setDeviceIdentifierProvider(std::function<QString()> provider);
 
 private:
@@ -74,6 +76,6 @@ private:
     quint16 m_count = 0;
     bool m_active = false;
     HeartBlock m_hearCallBlock;
-    QString m_roomId;
+    std::shared_ptr<IdsFeedItem> m_roomModel;
     std::function<QString()> m_deviceIdentifier;
 };

@@ -1,5 +1,7 @@
 #include "HeartbeatPeer.h"
 
+#include "app/LaunchOptions.h"
+#include "app/net/IdsFeedItem.h"
 #include "platform/foundation/DefaultsStore.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -22,6 +24,12 @@ QByteArray replyPacket(const QByteArray &body) {
     return zorvheart::request(0, body);
 }
 
+std::shared_ptr<IdsFeedItem> room(const QString &jumpId) {
+    auto item = std::make_shared<IdsFeedItem>();
+    item->setJump_id(jumpId);
+    return item;
+}
+
 QByteArray identity() {
     return R"({"dev_id":"dev-7","room_id":"10001"})";
 }
@@ -37,7 +45,7 @@ protected:
     }
 
     void start() {
-        manager->startZorvheart(QStringLiteral("10001"),
+        manager->startZorvheart(room(QStringLiteral("10001")),
                                 [this](const ZVZorvHeartModel &m) { replies.append(m.cnt); });
     }
     bool waitForBytes(int n) {
@@ -195,8 +203,7 @@ TEST(HeartbeatSandbox, TheStandInHostAnswersWithTheRoomsAudience) {
 
     ZVSocketManager manager;
     QStringList labels;
-    manager.setDeviceIdentifierProvider([] { return QStringLiteral("dev-1"); });
-    manager.startZorvheart(QStringLiteral("10002"),
+    manager.startZorvheart(room(QStringLiteral("10002")),
                            [&](const ZVZorvHeartModel &m) { labels << audienceCountText(m.cnt); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !labels.isEmpty(); }, 5000));
     EXPECT_EQ(labels.first(), QString::fromUtf8("1.2万")); // 12450 online plus this viewer
@@ -210,4 +217,20 @@ TEST(HeartbeatSandbox, TheStandInHostAnswersWithTheRoomsAudience) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return raw.state() == QAbstractSocket::UnconnectedState; }, 5000));
         EXPECT_EQ(raw.bytesAvailable(), 0);
     }
+}
+
+TEST(HeartbeatSettings, TheStandInPortWinsOverTheStoredHostWhichWinsOverTheDefault) {
+    EXPECT_EQ(ZVSocketManager::heartbeatHost(), ZVSocketManager::kDefaultHost);
+    EXPECT_EQ(ZVSocketManager::heartbeatPort(), 80);
+    DefaultsStore::standard().setValue(ZVSocketManager::kHostKey, QStringLiteral("hb.example.test"));
+    DefaultsStore::standard().setValue(ZVSocketManager::kPortKey, 7000);
+    EXPECT_EQ(ZVSocketManager::heartbeatHost(), "hb.example.test");
+    EXPECT_EQ(ZVSocketManager::heartbeatPort(), 7000);
+    DefaultsStore::standard().setValue(ZVSocketManager::kPortKey, 70000); // not a port
+    EXPECT_EQ(ZVSocketManager::heartbeatPort(), 80);
+
+    ASSERT_TRUE(LaunchOptions::current().parse({"zorv", "--services", R"({"http":1,"heartbeat":4321})"}));
+    EXPECT_EQ(ZVSocketManager::heartbeatHost(), "127.0.0.1");
+    EXPECT_EQ(ZVSocketManager::heartbeatPort(), 4321);
+    ASSERT_TRUE(LaunchOptions::current().parse({"zorv"}));
 }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/net/ZVError.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class IdsFeedItem;
+
+// The player's source of stream addresses: fetches a room's addresses (one per quality
+// title), keeps them per room in memory until they expire, chooses the quality to play and
+// lists the offered ones. Main thread only; every block runs on the main thread.
+class QVPlayerDataManager : public QObject {
+public:
+    using Completion = std::function<void(const std::optional<ZVError> &error)>;
+    using UrlBlock = std::function<void(const QString &url)>; // null text: no address
+    using FailureBlock = std::function<void(const ZVError &error)>;
+
+    static inline const QString kPlayUrlPath = QStringLiteral("/live/stream/playUrl");
+    static inline const QString kLocalErrorDomain = QStringLiteral("localerror");
+    static inline const QString kStreamErrorDomain = QStringLiteral("live_stream");
+
+    explicit QVPlayerDataManager(QObject *parent = nullptr);
+
+    // The current room, held weakly: the room model owns it.
+    void setAnchorRoomModel(const std::shared_ptr<IdsFeedItem> &room);
+    std::shared_ptr<IdsFeedItem> anchorRoomModel() const { return m_anchorRoomModel.lock(); }
+
+    // Prepares the current room's streams: from the cache at once (before returning) when a
+    // valid record is there, else by a fetch.
+    void initStreamInfoWithCompletion(Completion completion);
+
+    // The chosen title: computed from the streams in use on the first read after a prepare.
+    QString qualityTag();
+    void setQualityTag(const QString &title) { m_qualityTag = title; }
+    // The offered qualities in the server's order, each {"title": title}.
+    QVariantList sourceQualities();
+
+    // The address of a title, fetching first when the streams in use are missing or expired.
+    void streamUrlForQualitytag(const QString &title, UrlBlock successed, FailureBlock failed);
+    // The address of a title in the streams in use, valid or not; null when none.
+    QString streamUrlForQualitytag(const QString &title) const;
+
+    void getVideoInfo(Completion completion);
+    // The room's valid cached record; an expired one is removed.
+    std::optional<QJsonObject> getVideoInfoWithRoomID(const QString &roomId);
+    std::optional<QJsonObject> cacheVideoInfo(const QJsonObject &data, const QString &roomId);
+    static bool isStreamUrlsValid(const QJsonObject &record);
+
+    void resetStatus() { m_currentStreams.reset(); }
+    void removeAllCachedStreams();
+    void removeCurrentCachedSteam();
+
+    const std::optional<QJsonObject> &currentStreams() const { return m_currentStreams; }
+    const QHash<QString, QJsonObject> &videoStreamsHash() const { return m_videoStreamsHash; }
+    int screenPattern() const;
+    void detectScreenPattern() {}
+    static QString videoStreamQualityName(int index);
+
+private:
+    using FetchBlock =
+        std::function<void(const std::optional<ZVError> &error, const std::optional<QJsonObject> &record)>;
+    QString currentRoomId() const;
+    void fetch(FetchBlock done);
+    std::optional<ZVError> takeReply(const QString &roomId, const QJsonObject &body,
+                                     std::optional<QJsonObject> *record);
+
+    std::weak_ptr<IdsFeedItem> m_anchorRoomModel;
+    QHash<QString, QJsonObject> m_videoStreamsHash;
+    std::optional<QJsonObject> m_currentStreams;
+    QString m_qualityTag;
+    std::optional<QVariantList> m_sourceQualities;
+};
