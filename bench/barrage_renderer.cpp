@@ -6,6 +6,7 @@
 // machine; the work is timed on the real clock. Figures: p50/p95/max per frame in ms.
 #include "platform/foundation/ManualClock.h"
 #include "player/barrage/BarrageCanvas.h"
+#include "player/barrage/BarrageSpriteView.h"
 #include "player/barrage/BarrageTextRasterizer.h"
 #include "player/barrage/Driftloom.h"
 
@@ -114,6 +115,10 @@ void BM_BarrageFrame(benchmark::State &state) {
     state.counters["tick_p95_ms"] = percentile(tickMs, 0.95);
     state.counters["paint_p95_ms"] = percentile(paintMs, 0.95);
     state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+    double pixels = 0;
+    for (const auto &view : renderer.view()->spriteViews())
+        pixels += double(view->image().width()) * view->image().height();
+    state.counters["image_Mpx"] = pixels / 1e6;
     state.counters["on_screen"] = double(renderer.spritesNumberWithName("BarrageWalkTextSprite"));
     state.counters["dpr"] = dpr;
     state.counters["cache_MiB"] = double(renderer.imageCache().bytes()) / (1024 * 1024);

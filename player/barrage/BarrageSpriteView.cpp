@@ -14,6 +14,7 @@ void BarrageSpriteView::setContent(const QImage &image, const QSizeF &fittingSiz
     m_image = image;
     m_fittingSize = fittingSize;
     m_imageOffset = offset;
+    m_imageSize = image.isNull() ? QSizeF() : image.deviceIndependentSize();
 }
 
 bool BarrageSpriteView::hitTest(const QPointF &point) const {
@@ -25,7 +26,7 @@ bool BarrageSpriteView::hitTest(const QPointF &point) const {
 QRectF BarrageSpriteView::paintedRect() const {
     if (m_kind != Kind::Label || m_image.isNull())
         return m_frame;
-    return m_frame | QRectF(m_frame.topLeft() + m_imageOffset, m_image.deviceIndependentSize());
+    return m_frame | QRectF(m_frame.topLeft() + m_imageOffset, m_imageSize);
 }
 
 namespace {

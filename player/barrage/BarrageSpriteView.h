@@ -77,4 +77,5 @@ private:
     QImage m_image;
     QSizeF m_fittingSize;
     QPointF m_imageOffset;
+    QSizeF m_imageSize; // in points
 };
