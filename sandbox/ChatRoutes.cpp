@@ -2,6 +2,7 @@
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRoutes.h"
 #include "sandbox/SandboxServer.h"
+#include "sandbox/SandboxSessions.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -30,14 +31,28 @@ void installChatRoutes(SandboxServer &server) {
     auto *relay = new ChatRelay(&server);
     SandboxHttp &http = server.http();
 
-    // The chat token of the user the request speaks for (its "acc_id" header), or of a new
-    // visitor when it names nobody.
-    http.route(QStringLiteral("/live/chat/token"), [relay](const SandboxRequest &req, SandboxReply reply) {
-        QString userId = QString::fromUtf8(req.header("acc_id")).trimmed();
-        if (userId.isEmpty())
-            userId = QStringLiteral("visitor_%1").arg(QRandomGenerator::system()->generate64(), 16, 16,
-                                                       QLatin1Char('0'));
-        reply.sendJson(Envelope::ok(QJsonObject{{"token", relay->issueToken(userId)}, {"userId", userId}}));
+    // The chat token of the logged-in user the request authenticates ("token" and "acc_id"),
+    // or of a new visitor when it claims nobody; a claim that does not hold is a lost session.
+    SandboxSessions *sessions = &SandboxSessions::of(server);
+    http.route(QStringLiteral("/live/chat/token"), [relay, sessions](const SandboxRequest &req, SandboxReply reply) {
+        if (!SandboxSessions::hasDeviceHeaders(req)) {
+            reply.sendJson(Envelope::error(SandboxSessions::kMissingDevice, QStringLiteral("缺少设备信息")));
+            return;
+        }
+        QString userId;
+        QString name;
+        if (!req.header("token").isEmpty() || !req.header("acc_id").isEmpty()) {
+            const SandboxSessions::User *user = sessions->authenticatedUser(req);
+            if (!user) {
+                reply.sendJson(Envelope::error(SandboxSessions::kSessionInvalid, QStringLiteral("登录已失效，请重新登录")));
+                return;
+            }
+            userId = user->id;
+            name = user->nickName;
+        } else {
+            userId = QStringLiteral("visitor_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        }
+        reply.sendJson(Envelope::ok(QJsonObject{{"token", relay->issueToken(userId, name)}, {"userId", userId}}));
     });
 
     // Test controls.

@@ -110,13 +110,18 @@ private:
     std::vector<Line> m_lines;
 };
 
-// Posts JSON to the stand-in service and returns the reply's envelope.
-inline QJsonObject postJson(const QString &url, const QJsonObject &body, const QByteArray &accId = {}) {
+// Posts JSON to the stand-in service, with the device headers every client call carries and
+// any others given, and returns the reply's envelope.
+inline QJsonObject postJson(const QString &url, const QJsonObject &body,
+                            const QList<std::pair<QByteArray, QByteArray>> &headers = {}) {
     QNetworkAccessManager nam;
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    if (!accId.isEmpty())
-        request.setRawHeader("acc_id", accId);
+    for (const auto &[name, value] : QList<std::pair<QByteArray, QByteArray>>{
+             {"dev_id", "test-device"}, {"X-ZORV-DEV", "test-device"}, {"X-ZORV-V", "1.0.0"}})
+        request.setRawHeader(name, value);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
     QNetworkReply *reply = nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     QSignalSpy done(reply, &QNetworkReply::finished);
     EXPECT_TRUE(done.wait(5000));

@@ -3,6 +3,7 @@
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/im/RCTextMessage.h"
+#include "sandbox/SandboxSessions.h"
 
 #include <QTcpServer>
 #include <QWebSocketServer>
@@ -347,9 +348,19 @@ TEST(ImClient, AHookThatFallsBehindLosesLinesInsteadOfGrowingTheQueue) {
 TEST(ImClient, TheTokenRouteSpeaksForTheCallerAndTheTestControlsReachTheRoom) {
     ChatService service;
     const QString base = service.server.baseUrl();
-    const QJsonObject mine = postJson(base + "/live/chat/token", {{"room_id", "7"}}, "1001");
+    SandboxSessions &sessions = SandboxSessions::of(service.server);
+    const SandboxSessions::User *sample = sessions.userByMobile(SandboxSessions::kSampleMobile);
+    ASSERT_TRUE(sample);
+    const QByteArray sampleId = sample->id.toUtf8();
+    const QByteArray session = sessions.issueToken(sample->id).toUtf8();
+    const QJsonObject mine = postJson(base + "/live/chat/token", {{"room_id", "7"}},
+                                      {{"acc_id", sampleId}, {"token", session}, {"X-ZORV-TOKEN", session}});
     ASSERT_EQ(mine.value("error").toInt(-1), 0);
-    EXPECT_EQ(mine.value("data").toObject().value("userId").toString(), "1001");
+    EXPECT_EQ(mine.value("data").toObject().value("userId").toString(), sample->id);
+
+    // A claimed id without its session token is a lost session, not an identity.
+    EXPECT_EQ(postJson(base + "/live/chat/token", {{"room_id", "7"}}, {{"acc_id", sampleId}}).value("error").toInt(),
+              SandboxSessions::kSessionInvalid);
     const QJsonObject visitor = postJson(base + "/live/chat/token", {{"room_id", "7"}});
     const QString visitorId = visitor.value("data").toObject().value("userId").toString();
     EXPECT_TRUE(visitorId.startsWith("visitor_"));
@@ -362,12 +373,12 @@ TEST(ImClient, TheTokenRouteSpeaksForTheCallerAndTheTestControlsReachTheRoom) {
     client->connectWithToken(mine.value("data").toObject().value("token").toString(), rec.connected(), rec.failed(),
                              rec.tokenIncorrect());
     ASSERT_TRUE(rec.waitFor(1));
-    EXPECT_EQ(rec.whats(), QStringList{"success:1001"});
+    EXPECT_EQ(rec.whats(), QStringList{"success:" + sample->id});
     ASSERT_TRUE(service.join(*client, "room-7", rec));
     ASSERT_TRUE(rec.waitForLines(1)); // the relay's own join notice (item 200) about us
 
     EXPECT_EQ(postJson(base + "/sandbox/chat/silence", {{"room_id", "room-7"}}).value("error").toInt(0), 10001);
-    postJson(base + "/sandbox/chat/silence", {{"room_id", "room-7"}, {"user_id", "1001"}, {"time", 300}});
+    postJson(base + "/sandbox/chat/silence", {{"room_id", "room-7"}, {"user_id", sample->id}, {"time", 300}});
     postJson(base + "/sandbox/chat/system",
              {{"room_id", "room-7"}, {"body", QJsonObject{{"content", "公告"}, {"item_id", "2"}}}});
     ASSERT_TRUE(rec.waitForLines(3));
@@ -380,9 +391,9 @@ TEST(ImClient, TheTokenRouteSpeaksForTheCallerAndTheTestControlsReachTheRoom) {
     EXPECT_EQ(item(2), "2");
     for (const auto &line : lines)
         EXPECT_TRUE(line.message.senderUserId.isEmpty()); // the service's own lines carry no user stamp
-    EXPECT_TRUE(service.relay->isSilenced("room-7", "1001"));
+    EXPECT_TRUE(service.relay->isSilenced("room-7", sample->id));
 
-    postJson(base + "/sandbox/chat/blacklist", {{"room_id", "room-7"}, {"user_id", "1001"}});
+    postJson(base + "/sandbox/chat/blacklist", {{"room_id", "room-7"}, {"user_id", sample->id}});
     EXPECT_EQ(service.relay->memberCount("room-7"), 0);
     const int before = int(rec.entries().size());
     client->joinChatRoom("room-7", -1, rec.done("joined"), rec.failed());
