@@ -1,24 +1,22 @@
 #include "platform/im/RCMessageContent.h"
 
-namespace {
-void putText(QJsonObject &object, const char *key, const QString &text) {
+void RCMessageContent::putText(QJsonObject &object, const QString &key, const QString &text) {
     if (!text.isNull())
-        object.insert(QLatin1String(key), text);
+        object.insert(key, text);
 }
 
-QString textOf(const QJsonObject &object, const char *key) {
-    const QJsonValue v = object.value(QLatin1String(key));
+QString RCMessageContent::textOf(const QJsonObject &object, const QString &key) {
+    const QJsonValue v = object.value(key);
     return v.isString() ? v.toString() : QString();
 }
-} // namespace
 
 void RCMessageContent::writeSenderTo(QJsonObject &body) const {
     if (!m_senderUserInfo)
         return;
     QJsonObject user;
-    putText(user, "name", m_senderUserInfo->name);
-    putText(user, "icon", m_senderUserInfo->portraitUri);
-    putText(user, "id", m_senderUserInfo->userId);
+    putText(user, QStringLiteral("name"), m_senderUserInfo->name);
+    putText(user, QStringLiteral("icon"), m_senderUserInfo->portraitUri);
+    putText(user, QStringLiteral("id"), m_senderUserInfo->userId);
     body.insert(QStringLiteral("user"), user);
 }
 
@@ -28,7 +26,7 @@ void RCMessageContent::readSenderFrom(const QJsonObject &body) {
         return;
     const QJsonObject u = user.toObject();
     auto info = std::make_shared<RCUserInfo>();
-    info->userId = textOf(u, "id");
-    info->name = textOf(u, "name");
+    info->userId = textOf(u, QStringLiteral("id"));
+    info->name = textOf(u, QStringLiteral("name"));
     m_senderUserInfo = std::move(info);
 }

@@ -34,6 +34,9 @@ protected:
     // Gives a content without a sender one from the body's "user" ("id" and "name"; the
     // picture is not taken from peers).
     void readSenderFrom(const QJsonObject &body);
+    // Body helpers: a text is written only when present; a key that holds no text reads absent.
+    static void putText(QJsonObject &object, const QString &key, const QString &text);
+    static QString textOf(const QJsonObject &object, const QString &key);
 
 private:
     std::shared_ptr<RCUserInfo> m_senderUserInfo;

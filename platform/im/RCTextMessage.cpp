@@ -12,8 +12,7 @@ std::shared_ptr<RCTextMessage> RCTextMessage::messageWithContent(const QString &
 // Body: {"content": text, "user": {...}}, each key only when present.
 QByteArray RCTextMessage::encode() const {
     QJsonObject body;
-    if (!m_content.isNull())
-        body.insert(QStringLiteral("content"), m_content);
+    putText(body, QStringLiteral("content"), m_content);
     writeSenderTo(body);
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
@@ -22,7 +21,6 @@ void RCTextMessage::decodeWithData(const QByteArray &data) {
     if (data.isEmpty())
         return;
     const QJsonObject body = QJsonDocument::fromJson(data).object();
-    const QJsonValue content = body.value(QStringLiteral("content"));
-    m_content = content.isString() ? content.toString() : QString();
+    m_content = textOf(body, QStringLiteral("content"));
     readSenderFrom(body);
 }
