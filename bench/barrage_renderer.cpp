@@ -24,14 +24,17 @@
 
 namespace {
 
-const QStringList kPhrases = {
-    QStringLiteral("666"), QStringLiteral("主播太强了"), QStringLiteral("这波操作可以"), QStringLiteral("哈哈哈哈哈"),
-    QStringLiteral("GG"), QStringLiteral("前方高能"), QStringLiteral("打野快来"), QStringLiteral("稳住我们能赢"),
-    QStringLiteral("wp"), QStringLiteral("这个英雄怎么玩"), QStringLiteral("再来一局！"), QStringLiteral("好家伙"),
-    QStringLiteral("求带上分"), QStringLiteral("团战开了"), QStringLiteral("nice"), QStringLiteral("老铁双击")};
+const QStringList kPhrases = {QStringLiteral("666"),          QStringLiteral("主播太强了"),
+                              QStringLiteral("这波操作可以"), QStringLiteral("哈哈哈哈哈"),
+                              QStringLiteral("GG"),           QStringLiteral("前方高能"),
+                              QStringLiteral("打野快来"),     QStringLiteral("稳住我们能赢"),
+                              QStringLiteral("wp"),           QStringLiteral("这个英雄怎么玩"),
+                              QStringLiteral("再来一局！"),   QStringLiteral("好家伙"),
+                              QStringLiteral("求带上分"),     QStringLiteral("团战开了"),
+                              QStringLiteral("nice"),         QStringLiteral("老铁双击")};
 
-const QList<QColor> kColours = {Qt::white, Qt::white, Qt::white, QColor("#ffd700"), QColor("#ff6b6b"),
-                                QColor("#7ee8fa"), QColor("#9cff9c"), QColor("#ff9ff3")};
+const QList<QColor> kColours = {Qt::white,         Qt::white,         Qt::white,         QColor("#ffd700"),
+                                QColor("#ff6b6b"), QColor("#7ee8fa"), QColor("#9cff9c"), QColor("#ff9ff3")};
 
 // A line as a room produces them: one to three phrases, sometimes a number.
 QString commentText(QRandomGenerator &rng) {
@@ -125,7 +128,12 @@ void BM_BarrageFrame(benchmark::State &state) {
     renderer.stop();
     state.counters["cache_after_stop"] = double(renderer.imageCache().bytes());
 }
-BENCHMARK(BM_BarrageFrame)->Arg(1000)->Arg(100)->UseManualTime()->Iterations(1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarrageFrame)
+    ->Arg(1000)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Iterations(1200)
+    ->Unit(benchmark::kMillisecond);
 
 // Drawing one new comment into its image, as an activation does on a cache miss.
 void BM_RasterizeComment(benchmark::State &state) {

@@ -18,9 +18,9 @@ using BarrageSpritePtr = std::shared_ptr<BarrageSprite>;
 using BarrageSpriteList = QList<BarrageSpritePtr>;
 
 struct BarrageActivationContext {
-    QRectF canvasBounds;                // kDriftloomContextCanvasBounds
-    BarrageSpriteList relatedSprites;   // kDriftloomContextRelatedSpirts (empty: none)
-    double timestamp = 0;               // kDriftloomContextTimestamp
+    QRectF canvasBounds;              // kDriftloomContextCanvasBounds
+    BarrageSpriteList relatedSprites; // kDriftloomContextRelatedSpirts (empty: none)
+    double timestamp = 0;             // kDriftloomContextTimestamp
     // Where labels get their rasterised text, and at which pixel density. Without a cache a
     // sprite rasterises for itself.
     BarrageImageCache *imageCache = nullptr;

@@ -138,8 +138,9 @@ void BarrageCanvas::forward(QMouseEvent *event) {
         event->ignore();
         return;
     }
-    QMouseEvent copy(event->type(), m_forwardTarget->mapFromGlobal(event->globalPosition()), event->scenePosition(),
-                     event->globalPosition(), event->button(), event->buttons(), event->modifiers());
+    QMouseEvent copy(event->type(), m_forwardTarget->mapFromGlobal(event->globalPosition()),
+                     event->scenePosition(), event->globalPosition(), event->button(), event->buttons(),
+                     event->modifiers());
     QCoreApplication::sendEvent(m_forwardTarget, &copy);
 }
 

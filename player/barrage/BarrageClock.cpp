@@ -50,7 +50,9 @@ void BarrageClock::start() {
     }
 }
 
-void BarrageClock::pause() { m_speed = 0; }
+void BarrageClock::pause() {
+    m_speed = 0;
+}
 
 void BarrageClock::setSpeed(double speed) {
     if (!(speed > 0) || !std::isfinite(speed))
@@ -60,7 +62,9 @@ void BarrageClock::setSpeed(double speed) {
     m_pausedSpeed = speed;
 }
 
-void BarrageClock::stop() { reset(); }
+void BarrageClock::stop() {
+    reset();
+}
 
 void BarrageClock::updateTime() {
     const qint64 now = Clock::monotonicNs();
@@ -74,4 +78,6 @@ void BarrageClock::update() {
         m_handler(m_time);
 }
 
-int BarrageClock::refreshIntervalMs() const { return m_displayLink->isActive() ? m_displayLink->interval() : 0; }
+int BarrageClock::refreshIntervalMs() const {
+    return m_displayLink->isActive() ? m_displayLink->interval() : 0;
+}

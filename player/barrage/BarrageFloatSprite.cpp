@@ -51,7 +51,9 @@ void BarrageFloatSprite::updateWithTime(double time) {
         v->setAlpha(elapsed / m_fadeInTime);
 }
 
-bool BarrageFloatSprite::validWithTime(double) { return m_remaining > 0; }
+bool BarrageFloatSprite::validWithTime(double) {
+    return m_remaining > 0;
+}
 
 QPointF BarrageFloatSprite::originInBounds(const QRectF &bounds, const BarrageSpriteList &sprites) {
     const double bx = bounds.x(), by = bounds.y(), bw = bounds.width(), bh = bounds.height();
@@ -77,7 +79,8 @@ QPointF BarrageFloatSprite::originInBounds(const QRectF &bounds, const BarrageSp
             }
             return latest[i] > 0;
         };
-        track = barrage_tracks::choose(n, span, blocked, [&](int i, int best) { return latest[i] < latest[best]; });
+        track = barrage_tracks::choose(n, span, blocked,
+                                       [&](int i, int best) { return latest[i] < latest[best]; });
     }
     const double x = (bx + bw - w) / 2;
     const double y = fromTop ? by + track * t : by + bh - track * t - h;

@@ -8,4 +8,5 @@ std::optional<QList<BarrageDescriptor>> BarrageLoader::readDescriptorsWithDamaku
     return std::nullopt;
 }
 
-void BarrageLoader::writeDescriptors(const QList<BarrageDescriptor> &, const QString &, const QVariantMap &) {}
+void BarrageLoader::writeDescriptors(const QList<BarrageDescriptor> &, const QString &, const QVariantMap &) {
+}

@@ -103,7 +103,9 @@ void BarrageSprite::updateWithTime(double time) {
     setFrame(rectWithTime(time));
 }
 
-void BarrageSprite::releaseView() { m_view.reset(); }
+void BarrageSprite::releaseView() {
+    m_view.reset();
+}
 
 void BarrageSprite::clickSpriteView() {
     if (m_clickAction)
@@ -139,9 +141,13 @@ QPointF BarrageSprite::originInBounds(const QRectF &bounds, const BarrageSpriteL
     return QPointF(x, y);
 }
 
-QRectF BarrageSprite::rectWithTime(double) { return QRectF(m_origin, m_frame.size()); }
+QRectF BarrageSprite::rectWithTime(double) {
+    return QRectF(m_origin, m_frame.size());
+}
 
-bool BarrageSprite::validWithTime(double) { return true; }
+bool BarrageSprite::validWithTime(double) {
+    return true;
+}
 
 void BarrageSprite::setFrame(const QRectF &frame) {
     m_frame = frame;

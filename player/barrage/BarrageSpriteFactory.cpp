@@ -47,4 +47,6 @@ BarrageSpritePtr BarrageSpriteFactory::createSpriteWithDescriptor(const BarrageD
     return sprite;
 }
 
-bool BarrageSpriteFactory::isSpriteClassName(const QString &name) { return classes().contains(name); }
+bool BarrageSpriteFactory::isSpriteClassName(const QString &name) {
+    return classes().contains(name);
+}

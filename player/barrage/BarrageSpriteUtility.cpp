@@ -9,9 +9,13 @@ std::function<long()> &source() {
 }
 } // namespace
 
-void BarrageSpriteUtility::setRandomSource(std::function<long()> s) { source() = std::move(s); }
+void BarrageSpriteUtility::setRandomSource(std::function<long()> s) {
+    source() = std::move(s);
+}
 
-long BarrageSpriteUtility::nextRandom() { return source() ? source()() : ::random(); }
+long BarrageSpriteUtility::nextRandom() {
+    return source() ? source()() : ::random();
+}
 
 double BarrageRandomBetween(double low, double high) {
     if (low >= high)

@@ -31,7 +31,9 @@ QRectF BarrageSpriteView::paintedRect() const {
 
 namespace {
 // Whole device pixels keep the raster engine on its unscaled blit and the text crisp.
-qreal snap(qreal v, qreal dpr) { return std::round(v * dpr) / dpr; }
+qreal snap(qreal v, qreal dpr) {
+    return std::round(v * dpr) / dpr;
+}
 } // namespace
 
 void BarrageSpriteView::paint(QPainter &painter, qreal dpr) const {

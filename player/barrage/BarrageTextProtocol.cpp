@@ -33,7 +33,8 @@ bool BarrageTextProtocol::setTextValue(const QString &key, const QVariant &value
     return false;
 }
 
-std::shared_ptr<BarrageSpriteView> BarrageTextProtocol::makeLabel(const BarrageActivationContext *context) const {
+std::shared_ptr<BarrageSpriteView>
+BarrageTextProtocol::makeLabel(const BarrageActivationContext *context) const {
     auto view = std::make_shared<BarrageSpriteView>(BarrageSpriteView::Kind::Label);
     const qreal dpr = context ? context->devicePixelRatio : 1.0;
     const BarrageRasterizedText text = context && context->imageCache

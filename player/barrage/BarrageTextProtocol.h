@@ -26,7 +26,9 @@ public:
     QSizeF shadowOffset() const { return m_style.shadowOffset; }
     void setShadowOffset(const QSizeF &offset) { m_style.shadowOffset = offset; }
     std::optional<BarrageAttributedText> attributedText() const { return m_style.attributedText; }
-    void setAttributedText(std::optional<BarrageAttributedText> text) { m_style.attributedText = std::move(text); }
+    void setAttributedText(std::optional<BarrageAttributedText> text) {
+        m_style.attributedText = std::move(text);
+    }
 
     const BarrageTextStyle &textStyle() const { return m_style; }
 

@@ -1,9 +1,9 @@
 #include "player/barrage/BarrageTextRasterizer.h"
 
 #include <QDataStream>
-#include <QIODevice>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QPainter>
 
 #include <cmath>
@@ -13,7 +13,8 @@ namespace {
 // A comment is one line: line breaks from other viewers fly as spaces.
 QString oneLine(QString text) {
     for (QChar &c : text)
-        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
             c = u' ';
     return text;
 }

@@ -30,16 +30,27 @@ double BarrageWalkSprite::estimateActiveTime() const {
     const QPointF p = position();
     double distance = 0;
     switch (m_direction) {
-    case BarrageWalkDirectionR2L: distance = p.x() - m_destination.x(); break;
-    case BarrageWalkDirectionL2R: distance = m_destination.x() - p.x(); break;
-    case BarrageWalkDirectionT2B: distance = m_destination.y() - p.y(); break;
-    case BarrageWalkDirectionB2T: distance = p.y() - m_destination.y(); break;
-    default: return 0;
+    case BarrageWalkDirectionR2L:
+        distance = p.x() - m_destination.x();
+        break;
+    case BarrageWalkDirectionL2R:
+        distance = m_destination.x() - p.x();
+        break;
+    case BarrageWalkDirectionT2B:
+        distance = m_destination.y() - p.y();
+        break;
+    case BarrageWalkDirectionB2T:
+        distance = p.y() - m_destination.y();
+        break;
+    default:
+        return 0;
     }
     return distance / m_speed;
 }
 
-bool BarrageWalkSprite::validWithTime(double) { return estimateActiveTime() > 0; }
+bool BarrageWalkSprite::validWithTime(double) {
+    return estimateActiveTime() > 0;
+}
 
 QRectF BarrageWalkSprite::rectWithTime(double time) {
     const QPointF d = m_destination - origin();
@@ -111,7 +122,8 @@ QPointF BarrageWalkSprite::originInBounds(const QRectF &bounds, const BarrageSpr
             }
             return !moved || latest[i] > crossing;
         };
-        track = barrage_tracks::choose(n, span, blocked, [&](int i, int best) { return count[i] < count[best]; });
+        track =
+            barrage_tracks::choose(n, span, blocked, [&](int i, int best) { return count[i] < count[best]; });
     }
 
     QPointF start;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "player/barrage/BarrageWalkSprite.h"
 #include "player/barrage/BarrageTextProtocol.h"
+#include "player/barrage/BarrageWalkSprite.h"
 
 class BarrageWalkTextSprite : public BarrageWalkSprite, public BarrageTextProtocol {
 public:

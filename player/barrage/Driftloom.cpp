@@ -7,7 +7,9 @@
 
 #include <cmath>
 
-Driftloom::Driftloom(QObject *parent) : QObject(parent), m_canvas(new BarrageCanvas) { initClock(); }
+Driftloom::Driftloom(QObject *parent) : QObject(parent), m_canvas(new BarrageCanvas) {
+    initClock();
+}
 
 Driftloom::~Driftloom() {
     m_clock->stop();
@@ -29,7 +31,9 @@ void Driftloom::setCanvasMargin(const QMarginsF &margin) {
         m_canvas->setMargin(margin);
 }
 
-bool Driftloom::isMasked() const { return m_canvas ? m_canvas->isMasked() : true; }
+bool Driftloom::isMasked() const {
+    return m_canvas ? m_canvas->isMasked() : true;
+}
 
 void Driftloom::setMasked(bool masked) {
     if (m_canvas)
@@ -161,7 +165,9 @@ void Driftloom::update() {
         m_canvas->update();
 }
 
-bool Driftloom::shouldActiveSprite(const BarrageSpritePtr &) { return !m_pauseNs; }
+bool Driftloom::shouldActiveSprite(const BarrageSpritePtr &) {
+    return !m_pauseNs;
+}
 
 double Driftloom::timeForBarrageDispatcher(const BarrageDispatcher *dispatcher) {
     return dispatcher == m_dispatcher.get() ? currentTime() : 0;

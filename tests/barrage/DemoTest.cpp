@@ -84,12 +84,13 @@ TEST(BarrageDemo, CommentsFlyOverTheVideo) {
     renderer.view()->setParent(&video);
     renderer.start();
 
-    const QStringList lines = {
-        "主播太强了！", "666666", "这波操作可以", "前方高能预警", "哈哈哈哈哈哈", "GG wp", "打野快来支援",
-        "稳住，我们能赢", "这个英雄怎么玩？", "再来一局！", "好家伙", "求带上分", "团战开了！", "nice!!",
-        "老铁双击666", "弹幕护体", "第一次看直播，好精彩", "主播声音好听", "这波不亏", "学到了学到了"};
-    const QColor colours[] = {Qt::white, Qt::white, QColor("#ffd700"), QColor("#ff6b6b"), QColor("#7ee8fa"),
-                              QColor("#9cff9c"), QColor("#ff9ff3"), Qt::white};
+    const QStringList lines = {"主播太强了！",         "666666",       "这波操作可以", "前方高能预警",
+                               "哈哈哈哈哈哈",         "GG wp",        "打野快来支援", "稳住，我们能赢",
+                               "这个英雄怎么玩？",     "再来一局！",   "好家伙",       "求带上分",
+                               "团战开了！",           "nice!!",       "老铁双击666",  "弹幕护体",
+                               "第一次看直播，好精彩", "主播声音好听", "这波不亏",     "学到了学到了"};
+    const QColor colours[] = {Qt::white,         Qt::white,         QColor("#ffd700"), QColor("#ff6b6b"),
+                              QColor("#7ee8fa"), QColor("#9cff9c"), QColor("#ff9ff3"), Qt::white};
     QRandomGenerator rng(2026);
     for (int frame = 0; frame < 6 * 60; ++frame) {
         clock.advance(1.0 / 120);

@@ -30,11 +30,11 @@ TEST(BarrageDispatcher, DispatchWindow) {
         bool active, waiting, dead;
     };
     const Case cases[] = {
-        {1.5, true, false, false},  // due inside the window, 0.5 s late: shown
-        {2.0, true, false, false},  // due exactly now
-        {1.0, false, false, true},  // due at the previous tick: that tick's business
-        {1.4, false, false, true},  // 0.6 s late: never shown late by more than 0.5 s
-        {2.5, false, true, false},  // not due yet
+        {1.5, true, false, false}, // due inside the window, 0.5 s late: shown
+        {2.0, true, false, false}, // due exactly now
+        {1.0, false, false, true}, // due at the previous tick: that tick's business
+        {1.4, false, false, true}, // 0.6 s late: never shown late by more than 0.5 s
+        {2.5, false, true, false}, // not due yet
     };
     for (bool cache : {false, true}) {
         for (const Case &c : cases) {
@@ -95,9 +95,9 @@ TEST(BarrageDispatcher, RetiresRefusesAndRevivesWhenTimeGoesBack) {
 
     r.now = 1.2;
     d.dispatchSprites();
-    EXPECT_EQ(d.deadSprites(), BarrageSpriteList{shown});     // due before 1.2: stays dead
-    EXPECT_EQ(d.activeSprites(), BarrageSpriteList{exact});   // due exactly now: shown again
-    EXPECT_EQ(d.waitingSprites(), BarrageSpriteList{later});  // due later: waits again
+    EXPECT_EQ(d.deadSprites(), BarrageSpriteList{shown});    // due before 1.2: stays dead
+    EXPECT_EQ(d.activeSprites(), BarrageSpriteList{exact});  // due exactly now: shown again
+    EXPECT_EQ(d.waitingSprites(), BarrageSpriteList{later}); // due later: waits again
     r.now = 1.5;
     d.dispatchSprites();
     EXPECT_EQ(d.activeSprites(), (BarrageSpriteList{exact, later}));

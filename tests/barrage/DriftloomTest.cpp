@@ -1,11 +1,13 @@
+#include "player/barrage/Driftloom.h"
 #include "platform/foundation/ManualClock.h"
 #include "player/barrage/BarrageCanvas.h"
 #include "player/barrage/BarrageSpriteView.h"
 #include "player/barrage/BarrageWalkTextSprite.h"
-#include "player/barrage/Driftloom.h"
 
 #include <QCoreApplication>
 #include <QWidget>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 

@@ -44,8 +44,10 @@ TEST(BarrageTextRasterizer, AttachmentsSitOnTheBaselineWithTheirBounds) {
     style.attributedText = gift;
     const QFontMetricsF fm(style.font());
     const BarrageRasterizedText r = BarrageTextRasterizer::rasterize(style, 1.0);
-    EXPECT_DOUBLE_EQ(r.fittingSize.width(), std::ceil(fm.horizontalAdvance(QStringLiteral("送出 火箭")) + 30));
-    EXPECT_DOUBLE_EQ(r.fittingSize.height(), std::ceil(std::max(fm.ascent(), 18.0) + std::max(fm.descent(), 6.0)));
+    EXPECT_DOUBLE_EQ(r.fittingSize.width(),
+                     std::ceil(fm.horizontalAdvance(QStringLiteral("送出 火箭")) + 30));
+    EXPECT_DOUBLE_EQ(r.fittingSize.height(),
+                     std::ceil(std::max(fm.ascent(), 18.0) + std::max(fm.descent(), 6.0)));
 }
 
 TEST(BarrageImageCache, DrawsEachCommentOnceWithinItsBudget) {
@@ -78,10 +80,11 @@ TEST(BarrageSpriteFactory, ParametersSetPropertiesByNameAndIgnoreTheRest) {
     d.params().insert("textColor", QColor(Qt::yellow));
     d.params().insert("speed", 120);
     d.params().insert("direction", 2);
-    d.params().insert("trackNumber", -3); // clamps instead of wrapping
+    d.params().insert("trackNumber", -3);                 // clamps instead of wrapping
     d.params().insert("fontSize", QStringLiteral("big")); // wrong kind: ignored
     d.params().insert("noSuchProperty", 1);
-    auto sprite = std::dynamic_pointer_cast<BarrageWalkTextSprite>(BarrageSpriteFactory::createSpriteWithDescriptor(d));
+    auto sprite =
+        std::dynamic_pointer_cast<BarrageWalkTextSprite>(BarrageSpriteFactory::createSpriteWithDescriptor(d));
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->text(), QStringLiteral("你好"));
     EXPECT_EQ(sprite->textColor(), QColor(Qt::yellow));
@@ -91,8 +94,9 @@ TEST(BarrageSpriteFactory, ParametersSetPropertiesByNameAndIgnoreTheRest) {
     EXPECT_DOUBLE_EQ(sprite->fontSize(), 16.0);
 
     for (const char *name : {"", "QObject", "Driftloom", "BarrageCanvas"})
-        EXPECT_EQ(BarrageSpriteFactory::createSpriteWithDescriptor(BarrageDescriptor(QString::fromLatin1(name))),
-                  nullptr)
+        EXPECT_EQ(
+            BarrageSpriteFactory::createSpriteWithDescriptor(BarrageDescriptor(QString::fromLatin1(name))),
+            nullptr)
             << name;
 
     const BarrageDescriptor copy = d.copy();

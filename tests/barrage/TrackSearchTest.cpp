@@ -208,13 +208,15 @@ TEST(WalkTrackSearch, PropertyRunPlacedCommentsNeverOverlap) {
         }
         bool runExists = false;
         for (int k = 0; k + span <= 40 && !runExists; ++k)
-            runExists = std::all_of(freeTrack.begin() + k, freeTrack.begin() + k + span, [](bool f) { return f; });
+            runExists =
+                std::all_of(freeTrack.begin() + k, freeTrack.begin() + k + span, [](bool f) { return f; });
 
         activate(s, kBounds, related, now);
         s->updateWithTime(now);
         if (runExists) {
             const int k = int(std::lround(s->origin().y() / t));
-            ASSERT_TRUE(std::all_of(freeTrack.begin() + k, freeTrack.begin() + k + span, [](bool f) { return f; }))
+            ASSERT_TRUE(
+                std::all_of(freeTrack.begin() + k, freeTrack.begin() + k + span, [](bool f) { return f; }))
                 << "placed outside the free tracks at arrival " << serial;
             ++inRun;
         } else {
