@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -244,4 +246,43 @@ TEST(Driftloom, ReceivingFromAnotherThreadIsQueuedToTheRenderer) {
     QCoreApplication::sendPostedEvents(&room.renderer);
     room.tick(0.1);
     EXPECT_EQ(room.active().size(), 1);
+}
+
+// Whatever numbers a descriptor carries, comments get finite frames and eventually leave.
+TEST(Driftloom, HostileParametersNeverYieldBrokenFrames) {
+    Room room;
+    room.renderer.start();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QList<QPair<QString, QVariant>> params = {
+        {"speed", nan},
+        {"speed", inf},
+        {"speed", -50},
+        {"delay", nan},
+        {"delay", -inf},
+        {"delay", 1e300},
+        {"trackNumber", -1},
+        {"trackNumber", 1e12},
+        {"fontSize", nan},
+        {"fontSize", -5},
+        {"fontSize", 1e9},
+        {"direction", 0},
+        {"direction", 99},
+        {"mandatorySize", QSizeF(nan, 5)},
+        {"shadowOffset", QSizeF(inf, 0)},
+        {"text", QString()},
+    };
+    for (const auto &[key, value] : params) {
+        BarrageDescriptor d = walkText(QStringLiteral("测试"));
+        d.params().insert(key, value);
+        room.receive(d);
+    }
+    for (int i = 0; i < 2 || (i < 30 * 60 && !room.active().isEmpty()); ++i) {
+        room.tick(1.0 / 60);
+        for (const auto &sprite : room.active()) {
+            ASSERT_TRUE(std::isfinite(sprite->position().x()) && std::isfinite(sprite->position().y()));
+            ASSERT_TRUE(std::isfinite(sprite->size().width()) && std::isfinite(sprite->size().height()));
+        }
+    }
+    EXPECT_TRUE(room.active().isEmpty());
 }
