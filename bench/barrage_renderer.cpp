@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -53,6 +54,14 @@ BarrageDescriptor comment(QRandomGenerator &rng) {
     d.params().insert("speed", 50 + 100 * rng.generateDouble());
     d.params().insert("direction", 1);
     return d;
+}
+
+// Time this thread spent on a core: on a shared machine, the wall time of a frame also counts
+// the moments other processes had the core.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -101,20 +110,23 @@ void BM_BarrageFrame(benchmark::State &state) {
         frame();
     }
 
-    std::vector<double> ms;
+    std::vector<double> ms, cpuMs;
     tickMs.clear();
     paintMs.clear();
     for (auto _ : state) {
         backdrop();
+        const double cpuBegin = threadCpuMs();
         const auto begin = std::chrono::steady_clock::now();
         frame();
         const auto end = std::chrono::steady_clock::now();
+        cpuMs.push_back(threadCpuMs() - cpuBegin);
         const double seconds = std::chrono::duration<double>(end - begin).count();
         ms.push_back(seconds * 1e3);
         state.SetIterationTime(seconds);
     }
     state.counters["p50_ms"] = percentile(ms, 0.50);
     state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["cpu_p95_ms"] = percentile(cpuMs, 0.95);
     state.counters["tick_p95_ms"] = percentile(tickMs, 0.95);
     state.counters["paint_p95_ms"] = percentile(paintMs, 0.95);
     state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
