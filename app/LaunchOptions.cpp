@@ -12,11 +12,12 @@ bool LaunchOptions::parse(const QStringList &arguments, QString *error) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Game live-streaming client."));
     parser.addHelpOption();
-    QCommandLineOption servicesOpt(QStringLiteral("services"),
-                                   QStringLiteral("Ports of the stand-in service, as the JSON line it prints."),
-                                   QStringLiteral("json"));
+    QCommandLineOption servicesOpt(
+        QStringLiteral("services"),
+        QStringLiteral("Ports of the stand-in service, as the JSON line it prints."), QStringLiteral("json"));
     parser.addOption(servicesOpt);
-    parser.addPositionalArgument(QStringLiteral("address"), QStringLiteral("Launch address (vantoktv://...)."));
+    parser.addPositionalArgument(QStringLiteral("address"),
+                                 QStringLiteral("Launch address (vantoktv://...)."));
     if (!parser.parse(arguments)) {
         if (error)
             *error = parser.errorText();

@@ -1,9 +1,10 @@
+#include "app/AppResources.h"
 #include "app/LaunchOptions.h"
+#include "app/ZVTabBarController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <cstdio>
 
@@ -17,16 +18,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "zorv: %s\n", qPrintable(error));
         return 2;
     }
+    initAppResources();
 
-    // The phone's screen: 375 x 667 points in portrait.
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Zorv"));
-    window.setFixedSize(375, 667);
-    auto *layout = new QVBoxLayout(&window);
-    auto *placeholder = new QLabel(QStringLiteral("Zorv 直播"), &window);
-    placeholder->setTextFormat(Qt::PlainText);
-    placeholder->setAlignment(Qt::AlignCenter);
-    layout->addWidget(placeholder);
-    window.show();
+    // The phone's screen with the tab bar shell as its root.
+    auto *window = new ui::Window;
+    ui::Application::shared().setDelegateWindow(window);
+    window->setRootViewController(new ZVTabBarController(window));
+    window->makeKeyAndVisible();
     return app.exec();
 }

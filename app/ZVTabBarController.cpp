@@ -1,0 +1,81 @@
+#include "app/ZVTabBarController.h"
+
+#include "app/AppResources.h"
+#include "app/ZVNavigationController.h"
+#include "app/ZVRedBadgeView.h"
+#include "discovery/ZVHomeViewController.h"
+#include "discovery/ZVHotActViewController.h"
+#include "discovery/ZVHotLivingViewController.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/TabBar.h"
+#include "usercentre/ZVProfileViewController.h"
+
+namespace {
+std::function<QObject *()> &redNotifyProvider() {
+    static std::function<QObject *()> provider;
+    return provider;
+}
+} // namespace
+
+ZVTabBarController::ZVTabBarController(QObject *parent) : ui::TabBarController(parent) {
+    initAppResources();
+}
+
+void ZVTabBarController::setRedNotifyProvider(std::function<QObject *()> provider) {
+    redNotifyProvider() = std::move(provider);
+}
+
+void ZVTabBarController::viewDidLoad() {
+    ui::TabBarController::viewDidLoad();
+    struct Tab {
+        const char *title;
+        const char *image;
+        ui::ViewController *root;
+    };
+    const Tab tabs[] = {
+        {"首页", "Menu_home", new ZVHomeViewController},
+        {"栏目", "Menu_column", new ZVHotActViewController},
+        {"直播", "Menu_broadcast", new ZVHotLivingViewController},
+        {"我的", "Menu_my", new ZVProfileViewController},
+    };
+    QList<ui::ViewController *> stacks;
+    for (const Tab &tab : tabs) {
+        auto *nav = new ZVNavigationController(tab.root);
+        ui::TabBarItem item;
+        item.title = QString::fromUtf8(tab.title);
+        // Drawn in their own colours: the bar never tints them.
+        item.image = ui::imageNamed(QString::fromLatin1(tab.image));
+        item.selectedImage = ui::imageNamed(QString::fromLatin1(tab.image) + QStringLiteral("_sel"));
+        item.titlePositionAdjustment = QPointF(0, -3);
+        nav->setTabBarItem(item);
+        stacks << nav;
+    }
+    setViewControllers(stacks);
+    tabBar()->setTintColor(QColor(246, 146, 0));
+}
+
+void ZVTabBarController::viewDidAppear(bool animated) {
+    ui::TabBarController::viewDidAppear(animated);
+    // One dot for the shell's whole life: the shell appears again after every modal screen, and a new
+    // dot (and observation) each time would pile up.
+    const qreal w = ui::bounds(tabBar()).width();
+    const QRectF frame(w * 0.25 * 3 + w * 0.25 * 0.56, 8.84, 8, 8);
+    if (!m_redDot) {
+        m_redDot = new ZVRedBadgeView(frame, tabBar());
+        ui::setAutoresizingMask(m_redDot, ui::FlexibleLeftMargin | ui::FlexibleRightMargin);
+        m_redDot->show();
+        QObject *counters = redNotifyProvider() ? redNotifyProvider()() : nullptr;
+        m_redDot->bindValueOfModel(counters, QStringLiteral("notify_sysandbroadcast"));
+    } else {
+        m_redDot->setFrame(frame);
+    }
+    m_redDot->raise();
+}
+
+ui::ViewController *ZVTabBarController::childViewControllerForStatusBarStyle() {
+    return selectedViewController();
+}
+
+ui::ViewController *ZVTabBarController::childViewControllerForStatusBarHidden() {
+    return selectedViewController();
+}

@@ -1,0 +1,16 @@
+#include "app/util/UIApplication+Util.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+namespace UIApplicationUtil {
+
+ui::Window *topValideWindow() {
+    const QList<ui::Window *> windows = ui::Application::shared().windows();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+        if ((*it)->windowLevel() == ui::WindowLevelNormal)
+            return *it;
+    return ui::Application::shared().delegateWindow();
+}
+
+} // namespace UIApplicationUtil

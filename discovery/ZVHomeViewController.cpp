@@ -1,0 +1,5 @@
+#include "discovery/ZVHomeViewController.h"
+
+ZVHomeViewController::ZVHomeViewController(QObject *parent) : ZVBaseViewController(parent) {
+    setTitle(QStringLiteral("首页"));
+}

@@ -1,0 +1,5 @@
+#include "discovery/ZVHotActViewController.h"
+
+ZVHotActViewController::ZVHotActViewController(QObject *parent) : ZVBaseViewController(parent) {
+    setTitle(QStringLiteral("栏目"));
+}

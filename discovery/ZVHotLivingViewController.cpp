@@ -1,0 +1,5 @@
+#include "discovery/ZVHotLivingViewController.h"
+
+ZVHotLivingViewController::ZVHotLivingViewController(QObject *parent) : ZVBaseViewController(parent) {
+    setTitle(QStringLiteral("直播"));
+}

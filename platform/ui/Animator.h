@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QRectF>
+#include <QTransform>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace ui {
+
+enum class Curve { EaseInOut, EaseIn, EaseOut, Linear };
+
+// One property heading for a new value. Frames and alpha change their model value at once (reading
+// ui::frame() during the animation gives the destination); the screen follows over the duration.
+struct Change {
+    enum class Kind { Frame, Alpha, Transform };
+    QPointer<QWidget> target;
+    Kind kind = Kind::Frame;
+    QRectF frame;
+    qreal alpha = 1;
+    QTransform transform;
+
+    static Change frameTo(QWidget *w, const QRectF &f) { return {w, Kind::Frame, f, 1, {}}; }
+    static Change alphaTo(QWidget *w, qreal a) { return {w, Kind::Alpha, {}, a, {}}; }
+    // Rotating or scaling a view: a snapshot painted with the transform moves while the live widget
+    // hides; at the identity transform the live widget shows again (see Snapshot.h).
+    static Change transformTo(QWidget *w, const QTransform &t) { return {w, Kind::Transform, {}, 1, t}; }
+};
+
+struct AnimationOptions {
+    double delay = 0;
+    Curve curve = Curve::EaseInOut;
+};
+
+// The one animation helper. Timing follows Clock::monotonicNs(), so tests drive animations with the
+// ManualClock like every other delay. The completion runs exactly once: with true when the
+// animation ran to its end, with false when a later animation took over all of its properties, when
+// its targets were destroyed or when removeAllAnimations() stopped it.
+class Animator {
+public:
+    using Completion = std::function<void(bool finished)>;
+
+    static void animate(double seconds, std::vector<Change> changes, Completion completion = {},
+                        AnimationOptions options = {});
+    // Stops every animation of `w`; the widget jumps to its model values.
+    static void removeAllAnimations(QWidget *w);
+    static bool isAnimating(const QWidget *w);
+    static int runningCount();
+};
+
+} // namespace ui

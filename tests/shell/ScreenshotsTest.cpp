@@ -1,0 +1,81 @@
+// Pictures of the shell for people to look at (scripts/screenshots). Without ZORV_SCREENSHOT_DIR the
+// pictures are still taken, so the drawing code runs in every test run, but nothing is written.
+#include "ShellFixture.h"
+
+#include "app/TipManager.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SystemKeyboard.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+namespace {
+
+void save(const QString &name) {
+    QCoreApplication::processEvents();
+    const QPixmap shot = ui::Screen::mainScreen().grab();
+    ASSERT_FALSE(shot.isNull());
+    const QString dir = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    ASSERT_TRUE(shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+class PushedScreen : public ui::ViewController {
+public:
+    PushedScreen() { setTitle(QStringLiteral("直播间详情")); }
+};
+
+// A screen that may turn, as a live room with a wide stream does.
+class TurningScreen : public ui::ViewController {
+public:
+    TurningScreen() { setTitle(QStringLiteral("横屏")); }
+    bool shouldAutorotate() override { return true; }
+};
+
+} // namespace
+
+TEST_F(ShellTest, Screenshots) {
+    ManualClock clock;
+    save(QStringLiteral("shell-portrait"));
+
+    shell->setSelectedIndex(3);
+    save(QStringLiteral("shell-profile-tab"));
+    shell->setSelectedIndex(0);
+
+    auto *nav = qobject_cast<ui::NavigationController *>(shell->selectedViewController());
+    nav->pushViewController(new PushedScreen, false);
+    save(QStringLiteral("shell-pushed"));
+
+    TipManager::showTip(QStringLiteral("举报成功，我们会尽快处理"));
+    clock.advance(0.6);
+    save(QStringLiteral("shell-toast-tip"));
+    clock.advance(2.0);
+    TipManager::showError(QStringLiteral("网络异常，请稍后再试"));
+    clock.advance(0.6);
+    save(QStringLiteral("shell-toast-error"));
+    clock.advance(2.0);
+
+    auto *input = new QLineEdit(nav->topViewController()->view());
+    ui::setFrame(input, QRectF(20, 100, 335, 36));
+    input->setPlaceholderText(QStringLiteral("请输入内容..."));
+    input->show();
+    ui::Screen::mainScreen().activateWindow();
+    QApplication::setActiveWindow(&ui::Screen::mainScreen());
+    (void)QTest::qWaitForWindowActive(&ui::Screen::mainScreen());
+    input->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([] { return ui::SystemKeyboard::shared().isVisible(); }));
+    clock.advance(0.3);
+
+    save(QStringLiteral("shell-keyboard"));
+    input->clearFocus();
+    clock.advance(0.3);
+
+    nav->pushViewController(new TurningScreen, false);
+    ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(ui::Screen::mainScreen().bounds(), QRectF(0, 0, 667, 375));
+    save(QStringLiteral("shell-landscape"));
+    ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::Portrait);
+}

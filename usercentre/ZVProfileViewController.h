@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app/ZVBaseViewController.h"
+
+// The user's own screen, root of the fourth tab.
+class ZVProfileViewController : public ZVBaseViewController {
+    Q_OBJECT
+public:
+    explicit ZVProfileViewController(QObject *parent = nullptr);
+};
