@@ -358,3 +358,14 @@ TEST_F(MediaPlayback, NothingTouchesTheNetworkBeforePrepare) {
     EXPECT_EQ(requested.count(), 0);
     EXPECT_TRUE(files.requests().isEmpty());
 }
+
+TEST_F(MediaPlayback, HardwareDecodingFallsBackToSoftwareWhereThereIsNoDevice) {
+    auto player = makePlayer(stream("/stream/r4/261.flv"));
+    player->setHardwareDecoding(true);
+    PlayerProbe probe(*player);
+    player->prepareToPlay();
+    ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return surface(*player)->framesShown() > 3; }, 5000));
+    EXPECT_EQ(surface(*player)->currentFrame().size(), QSize(480, 270));
+    EXPECT_EQ(probe.count(N::PlaybackDidFinish), 0);
+}
