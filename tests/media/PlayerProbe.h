@@ -41,8 +41,14 @@ public:
     bool waitFor(const QString &name, int atLeast = 1, int timeout_ms = 10000) {
         return QTest::qWaitFor([&] { return count(name) >= atLeast; }, timeout_ms);
     }
+    // Waits until a load-state notification has reported the bit.
     bool waitForLoadState(int bit, int timeout_ms = 10000) {
-        return QTest::qWaitFor([&] { return (m_player.loadState() & bit) != 0; }, timeout_ms);
+        return QTest::qWaitFor(
+            [&] {
+                const Post *p = last(MediaPlayerNotification::LoadStateDidChange);
+                return p && (p->loadState & bit) != 0;
+            },
+            timeout_ms);
     }
     const Post *last(const QString &name) const {
         for (auto it = m_posts.rbegin(); it != m_posts.rend(); ++it) {
