@@ -169,7 +169,7 @@ int main(int argc, char **argv) {
 
     std::printf("\n%-40s %10s %10s\n", "figure", "p50 ms", "p95 ms");
     for (const auto &[name, samples] : g_samples_ms)
-        std::printf("%-40s %10.1f %10.1f\n", name.c_str(), percentile(samples, 0.5), percentile(samples, 0.95));
+        std::printf("%-40s %10.3f %10.3f\n", name.c_str(), percentile(samples, 0.5), percentile(samples, 0.95));
 
     const struct {
         const char *label;
