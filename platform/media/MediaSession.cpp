@@ -356,12 +356,17 @@ void MediaSession::runDemux() {
     }
 
     if (!m_abort.load()) {
-        if (readError == AVERROR_EOF || (readError == AVERROR_EXIT && !m_timedOut.load() && !m_abort.load())) {
+        if (readError == AVERROR_EOF) {
+            // What is buffered still plays; the end is reported after it.
             m_videoQueue.setEnded();
             m_audioQueue.setEnded();
         } else {
+            m_windDown.store(true);
             m_videoQueue.abort();
             m_audioQueue.abort();
+            if (m_config.audioRing)
+                m_config.audioRing->abort();
+            m_pauseCond.notify_all();
         }
     }
     if (m_videoThread.joinable())
@@ -394,8 +399,8 @@ double MediaSession::masterClock_s() const {
 
 bool MediaSession::waitWhilePaused() {
     std::unique_lock lock(m_pauseMutex);
-    m_pauseCond.wait(lock, [this] { return m_abort.load() || !m_paused.load(); });
-    return !m_abort.load();
+    m_pauseCond.wait(lock, [this] { return stopping() || !m_paused.load(); });
+    return !stopping();
 }
 
 void MediaSession::runVideo() {
@@ -470,8 +475,8 @@ void MediaSession::runVideo() {
             }
             std::unique_lock lock(m_pauseMutex);
             m_pauseCond.wait_for(lock, std::chrono::microseconds(qint64(std::min(delay, 0.05) * 1e6)),
-                                 [this] { return m_abort.load() || m_paused.load(); });
-            if (m_abort.load())
+                                 [this] { return stopping() || m_paused.load(); });
+            if (stopping())
                 return;
         }
     };
@@ -479,20 +484,20 @@ void MediaSession::runVideo() {
     auto decode = [&](AVPacket *packet) {
         if (avcodec_send_packet(ctx, packet) < 0 && packet)
             return;
-        while (!m_abort.load() && avcodec_receive_frame(ctx, frame.get()) == 0) {
+        while (!stopping() && avcodec_receive_frame(ctx, frame.get()) == 0) {
             present(frame.get());
             av_frame_unref(frame.get());
         }
     };
 
-    while (!m_abort.load()) {
+    while (!stopping()) {
         if (!waitWhilePaused())
             break;
         if (stalled) {
             // Wait for enough data to play on smoothly.
             if (m_videoQueue.duration_s() < kRefill_s && !m_videoQueue.ended()) {
                 std::unique_lock lock(m_pauseMutex);
-                m_pauseCond.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_abort.load(); });
+                m_pauseCond.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopping(); });
                 continue;
             }
             stalled = false;

@@ -76,6 +76,7 @@ private:
     void fail(int error);
     void armDeadline(double seconds);
     bool waitWhilePaused();
+    bool stopping() const { return m_abort.load() || m_windDown.load(); }
     double masterClock_s() const;
 
     SessionConfig m_config;
@@ -86,6 +87,9 @@ private:
     std::atomic<bool> m_timedOut{false};
     std::atomic<qint64> m_deadline_ns{0};
     std::atomic<bool> m_failed{false};
+    // Set when the stream broke: the decode threads leave at once (even while paused or
+    // waiting for data) so the failure can be reported.
+    std::atomic<bool> m_windDown{false};
 
     FormatContextPtr m_format;
     std::unique_ptr<Decoder> m_video;

@@ -369,3 +369,41 @@ TEST_F(MediaPlayback, HardwareDecodingFallsBackToSoftwareWhereThereIsNoDevice) {
     EXPECT_EQ(surface(*player)->currentFrame().size(), QSize(480, 270));
     EXPECT_EQ(probe.count(N::PlaybackDidFinish), 0);
 }
+
+TEST_F(MediaPlayback, AStreamThatEndsFinishesAsEndedAndALostOneAsAConnectionFailure) {
+    zorvtest::TestHttpServer files;
+    ASSERT_TRUE(files.start());
+    zorvtest::TestHttpServer::Response shortClip;
+    shortClip.body = streamFile("269/seg0.ts"); // one second, then the server closes
+    shortClip.contentType = "video/mp2t";
+    files.answerAll(shortClip);
+    {
+        auto player = makePlayer(QUrl(files.baseUrl() + "/live.ts"));
+        PlayerProbe probe(*player);
+        player->prepareToPlay();
+        ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish));
+        const QVariantMap info = probe.last(N::PlaybackDidFinish)->userInfo;
+        EXPECT_EQ(info.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackEnded));
+        EXPECT_FALSE(info.contains(N::ErrorKey));
+        EXPECT_GT(surface(*player)->framesShown(), 0);
+        EXPECT_EQ(player->playbackState(), MediaPlaybackState::Stopped);
+    }
+    for (const bool pausedByUser : {false, true}) {
+        // The network goes away for longer than the read time-out, while playing or paused.
+        SCOPED_TRACE(pausedByUser);
+        StreamService *streams = StreamService::of(server);
+        auto player = makePlayer(stream("/stream/r5/269.flv"));
+        player->setReadTimeout(0.5);
+        PlayerProbe probe(*player);
+        player->prepareToPlay();
+        ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+        if (pausedByUser)
+            player->pause();
+        streams->setPaused(true);
+        ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish));
+        streams->setPaused(false);
+        const QVariantMap info = probe.last(N::PlaybackDidFinish)->userInfo;
+        EXPECT_EQ(info.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackError));
+        EXPECT_EQ(info.value(N::ErrorKey).toInt(), MediaError::ConnectionFailed);
+    }
+}
