@@ -350,7 +350,7 @@ void ChatRelay::disconnectUser(const QString &userId) {
 int ChatRelay::memberCount(const QString &room) const { return int(m_rooms.value(room).size()); }
 
 void ChatRelay::flood(const QString &room, int count, int ratePerSecond) {
-    if (count <= 0)
+    if (count <= 0 || m_floods.size() >= kMaxFloods)
         return;
     Flood f;
     f.room = room;

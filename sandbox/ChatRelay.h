@@ -24,6 +24,7 @@ public:
     static constexpr int kMaxTokens = 4096;
     // A client whose unsent bytes pass this gets no further lines until it catches up.
     static constexpr qint64 kMaxBacklogBytes = 4 * 1024 * 1024;
+    static constexpr int kMaxFloods = 16; // floods waiting their turn; more are ignored
 
     explicit ChatRelay(QObject *parent = nullptr);
     ~ChatRelay() override;
