@@ -86,23 +86,49 @@ ZVHTTPAPIManager::ZVHTTPAPIManager() : m_baseURL(GlobalAppService::getAppHost())
     m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-QJsonValue ZVHTTPAPIManager::droppingNulls(const QJsonValue &value) {
+namespace {
+// Whether any object inside the value has a key whose value is null.
+bool hasDroppableNull(const QJsonValue &value) {
     if (value.isObject()) {
-        const QJsonObject in = value.toObject();
-        QJsonObject out;
-        for (auto it = in.begin(); it != in.end(); ++it)
-            if (!it.value().isNull())
-                out.insert(it.key(), droppingNulls(it.value()));
+        const QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const QJsonValue child = it.value();
+            if (child.isNull() || hasDroppableNull(child))
+                return true;
+        }
+    } else if (value.isArray()) {
+        const QJsonArray a = value.toArray();
+        for (const QJsonValue &child : a)
+            if (hasDroppableNull(child))
+                return true;
+    }
+    return false;
+}
+} // namespace
+
+QJsonValue ZVHTTPAPIManager::droppingNulls(const QJsonValue &value) {
+    // Most replies carry no null: they are handed on untouched, without a copy.
+    if (!hasDroppableNull(value))
+        return value;
+    if (value.isObject()) {
+        QJsonObject out = value.toObject();
+        for (auto it = out.begin(); it != out.end();) {
+            const QJsonValue child = it.value();
+            if (child.isNull()) {
+                it = out.erase(it);
+                continue;
+            }
+            if (hasDroppableNull(child))
+                it.value() = droppingNulls(child);
+            ++it;
+        }
         return out;
     }
-    if (value.isArray()) {
-        const QJsonArray in = value.toArray();
-        QJsonArray out;
-        for (const QJsonValue &e : in)
-            out.append(droppingNulls(e));
-        return out;
-    }
-    return value;
+    QJsonArray out = value.toArray();
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (hasDroppableNull(out.at(i)))
+            out.replace(i, droppingNulls(out.at(i)));
+    return out;
 }
 
 QNetworkRequest ZVHTTPAPIManager::makeRequest(const QString &path, const QVariantMap &queryParams) const {

@@ -17,6 +17,11 @@ ZVRecordClass::ZVRecordClass(QString name, std::function<ZVRecordPtr()> create, 
         else
             m_fields.push_back(std::move(f));
     }
+    for (auto &f : m_fields) {
+        f.nameLatin1 = f.name.toLatin1();
+        f.jsonKeyLatin1 = f.jsonKey.toLatin1();
+        f.modelKeyLatin1 = f.modelKey.toLatin1();
+    }
 }
 
 const ZVField *ZVRecordClass::field(const QString &name) const {
@@ -40,6 +45,18 @@ Rules mapperRules() { return Rules{Keys::Mapper, false, false, true}; }
 Rules archiveRules() { return Rules{Keys::Archive, false, false, false}; }
 
 namespace {
+
+QLatin1StringView latin1KeyFor(const ZVField &f, const Rules &rules) {
+    switch (rules.keys) {
+    case Keys::Model:
+        return f.modelKey.isNull() ? QLatin1StringView() : QLatin1StringView(f.modelKeyLatin1);
+    case Keys::Mapper:
+        return QLatin1StringView(f.jsonKeyLatin1);
+    case Keys::Archive:
+        return f.archived ? QLatin1StringView(f.nameLatin1) : QLatin1StringView();
+    }
+    return {};
+}
 
 const QString *keyFor(const ZVField &f, const Rules &rules) {
     switch (rules.keys) {
@@ -152,16 +169,24 @@ QJsonValue writeValue(const ZVRecord &record, const ZVField &f, const Rules &rul
 
 void apply(ZVRecord &record, const QJsonObject &object, const Rules &rules) {
     for (const ZVField &f : record.recordClass().fields()) {
-        const QString *key = keyFor(f, rules);
-        if (!key)
+        const QLatin1StringView key = latin1KeyFor(f, rules);
+        if (key.isNull())
             continue;
-        const auto it = object.constFind(*key);
+        const auto it = object.constFind(key);
         if (it == object.constEnd())
             continue;
-        const QJsonValue v = it.value();
-        if (v.isNull() || v.isUndefined())
+        // Texts, the common case, are read straight from the object without an
+        // intermediate value.
+        const QJsonValueConstRef ref = *it;
+        const QJsonValue::Type type = ref.type();
+        if (type == QJsonValue::Null || type == QJsonValue::Undefined)
             continue;
-        if (rules.skipEmptyLists && v.isArray() && v.toArray().isEmpty())
+        if (f.kind == ZVFieldKind::Text && type == QJsonValue::String) {
+            f.ref<QString>(record) = ZVConvert::presentText(ref.toString());
+            continue;
+        }
+        const QJsonValue v = ref;
+        if (rules.skipEmptyLists && type == QJsonValue::Array && v.toArray().isEmpty())
             continue;
         applyValue(record, f, v, rules);
     }

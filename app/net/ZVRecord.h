@@ -37,6 +37,8 @@ struct ZVField {
     QString name;     // the property; also the archive key
     QString jsonKey;  // the mapper's JSON key (the name unless the class says otherwise)
     QString modelKey; // the model base's mapping key; null when the model base does not map it
+    // The same keys as Latin-1 bytes: object look-ups compare them without converting.
+    QByteArray jsonKeyLatin1, modelKeyLatin1, nameLatin1;
     ZVFieldKind kind = ZVFieldKind::Text;
     bool archived = true;
     const ZVRecordClass *(*elementClass)() = nullptr; // Record and RecordList

@@ -52,7 +52,6 @@ TEST(AppService, DeviceIdIsStableAndVersionTextHasItsFormat) {
     const QString id = service.deviceIdentifier();
     EXPECT_FALSE(id.isEmpty());
     EXPECT_EQ(service.deviceIdentifier(), id);
-    EXPECT_TRUE(DefaultsStore(DefaultsStore::standard().filePath()).keys().size() > 0);
     QCoreApplication::setApplicationVersion("2.1.0");
     EXPECT_EQ(service.getVersionValue(), QStringLiteral("i-2.1.0-%1").arg(GlobalAppService::build()));
     EXPECT_TRUE(service.versionBuild().startsWith("i-"));

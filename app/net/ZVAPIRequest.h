@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/net/ZVHTTPAPIManager.h"
+
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+// One server call: parameters, path and method code, optionally cached. With caching on,
+// every successful result is stored under the request's cache key, and a later failure of
+// the same call is answered from the cache through the success block, so a screen can show
+// its last known content when offline.
+class ZVAPIRequest : public std::enable_shared_from_this<ZVAPIRequest> {
+public:
+    static std::shared_ptr<ZVAPIRequest> create(std::optional<QVariantMap> params, const QString &path, qint64 method);
+
+    const std::optional<QVariantMap> &params() const { return m_params; }
+    std::optional<QVariantMap> &params() { return m_params; }
+    const QString &path() const { return m_path; }
+    qint64 method() const { return m_method; }
+    bool enableCache() const { return m_enableCache; }
+    void setEnableCache(bool on) { m_enableCache = on; }
+    // An explicit key; when empty the key is computed from the path and the parameters.
+    void setCacheKey(const QString &key) { m_cacheKey = key; }
+    QString cacheKey() const;
+    ZVRequestOperation operation() const { return m_operation; }
+
+    // Exactly one of the blocks runs, once, on the main thread. The request keeps itself
+    // alive until then.
+    void sendRequestSuccess(ZVAPISuccessBlock success, ZVAPIFailureBlock failure);
+
+private:
+    ZVAPIRequest(std::optional<QVariantMap> params, const QString &path, qint64 method);
+    void handleResult(const std::shared_ptr<ZVAPIResult> &result, const ZVError *error,
+                      const ZVAPISuccessBlock &success, const ZVAPIFailureBlock &fail);
+
+    std::optional<QVariantMap> m_params;
+    QString m_path;
+    qint64 m_method;
+    bool m_enableCache = false;
+    QString m_cacheKey;
+    ZVRequestOperation m_operation;
+};

@@ -1,0 +1,42 @@
+#include "app/net/ZVResponseCache.h"
+
+#include <QStandardPaths>
+
+const QString ZVResponseCache::kName = QStringLiteral("com.brevmoor.restApiCache");
+
+namespace {
+std::unique_ptr<ZVResponseCache::Cache> makeCache() {
+    return std::make_unique<ZVResponseCache::Cache>(
+        ZVResponseCache::kName, QStandardPaths::writableLocation(QStandardPaths::CacheLocation), ZVResponseCache::codec(),
+        ZVResponseCache::kAgeLimitSeconds, ZVResponseCache::kSizeLimitBytes);
+}
+std::unique_ptr<ZVResponseCache::Cache> &slot() {
+    static std::unique_ptr<ZVResponseCache::Cache> cache;
+    return cache;
+}
+} // namespace
+
+ZVResponseCache::Cache &ZVResponseCache::sharedCache() {
+    static const bool made = [] {
+        if (!slot())
+            slot() = makeCache();
+        return true;
+    }();
+    Q_UNUSED(made);
+    return *slot();
+}
+
+void ZVResponseCache::reopenForTesting() {
+    slot().reset();
+    slot() = makeCache();
+}
+
+ZVResponseCache::Cache::Codec ZVResponseCache::codec() {
+    return {[](const std::shared_ptr<ZVAPIResult> &r) { return r ? r->archive() : QByteArray(); },
+            [](const QByteArray &bytes) -> std::optional<std::shared_ptr<ZVAPIResult>> {
+                auto r = ZVAPIResult::unarchive(bytes);
+                if (!r)
+                    return std::nullopt;
+                return r;
+            }};
+}
