@@ -10,8 +10,10 @@ std::unique_ptr<ZVResponseCache::Cache> makeCache() {
         ZVResponseCache::kName, QStandardPaths::writableLocation(QStandardPaths::CacheLocation), ZVResponseCache::codec(),
         ZVResponseCache::kAgeLimitSeconds, ZVResponseCache::kSizeLimitBytes);
 }
-std::unique_ptr<ZVResponseCache::Cache> &slot() {
-    static std::unique_ptr<ZVResponseCache::Cache> cache;
+// Never destroyed: the database connection must not be torn down after the application
+// object is gone at exit.
+ZVResponseCache::Cache *&slot() {
+    static ZVResponseCache::Cache *cache = nullptr;
     return cache;
 }
 } // namespace
@@ -19,7 +21,7 @@ std::unique_ptr<ZVResponseCache::Cache> &slot() {
 ZVResponseCache::Cache &ZVResponseCache::sharedCache() {
     static const bool made = [] {
         if (!slot())
-            slot() = makeCache();
+            slot() = makeCache().release();
         return true;
     }();
     Q_UNUSED(made);
@@ -27,8 +29,8 @@ ZVResponseCache::Cache &ZVResponseCache::sharedCache() {
 }
 
 void ZVResponseCache::reopenForTesting() {
-    slot().reset();
-    slot() = makeCache();
+    delete slot();
+    slot() = makeCache().release();
 }
 
 ZVResponseCache::Cache::Codec ZVResponseCache::codec() {
