@@ -42,6 +42,10 @@ void BarrageCanvas::didMoveToSuperview() {
     m_watchedParent = parentWidget();
     if (m_watchedParent)
         m_watchedParent->installEventFilter(this);
+    // Qt hides a widget that changes parent; a view added to a visible superview shows, unless
+    // its owner hid it on purpose.
+    if (m_watchedParent && m_watchedParent->isVisible() && !testAttribute(Qt::WA_WState_ExplicitShowHide))
+        show();
     setNeedsLayout();
     layoutSubviews();
 }

@@ -45,6 +45,12 @@ TEST(BarrageCanvas, FillsItsSuperviewLessTheMargin) {
     EXPECT_EQ(canvas.geometry(), QRect(0, 60, 375, 91));
     superview.resize(667, 375);
     EXPECT_EQ(canvas.geometry(), QRect(0, 60, 667, 255));
+
+    // Moving into a superview on screen shows the canvas, as adding a view does.
+    BarrageCanvas later;
+    later.setParent(&superview);
+    EXPECT_TRUE(later.isVisible());
+    EXPECT_EQ(later.geometry(), QRect(0, 0, 667, 375));
 }
 
 namespace {
