@@ -3,6 +3,7 @@
 #include "app/GlobalAppService.h"
 #include "app/net/ZVErrorHandler.h"
 #include "app/session/UserViewModel.h"
+#include "platform/foundation/DelayedCalls.h"
 
 #include <QCoreApplication>
 #include <QHttpMultiPart>
@@ -131,8 +132,18 @@ QJsonValue ZVHTTPAPIManager::droppingNulls(const QJsonValue &value) {
     return out;
 }
 
+QString ZVHTTPAPIManager::pathWithSegment(const QString &prefix, const QString &segment) {
+    if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+        return {};
+    const QByteArray encoded = QUrl::toPercentEncoding(segment);
+    QString path = prefix;
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    return path + QString::fromLatin1(encoded);
+}
+
 QNetworkRequest ZVHTTPAPIManager::makeRequest(const QString &path, const QVariantMap &queryParams) const {
-    QUrl url = m_baseURL.resolved(QUrl(path));
+    QUrl url = m_baseURL.resolved(QUrl(path, QUrl::StrictMode));
     if (!queryParams.isEmpty())
         url.setQuery(QString::fromLatin1(percentEncodedPairs(queryParams)), QUrl::StrictMode);
     QNetworkRequest request(url);
@@ -163,8 +174,25 @@ void ZVHTTPAPIManager::setCommonHttpHeader(QNetworkRequest &request) const {
         request.setRawHeader("acc_id", record->user()->id().toUtf8());
 }
 
+bool ZVHTTPAPIManager::refuseBadPath(const QString &path, const ZVAPIFailureBlock &failure) {
+    if (path.startsWith(u'/'))
+        return false;
+    // Answered later, as any other failure is, never from inside the call.
+    DelayedCalls::onMain(this, [failure] {
+        const ZVError error = transportError(TransportErrorBadURL, QStringLiteral("unsupported URL"));
+        ZVErrorHandler::handleAPIError(error);
+        if (failure)
+            failure(error);
+    });
+    return true;
+}
+
 ZVRequestOperation ZVHTTPAPIManager::sendRequestWithPath(const QString &path, qint64 method, const QVariantMap &params,
                                                          ZVAPISuccessBlock success, ZVAPIFailureBlock failure) {
+    if (method < ZVRequestMethodGET || method > ZVRequestMethodPATCH)
+        return {};
+    if (refuseBadPath(path, failure))
+        return {};
     QNetworkReply *reply = nullptr;
     const auto bodyRequest = [&](const QByteArray &verb, bool json) {
         QNetworkRequest request = makeRequest(path, {});
@@ -203,6 +231,8 @@ ZVRequestOperation ZVHTTPAPIManager::sendRequestWithPath(const QString &path, qi
 ZVRequestOperation ZVHTTPAPIManager::postFormDataWithPath(
     const QString &path, const QVariantMap &params, const std::function<void(ZVMultipartFormData &)> &constructingBody,
     ZVAPISuccessBlock success, ZVAPIFailureBlock failure) {
+    if (refuseBadPath(path, failure))
+        return {};
     auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     ZVMultipartFormData form(multipart);
     for (auto it = params.cbegin(); it != params.cend(); ++it)

@@ -51,6 +51,7 @@ public:
     static const QString kTransportErrorDomain;
     enum TransportErrorCode : qint64 {
         TransportErrorTimedOut = -1001,
+        TransportErrorBadURL = -1002,
         TransportErrorCannotConnect = -1004,
         TransportErrorConnectionLost = -1005,
         TransportErrorBadStatus = -1011,
@@ -74,6 +75,12 @@ public:
     int timeoutMs() const { return m_timeoutMs; }
     void setTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
 
+    // `prefix` + "/" + the id as one percent-encoded path segment: an id from outside (a
+    // launch address, a push) can never add segments or start a query. An id of only dots
+    // ("." or "..") would climb out of the prefix and gives a null path, which the sending
+    // calls refuse through the failure block.
+    static QString pathWithSegment(const QString &prefix, const QString &segment);
+
     // The reply reader's rule: every key whose value is JSON null is dropped from every
     // object, at any depth; a null element of a list stays.
     static QJsonValue droppingNulls(const QJsonValue &value);
@@ -83,6 +90,7 @@ private:
 
     QNetworkRequest makeRequest(const QString &path, const QVariantMap &queryParams) const;
     void setCommonHttpHeader(QNetworkRequest &request) const;
+    bool refuseBadPath(const QString &path, const ZVAPIFailureBlock &failure);
     ZVRequestOperation start(QNetworkReply *reply, ZVAPISuccessBlock success, ZVAPIFailureBlock failure);
     void handleResultData(QNetworkReply *reply, const ZVAPISuccessBlock &success, const ZVAPIFailureBlock &failure);
 

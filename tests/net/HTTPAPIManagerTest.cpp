@@ -233,3 +233,31 @@ TEST_F(HTTPAPIManager, MultipartSendsFieldsAndTheFilePart) {
     EXPECT_TRUE(req.body.contains("name=\"avatar\"; filename=\"avatar.jpg\""));
     EXPECT_TRUE(req.body.contains("image/jpeg"));
 }
+
+TEST_F(HTTPAPIManager, IdsGoIntoPathsAsOneSegment) {
+    EXPECT_EQ(ZVHTTPAPIManager::pathWithSegment("/api/category", "50"), "/api/category/50");
+    zorvtest::TestHttpServer recorder;
+    ASSERT_TRUE(recorder.start());
+    recorder.answerAll({.body = R"({"error":0})"});
+    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(recorder.baseUrl()));
+    for (const QString &id : {QStringLiteral("../../passport/user/login"), QStringLiteral("7?token=x#frag"),
+                              QStringLiteral("a b/c%2F"), QStringLiteral("...")}) {
+        SCOPED_TRACE(id.toStdString());
+        recorder.clearRequests();
+        send(ZVHTTPAPIManager::pathWithSegment("/api/game", id), ZVRequestMethodGET);
+        ASSERT_EQ(recorder.requests().size(), 1);
+        const QByteArray target = recorder.requests().first().target;
+        EXPECT_TRUE(target.startsWith("/api/game/")) << target.constData();
+        EXPECT_FALSE(target.mid(10).contains('/')) << target.constData();
+        EXPECT_FALSE(target.contains('?')) << target.constData();
+        EXPECT_EQ(QUrl::fromPercentEncoding(target.mid(10)), id);
+    }
+    // A dots-only id has no path; sending it fails cleanly and sends nothing.
+    EXPECT_TRUE(ZVHTTPAPIManager::pathWithSegment("/api/game", "..").isNull());
+    recorder.clearRequests();
+    auto refused = send(ZVHTTPAPIManager::pathWithSegment("/api/game", ".."), ZVRequestMethodGET);
+    EXPECT_EQ(refused->failures, 1);
+    EXPECT_EQ(refused->successes, 0);
+    EXPECT_EQ(refused->error.code, ZVHTTPAPIManager::TransportErrorBadURL);
+    EXPECT_TRUE(recorder.requests().isEmpty());
+}
