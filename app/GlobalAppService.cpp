@@ -27,7 +27,8 @@ std::atomic<bool> g_settingsBundlePresent{true};
 
 bool isUsableHost(const QString &candidate) {
     const QUrl url(candidate.trimmed(), QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+    return url.isValid() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
            !url.host().isEmpty();
 }
 } // namespace
@@ -57,17 +58,25 @@ QString GlobalAppService::versionBuild() {
     return m_versionBuild;
 }
 
-QString GlobalAppService::getVersionValue() const { return QStringLiteral("i-%1-%2").arg(appVersion(), build()); }
+QString GlobalAppService::getVersionValue() const {
+    return QStringLiteral("i-%1-%2").arg(appVersion(), build());
+}
 
 QString GlobalAppService::appVersion() {
     const QString v = QCoreApplication::applicationVersion();
     return v.isEmpty() ? QStringLiteral(ZORV_SHORT_VERSION) : v;
 }
 
-QString GlobalAppService::build() { return QStringLiteral(ZORV_BUILD_NUMBER); }
+QString GlobalAppService::build() {
+    return QStringLiteral(ZORV_BUILD_NUMBER);
+}
 
-void GlobalAppService::setSettingsBundlePresent(bool present) { g_settingsBundlePresent = present; }
-bool GlobalAppService::settingsBundlePresent() { return g_settingsBundlePresent; }
+void GlobalAppService::setSettingsBundlePresent(bool present) {
+    g_settingsBundlePresent = present;
+}
+bool GlobalAppService::settingsBundlePresent() {
+    return g_settingsBundlePresent;
+}
 
 QString GlobalAppService::getAppHost() {
     const QString sandbox = LaunchOptions::current().sandboxBaseUrl();

@@ -88,20 +88,25 @@ void applyTrack(const Track &t, qreal k) {
     }
 }
 
-// Puts a widget whose track ended where its model value says.
+// Puts the property of a track that ended where its model value says. Reading the model frame
+// happens while the widget still counts as animating: afterwards frame() trusts the widget's place.
 void settle(const Track &t) {
     QWidget *w = t.target;
     if (!w)
         return;
-    // Read the model frame while the widget still counts as animating: afterwards frame() would
-    // trust the widget's on-screen place instead.
     const QRectF modelFrame = ui::frame(w);
     markAnimating(w, -1);
-    if (w->property(kAnimatingProp).toInt() > 0)
-        return; // another track of the widget is still running
-    detail::applyPresentationFrame(w, modelFrame);
-    detail::applyPresentationAlpha(w, alpha(w));
-    detail::applyPresentationTransform(w, transform(w));
+    switch (t.kind) {
+    case Change::Kind::Frame:
+        detail::applyPresentationFrame(w, modelFrame);
+        break;
+    case Change::Kind::Alpha:
+        detail::applyPresentationAlpha(w, alpha(w));
+        break;
+    case Change::Kind::Transform:
+        detail::applyPresentationTransform(w, transform(w));
+        break;
+    }
 }
 
 class Engine : public QObject {

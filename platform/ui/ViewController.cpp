@@ -14,6 +14,10 @@
 
 namespace ui {
 
+namespace {
+const char *const kOwnerProp = "_ui_viewController";
+}
+
 void NavigationItem::setTitle(const QString &t) {
     m_title = t;
     emit changed();
@@ -73,8 +77,17 @@ void ViewController::loadView() {
 
 void ViewController::setView(QWidget *v) {
     m_view = v;
-    if (v)
+    if (v) {
+        v->setProperty(kOwnerProp, QVariant::fromValue(QPointer<QObject>(this)));
         ui::setFrame(v, Screen::mainScreen().bounds());
+    }
+}
+
+ViewController *ViewController::owning(const QWidget *w) {
+    for (; w; w = w->parentWidget())
+        if (auto *vc = qobject_cast<ViewController *>(w->property(kOwnerProp).value<QPointer<QObject>>()))
+            return vc;
+    return nullptr;
 }
 
 void ViewController::setTitle(const QString &t) {
@@ -229,7 +242,7 @@ void ViewController::presentViewController(ViewController *vc, bool animated,
             self->finishPresentation(presented, completion);
     };
     AnimatedTransitioning *animator =
-        vc->m_transitioningDelegate
+        vc->m_transitioningDelegate && animated
             ? vc->m_transitioningDelegate->animationControllerForPresented(vc, presenter)
             : nullptr;
     if (animator) {
@@ -281,7 +294,7 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
             completion();
     };
     AnimatedTransitioning *animator =
-        target->m_transitioningDelegate
+        target->m_transitioningDelegate && animated
             ? target->m_transitioningDelegate->animationControllerForDismissed(target)
             : nullptr;
     QWidget *v = target->viewIfLoaded();
@@ -317,6 +330,15 @@ void ViewController::finishDismissal(ViewController *vc, std::function<void()> c
     Application::shared().updateStatusBarAppearance();
     if (completion)
         completion();
+}
+
+ViewController *ViewController::presentedViewController() const {
+    if (m_presented)
+        return m_presented;
+    const ViewController *base = this;
+    while (base->m_parent)
+        base = base->m_parent;
+    return base->m_presented;
 }
 
 bool ViewController::shouldAutorotate() {

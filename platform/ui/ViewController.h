@@ -134,7 +134,8 @@ public:
     // Modal presentation over the top-most presented controller of the chain, never a nested loop.
     void presentViewController(ViewController *vc, bool animated, std::function<void()> completion = {});
     void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
-    ViewController *presentedViewController() const { return m_presented; }
+    // What this screen, or the full-screen container it lives in, presents.
+    ViewController *presentedViewController() const;
     ViewController *presentingViewController() const { return m_presenting; }
     ModalPresentationStyle modalPresentationStyle() const { return m_presentationStyle; }
     void setModalPresentationStyle(ModalPresentationStyle s) { m_presentationStyle = s; }
@@ -167,6 +168,9 @@ public:
 
     // Containers forward their own cycle to the children they show.
     virtual std::vector<ViewController *> childrenForAppearanceForwarding() const { return m_children; }
+
+    // The controller whose view is `w` or the nearest one holding it, as the responder chain finds it.
+    static ViewController *owning(const QWidget *w);
 
     // The top-most controller shown from `root`: through tabs, navigation stacks and presentations.
     static ViewController *topViewControllerWithRootViewController(ViewController *root);

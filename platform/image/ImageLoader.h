@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class SerialQueue;
+class QThreadPool;
+
+namespace ui {
+class ImageView;
+}
+
+// Pictures from web addresses for every list: a memory cache (decoded pictures, bounded in bytes), a
+// disk cache (the downloaded files, bounded in bytes, oldest used first out), prefetching, and one
+// download per address however many views ask for it. Only http and https addresses load. Reading
+// files and decoding run on worker threads; the main thread only hands out finished pictures.
+class ImageLoader : public QObject {
+    Q_OBJECT
+public:
+    // image is null when nothing could be loaded.
+    using Completion = std::function<void(const QPixmap &image)>;
+
+    static ImageLoader &shared();
+    // A loader with its own caches, for tests and benchmarks.
+    explicit ImageLoader(const QString &diskDirectory, QObject *parent = nullptr);
+    ~ImageLoader() override;
+
+    // Shows the placeholder at once, then the picture when it arrives. A later call for the same view
+    // replaces this one: a late picture never overwrites a newer request. `done` runs once, when the
+    // load for this view ends (not when it is replaced), with the picture or a null one.
+    void setImage(ui::ImageView *view, const QUrl &url, const QPixmap &placeholder = {},
+                  Completion done = {});
+    // Loads a picture; `done` runs on the main thread (at once for a picture in memory), unless the
+    // context dies first.
+    void loadImage(const QUrl &url, QObject *context, Completion done);
+    // Downloads into the caches ahead of need.
+    void prefetch(const QList<QUrl> &urls);
+
+    QPixmap cachedImage(const QUrl &url) const; // memory only
+    bool isOnDisk(const QUrl &url) const;
+
+    void setMemoryBudget(qint64 bytes);
+    qint64 memoryBudget() const { return m_memory.maxCost(); }
+    void setDiskBudget(qint64 bytes);
+    qint64 diskBudget() const { return m_diskBudget; }
+    qint64 diskUsage() const; // bytes in the disk cache now
+    void clearMemory();
+    QString diskDirectory() const { return m_dir; }
+
+    // How many pictures were decoded so far (for tests and benchmarks).
+    int decodeCount() const { return m_decodes; }
+    // Waits until the disk writer has finished its queued work (tests).
+    void waitForDiskWrites();
+
+    static bool isLoadableUrl(const QUrl &url);
+    static constexpr qint64 kMaxDownloadBytes = 20 * 1024 * 1024;
+    static constexpr int kMaxParallelDownloads = 6;
+
+private:
+    struct Waiter {
+        QPointer<QObject> context;
+        Completion done;
+    };
+    struct Pending {
+        std::vector<Waiter> waiters;
+    };
+
+    static QString keyFor(const QUrl &url);
+    QString pathFor(const QString &key) const;
+    void startDiskLookup(const QString &key, const QUrl &url);
+    void startDownload(const QString &key, const QUrl &url);
+    void pumpDownloads();
+    void decoded(const QString &key, const QImage &image);
+    void trimDisk();
+
+    QString m_dir;
+    QCache<QString, QPixmap> m_memory;
+    qint64 m_diskBudget = 100LL * 1024 * 1024;
+    QHash<QString, Pending> m_pending;
+    std::deque<std::pair<QString, QUrl>> m_downloadQueue;
+    int m_downloading = 0;
+    int m_decodes = 0;
+    QNetworkAccessManager *m_network = nullptr;
+    std::unique_ptr<QThreadPool> m_decoders;
+    std::unique_ptr<SerialQueue> m_diskWriter;
+};

@@ -1,0 +1,120 @@
+#include "platform/ui/Animator.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/View.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+struct Completions {
+    std::vector<bool> calls;
+    ui::Animator::Completion record() {
+        return [this](bool finished) { calls.push_back(finished); };
+    }
+};
+} // namespace
+
+TEST(Animator, ModelValueAtOnceScreenFollowsAndCompletionRunsOnceWhenFinished) {
+    ManualClock clock;
+    ui::View parent(QRectF(0, 0, 375, 667));
+    auto *v = new ui::View(QRectF(0, 0, 100, 100), &parent);
+    parent.show();
+    Completions c;
+    ui::Animator::animate(
+        0.5, {ui::Change::frameTo(v, QRectF(200, 300, 50, 50)), ui::Change::alphaTo(v, 0.5)}, c.record());
+    EXPECT_EQ(ui::frame(v), QRectF(200, 300, 50, 50));
+    EXPECT_DOUBLE_EQ(ui::alpha(v), 0.5);
+    EXPECT_EQ(v->geometry(), QRect(0, 0, 100, 100)) << "the screen has not moved yet";
+    clock.advance(0.25);
+    EXPECT_TRUE(QTest::qWaitFor([v] { return v->x() > 0; })); // a tick of the screen at the half-way time
+    EXPECT_LT(v->x(), 200);
+    clock.advance(0.3);
+    EXPECT_EQ(c.calls, std::vector<bool>{true});
+    EXPECT_EQ(v->geometry(), QRect(200, 300, 50, 50));
+    EXPECT_FALSE(ui::Animator::isAnimating(v));
+}
+
+TEST(Animator, InterruptedRemovedDestroyedAndInstantAnimationsCompleteOnce) {
+    ManualClock clock;
+    ui::View parent(QRectF(0, 0, 375, 667));
+    auto *v = new ui::View(QRectF(0, 0, 100, 100), &parent);
+    Completions first, second, third, fourth, instant;
+
+    // A later animation of the same property takes over from where the screen is.
+    ui::Animator::animate(1.0, {ui::Change::frameTo(v, QRectF(100, 0, 100, 100))}, first.record());
+    ui::Animator::animate(1.0, {ui::Change::frameTo(v, QRectF(0, 100, 100, 100))}, second.record());
+    EXPECT_EQ(first.calls, std::vector<bool>{false});
+    EXPECT_TRUE(second.calls.empty());
+
+    // Stopping all animations of the view ends them unfinished, at their destination.
+    ui::Animator::removeAllAnimations(v);
+    EXPECT_EQ(second.calls, std::vector<bool>{false});
+    EXPECT_EQ(v->geometry(), QRect(0, 100, 100, 100));
+
+    // A destroyed target ends its animation unfinished when it falls due.
+    auto *doomed = new ui::View(QRectF(0, 0, 10, 10), &parent);
+    ui::Animator::animate(0.5, {ui::Change::alphaTo(doomed, 0)}, third.record());
+    delete doomed;
+    clock.advance(0.6);
+    EXPECT_EQ(third.calls, std::vector<bool>{false});
+
+    // Different properties of one view run side by side.
+    ui::Animator::animate(0.5, {ui::Change::alphaTo(v, 0)}, fourth.record());
+    ui::Animator::animate(0, {ui::Change::frameTo(v, QRectF(1, 2, 3, 4))}, instant.record());
+    EXPECT_EQ(instant.calls, std::vector<bool>{true});
+    EXPECT_EQ(v->geometry(), QRect(1, 2, 3, 4));
+    clock.advance(0.6);
+    EXPECT_EQ(fourth.calls, std::vector<bool>{true});
+    EXPECT_EQ(ui::Animator::runningCount(), 0);
+}
+
+TEST(Animator, TurningAViewShowsASnapshotWhileTheLiveWidgetRests) {
+    ManualClock clock;
+    ui::View parent(QRectF(0, 0, 375, 667));
+    auto *card = new ui::View(QRectF(50, 50, 100, 150), &parent);
+    card->setBackgroundColor(Qt::red);
+    parent.show();
+    QTransform turned;
+    turned.rotate(30);
+    turned.scale(0.5, 0.5);
+    ui::Animator::animate(0.3, {ui::Change::transformTo(card, turned)});
+    clock.advance(0.1);
+    EXPECT_TRUE(QTest::qWaitFor([card] { return ui::snapshotOf(card) != nullptr; }))
+        << "the first tick paints it";
+    EXPECT_TRUE(card->isHidden());
+    clock.advance(0.4);
+    EXPECT_EQ(ui::transform(card), turned);
+    ui::Animator::animate(0.3, {ui::Change::transformTo(card, QTransform())});
+    clock.advance(0.4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui::snapshotOf(card), nullptr);
+    EXPECT_FALSE(card->isHidden());
+}
+
+TEST(Views, FramesAreReportedAtOnceAndChildrenFollowTheirMasks) {
+    ui::View parent(QRectF(0, 0, 300, 200));
+    auto *fill = new ui::View(QRectF(10, 10, 280, 180), &parent);
+    auto *pinnedRight = new ui::View(QRectF(250, 10, 40, 40), &parent);
+    ui::setAutoresizingMask(fill, ui::FlexibleSize);
+    ui::setAutoresizingMask(pinnedRight, ui::FlexibleLeftMargin);
+    std::vector<std::pair<QRectF, QRectF>> reports;
+    QObject::connect(fill, &ui::View::frameChanged, [&](const QRectF &o, const QRectF &n) {
+        reports.push_back({o, n});
+    });
+    parent.setFrame(QRectF(0, 0, 400, 100)); // hidden: Qt holds its resize event back, we do not
+    EXPECT_EQ(ui::frame(fill), QRectF(10, 10, 380, 80));
+    EXPECT_EQ(ui::frame(pinnedRight), QRectF(350, 10, 40, 40));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].first, QRectF(10, 10, 280, 180));
+    parent.show();
+    EXPECT_EQ(ui::frame(fill), QRectF(10, 10, 380, 80)) << "the late resize event changes nothing more";
+
+    // Fractions are kept; the widget gets whole pixels.
+    ui::setFrame(fill, QRectF(0.5, 0, 187.5, 10));
+    EXPECT_EQ(ui::frame(fill), QRectF(0.5, 0, 187.5, 10));
+    EXPECT_EQ(fill->geometry(), QRect(1, 0, 187, 10));
+}

@@ -1,0 +1,147 @@
+#include "UiFixture.h"
+
+#include "platform/foundation/ManualClock.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/View.h"
+
+#include <QPointer>
+#include <QTest>
+
+TEST_F(UiTest, CycleRunsInOrderThroughTabsAndStacks) {
+    auto *a = new LoggingController("a", &log);
+    auto *b = new LoggingController("b", &log);
+    auto *tabs = new ui::TabBarController;
+    auto *navA = new ui::NavigationController(a);
+    tabs->setViewControllers({navA, new ui::NavigationController(b)});
+    show(tabs);
+    EXPECT_EQ(log, (QStringList{"a:load", "a:willAppear", "a:didAppear"}));
+
+    log.clear();
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->itemRect(1).center().toPoint());
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    EXPECT_EQ(log,
+              (QStringList{"a:willDisappear", "b:load", "b:willAppear", "a:didDisappear", "b:didAppear"}));
+
+    log.clear();
+    tabs->setSelectedIndex(0);
+    auto *c = new LoggingController("c", &log);
+    navA->pushViewController(c, false);
+    EXPECT_EQ(log,
+              (QStringList{"b:willDisappear", "a:willAppear", "b:didDisappear", "a:didAppear",
+                           "a:willDisappear", "c:load", "c:willAppear", "a:didDisappear", "c:didAppear"}));
+    EXPECT_EQ(c->navigationController(), navA);
+    EXPECT_EQ(c->tabBarController(), tabs);
+    EXPECT_EQ(ui::ViewController::topViewControllerWithRootViewController(tabs), c);
+
+    log.clear();
+    navA->popViewControllerAnimated(false);
+    EXPECT_EQ(log, (QStringList{"c:willDisappear", "a:willAppear", "c:didDisappear", "a:didAppear"}));
+}
+
+TEST_F(UiTest, AnimatedPushAndPopSlideAndEndTheCycleOnceTheSlideEnds) {
+    ManualClock clock;
+    auto *root = new LoggingController("root", &log);
+    auto *nav = new ui::NavigationController(root);
+    show(nav);
+    log.clear();
+    auto *next = new LoggingController("next", &log);
+    nav->pushViewController(next, true);
+    EXPECT_TRUE(nav->isInTransition());
+    EXPECT_EQ(log, (QStringList{"root:willDisappear", "next:load", "next:willAppear"}));
+    EXPECT_TRUE(nav->navigationBar()->backButton()->isVisibleTo(nav->view()));
+    clock.advance(0.4);
+    EXPECT_FALSE(nav->isInTransition());
+    EXPECT_EQ(log.mid(3), (QStringList{"root:didDisappear", "next:didAppear"}));
+    EXPECT_EQ(ui::frame(next->view()), ui::bounds(nav->view()));
+    EXPECT_TRUE(root->view()->isHidden());
+
+    // A pop during a running push settles the push first.
+    auto *third = new LoggingController("third", &log);
+    nav->pushViewController(third, true);
+    QPointer<ui::ViewController> popped = nav->popViewControllerAnimated(true);
+    EXPECT_EQ(popped, third);
+    clock.advance(0.4);
+    EXPECT_EQ(nav->viewControllers(), (QList<ui::ViewController *>{root, next}));
+    EXPECT_EQ(third->appearance(), ui::ViewController::Appearance::Disappeared);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(popped.isNull()) << "a popped screen nobody holds is released";
+}
+
+namespace {
+struct FadeAnimator : ui::AnimatedTransitioning, ui::TransitioningDelegate {
+    int presents = 0, dismisses = 0;
+    double transitionDuration(const ui::TransitionContext &) override { return 0.2; }
+    void animateTransition(ui::TransitionContext &ctx) override {
+        QWidget *v = ctx.isPresenting ? ctx.toViewController->view() : ctx.fromViewController->view();
+        ui::setAlpha(v, ctx.isPresenting ? 0 : 1);
+        auto done = ctx.completeTransition;
+        ui::Animator::animate(0.2, {ui::Change::alphaTo(v, ctx.isPresenting ? 1 : 0)}, [done](bool f) {
+            done(f);
+            done(f); // a careless animator: the transition still ends once
+        });
+    }
+    ui::AnimatedTransitioning *animationControllerForPresented(ui::ViewController *,
+                                                               ui::ViewController *) override {
+        ++presents;
+        return this;
+    }
+    ui::AnimatedTransitioning *animationControllerForDismissed(ui::ViewController *) override {
+        ++dismisses;
+        return this;
+    }
+};
+} // namespace
+
+TEST_F(UiTest, ModalsStackOverTheTopMostAndUseCustomTransitions) {
+    ManualClock clock;
+    auto *root = new LoggingController("root", &log);
+    auto *nav = new ui::NavigationController(root);
+    show(nav);
+    auto *first = new LoggingController("first", &log);
+    int completions = 0;
+    root->presentViewController(first, false, [&] { ++completions; });
+    EXPECT_EQ(nav->presentedViewController(), first)
+        << "the presentation belongs to the full-screen ancestor";
+    EXPECT_EQ(first->presentingViewController(), nav);
+    EXPECT_EQ(nav->appearance(), ui::ViewController::Appearance::Disappeared);
+
+    // Presenting again from the root goes over the top-most presented screen.
+    FadeAnimator fade;
+    auto *second = new LoggingController("second", &log);
+    second->setModalPresentationStyle(ui::ModalPresentationStyle::Custom);
+    second->setTransitioningDelegate(&fade);
+    log.clear();
+    root->presentViewController(second, true, [&] { ++completions; });
+    EXPECT_EQ(second->presentingViewController(), first);
+    EXPECT_TRUE(second->isBeingPresented());
+    EXPECT_EQ(log, (QStringList{"second:load", "second:willAppear"}))
+        << "a custom style leaves the presenter shown";
+    clock.advance(0.25);
+    EXPECT_EQ(completions, 2);
+    EXPECT_EQ(fade.presents, 1);
+    EXPECT_EQ(ui::ViewController::topViewControllerWithRootViewController(nav), second);
+
+    // Dismissing from the bottom takes everything above with it.
+    log.clear();
+    nav->dismissViewControllerAnimated(false, [&] { ++completions; });
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_EQ(completions, 3);
+    EXPECT_TRUE(log.contains("root:didAppear"));
+    EXPECT_EQ(ui::ViewController::topViewControllerWithRootViewController(nav), root);
+}
+
+TEST_F(UiTest, ViewControllerOwningAViewIsFoundUpTheChain) {
+    auto *vc = new LoggingController("vc", &log);
+    show(vc);
+    auto *inner = new ui::View(new ui::View(vc->view()));
+    EXPECT_EQ(ui::ViewController::owning(inner), vc);
+    EXPECT_EQ(ui::ViewController::owning(vc->view()), vc);
+    QWidget loose;
+    EXPECT_EQ(ui::ViewController::owning(&loose), nullptr);
+}

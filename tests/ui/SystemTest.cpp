@@ -1,0 +1,169 @@
+// The emulated system: keyboard, clicks through faded views, alerts and sheets, application states.
+#include "UiFixture.h"
+
+#include "platform/foundation/ManualClock.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Notifications.h"
+#include "platform/ui/SystemKeyboard.h"
+#include "platform/ui/View.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+struct Posted {
+    QString name;
+    QRectF begin, end;
+};
+} // namespace
+
+TEST_F(UiTest, FocusedInputRaisesTheKeyboardWithItsNotificationsAndFrames) {
+    ManualClock clock;
+    auto *root = new LoggingController("root", &log);
+    show(root);
+    // Activating the window focuses its first input, so activate before there is one.
+    QApplication::setActiveWindow(&ui::Screen::mainScreen());
+    auto *input = new QLineEdit(root->view());
+    auto *button = new ui::Button(root->view());
+    ui::setFrame(button, QRectF(0, 300, 100, 40));
+    input->show();
+    button->show();
+    ASSERT_FALSE(ui::SystemKeyboard::shared().isVisible());
+
+    QList<Posted> posted;
+    QObject observer;
+    for (const QString &name :
+         {ui::kKeyboardWillShowNotification, ui::kKeyboardDidShowNotification,
+          ui::kKeyboardWillHideNotification, ui::kKeyboardDidHideNotification,
+          ui::kKeyboardWillChangeFrameNotification, ui::kKeyboardDidChangeFrameNotification})
+        NotificationCenter::defaultCenter().addObserver(&observer, name, [&](const Notification &n) {
+            posted << Posted{n.name, n.userInfo.value(ui::kKeyboardFrameBeginUserInfoKey).toRectF(),
+                             n.userInfo.value(ui::kKeyboardFrameEndUserInfoKey).toRectF()};
+            EXPECT_DOUBLE_EQ(n.userInfo.value(ui::kKeyboardAnimationDurationUserInfoKey).toDouble(), 0.25);
+        });
+
+    const QRectF down(0, 667, 375, 216), up(0, 451, 375, 216);
+    input->setFocus();
+    ASSERT_TRUE(ui::SystemKeyboard::shared().isVisible());
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted[0].name, ui::kKeyboardWillChangeFrameNotification);
+    EXPECT_EQ(posted[1].name, ui::kKeyboardWillShowNotification);
+    EXPECT_EQ(posted[1].begin, down);
+    EXPECT_EQ(posted[1].end, up);
+    clock.advance(0.3);
+    ASSERT_EQ(posted.size(), 4);
+    EXPECT_EQ(posted[2].name, ui::kKeyboardDidShowNotification);
+
+    // A button never takes the focus, so tapping one leaves the keyboard up.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(input->hasFocus());
+    EXPECT_TRUE(ui::SystemKeyboard::shared().isVisible());
+
+    posted.clear();
+    ui::endEditing(root->view());
+    EXPECT_FALSE(ui::SystemKeyboard::shared().isVisible());
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted[1].name, ui::kKeyboardWillHideNotification);
+    EXPECT_EQ(posted[1].begin, up);
+    EXPECT_EQ(posted[1].end, down);
+    clock.advance(0.3);
+    EXPECT_EQ(posted.last().name, ui::kKeyboardDidChangeFrameNotification);
+}
+
+TEST(HitTesting, ClicksPassThroughNearlyTransparentHiddenAndDisabledViews) {
+    ui::View parent(QRectF(0, 0, 200, 200));
+    auto *below = new ui::Button(&parent);
+    ui::setFrame(below, QRectF(0, 0, 200, 200));
+    auto *cover = new ui::Button(&parent);
+    ui::setFrame(cover, QRectF(0, 0, 200, 200));
+    parent.show();
+    int belowClicks = 0, coverClicks = 0;
+    QObject::connect(below, &ui::Button::touchUpInside, [&] { ++belowClicks; });
+    QObject::connect(cover, &ui::Button::touchUpInside, [&] { ++coverClicks; });
+    auto clickMiddle = [&] {
+        QWidget *target = parent.childAt(100, 100);
+        if (target)
+            QTest::mouseClick(target, Qt::LeftButton);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> set;
+        bool reachesBelow;
+    };
+    const Case cases[] = {
+        {"opaque", [&] { ui::setAlpha(cover, 1); }, false},
+        {"alpha 0.02", [&] { ui::setAlpha(cover, 0.02); }, false},
+        {"alpha 0.009", [&] { ui::setAlpha(cover, 0.009); }, true},
+        {"alpha back to 1", [&] { ui::setAlpha(cover, 1); }, false},
+        {"interaction off", [&] { ui::setUserInteractionEnabled(cover, false); }, true},
+        {"interaction on", [&] { ui::setUserInteractionEnabled(cover, true); }, false},
+        {"hidden", [&] { cover->hide(); }, true},
+    };
+    for (const Case &c : cases) {
+        belowClicks = coverClicks = 0;
+        c.set();
+        clickMiddle();
+        EXPECT_EQ(belowClicks, c.reachesBelow ? 1 : 0) << c.what;
+        EXPECT_EQ(coverClicks, c.reachesBelow ? 0 : 1) << c.what;
+    }
+}
+
+TEST_F(UiTest, AlertsAndSheetsAnswerByCallbackWithTheButtonIndex) {
+    ManualClock clock;
+    show(new LoggingController("root", &log));
+    QList<int> answers;
+    auto *alert = new ui::AlertView(QStringLiteral("您暂未登录,是否立刻登录?"), {}, QStringLiteral("取消"),
+                                    {QStringLiteral("登录")});
+    alert->setTag(103);
+    alert->setClickedHandler([&](int i) { answers << i; });
+    alert->show(); // returns at once: no loop of its own
+    EXPECT_EQ(ui::AlertBase::visibleAlerts().size(), 1);
+    EXPECT_EQ(alert->cancelButtonIndex(), 0);
+    QTest::mouseClick(alert->findChild<ui::Button *>(QStringLiteral("button1")), Qt::LeftButton);
+    EXPECT_EQ(answers, QList<int>{1});
+    clock.advance(0.3);
+    EXPECT_TRUE(ui::AlertBase::visibleAlerts().isEmpty());
+
+    // Sheets built the phone's way: destructive, others, cancel last.
+    ui::ActionSheet byTitles(QStringLiteral("请选择举报类型"), QStringLiteral("取消"), {},
+                             {QStringLiteral("欺诈广告"), QStringLiteral("色情低俗")});
+    EXPECT_EQ(byTitles.cancelButtonIndex(), 2);
+    // Or button by button with the cancel button first.
+    auto *sheet = new ui::ActionSheet(QStringLiteral("播放清晰度"));
+    sheet->setCancelButtonIndex(sheet->addButtonWithTitle(QStringLiteral("取消")));
+    sheet->addButtonWithTitle(QStringLiteral("高清"));
+    sheet->setClickedHandler([&](int i) { answers << i; });
+    bool dismissed = false;
+    sheet->setDismissHandler([&] { dismissed = true; });
+    sheet->show();
+    clock.advance(0.3);
+    // A tap on the dimmed area above the sheet is the cancel button.
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(100, 50));
+    EXPECT_EQ(answers, (QList<int>{1, 0}));
+    clock.advance(0.3);
+    EXPECT_TRUE(dismissed);
+}
+
+TEST(ApplicationStates, MinimiseAndRestoreAreResignAndBecomeActive) {
+    QStringList seen;
+    QObject observer;
+    for (const QString &name :
+         {ui::kApplicationWillResignActiveNotification, ui::kApplicationDidEnterBackgroundNotification,
+          ui::kApplicationWillEnterForegroundNotification, ui::kApplicationDidBecomeActiveNotification})
+        NotificationCenter::defaultCenter().addObserver(&observer, name,
+                                                        [&](const Notification &n) { seen << n.name; });
+    ui::Screen &screen = ui::Screen::mainScreen();
+    screen.show();
+    screen.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui::Application::shared().applicationState(), ui::Application::State::Background);
+    screen.setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, (QStringList{ui::kApplicationWillResignActiveNotification,
+                                 ui::kApplicationDidEnterBackgroundNotification,
+                                 ui::kApplicationWillEnterForegroundNotification,
+                                 ui::kApplicationDidBecomeActiveNotification}));
+    EXPECT_EQ(ui::Application::shared().applicationState(), ui::Application::State::Active);
+}
