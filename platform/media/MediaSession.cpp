@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -104,6 +106,7 @@ void MediaSession::requestStop() {
 
 void MediaSession::join() {
     // The demux thread owns the decode threads and joins them before it ends.
+    std::lock_guard lock(m_joinMutex);
     if (m_demuxThread.joinable())
         m_demuxThread.join();
 }
@@ -622,6 +625,19 @@ public:
     }
 
     ~SessionReaper() {
+        stopRunning();
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_cond.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Stops and joins every session still playing: a player that lives as long as the program
+    // must not have threads decoding while the application object goes away.
+    void stopRunning() {
         std::vector<std::shared_ptr<MediaSession>> running;
         {
             std::lock_guard lock(m_mutex);
@@ -629,19 +645,18 @@ public:
                 if (auto s = w.lock())
                     running.push_back(std::move(s));
             }
-            m_done = true;
+            m_live.clear();
         }
         for (const auto &s : running)
             s->requestStop();
-        m_cond.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
         for (const auto &s : running)
             s->join();
     }
 
 private:
-    SessionReaper() : m_thread([this] { run(); }) {}
+    SessionReaper() : m_thread([this] { run(); }) {
+        qAddPostRoutine([] { SessionReaper::instance().stopRunning(); });
+    }
 
     void run() {
         std::unique_lock lock(m_mutex);

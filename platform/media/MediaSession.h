@@ -100,6 +100,7 @@ private:
     std::atomic<bool> m_reanchor{false};
     bool m_live = true;
 
+    std::mutex m_joinMutex; // join() may come from the reaper and from the exit routine at once
     std::thread m_demuxThread;
     std::thread m_videoThread;
     std::thread m_audioThread;
