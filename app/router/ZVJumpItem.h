@@ -5,10 +5,10 @@
 // The plain jump record, made from a launch address; its fields are set by name.
 class ZVJumpItem : public ZVJumpItemProtocol {
 public:
-    QString jump_type() const override { return m_jumpType; }
-    QString jump_id() const override { return m_jumpId; }
+    const QString &jump_type() const override { return m_jumpType; }
+    const QString &jump_id() const override { return m_jumpId; }
     bool offersUrl() const override { return true; }
-    QString url() const override { return m_url; }
+    const QString &url() const override { return m_url; }
     QJsonObject jumpRecordJson() const override;
 
     void setJump_type(const QString &value) { m_jumpType = value; }

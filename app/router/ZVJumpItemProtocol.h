@@ -12,16 +12,24 @@ public:
 
     virtual ~ZVJumpItemProtocol() = default;
 
-    virtual QString jump_type() const = 0;
-    virtual QString jump_id() const = 0;
+    // References, so that records whose field accessors return their stored texts adopt the
+    // protocol as they are.
+    virtual const QString &jump_type() const = 0;
+    virtual const QString &jump_id() const = 0;
     // Whether the record has the url field at all (the push payload and several list records
     // do not), which is not the same as having a value in it.
     virtual bool offersUrl() const { return false; }
-    virtual QString url() const { return {}; }
+    virtual const QString &url() const { return noText(); }
 
     virtual JumpRecordKind jumpRecordKind() const { return JumpRecordKind::Other; }
     // The record's own title, for the kinds that have one.
     virtual QString jumpTitle() const { return {}; }
     // The record's JSON form (the game detail screen builds its game record from it).
     virtual QJsonObject jumpRecordJson() const { return {}; }
+
+protected:
+    static const QString &noText() {
+        static const QString none;
+        return none;
+    }
 };

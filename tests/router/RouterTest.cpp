@@ -14,10 +14,10 @@ struct Record : ZVJumpItemProtocol {
     QString type, id, address, title;
     bool hasUrlField = true;
     Kind kind = Kind::Other;
-    QString jump_type() const override { return type; }
-    QString jump_id() const override { return id; }
+    const QString &jump_type() const override { return type; }
+    const QString &jump_id() const override { return id; }
     bool offersUrl() const override { return hasUrlField; }
-    QString url() const override { return hasUrlField ? address : QString(); }
+    const QString &url() const override { return hasUrlField ? address : noText(); }
     Kind jumpRecordKind() const override { return kind; }
     QString jumpTitle() const override { return title; }
     QJsonObject jumpRecordJson() const override { return {{"jump_id", id}, {"game_name", title}}; }
