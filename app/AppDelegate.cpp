@@ -1,7 +1,11 @@
 #include "app/AppDelegate.h"
 
+#include "app/TipManager.h"
 #include "app/ZVTracker.h"
+#include "app/net/ZVErrorHandler.h"
 #include "app/router/ZVRouter.h"
+#include "app/session/UserViewModel.h"
+#include "app/version/VersionChecker.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/push/AppIconBadge.h"
@@ -9,6 +13,8 @@
 #include "platform/share/ShareService.h"
 
 #include <QDebug>
+#include <QNetworkDiskCache>
+#include <QStandardPaths>
 #include <QUrl>
 
 AppDelegate &AppDelegate::instance() {
@@ -21,6 +27,14 @@ AppDelegate::AppDelegate() {
 }
 
 void AppDelegate::installDefaultServices() {
+    // The error reaction's partners, which sit above it.
+    ZVErrorHandler::setShowErrorHook([](const QString &description) { TipManager::showError(description); });
+    ZVErrorHandler::setLogoutHook([] { UserViewModel::sharedInstance().logout(); });
+    ZVErrorHandler::setCheckVersionHook([] { VersionChecker::sharedInstance().checkVersion(); });
+
+    m_services.checkVersion = [] { VersionChecker::sharedInstance().checkVersion(); };
+    m_services.isLogin = [] { return UserViewModel::sharedInstance().isLogin(); };
+    m_services.getCurUserInfo = [] { UserViewModel::sharedInstance().getCurUserInfo(); };
     m_services.routeWithItem = [](const ZVJumpItem &item) { ZVRouter::routeWithItem(item); };
     m_services.registerPushService = [this](const QVariantMap &launchOptions) {
         PushClient::Config c;
@@ -53,7 +67,15 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &la
     return true;
 }
 
-void AppDelegate::configureUrlCache() {}
+void AppDelegate::configureUrlCache() {
+    // Qt's URL cache is the disk layer only; the memory capacity is the phone's figure.
+    auto *cache = new QNetworkDiskCache(this);
+    cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                             QStringLiteral("/URLCache"));
+    cache->setMaximumCacheSize(kUrlCacheDiskCapacity);
+    delete m_urlCache;
+    m_urlCache = cache;
+}
 
 void AppDelegate::registerService() {
     QString error;

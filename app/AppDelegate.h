@@ -4,7 +4,9 @@
 #include "app/router/ZVJumpItem.h"
 
 #include <QByteArray>
+#include <QNetworkDiskCache>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -51,6 +53,8 @@ public:
     static std::optional<ZVJumpItem> jumpItemFromLaunchAddress(const QString &address);
 
     const AppDelegateConfig &config() const { return m_config; }
+    // The shared URL cache for the web and image clients (made by the launch).
+    QNetworkDiskCache *urlCache() const { return m_urlCache; }
     bool hasLaunched() const { return m_launched; }
 
     // Where the launch sequence's outside calls go, so the parts that answer them can be
@@ -78,6 +82,7 @@ private:
     void getCurUserInfo();
 
     AppDelegateConfig m_config;
+    QPointer<QNetworkDiskCache> m_urlCache;
     Services m_services;
     bool m_launched = false;
 };

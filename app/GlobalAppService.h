@@ -1,7 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QList>
 #include <QString>
+
+#include <memory>
+#include <optional>
+
+class IdsFeedItem;
+class ReachabilityMonitor;
+class SerialQueue;
 
 // Process-wide facts about the installation: the device id, the version text sent to the
 // server and the choice of the API host.
@@ -33,9 +41,29 @@ public:
     static void setSettingsBundlePresent(bool present);
     static bool settingsBundlePresent();
 
+    // The watching history, newest first, one entry per jump id, kept across launches
+    // (GlobalAppServiceCalls.cpp). Saves run one at a time, in the order asked for, on the
+    // service's own queue; the record is copied first, so the caller may go on changing it.
+    static const QString kPlayingHistoryKey; // "KPlayingHistoryPersistentKey"
+    void savePlayingHistoryModel(const std::shared_ptr<IdsFeedItem> &item);
+    // Nothing when no history is stored.
+    std::optional<QList<std::shared_ptr<IdsFeedItem>>> fetchPlayingHistoryListModel() const;
+    // Runs every history save asked for so far (tests, and before the process ends).
+    void waitForPendingHistorySaves();
+
+    // Sends an illegal-content report and tells the user how it went.
+    void illegalReportWithTargetType(qint64 targetType, const QString &targetID, qint64 reportType);
+
+    // Starts the HTTP client's reachability monitor (done when the service is made).
+    void startReachability();
+    ReachabilityMonitor *networkReachabilityMonitor() const { return m_networkReachabilityMonitor; }
+
 private:
-    GlobalAppService() = default;
+    GlobalAppService();
+    ~GlobalAppService() override;
 
     QString m_deviceIdentifier;
     QString m_versionBuild;
+    std::unique_ptr<SerialQueue> m_historyQueue;
+    ReachabilityMonitor *m_networkReachabilityMonitor = nullptr;
 };

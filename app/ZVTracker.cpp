@@ -1,13 +1,12 @@
 #include "app/ZVTracker.h"
 
 #include "app/AppDelegateConfig.h"
+#include "app/GlobalAppService.h"
 #include "platform/analytics/AnalyticsService.h"
-
-#include <QCoreApplication>
 
 void ZVTracker::setupConfig(const AppDelegateConfig &config) {
     AnalyticsService::Config c;
-    c.appVersion = QCoreApplication::applicationVersion();
+    c.appVersion = GlobalAppService::appVersion();
     c.appKey = config.analyticsAppKey;
     c.channel = config.analyticsChannel;
     AnalyticsService::shared().start(c);

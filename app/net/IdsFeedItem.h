@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/net/ZVModel.h"
+#include "app/router/ZVJumpItemProtocol.h"
 
 #include <memory>
 
@@ -9,7 +10,7 @@ class AnchorItem;
 // One live room (or its anchor) as the server's lists describe it. Built by the model base
 // from list replies (the 18 mapped fields) and by the JSON-to-model mapper from the room
 // information reply (every field). The watching history archives a subset of it.
-class IdsFeedItem : public ZVModel {
+class IdsFeedItem : public ZVModel, public ZVJumpItemProtocol {
     ZV_RECORD(IdsFeedItem)
     ZV_FIELD(QString, img, setImg)
     ZV_FIELD(QString, avatar, setAvatar)
@@ -48,4 +49,10 @@ public:
     // A new anchor record made from this room's anchor fields, each time it is asked for.
     std::shared_ptr<AnchorItem> anchor() const;
     QString friendlyOnlineString() const;
+
+    // As a jump record: it has the url field, and the router titles screens with its title.
+    bool offersUrl() const override { return true; }
+    JumpRecordKind jumpRecordKind() const override { return JumpRecordKind::Feed; }
+    QString jumpTitle() const override { return title(); }
+    QJsonObject jumpRecordJson() const override { return dataDictionary(); }
 };

@@ -1,0 +1,89 @@
+// The watching history, the illegal-content report and reachability of GlobalAppService.
+#include "app/GlobalAppService.h"
+
+#include "app/TipManager.h"
+#include "app/net/IdsFeedItem.h"
+#include "app/net/ZVHTTPAPIManager.h"
+#include "app/net/ZVJSONMapper.h"
+#include "app/settings/ZVUtil.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/SerialQueue.h"
+#include "platform/net/NetworkReachability.h"
+
+#include <QCoreApplication>
+
+const QString GlobalAppService::kPlayingHistoryKey = QStringLiteral("KPlayingHistoryPersistentKey");
+
+GlobalAppService::GlobalAppService()
+    : m_historyQueue(std::make_unique<SerialQueue>(QStringLiteral("history"))) {
+    startReachability();
+    // Saves asked for just before quitting still reach the disk.
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            waitForPendingHistorySaves();
+            ZVUtil::waitForPendingSaves();
+        });
+}
+
+GlobalAppService::~GlobalAppService() = default;
+
+void GlobalAppService::startReachability() {
+    ReachabilityMonitor &monitor = ReachabilityMonitor::sharedMonitor();
+    monitor.startMonitoring();
+    m_networkReachabilityMonitor = &monitor;
+}
+
+std::optional<QList<std::shared_ptr<IdsFeedItem>>> GlobalAppService::fetchPlayingHistoryListModel() const {
+    const QVariant stored = ZVUtil::prefForKey(kPlayingHistoryKey);
+    if (stored.typeId() != QMetaType::QVariantList && stored.typeId() != QMetaType::QStringList)
+        return std::nullopt;
+    QList<std::shared_ptr<IdsFeedItem>> items;
+    for (const QVariant &entry : stored.toList()) {
+        if (auto item = ZVJSONMapper::unarchive<IdsFeedItem>(entry.toByteArray()))
+            items.append(std::move(item));
+    }
+    return items;
+}
+
+void GlobalAppService::savePlayingHistoryModel(const std::shared_ptr<IdsFeedItem> &item) {
+    if (!item)
+        return;
+    // The room goes on using its record; the save works on its own copy.
+    std::shared_ptr<IdsFeedItem> copy = ZVJSONMapper::copy(*item);
+    m_historyQueue->async([this, copy] {
+        const QString &jumpId = copy->jump_id();
+        QVariantList list;
+        copy->setLastPlayDate(Clock::now());
+        list.append(ZVJSONMapper::archive(*copy));
+        const QVariant stored = ZVUtil::prefForKey(kPlayingHistoryKey);
+        if (stored.typeId() == QMetaType::QVariantList) {
+            for (const QVariant &entry : stored.toList()) {
+                const auto old = ZVJSONMapper::unarchive<IdsFeedItem>(entry.toByteArray());
+                if (!old)
+                    continue; // an entry that no longer reads is dropped with this rewrite
+                if (!jumpId.isNull() && !old->jump_id().isNull() && old->jump_id() == jumpId)
+                    continue;
+                list.append(entry);
+            }
+        }
+        ZVUtil::setPref(list, kPlayingHistoryKey);
+    });
+}
+
+void GlobalAppService::waitForPendingHistorySaves() {
+    m_historyQueue->waitUntilIdle();
+}
+
+void GlobalAppService::illegalReportWithTargetType(qint64 targetType, const QString &targetID,
+                                                   qint64 reportType) {
+    QVariantMap params;
+    if (targetType != 0)
+        params.insert(QStringLiteral("target_type"), targetType);
+    if (!targetID.isEmpty())
+        params.insert(QStringLiteral("target_id"), targetID);
+    params.insert(QStringLiteral("type"), reportType);
+    ZVHTTPAPIManager::manager().sendRequestWithPath(
+        QStringLiteral("/system/feedback/reportIllegal"), ZVRequestMethodPOST, params,
+        [](const std::shared_ptr<ZVAPIResult> &) { TipManager::showTip(QStringLiteral("举报成功")); },
+        [](const ZVError &error) { TipManager::showError(error.localizedDescription()); });
+}

@@ -1,0 +1,91 @@
+#include "app/AppDelegate.h"
+#include "app/net/ZVErrorHandler.h"
+#include "platform/analytics/AnalyticsService.h"
+#include "platform/crash/CrashReporter.h"
+#include "platform/foundation/DelayedCalls.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/push/AppIconBadge.h"
+#include "platform/push/PushClient.h"
+#include "platform/share/ShareService.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Watches the launch's outside calls, each with the manual clock's reading.
+struct LaunchLog {
+    QStringList calls;
+    explicit LaunchLog(AppDelegate &delegate, bool loggedIn) {
+        auto &s = delegate.services();
+        const double start = Clock::monotonicSeconds();
+        auto at = [start] { return QString::number(Clock::monotonicSeconds() - start, 'f', 1); };
+        s.checkVersion = [this, at] { calls << "checkVersion@" + at(); };
+        s.isLogin = [loggedIn] { return loggedIn; };
+        s.getCurUserInfo = [this, at] { calls << "getCurUserInfo@" + at(); };
+        s.handlePushWith = [this](const QVariantMap &payload, bool inApp) {
+            calls << QStringLiteral("push %1 inApp=%2 crashReporter=%3")
+                         .arg(payload.value("jump_id").toString())
+                         .arg(inApp)
+                         .arg(CrashReporter::isStarted());
+        };
+    }
+};
+
+} // namespace
+
+TEST(Launch, LoggedOutSchedulesOnlyTheVersionCheck) {
+    ManualClock clock;
+    AppDelegate delegate;
+    LaunchLog log(delegate, false);
+    AppIconBadge::setNumber(7);
+    EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({}));
+    CrashReporter::stop();
+    EXPECT_EQ(AppIconBadge::number(), 0);
+    clock.advance(0.79);
+    EXPECT_TRUE(log.calls.isEmpty());
+    clock.advance(5);
+    EXPECT_EQ(log.calls, QStringList{"checkVersion@0.8"});
+}
+
+TEST(Launch, RegistersTheServicesThenRefreshesALoggedInUserFromTheSameStart) {
+    ManualClock clock;
+    AppDelegate delegate;
+    LaunchLog log(delegate, true);
+    const QVariantMap launchOptions{{AppDelegate::kLaunchOptionsRemoteNotificationKey,
+                                     QVariantMap{{"jump_type", "20"}, {"jump_id", "77"}}}};
+    EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions(launchOptions));
+    EXPECT_TRUE(CrashReporter::isStarted());
+    CrashReporter::stop();
+    // The push that launched the app went to the push handler, as not in the app, before
+    // the crash reporter started.
+    EXPECT_EQ(log.calls, QStringList{"push 77 inApp=0 crashReporter=0"});
+
+    const AnalyticsService &analytics = AnalyticsService::shared();
+    EXPECT_TRUE(analytics.isStarted());
+    EXPECT_EQ(analytics.config().appKey, QStringLiteral("b3f81a2c94e06d5b7c1e8a30"));
+    EXPECT_EQ(analytics.config().channel, QStringLiteral("App Store"));
+    EXPECT_FALSE(analytics.config().appVersion.isEmpty());
+    const auto wechat = ShareService::shared().registration(ShareService::Platform::WeChat);
+    ASSERT_TRUE(wechat.has_value());
+    EXPECT_EQ(wechat->appId, QStringLiteral("wx6e2a9d04c3b85f17"));
+    EXPECT_EQ(ShareService::shared().appKey(), QStringLiteral("b3f81a2c94e06d5b7c1e8a30"));
+    EXPECT_TRUE(ShareService::shared().registration(ShareService::Platform::QQ).has_value());
+    EXPECT_TRUE(ShareService::shared().registration(ShareService::Platform::Weibo).has_value());
+    EXPECT_TRUE(PushClient::shared().isStarted());
+    EXPECT_EQ(PushClient::shared().config().channel, QStringLiteral("appstore"));
+    EXPECT_TRUE(PushClient::shared().config().production);
+    ASSERT_NE(delegate.urlCache(), nullptr);
+    EXPECT_EQ(delegate.urlCache()->maximumCacheSize(), 80 * 1024 * 1024);
+    EXPECT_TRUE(ZVErrorHandler::hooksInstalled());
+
+    clock.advance(0.8);
+    clock.advance(0.7);
+    clock.advance(1);
+    EXPECT_EQ(log.calls,
+              (QStringList{"push 77 inApp=0 crashReporter=0", "checkVersion@0.8", "getCurUserInfo@1.5"}));
+
+    // Launching again changes nothing.
+    EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({}));
+    clock.advance(2);
+    EXPECT_EQ(log.calls.size(), 3);
+}
