@@ -1,16 +1,19 @@
 #include "app/AppDelegate.h"
 
 #include "app/TipManager.h"
+#include "app/ZVTabBarController.h"
 #include "app/ZVTracker.h"
 #include "app/net/ZVErrorHandler.h"
 #include "app/router/ZVRouter.h"
+#include "app/router/ZVShellRouter.h"
 #include "app/session/UserViewModel.h"
 #include "app/version/VersionChecker.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/DelayedCalls.h"
-#include "platform/push/AppIconBadge.h"
 #include "platform/push/PushClient.h"
 #include "platform/share/ShareService.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 
 #include <QDebug>
 #include <QNetworkDiskCache>
@@ -63,7 +66,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &la
     if (payload.canConvert<QVariantMap>() && m_services.handlePushWith)
         m_services.handlePushWith(payload.toMap(), false);
     CrashReporter::start();
-    AppIconBadge::setNumber(0);
+    ui::Application::shared().setApplicationIconBadgeNumber(0);
     return true;
 }
 
@@ -94,8 +97,16 @@ void AppDelegate::registerService() {
 }
 
 void AppDelegate::initMainUI() {
-    if (m_services.initMainUI)
-        m_services.initMainUI();
+    // The phone's screen with the tab bar shell as its root.
+    auto *window = new ui::Window;
+    window->setBackgroundColor(Qt::white);
+    ui::Application::shared().setDelegateWindow(window);
+    auto *root = new ZVTabBarController(window);
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    m_window = window;
+    m_appRootViewController = root;
+    ZVShellRouter::install();
 }
 
 void AppDelegate::checkVersion() {

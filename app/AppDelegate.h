@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/AppDelegateConfig.h"
+#include "app/ZVTabBarController.h"
 #include "app/router/ZVJumpItem.h"
+#include "platform/ui/Window.h"
 
 #include <QByteArray>
 #include <QNetworkDiskCache>
@@ -33,7 +35,8 @@ public:
     static AppDelegate &instance();
     AppDelegate(); // the program uses instance(); tests make their own
 
-    // The launch sequence; runs once and answers true.
+    // The launch sequence; runs once and answers true. Launch addresses given on the command
+    // line are handled as if opened from outside.
     bool applicationDidFinishLaunchingWithOptions(const QVariantMap &launchOptions = {});
     void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &deviceToken);
     void applicationDidReceiveRemoteNotification(const QVariantMap &payload);
@@ -53,6 +56,9 @@ public:
     static std::optional<ZVJumpItem> jumpItemFromLaunchAddress(const QString &address);
 
     const AppDelegateConfig &config() const { return m_config; }
+    ui::Window *window() const { return m_window; }
+    // The tab bar shell at the window's root; other screens present on it.
+    ZVTabBarController *appRootViewController() const { return m_appRootViewController; }
     // The shared URL cache for the web and image clients (made by the launch).
     QNetworkDiskCache *urlCache() const { return m_urlCache; }
     bool hasLaunched() const { return m_launched; }
@@ -68,7 +74,6 @@ public:
         std::function<void(const QByteArray &deviceToken)> registerDeviceToken;
         std::function<void(const QVariantMap &payload)> didReceiveRemoteNotification;
         std::function<void(const ZVJumpItem &item)> routeWithItem;
-        std::function<void()> initMainUI;
         std::vector<std::function<void()>> memoryWarningCacheClears; // in order
     };
     Services &services() { return m_services; }
@@ -82,6 +87,8 @@ private:
     void getCurUserInfo();
 
     AppDelegateConfig m_config;
+    QPointer<ui::Window> m_window;
+    QPointer<ZVTabBarController> m_appRootViewController;
     QPointer<QNetworkDiskCache> m_urlCache;
     Services m_services;
     bool m_launched = false;

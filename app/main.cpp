@@ -1,8 +1,7 @@
+#include "app/AppDelegate.h"
 #include "app/AppResources.h"
 #include "app/LaunchOptions.h"
-#include "app/ZVTabBarController.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "app/router/SingleInstanceChannel.h"
 
 #include <QApplication>
 
@@ -20,10 +19,25 @@ int main(int argc, char **argv) {
     }
     initAppResources();
 
-    // The phone's screen with the tab bar shell as its root.
-    auto *window = new ui::Window;
-    ui::Application::shared().setDelegateWindow(window);
-    window->setRootViewController(new ZVTabBarController(window));
-    window->makeKeyAndVisible();
+    // One client per user: a second start hands its launch addresses to the first.
+    SingleInstanceChannel instance(
+        SingleInstanceChannel::defaultSocketPath(LaunchOptions::current().services()));
+    if (instance.sendToRunningInstance(LaunchOptions::current().launchAddresses()))
+        return 0;
+    instance.listen();
+
+    AppDelegate &delegate = AppDelegate::instance();
+    delegate.applicationDidFinishLaunchingWithOptions({});
+    for (const QString &address : LaunchOptions::current().launchAddresses())
+        delegate.applicationOpenURL(address);
+    QObject::connect(&instance, &SingleInstanceChannel::addressReceived, &delegate,
+                     [&delegate](const QString &address) { delegate.applicationOpenURL(address); });
+    QObject::connect(&instance, &SingleInstanceChannel::activationRequested, &delegate, [&delegate] {
+        if (QWidget *screen = delegate.window() ? delegate.window()->window() : nullptr) {
+            screen->showNormal();
+            screen->raise();
+            screen->activateWindow();
+        }
+    });
     return app.exec();
 }

@@ -2,16 +2,23 @@
 
 #include "platform/foundation/FileUtil.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
-QString SingleInstanceChannel::defaultSocketPath() {
+QString SingleInstanceChannel::defaultSocketPath(const QJsonObject &services) {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    return dir + QStringLiteral("/zorv.sock");
+    if (services.isEmpty())
+        return dir + QStringLiteral("/zorv.sock");
+    const QByteArray key = QJsonDocument(services).toJson(QJsonDocument::Compact);
+    const QString tag =
+        QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(12));
+    return dir + QStringLiteral("/zorv-%1.sock").arg(tag);
 }
 
 SingleInstanceChannel::SingleInstanceChannel(QString socketPath, QObject *parent)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -19,10 +20,11 @@ public:
     static constexpr int kMaxAddressBytes = 8 * 1024;
     static constexpr int kMaxAddressesPerConnection = 16;
 
-    // <runtime dir>/zorv.sock, or the config folder when there is no runtime dir.
-    static QString defaultSocketPath();
+    // <runtime dir>/zorv.sock, or the config folder when there is no runtime dir. Clients aimed
+    // at different stand-in services (the JSON of their ports) are different instances.
+    static QString defaultSocketPath(const QJsonObject &services = {});
 
-    explicit SingleInstanceChannel(QString socketPath = defaultSocketPath(), QObject *parent = nullptr);
+    explicit SingleInstanceChannel(QString socketPath, QObject *parent = nullptr);
     ~SingleInstanceChannel() override;
 
     // Hands the addresses (none: only "come to the front") to a running instance. True when

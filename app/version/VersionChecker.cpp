@@ -3,16 +3,44 @@
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/router/ZVWebAddress.h"
+#include "app/version/ZVAlertViewController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Window.h"
 
 #include <QDesktopServices>
-#include <QWidget>
 
 VersionChecker &VersionChecker::sharedInstance() {
     static VersionChecker *checker = new VersionChecker;
     return *checker;
 }
 
-VersionChecker::VersionChecker() : m_opener([](const QUrl &url) { return QDesktopServices::openUrl(url); }) {}
+VersionChecker::VersionChecker() : m_opener([](const QUrl &url) { return QDesktopServices::openUrl(url); }) {
+    setAlertPresenter({});
+}
+
+void VersionChecker::setAlertPresenter(Presenter presenter) {
+    if (!presenter)
+        presenter = [this](const std::shared_ptr<VersionCheckResultItem> &result) {
+            return showAlert(result);
+        };
+    m_presenter = std::move(presenter);
+}
+
+QObject *VersionChecker::showAlert(const std::shared_ptr<VersionCheckResultItem> &result) {
+    ui::Window *window = ui::Application::shared().delegateWindow();
+    ui::ViewController *root = window ? window->rootViewController() : nullptr;
+    if (!root)
+        return nullptr;
+    ZVAlertViewController *alert =
+        ZVAlertViewController::alertControllerWithTitle(result->message(), result->desc());
+    if (result->unsupported())
+        alert->closeBtn()->hide(); // the only way out is the upgrade
+    // The sure button dismisses the alert itself; this opens the download page besides.
+    connect(alert->sureBtn(), &ui::Button::touchUpInside, this, [this, result] { updateClick(*result); });
+    alert->showOnViewController(root);
+    return alert;
+}
 
 void VersionChecker::checkVersion() {
     if (m_checking)

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -26,18 +25,20 @@ public:
     void updateClick(const VersionCheckResultItem &result);
 
     // Where the alert goes and how addresses leave the app; tests replace them.
-    using Presenter = std::function<QWidget *(const std::shared_ptr<VersionCheckResultItem> &result)>;
-    void setAlertPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
+    using Presenter = std::function<QObject *(const std::shared_ptr<VersionCheckResultItem> &result)>;
+    // An empty presenter puts the alert back.
+    void setAlertPresenter(Presenter presenter);
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_opener = std::move(opener); }
     // The alert on screen now, if any.
-    QWidget *currentAlert() const { return m_alert; }
+    QObject *currentAlert() const { return m_alert; }
 
 private:
     VersionChecker();
     void handleResult(const std::shared_ptr<VersionCheckResultItem> &result);
+    QObject *showAlert(const std::shared_ptr<VersionCheckResultItem> &result);
 
     bool m_checking = false;
-    QPointer<QWidget> m_alert;
+    QPointer<QObject> m_alert;
     Presenter m_presenter;
     std::function<bool(const QUrl &)> m_opener;
 };

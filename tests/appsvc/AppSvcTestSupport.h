@@ -8,6 +8,7 @@
 #include "platform/foundation/DefaultsStore.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "sandbox/SandboxServer.h"
+#include "platform/ui/Window.h"
 #include "sandbox/SandboxSessions.h"
 
 #include <QFile>
@@ -35,6 +36,7 @@ struct NotificationLog : QObject {
 class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        window.makeKeyAndVisible(); // toasts need a window to stay on
         ASSERT_TRUE(server.start());
         aimAt(server.baseUrl());
         UserViewModel::sharedInstance().setCurUserAll(nullptr);
@@ -76,6 +78,7 @@ protected:
         return all ? all->user() : nullptr;
     }
 
+    ui::Window window;
     SandboxServer server;
 };
 

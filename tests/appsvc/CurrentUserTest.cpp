@@ -11,12 +11,17 @@ using namespace appsvctest;
 namespace {
 class CurrentUser : public ServiceTest {};
 
-QString lastToast() {
-    const auto bars = TipManager::bars();
-    if (bars.isEmpty())
-        return {};
-    const auto *label = bars.last()->findChild<QLabel *>();
-    return label ? label->text() : QString();
+// Waits for a toast bar showing the text (bars stay about two seconds in a window).
+bool toastShown(const QString &text) {
+    return QTest::qWaitFor(
+        [&] {
+            for (QWidget *bar : TipManager::bars())
+                for (const QLabel *label : bar->findChildren<QLabel *>())
+                    if (label->text() == text)
+                        return true;
+            return false;
+        },
+        10000);
 }
 } // namespace
 
@@ -72,7 +77,7 @@ TEST_F(CurrentUser, FailedLoginsChangeNothingAndAReplyWithoutAUserIdIsAFailure) 
     });
     ASSERT_TRUE(wrong.has_value());
     EXPECT_EQ(wrong->code, SandboxSessions::kWrongPassword);
-    EXPECT_EQ(lastToast(), QStringLiteral("手机号或密码错误"));
+    EXPECT_TRUE(toastShown(QStringLiteral("手机号或密码错误")));
 
     zorvtest::TestHttpServer http;
     ASSERT_TRUE(http.start());
@@ -201,22 +206,16 @@ TEST_F(CurrentUser, LogoutIsOnDiskAtOnceAndAlwaysAnnounced) {
 
 TEST_F(CurrentUser, IllegalContentReportsTellHowTheyWent) {
     GlobalAppService &service = GlobalAppService::manager();
-    const auto waitForToast = [](int count) {
-        return QTest::qWaitFor([&] { return TipManager::bars().size() == count; }, 10000);
-    };
-    const int before = int(TipManager::bars().size());
     service.illegalReportWithTargetType(0, QString(), 2); // logged out, no target: only "type"
-    ASSERT_TRUE(waitForToast(before + 1));
-    EXPECT_EQ(lastToast(), QStringLiteral("举报成功"));
+    EXPECT_TRUE(toastShown(QStringLiteral("举报成功")));
     ASSERT_EQ(SandboxSessions::of(server).reports().size(), 1);
     EXPECT_EQ(SandboxSessions::of(server).reports()[0].params, (QJsonObject{{"type", 2}}));
 
     ASSERT_FALSE(logInSample().has_value());
     service.illegalReportWithTargetType(2, QStringLiteral("30001"), 6);
-    ASSERT_TRUE(waitForToast(before + 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SandboxSessions::of(server).reports().size() == 2; }, 10000));
     EXPECT_EQ(SandboxSessions::of(server).reports().last().accId, currentUser()->id());
     service.illegalReportWithTargetType(1, QStringLiteral("10001"), 7); // a user's reason for a room
-    ASSERT_TRUE(waitForToast(before + 3));
-    EXPECT_EQ(lastToast(), QStringLiteral("举报参数错误"));
+    EXPECT_TRUE(toastShown(QStringLiteral("举报参数错误")));
     EXPECT_EQ(SandboxSessions::of(server).reports().size(), 2);
 }

@@ -1,12 +1,13 @@
 #include "app/AppDelegate.h"
+#include "app/ZVTabBarController.h"
 #include "app/net/ZVErrorHandler.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/push/AppIconBadge.h"
 #include "platform/push/PushClient.h"
 #include "platform/share/ShareService.h"
+#include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,14 @@ TEST(Launch, LoggedOutSchedulesOnlyTheVersionCheck) {
     ManualClock clock;
     AppDelegate delegate;
     LaunchLog log(delegate, false);
-    AppIconBadge::setNumber(7);
+    ui::Application::shared().setApplicationIconBadgeNumber(7);
     EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({}));
     CrashReporter::stop();
-    EXPECT_EQ(AppIconBadge::number(), 0);
+    EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0);
+    // The window's root is the tab bar shell with its four tabs.
+    ASSERT_NE(delegate.appRootViewController(), nullptr);
+    EXPECT_EQ(delegate.window()->rootViewController(), delegate.appRootViewController());
+    EXPECT_EQ(delegate.appRootViewController()->viewControllers().size(), 4);
     clock.advance(0.79);
     EXPECT_TRUE(log.calls.isEmpty());
     clock.advance(5);

@@ -3,8 +3,6 @@
 #include "app/net/ZVErrorHandler.h"
 #include "app/version/VersionChecker.h"
 
-#include <QWidget>
-
 using namespace appsvctest;
 
 namespace {
@@ -16,7 +14,7 @@ struct Fixture {
     bool checkAnswers179990 = false;
     QList<std::shared_ptr<VersionCheckResultItem>> shown;
     QList<QUrl> opened;
-    std::unique_ptr<QWidget> alert;
+    std::unique_ptr<QObject> alert;
 
     Fixture() {
         EXPECT_TRUE(http.start());
@@ -31,7 +29,7 @@ struct Fixture {
         VersionChecker::sharedInstance().setAlertPresenter(
             [this](const std::shared_ptr<VersionCheckResultItem> &r) {
                 shown << r;
-                alert = std::make_unique<QWidget>();
+                alert = std::make_unique<QObject>();
                 return alert.get();
             });
         VersionChecker::sharedInstance().setUrlOpener([this](const QUrl &url) {

@@ -1,0 +1,82 @@
+#include "app/version/FadeAnimator.h"
+
+#include "platform/ui/Animator.h"
+#include "platform/ui/View.h"
+
+namespace {
+const char *const kTagProperty = "zv_viewTag";
+}
+
+double FadeAnimator::transitionDuration(const ui::TransitionContext &) {
+    return kDuration;
+}
+
+QWidget *FadeAnimator::dimmingView(QWidget *container) {
+    if (!container)
+        return nullptr;
+    for (QWidget *child : container->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->property(kTagProperty).toInt() == kDimmingViewTag)
+            return child;
+    return nullptr;
+}
+
+void FadeAnimator::animateTransition(ui::TransitionContext &ctx) {
+    if (m_type == 0)
+        present(ctx);
+    else
+        dismiss(ctx);
+}
+
+void FadeAnimator::present(ui::TransitionContext &ctx) {
+    QWidget *container = ctx.containerView;
+    QWidget *presented = ctx.toViewController ? ctx.toViewController->view() : nullptr;
+    if (!container || !presented) {
+        ctx.completeTransition(false);
+        return;
+    }
+    const QRectF bounds = ui::bounds(container);
+    auto *dimming = new ui::View(bounds, container);
+    dimming->setProperty(kTagProperty, kDimmingViewTag);
+    dimming->setBackgroundColor(Qt::black);
+    ui::setAutoresizingMask(dimming, ui::FlexibleSize);
+    ui::setAlpha(dimming, 0);
+    dimming->show();
+
+    QRectF start = bounds;
+    start.moveTop(bounds.height()); // just below the visible area
+    ui::setFrame(presented, start);
+    presented->raise(); // above the dimming view
+
+    QRectF end = bounds;
+    auto complete = ctx.completeTransition;
+    const double seconds = ctx.animated ? kDuration : 0;
+    ui::Animator::animate(seconds,
+                          {ui::Change::alphaTo(dimming, kDimmedAlpha), ui::Change::frameTo(presented, end)},
+                          [complete](bool finished) { complete(finished); });
+}
+
+void FadeAnimator::dismiss(ui::TransitionContext &ctx) {
+    QWidget *dismissed = ctx.fromViewController ? ctx.fromViewController->viewIfLoaded() : nullptr;
+    QWidget *dimming = dimmingView(ctx.containerView);
+    if (!dismissed) {
+        if (dimming)
+            dimming->deleteLater();
+        ctx.completeTransition(true);
+        return;
+    }
+    std::vector<ui::Change> changes;
+    QRectF away = ui::frame(dismissed);
+    away.moveTop(dimming ? ui::bounds(dimming).height() : ui::frame(dismissed).height());
+    changes.push_back(ui::Change::frameTo(dismissed, away));
+    if (dimming)
+        changes.push_back(ui::Change::alphaTo(dimming, 0));
+    auto complete = ctx.completeTransition;
+    QPointer<QWidget> dim(dimming);
+    ui::Animator::animate(ctx.animated ? kDuration : 0, std::move(changes), [complete, dim](bool finished) {
+        if (dim) {
+            ui::removeFromSuperview(dim);
+            dim->deleteLater();
+        }
+        complete(finished);
+    });
+}
