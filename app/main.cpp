@@ -19,25 +19,32 @@ int main(int argc, char **argv) {
     }
     initAppResources();
 
-    // One client per user: a second start hands its launch addresses to the first.
-    SingleInstanceChannel instance(
-        SingleInstanceChannel::defaultSocketPath(LaunchOptions::current().services()));
+    // One client per user and stand-in service: a second start hands its launch addresses to
+    // the first. The desktop's scheme handler starts the client without --services, so the
+    // first client also answers on the plain socket while no other does.
+    const QJsonObject services = LaunchOptions::current().services();
+    SingleInstanceChannel instance(SingleInstanceChannel::defaultSocketPath(services));
     if (instance.sendToRunningInstance(LaunchOptions::current().launchAddresses()))
         return 0;
     instance.listen();
+    SingleInstanceChannel desktop(SingleInstanceChannel::defaultSocketPath());
+    if (!services.isEmpty() && !desktop.isAnswering())
+        desktop.listen();
 
     AppDelegate &delegate = AppDelegate::instance();
     delegate.applicationDidFinishLaunchingWithOptions({});
     for (const QString &address : LaunchOptions::current().launchAddresses())
         delegate.applicationOpenURL(address);
-    QObject::connect(&instance, &SingleInstanceChannel::addressReceived, &delegate,
-                     [&delegate](const QString &address) { delegate.applicationOpenURL(address); });
-    QObject::connect(&instance, &SingleInstanceChannel::activationRequested, &delegate, [&delegate] {
-        if (QWidget *screen = delegate.window() ? delegate.window()->window() : nullptr) {
-            screen->showNormal();
-            screen->raise();
-            screen->activateWindow();
-        }
-    });
+    for (SingleInstanceChannel *channel : {&instance, &desktop}) {
+        QObject::connect(channel, &SingleInstanceChannel::addressReceived, &delegate,
+                         [&delegate](const QString &address) { delegate.applicationOpenURL(address); });
+        QObject::connect(channel, &SingleInstanceChannel::activationRequested, &delegate, [&delegate] {
+            if (QWidget *screen = delegate.window() ? delegate.window()->window() : nullptr) {
+                screen->showNormal();
+                screen->raise();
+                screen->activateWindow();
+            }
+        });
+    }
     return app.exec();
 }

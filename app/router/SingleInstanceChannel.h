@@ -31,6 +31,9 @@ public:
     // one took them; false when none runs.
     bool sendToRunningInstance(const QStringList &addresses, int timeoutMs = 1000) const;
 
+    // Whether an instance answers on the socket (it is told nothing).
+    bool isAnswering(int timeoutMs = 500) const;
+
     // Starts answering later starts. A socket left by a crashed instance is replaced.
     bool listen();
     bool isListening() const;
