@@ -10,6 +10,7 @@
 #include "app/version/VersionChecker.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/DelayedCalls.h"
+#include "platform/im/RCIMClient.h"
 #include "platform/push/PushClient.h"
 #include "platform/share/ShareService.h"
 #include "platform/ui/Application.h"
@@ -94,6 +95,8 @@ void AppDelegate::registerService() {
                       {m_config.weibo.appId, m_config.weibo.secret, m_config.weibo.redirectUrl});
     share.setPlatform(ShareService::Platform::QQ,
                       {m_config.qq.appId, m_config.qq.secret, m_config.qq.redirectUrl});
+    // It connects only later, when a room is entered.
+    RCIMClient::sharedRCIMClient().initWithAppKey(m_config.imAppKey);
 }
 
 void AppDelegate::initMainUI() {
@@ -185,7 +188,8 @@ void AppDelegate::handleOpenURL(const QString &address) {
 }
 
 void AppDelegate::applicationDidReceiveMemoryWarning() {
-    for (const auto &clear : m_services.memoryWarningCacheClears)
-        if (clear)
-            clear();
+    for (const auto *clear : {&m_services.clearUrlCacheMemory, &m_services.clearImageMemoryCache,
+                              &m_services.clearResponseCacheMemory})
+        if (*clear)
+            (*clear)();
 }

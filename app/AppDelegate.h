@@ -74,7 +74,11 @@ public:
         std::function<void(const QByteArray &deviceToken)> registerDeviceToken;
         std::function<void(const QVariantMap &payload)> didReceiveRemoteNotification;
         std::function<void(const ZVJumpItem &item)> routeWithItem;
-        std::vector<std::function<void()>> memoryWarningCacheClears; // in order
+        // The memory warning empties these memory layers, in this order; disk layers stay.
+        // (The URL cache here is Qt's disk cache alone: it has no memory layer to empty.)
+        std::function<void()> clearUrlCacheMemory;
+        std::function<void()> clearImageMemoryCache;    // the image loader's
+        std::function<void()> clearResponseCacheMemory; // the API response cache's
     };
     Services &services() { return m_services; }
 

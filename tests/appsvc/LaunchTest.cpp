@@ -5,6 +5,7 @@
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/im/RCIMClient.h"
 #include "platform/push/PushClient.h"
 #include "platform/share/ShareService.h"
 #include "platform/ui/Application.h"
@@ -76,6 +77,7 @@ TEST(Launch, RegistersTheServicesThenRefreshesALoggedInUserFromTheSameStart) {
     EXPECT_EQ(ShareService::shared().appKey(), QStringLiteral("b3f81a2c94e06d5b7c1e8a30"));
     EXPECT_TRUE(ShareService::shared().registration(ShareService::Platform::QQ).has_value());
     EXPECT_TRUE(ShareService::shared().registration(ShareService::Platform::Weibo).has_value());
+    EXPECT_EQ(RCIMClient::sharedRCIMClient().appKey(), QStringLiteral("q4zx9nd2vkw6p"));
     EXPECT_TRUE(PushClient::shared().isStarted());
     EXPECT_EQ(PushClient::shared().config().channel, QStringLiteral("appstore"));
     EXPECT_TRUE(PushClient::shared().config().production);
@@ -93,4 +95,14 @@ TEST(Launch, RegistersTheServicesThenRefreshesALoggedInUserFromTheSameStart) {
     EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({}));
     clock.advance(2);
     EXPECT_EQ(log.calls.size(), 3);
+}
+
+TEST(Launch, AMemoryWarningEmptiesTheMemoryLayersInOrder) {
+    AppDelegate delegate;
+    QStringList order;
+    delegate.services().clearResponseCacheMemory = [&] { order << "response"; };
+    delegate.services().clearUrlCacheMemory = [&] { order << "url"; };
+    delegate.services().clearImageMemoryCache = [&] { order << "image"; };
+    delegate.applicationDidReceiveMemoryWarning();
+    EXPECT_EQ(order, (QStringList{"url", "image", "response"}));
 }
