@@ -14,3 +14,6 @@ void installChatRoutes(SandboxServer &server);
 bool startChatRelay(SandboxServer &server, quint16 port); // records the port as "chat"
 void installStreamRoutes(SandboxServer &server);
 void installApiRoutes(SandboxServer &server);
+void installWebPageRoutes(SandboxServer &server);
+void installPushRoutes(SandboxServer &server);
+bool startPushServer(SandboxServer &server, quint16 port); // records the port as "push"

@@ -15,6 +15,8 @@ SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new Sand
     installStreamRoutes(*this);
     installStreamAddressRoutes(*this);
     installApiRoutes(*this);
+    installWebPageRoutes(*this);
+    installPushRoutes(*this);
 }
 
 SandboxServer::~SandboxServer() = default;
@@ -27,6 +29,8 @@ bool SandboxServer::start(const QMap<QString, quint16> &ports) {
     if (!startHeartbeatServer(*this, ports.value(QStringLiteral("heartbeat"), 0)))
         return false;
     if (!startChatRelay(*this, ports.value(QStringLiteral("chat"), 0)))
+        return false;
+    if (!startPushServer(*this, ports.value(QStringLiteral("push"), 0)))
         return false;
     return true;
 }

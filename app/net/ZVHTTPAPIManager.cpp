@@ -153,25 +153,32 @@ QNetworkRequest ZVHTTPAPIManager::makeRequest(const QString &path, const QVarian
 }
 
 void ZVHTTPAPIManager::setCommonHttpHeader(QNetworkRequest &request) const {
+    for (const auto &[name, value] : commonHttpHeaders())
+        request.setRawHeader(name, value);
+}
+
+QList<QPair<QByteArray, QByteArray>> ZVHTTPAPIManager::commonHttpHeaders() {
     // Computed for every request: a header whose value is missing right now is left out.
+    QList<QPair<QByteArray, QByteArray>> headers;
     const QByteArray deviceId = GlobalAppService::manager().deviceIdentifier().toUtf8();
     if (!deviceId.isEmpty()) {
-        request.setRawHeader("dev_id", deviceId);
-        request.setRawHeader("X-ZORV-DEV", deviceId);
+        headers.append({"dev_id", deviceId});
+        headers.append({"X-ZORV-DEV", deviceId});
     }
     const QString version = GlobalAppService::manager().versionBuild();
     if (!version.isNull())
-        request.setRawHeader("X-ZORV-V", version.toUtf8());
+        headers.append({"X-ZORV-V", version.toUtf8()});
     const auto record = UserViewModel::sharedInstance().curUserAll();
     if (!record)
-        return;
+        return headers;
     if (record->token() && !record->token()->id().isEmpty()) {
         const QByteArray token = record->token()->id().toUtf8();
-        request.setRawHeader("token", token);
-        request.setRawHeader("X-ZORV-TOKEN", token);
+        headers.append({"token", token});
+        headers.append({"X-ZORV-TOKEN", token});
     }
     if (record->user() && !record->user()->id().isEmpty())
-        request.setRawHeader("acc_id", record->user()->id().toUtf8());
+        headers.append({"acc_id", record->user()->id().toUtf8()});
+    return headers;
 }
 
 bool ZVHTTPAPIManager::refuseBadPath(const QString &path, const ZVAPIFailureBlock &failure) {

@@ -85,6 +85,10 @@ public:
     // object, at any depth; a null element of a list stays.
     static QJsonValue droppingNulls(const QJsonValue &value);
 
+    // The identifying headers of this moment, in the order they are set; a header whose value
+    // is missing right now is left out. The in-app browser sends the same ones.
+    static QList<QPair<QByteArray, QByteArray>> commonHttpHeaders();
+
 private:
     ZVHTTPAPIManager();
 

@@ -1,0 +1,103 @@
+#include "app/browser/ZVWebView.h"
+
+#if defined(ZORV_HAVE_WEBENGINE)
+
+#include "app/browser/ZVWebBridge.h"
+#include "app/browser/ZVWebPages.h"
+#include "app/browser/ZVWebProgressView.h"
+#include "app/browser/ZVWebRequestInterceptor.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+// Every navigation is allowed (service pages link to each other and to outside pages); the
+// address goes to the debug log, and page script errors too.
+class ZVWebPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override {
+        qDebug("url = %s", qPrintable(url.toDisplayString(QUrl::RemoveUserInfo)));
+        return true;
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int,
+                                  const QString &) override {
+        if (level == ErrorMessageLevel)
+            qDebug("%s", qPrintable(message));
+    }
+};
+
+void ZVWebView::prepareProcess() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+ZVWebView::ZVWebView(QWidget *parent) : QWidget(parent) {
+    m_profile = new QWebEngineProfile(this); // no storage name: off the record
+    m_interceptor = new ZVWebRequestInterceptor(this);
+    m_profile->setUrlRequestInterceptor(m_interceptor);
+    m_page = new ZVWebPage(m_profile, this);
+    m_bridge = new ZVWebBridge(this);
+    m_bridge->installOn(m_page);
+    m_view = new QWebEngineView(this);
+    m_view->setPage(m_page);
+    m_progressView = new ZVWebProgressView;
+
+    connect(m_bridge, &ZVWebBridge::alertRequested, this, &ZVWebView::alertRequested);
+    connect(m_page, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        const float fraction = float(percent) / 100.0f;
+        if (m_progressView)
+            m_progressView->setProgress(fraction);
+        emit progressChanged(fraction);
+    });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            return;
+        // Only a page that came with an HTTP status from 200 to 299 gives its title; another
+        // status, an error page or a failed load leave the title as the caller set it.
+        const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && !info.isErrorPage() &&
+                        info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain &&
+                        info.errorCode() >= 200 && info.errorCode() <= 299;
+        if (!ok) {
+            emit loadEnded(false);
+            return;
+        }
+        QPointer<ZVWebView> self(this);
+        m_page->runJavaScript(QStringLiteral("document.title"), [self](const QVariant &title) {
+            if (!self)
+                return;
+            emit self->pageTitleReady(title.toString());
+            emit self->loadEnded(true);
+        });
+    });
+}
+
+ZVWebView::~ZVWebView() {
+    delete m_progressView;
+    // The page must go before its profile.
+    delete m_view;
+    delete m_page;
+    delete m_profile;
+}
+
+void ZVWebView::loadAddress(const QString &address) {
+    const QUrl url = ZVWebPages::startAddress(address);
+    if (url.isEmpty()) {
+        qDebug("web view: refused an address that is not http or https");
+        return;
+    }
+    m_interceptor->arm();
+    m_page->load(url);
+}
+
+void ZVWebView::resizeEvent(QResizeEvent *) { m_view->setGeometry(rect()); }
+
+#endif

@@ -1,0 +1,61 @@
+#pragma once
+
+#if defined(ZORV_HAVE_WEBENGINE)
+
+#include "app/browser/ZVWebProgressView.h"
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+class QWebEngineProfile;
+class QWebEngineView;
+class ZVWebBridge;
+class ZVWebPage;
+class ZVWebRequestInterceptor;
+
+// The browser's content: a web view in its own off-the-record profile (nothing the page
+// stores outlives the screen), the script bridge, the header rule and the load progress.
+// The screen around it places the progress bar and shows titles and alerts.
+class ZVWebView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZVWebView(QWidget *parent = nullptr);
+    ~ZVWebView() override;
+
+    // What the web engine needs before the application object exists: shared GL contexts,
+    // and no Chromium sandbox when running as root (it refuses to start otherwise).
+    static void prepareProcess();
+
+    // Loads the page: an empty address opens the web home page; an address that is not
+    // http(s) loads nothing. Only this first request carries the identifying headers, and
+    // only to the service's own hosts.
+    void loadAddress(const QString &address);
+
+    QWebEngineView *webView() const { return m_view; }
+    // Not a child of this view: the screen puts it on its navigation bar.
+    ZVWebProgressView *progressView() const { return m_progressView; }
+    ZVWebBridge *bridge() const { return m_bridge; }
+
+signals:
+    // The page's own title, read once a page has loaded with a success status.
+    void pageTitleReady(const QString &title);
+    void alertRequested(const QString &message);
+    void progressChanged(float fraction);
+    // A load ended, successfully or not (a failed load shows nothing; tests wait on this).
+    void loadEnded(bool ok);
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    QWebEngineProfile *m_profile = nullptr;
+    ZVWebRequestInterceptor *m_interceptor = nullptr;
+    ZVWebPage *m_page = nullptr;
+    QWebEngineView *m_view = nullptr;
+    ZVWebBridge *m_bridge = nullptr;
+    QPointer<ZVWebProgressView> m_progressView;
+};
+
+#endif

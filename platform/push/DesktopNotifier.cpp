@@ -1,0 +1,74 @@
+#include "platform/push/DesktopNotifier.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusMessage>
+#include <QPointer>
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+const QString kDefaultAction = QStringLiteral("default");
+} // namespace
+
+DesktopNotifier &DesktopNotifier::shared() {
+    static DesktopNotifier *notifier = new DesktopNotifier(QCoreApplication::instance());
+    return *notifier;
+}
+
+DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent) {}
+
+bool DesktopNotifier::isAvailable() const {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kService).value();
+}
+
+bool DesktopNotifier::show(const QString &title, const QString &body, std::function<void()> onClick) {
+    if (!isAvailable())
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!m_subscribed) {
+        m_subscribed = bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                                   SLOT(onActionInvoked(quint32, QString))) &&
+                       bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                                   SLOT(onNotificationClosed(quint32, quint32)));
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    // The body is plain text: the service may read markup in it, so it is escaped.
+    call << QCoreApplication::applicationName() << quint32(0) << QString() << title << body.toHtmlEscaped()
+         << QStringList{kDefaultAction, QStringLiteral("打开")} << QVariantMap() << qint32(-1);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, onClick = std::move(onClick)](QDBusPendingCallWatcher *w) {
+                w->deleteLater();
+                const QDBusPendingReply<quint32> reply = *w;
+                if (reply.isError() || !onClick)
+                    return;
+                const quint32 id = reply.value();
+                if (m_order.size() >= kMaxPending)
+                    m_actions.remove(m_order.takeFirst());
+                m_actions.insert(id, onClick);
+                m_order.append(id);
+            });
+    return true;
+}
+
+void DesktopNotifier::activate(quint32 id) {
+    m_order.removeOne(id);
+    if (std::function<void()> action = m_actions.take(id))
+        action();
+}
+
+void DesktopNotifier::onActionInvoked(quint32 id, const QString &actionKey) {
+    if (actionKey == kDefaultAction)
+        activate(id);
+}
+
+void DesktopNotifier::onNotificationClosed(quint32 id, quint32) {
+    m_order.removeOne(id);
+    m_actions.remove(id);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// Notifications on the desktop while the program is not in front: the freedesktop
+// notification service over the session bus. Where there is no session bus, or no service
+// on it, nothing is shown. A click on a notification runs its action once.
+class DesktopNotifier : public QObject {
+    Q_OBJECT
+public:
+    static DesktopNotifier &shared();
+    explicit DesktopNotifier(QObject *parent = nullptr);
+
+    virtual bool isAvailable() const;
+    // Shows the notification; answers false when nothing could be shown.
+    virtual bool show(const QString &title, const QString &body, std::function<void()> onClick);
+
+protected:
+    void activate(quint32 id);
+
+private slots:
+    void onActionInvoked(quint32 id, const QString &actionKey);
+    void onNotificationClosed(quint32 id, quint32 reason);
+
+private:
+    static constexpr qsizetype kMaxPending = 32; // clicks kept for notifications still shown
+    QHash<quint32, std::function<void()>> m_actions;
+    QList<quint32> m_order;
+    bool m_subscribed = false;
+};

@@ -1,0 +1,107 @@
+#include "BrowserFixture.h"
+
+#include "app/browser/ZVWebPages.h"
+#include "app/browser/ZVWebView.h"
+
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using namespace browsertest;
+
+namespace {
+
+// Headless Chromium: no GPU, and no sandbox (the tests may run as root).
+const bool kEnvironmentReady = [] {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    ZVWebView::prepareProcess();
+    return true;
+}();
+
+const QStringList kSessionHeaders{"token", "x-zorv-token", "acc_id"};
+const QStringList kDeviceHeaders{"dev_id", "x-zorv-dev", "x-zorv-v"};
+
+class WebView : public BrowserTest {
+protected:
+    void SetUp() override {
+        BrowserTest::SetUp();
+        ASSERT_TRUE(kEnvironmentReady);
+        view = std::make_unique<ZVWebView>();
+        view->resize(375, 603);
+        view->show();
+    }
+    void TearDown() override {
+        view.reset();
+        BrowserTest::TearDown();
+    }
+
+    // Loads and waits for the load to end; answers the title the page gave, null for none.
+    QString load(const QString &address) {
+        QSignalSpy ended(view.get(), &ZVWebView::loadEnded);
+        QSignalSpy titles(view.get(), &ZVWebView::pageTitleReady);
+        view->loadAddress(address);
+        EXPECT_TRUE(ended.wait(60000)) << address.toStdString();
+        return titles.isEmpty() ? QString() : titles.last().at(0).toString();
+    }
+
+    std::unique_ptr<ZVWebView> view;
+};
+
+} // namespace
+
+TEST_F(WebView, AboutPageOpensWithItsTitleAndTheDeviceHeadersOnly) {
+    EXPECT_EQ(load(ZVWebPages::pageAddress("about")), QStringLiteral("关于我们"));
+    EXPECT_FLOAT_EQ(view->progressView()->progress(), 1.0f);
+    ASSERT_FALSE(log().entries().isEmpty());
+    const WebPageLog::Entry &entry = log().entries().first();
+    EXPECT_EQ(entry.path, "/about");
+    for (const QString &h : kDeviceHeaders)
+        EXPECT_FALSE(entry.headers.value(h.toUtf8()).isEmpty()) << h.toStdString();
+    for (const QString &h : kSessionHeaders)
+        EXPECT_FALSE(entry.headers.contains(h.toUtf8())) << h.toStdString();
+}
+
+TEST_F(WebView, TokenHeadersReachTheServiceHostButNoOtherHost) {
+    zorvtest::TestHttpServer other;
+    ASSERT_TRUE(other.start());
+    other.answerAll({200, "<html><head><title>elsewhere</title></head><body>x</body></html>", "text/html"});
+    logIn();
+
+    // The income page is the user's own: it opens only with the session headers.
+    EXPECT_EQ(load(ZVWebPages::pageAddress("income")), QStringLiteral("我的收益"));
+    const WebPageLog::Entry &entry = log().entries().last();
+    EXPECT_EQ(entry.path, "/income");
+    for (const QString &h : kSessionHeaders + kDeviceHeaders)
+        EXPECT_FALSE(entry.headers.value(h.toUtf8()).isEmpty()) << h.toStdString();
+
+    // A page a jump record names on another host gets none of them.
+    EXPECT_EQ(load(other.baseUrl() + "/page"), QStringLiteral("elsewhere"));
+    ASSERT_FALSE(other.requests().isEmpty());
+    for (const auto &request : other.requests())
+        for (const QString &h : kSessionHeaders + kDeviceHeaders)
+            EXPECT_FALSE(request.hasHeader(h.toUtf8())) << h.toStdString();
+}
+
+TEST_F(WebView, PageRefusedWithAnErrorStatusGivesNoTitle) {
+    EXPECT_TRUE(load(ZVWebPages::pageAddress("income")).isNull());
+}
+
+TEST_F(WebView, OCAlertCallsOfThePageAskForOneAlertEach) {
+    QSignalSpy alerts(view.get(), &ZVWebView::alertRequested);
+    EXPECT_EQ(load(ZVWebPages::pageAddress("tasks")), QStringLiteral("每日任务"));
+    ASSERT_TRUE(alerts.count() >= 1 || alerts.wait(20000));
+    EXPECT_EQ(alerts.at(0).at(0).toString(), QStringLiteral("今日任务已更新"));
+
+    view->webView()->page()->runJavaScript("OCAlert('one'); OCAlert(2);");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.count() == 3; }, 20000));
+    EXPECT_EQ(alerts.at(1).at(0).toString(), "one");
+    EXPECT_EQ(alerts.at(2).at(0).toString(), "2");
+}
+
+TEST_F(WebView, AddressesThatAreNotWebPagesLoadNothing) {
+    QSignalSpy started(view->webView()->page(), &QWebEnginePage::loadStarted);
+    view->loadAddress("file:///etc/passwd");
+    view->loadAddress("javascript:OCAlert('x')");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(started.count(), 0);
+}

@@ -1,0 +1,144 @@
+#include "PushFixture.h"
+
+#include "app/LaunchOptions.h"
+#include "app/net/ZVJSONMapper.h"
+#include "app/session/UserViewModel.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "sandbox/PushServer.h"
+#include "sandbox/SandboxServer.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebSocket>
+
+using namespace pushtest;
+
+namespace {
+
+// The stand-in service with its push endpoint; the app aimed at it as the command line does.
+class PushServiceTest : public PushTest {
+protected:
+    void SetUp() override {
+        PushTest::SetUp();
+        ASSERT_TRUE(server.start());
+        const QString services = QString::fromUtf8(QJsonDocument(server.portsJson()).toJson(QJsonDocument::Compact));
+        ASSERT_TRUE(LaunchOptions::current().parse({"zorv", "--services", services}));
+        UserViewModel::sharedInstance().resetForTesting();
+        UserViewModel::sharedInstance().setCurUserAll(nullptr);
+    }
+    void TearDown() override {
+        PushTest::TearDown();
+        LaunchOptions::current().parse({"zorv"});
+    }
+
+    // Starts the handler and waits until the service has given this device its token.
+    QString registerDevice() {
+        handler->registerPushService({});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return PushClient::shared().isRegisteredForRemoteNotifications(); },
+                                    10000));
+        return QString::fromLatin1(PushClient::shared().deviceToken());
+    }
+
+    // What the control route answers, through real HTTP as a developer's tool would call it.
+    int push(const QJsonObject &body) {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(server.baseUrl() + "/sandbox/push"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
+        const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return envelope.value("data").toObject().value("delivered").toInt(-1);
+    }
+
+    bool waitForEvent(const QString &event) {
+        return QTest::qWaitFor([&] { return events.contains(event); }, 10000);
+    }
+
+    SandboxServer server;
+};
+
+const QJsonObject kRoomPayload{{"jump_type", "20"},
+                               {"jump_id", "1001"},
+                               {"aps", QJsonObject{{"alert", "主播开播啦"}}},
+                               {"notify_sys", 3},
+                               {"notify_broadcast", 2}};
+
+} // namespace
+
+TEST_F(PushServiceTest, RegistrationGivesATokenThatTheServiceKnows) {
+    const QString token = registerDevice();
+    EXPECT_EQ(token.size(), 64);
+    EXPECT_EQ(events.first(), "token:" + token);
+    const PushServer::Device *device = PushServer::of(server).device(token);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->types, 7);
+
+    // The badge goes to the service when the app resigns.
+    handler->handlePushWith(kRoomPayload.toVariantMap(), true);
+    QSignalSpy changed(&PushServer::of(server), &PushServer::deviceChanged);
+    handler->appResignActive();
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(PushServer::of(server).device(token)->badge, 5);
+}
+
+TEST_F(PushServiceTest, AliasFollowsLoginOnlyWhileRegistered) {
+    // Not registered: nothing is sent.
+    handler->userDidLogout({});
+    EXPECT_TRUE(PushClient::shared().alias().isNull());
+
+    const QString token = registerDevice();
+    QSignalSpy changed(&PushServer::of(server), &PushServer::deviceChanged);
+    UserViewModel::sharedInstance().setCurUserAll(
+        ZVJSONMapper::modelWithJSON<UserAllItem>(QJsonObject{{"user", QJsonObject{{"id", "30001"}}}}));
+    NotificationCenter::defaultCenter().post("kNotification_DidLogin");
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(PushServer::of(server).device(token)->alias, "30001");
+
+    NotificationCenter::defaultCenter().post("kNotification_DidLogout");
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(PushServer::of(server).device(token)->alias, "#");
+}
+
+TEST_F(PushServiceTest, PushInFrontShowsATipAndSetsTheCounters) {
+    const QString token = registerDevice();
+    EXPECT_EQ(push({{"device_token", token}, {"payload", kRoomPayload}}), 1);
+    ASSERT_TRUE(waitForEvent("tip:主播开播啦"));
+    EXPECT_EQ(counters(), QStringList({"3", "2", "5"}));
+    EXPECT_FALSE(events.join(",").contains("route"));
+
+    // An in-app message carries its payload as extras: counters only.
+    EXPECT_EQ(push({{"kind", "message"}, {"content", "x"}, {"payload", QJsonObject{{"notify_broadcast", 4}}}}), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counters() == QStringList({"0", "4", "4"}); }, 10000));
+
+    // Another device's token reaches nobody here.
+    EXPECT_EQ(push({{"device_token", QString(64, QChar('0'))}, {"payload", kRoomPayload}}), 0);
+}
+
+TEST_F(PushServiceTest, PushWhileMinimisedWaitsOnTheDesktopAndAClickOpensItsTarget) {
+    const QString token = registerDevice();
+    active = false;
+    EXPECT_EQ(push({{"device_token", token}, {"payload", kRoomPayload}}), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.shown.isEmpty(); }, 10000));
+    EXPECT_EQ(desktop.shown.first().body, "主播开播啦");
+    EXPECT_EQ(counters(), QStringList({"0", "0", "0"})); // nothing until it is clicked
+
+    desktop.shown.first().onClick();
+    EXPECT_EQ(counters(), QStringList({"3", "2", "5"}));
+    EXPECT_TRUE(events.contains("activate"));
+    EXPECT_FALSE(events.contains("tip:主播开播啦")); // opened from outside: no tip
+    ASSERT_TRUE(waitForEvent("route:20/1001"));
+}
+
+TEST_F(PushServiceTest, ConnectionComesBackAfterTheServiceDropsIt) {
+    const QString token = registerDevice();
+    QSignalSpy registered(&PushServer::of(server), &PushServer::deviceRegistered);
+    // Dropping every socket: the client reconnects on its own and keeps its token.
+    for (QWebSocket *socket : PushServer::of(server).findChildren<QWebSocket *>())
+        socket->close();
+    ASSERT_TRUE(registered.wait(10000));
+    EXPECT_EQ(registered.first().at(0).toString(), token);
+}
