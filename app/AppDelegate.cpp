@@ -4,6 +4,7 @@
 #include "app/ZVTabBarController.h"
 #include "app/ZVTracker.h"
 #include "app/net/ZVErrorHandler.h"
+#include "app/push/PushHandler.h"
 #include "app/router/ZVRouter.h"
 #include "app/router/ZVShellRouter.h"
 #include "app/session/UserViewModel.h"
@@ -50,6 +51,7 @@ void AppDelegate::installDefaultServices() {
     m_services.registerDeviceToken = [](const QByteArray &token) {
         PushClient::shared().registerDeviceToken(token);
     };
+    PushHandler::installAppServices(m_services);
 }
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &launchOptions) {

@@ -2,12 +2,16 @@
 #include "app/AppResources.h"
 #include "app/LaunchOptions.h"
 #include "app/router/SingleInstanceChannel.h"
+#include "app/browser/ZVWebView.h"
 
 #include <QApplication>
 
 #include <cstdio>
 
 int main(int argc, char **argv) {
+#if defined(ZORV_HAVE_WEBENGINE)
+    ZVWebView::prepareProcess();
+#endif
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
     QCoreApplication::setApplicationName(QStringLiteral("zorv"));

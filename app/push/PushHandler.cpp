@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppDelegateConfig.h"
+#include "app/TipManager.h"
+#include "app/ZVTabBarController.h"
 #include "app/LaunchOptions.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/router/ZVRouter.h"
@@ -9,20 +11,21 @@
 #include "app/settings/ZVUtil.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/push/AppIconBadge.h"
 #include "platform/push/DesktopNotifier.h"
 #include "platform/push/PushClient.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Notifications.h"
+#include "platform/ui/Window.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonObject>
 #include <QPointer>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
-const QString kDidLoginNotification = QStringLiteral("kNotification_DidLogin");
-const QString kDidLogoutNotification = QStringLiteral("kNotification_DidLogout");
-const QString kDidBecomeActiveNotification = QStringLiteral("UIApplicationDidBecomeActiveNotification");
-const QString kWillResignActiveNotification = QStringLiteral("UIApplicationWillResignActiveNotification");
 const QString kLogoutAlias = QStringLiteral("#");
 
 std::shared_ptr<ZVPushModel> pushModel(const QVariant &payload) {
@@ -42,18 +45,44 @@ PushHandler::PushHandler(QObject *parent) : QObject(parent) { installDefaultEnvi
 PushHandler::~PushHandler() { NotificationCenter::defaultCenter().removeObserver(this); }
 
 void PushHandler::installDefaultEnvironment() {
-    m_env.isApplicationActive = [] { return true; };
-    m_env.showTip = [](const QString &text) { qDebug("tip: %s", qPrintable(text)); };
+    m_env.isApplicationActive = [] {
+        return ui::Application::shared().applicationState() == ui::Application::State::Active;
+    };
+    m_env.showTip = [](const QString &text) { TipManager::showTip(text); };
     m_env.routeWithItem = [](const ZVPushModel &item) { ZVRouter::routeWithItem(item); };
-    m_env.setApplicationIconBadgeNumber = [](qint64 number) { AppIconBadge::setNumber(number); };
+    m_env.setApplicationIconBadgeNumber = [](qint64 number) {
+        ui::Application::shared().setApplicationIconBadgeNumber(int(std::clamp<qint64>(number, 0, INT_MAX)));
+    };
     m_env.deliverRemoteNotification = [](const QVariantMap &payload) {
         AppDelegate::instance().applicationDidReceiveRemoteNotification(payload);
     };
     m_env.deliverDeviceToken = [](const QByteArray &token) {
         AppDelegate::instance().applicationDidRegisterForRemoteNotificationsWithDeviceToken(token);
     };
-    m_env.activateApplication = [] {};
+    // Restoring the minimised window makes the application active again.
+    m_env.activateApplication = [] {
+        ui::Window *window = ui::Application::shared().delegateWindow();
+        if (QWidget *screen = window ? window->window() : nullptr) {
+            screen->showNormal();
+            screen->raise();
+            screen->activateWindow();
+        }
+    };
     m_env.desktopNotifier = &DesktopNotifier::shared();
+}
+
+void PushHandler::installAppServices(AppDelegate::Services &services) {
+    services.registerPushService = [](const QVariantMap &launchOptions) {
+        sharedHandler().registerPushService(launchOptions);
+    };
+    services.registerDeviceToken = [](const QByteArray &token) { sharedHandler().registerDeviceToken(token); };
+    services.didReceiveRemoteNotification = [](const QVariantMap &payload) {
+        sharedHandler().applicationDidReceiveRemoteNotification(payload);
+    };
+    services.handlePushWith = [](const QVariantMap &payload, bool isInApp) {
+        sharedHandler().handlePushWith(payload, isInApp);
+    };
+    ZVTabBarController::setRedNotifyProvider([]() -> QObject * { return sharedHandler().redNofity(); });
 }
 
 ZVRedNotify *PushHandler::redNofity() {
@@ -167,10 +196,10 @@ void PushHandler::registerNotification() {
     center.removeObserver(this); // a second registration replaces the first
     center.addObserver(this, PushClient::kNetworkDidReceiveMessageNotification,
                        [this](const Notification &n) { didReceiveNoAPNsMessage(n); });
-    center.addObserver(this, kDidBecomeActiveNotification, [this](const Notification &) { appBecomeActive(); });
-    center.addObserver(this, kWillResignActiveNotification, [this](const Notification &) { appResignActive(); });
-    center.addObserver(this, kDidLoginNotification, [this](const Notification &n) { userDidLogin(n); });
-    center.addObserver(this, kDidLogoutNotification, [this](const Notification &n) { userDidLogout(n); });
+    center.addObserver(this, ui::kApplicationDidBecomeActiveNotification, [this](const Notification &) { appBecomeActive(); });
+    center.addObserver(this, ui::kApplicationWillResignActiveNotification, [this](const Notification &) { appResignActive(); });
+    center.addObserver(this, UserViewModel::kNotification_DidLogin, [this](const Notification &n) { userDidLogin(n); });
+    center.addObserver(this, UserViewModel::kNotification_DidLogout, [this](const Notification &n) { userDidLogout(n); });
 }
 
 void PushHandler::setAlias(const QString &alias) {

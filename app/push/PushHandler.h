@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppDelegate.h"
 #include "app/push/ZVPushModel.h"
 #include "app/push/ZVRedNotify.h"
 
@@ -45,6 +46,9 @@ public:
     };
 
     static PushHandler &sharedHandler();
+    // Makes the application delegate hand launch registration, tokens and payloads to the
+    // shared handler, and gives the tab bar its counters.
+    static void installAppServices(AppDelegate::Services &services);
     explicit PushHandler(QObject *parent = nullptr); // the program uses sharedHandler()
     ~PushHandler() override;
 

@@ -23,8 +23,8 @@ class ZVPushModel : public ZVRecord, public ZVJumpItemProtocol {
     ZV_FIELD(bool, is_visible, setIs_visible)
 
 public:
-    QString jump_type() const override { return m_jump_type; }
-    QString jump_id() const override { return m_jump_id; }
+    const QString &jump_type() const override { return m_jump_type; }
+    const QString &jump_id() const override { return m_jump_id; }
     void setJump_type(const QString &value) { m_jump_type = value; }
     void setJump_id(const QString &value) { m_jump_id = value; }
 

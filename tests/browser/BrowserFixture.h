@@ -3,6 +3,7 @@
 #include "TestHttpServer.h"
 
 #include "app/LaunchOptions.h"
+#include "app/browser/ZVWebView.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/session/UserViewModel.h"
 #include "sandbox/SandboxServer.h"
@@ -15,6 +16,14 @@
 #include <gtest/gtest.h>
 
 namespace browsertest {
+
+// Headless Chromium: no GPU, and no sandbox (the tests may run as root). Set before the
+// application object exists.
+inline const bool kWebEngineReady = [] {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    ZVWebView::prepareProcess();
+    return true;
+}();
 
 // A stand-in service the app is aimed at, as the command line does it.
 class BrowserTest : public ::testing::Test {

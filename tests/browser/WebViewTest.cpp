@@ -11,13 +11,6 @@ using namespace browsertest;
 
 namespace {
 
-// Headless Chromium: no GPU, and no sandbox (the tests may run as root).
-const bool kEnvironmentReady = [] {
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    ZVWebView::prepareProcess();
-    return true;
-}();
-
 const QStringList kSessionHeaders{"token", "x-zorv-token", "acc_id"};
 const QStringList kDeviceHeaders{"dev_id", "x-zorv-dev", "x-zorv-v"};
 
@@ -25,7 +18,7 @@ class WebView : public BrowserTest {
 protected:
     void SetUp() override {
         BrowserTest::SetUp();
-        ASSERT_TRUE(kEnvironmentReady);
+        ASSERT_TRUE(kWebEngineReady);
         view = std::make_unique<ZVWebView>();
         view->resize(375, 603);
         view->show();

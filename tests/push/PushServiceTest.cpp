@@ -1,10 +1,15 @@
 #include "PushFixture.h"
 
+#include "app/AppResources.h"
 #include "app/LaunchOptions.h"
+#include "app/ZVRedBadgeView.h"
+#include "app/ZVTabBarController.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/session/UserViewModel.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "sandbox/PushServer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QJsonDocument>
@@ -141,4 +146,25 @@ TEST_F(PushServiceTest, ConnectionComesBackAfterTheServiceDropsIt) {
         socket->close();
     ASSERT_TRUE(registered.wait(10000));
     EXPECT_EQ(registered.first().at(0).toString(), token);
+}
+
+TEST_F(PushServiceTest, PushedCountersShowTheRedDotOverTheFourthTab) {
+    initAppResources();
+    PushHandler *h = handler.get();
+    ZVTabBarController::setRedNotifyProvider([h]() -> QObject * { return h->redNofity(); });
+    auto *window = new ui::Window;
+    auto *shell = new ZVTabBarController(window);
+    window->setRootViewController(shell);
+    window->makeKeyAndVisible();
+    ASSERT_NE(shell->redDot(), nullptr);
+    EXPECT_TRUE(shell->redDot()->isHidden());
+
+    const QString token = registerDevice();
+    EXPECT_EQ(push({{"device_token", token}, {"kind", "message"}, {"payload", QJsonObject{{"notify_sys", 2}}}}), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell->redDot()->isHidden(); }, 10000));
+    handler->resetRedBadge(ZVRedBadgeTypeSystem);
+    EXPECT_TRUE(shell->redDot()->isHidden());
+
+    ZVTabBarController::setRedNotifyProvider({});
+    delete window;
 }
