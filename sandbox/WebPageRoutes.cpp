@@ -35,7 +35,8 @@ void installWebPageRoutes(SandboxServer &server) {
     WebPageLog &log = WebPageLog::of(server);
     SandboxHttp &http = server.http();
 
-    for (const QString name : {QStringLiteral("about"), QStringLiteral("agreement"), QStringLiteral("tasks")}) {
+    for (const char *const fileName : {"about", "agreement", "tasks"}) {
+        const QString name = QString::fromLatin1(fileName);
         http.route(QLatin1Char('/') + name, [&log, name](const SandboxRequest &rq, SandboxReply reply) {
             log.record(rq.path, rq.headers);
             reply.send(page(name), kHtml);
