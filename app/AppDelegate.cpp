@@ -9,6 +9,7 @@
 #include "app/router/ZVShellRouter.h"
 #include "app/session/UserViewModel.h"
 #include "app/version/VersionChecker.h"
+#include "room/im/GlobalRongManager.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/im/RCIMClient.h"
@@ -36,6 +37,11 @@ void AppDelegate::installDefaultServices() {
     ZVErrorHandler::setShowErrorHook([](const QString &description) { TipManager::showError(description); });
     ZVErrorHandler::setLogoutHook([] { UserViewModel::sharedInstance().logout(); });
     ZVErrorHandler::setCheckVersionHook([] { VersionChecker::sharedInstance().checkVersion(); });
+    // A login names the chat client's current user, so room lines carry the right nick name.
+    UserViewModel::setRongCloudUserHook([](const std::shared_ptr<UserItem> &user) {
+        if (user)
+            GlobalRongManager::manager().setRongCloudUser(*user);
+    });
 
     m_services.checkVersion = [] { VersionChecker::sharedInstance().checkVersion(); };
     m_services.isLogin = [] { return UserViewModel::sharedInstance().isLogin(); };
