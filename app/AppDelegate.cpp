@@ -9,7 +9,6 @@
 #include "app/router/ZVShellRouter.h"
 #include "app/session/UserViewModel.h"
 #include "app/version/VersionChecker.h"
-#include "room/im/GlobalRongManager.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/im/RCIMClient.h"
@@ -17,6 +16,7 @@
 #include "platform/share/ShareService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "room/im/GlobalRongManager.h"
 
 #include <QDebug>
 #include <QNetworkDiskCache>

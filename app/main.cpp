@@ -1,8 +1,8 @@
 #include "app/AppDelegate.h"
 #include "app/AppResources.h"
 #include "app/LaunchOptions.h"
-#include "app/router/SingleInstanceChannel.h"
 #include "app/browser/ZVWebView.h"
+#include "app/router/SingleInstanceChannel.h"
 
 #include <QApplication>
 

@@ -14,15 +14,26 @@ namespace {
 QJsonArray feedList() {
     QJsonArray list;
     for (int i = 0; i < 1000; ++i) {
-        list.append(QJsonObject{
-            {"img", QStringLiteral("http://img.example/cover/%1.jpg").arg(i)},
-            {"avatar", QStringLiteral("http://img.example/avatar/%1.jpg").arg(i)},
-            {"jump_type", "20"}, {"room_name", QStringLiteral("主播的房间 %1").arg(i)}, {"room_master", "m"},
-            {"title", QStringLiteral("标题 %1").arg(i)}, {"chatroom_id", QStringLiteral("chat%1").arg(i)},
-            {"online", 12345 + i}, {"nick_name", QStringLiteral("主播%1").arg(i)}, {"game_id", 7},
-            {"column_id", QJsonValue::Null}, {"url", ""}, {"jump_id", QString::number(100000 + i)},
-            {"game_name", "英雄联盟"}, {"acc_id", QString::number(5000 + i)}, {"followed", "0"},
-            {"vdoid", "v"}, {"follow_number", "2048"}, {"tag", "热"}, {"vdo_status", 1}});
+        list.append(QJsonObject{{"img", QStringLiteral("http://img.example/cover/%1.jpg").arg(i)},
+                                {"avatar", QStringLiteral("http://img.example/avatar/%1.jpg").arg(i)},
+                                {"jump_type", "20"},
+                                {"room_name", QStringLiteral("主播的房间 %1").arg(i)},
+                                {"room_master", "m"},
+                                {"title", QStringLiteral("标题 %1").arg(i)},
+                                {"chatroom_id", QStringLiteral("chat%1").arg(i)},
+                                {"online", 12345 + i},
+                                {"nick_name", QStringLiteral("主播%1").arg(i)},
+                                {"game_id", 7},
+                                {"column_id", QJsonValue::Null},
+                                {"url", ""},
+                                {"jump_id", QString::number(100000 + i)},
+                                {"game_name", "英雄联盟"},
+                                {"acc_id", QString::number(5000 + i)},
+                                {"followed", "0"},
+                                {"vdoid", "v"},
+                                {"follow_number", "2048"},
+                                {"tag", "热"},
+                                {"vdo_status", 1}});
     }
     return list;
 }
@@ -40,11 +51,13 @@ void BM_BuildFeedRecordsFromJSON(benchmark::State &state) {
 BENCHMARK(BM_BuildFeedRecordsFromJSON)->Unit(benchmark::kMillisecond);
 
 void BM_ParseAndBuildFeedRecords(benchmark::State &state) {
-    const QByteArray bytes = QJsonDocument(QJsonObject{{"error", 0}, {"data", feedList()}}).toJson(QJsonDocument::Compact);
+    const QByteArray bytes =
+        QJsonDocument(QJsonObject{{"error", 0}, {"data", feedList()}}).toJson(QJsonDocument::Compact);
     QList<std::shared_ptr<IdsFeedItem>> shown;
     for (auto _ : state) {
         const QJsonValue body = ZVHTTPAPIManager::droppingNulls(QJsonDocument::fromJson(bytes).object());
-        auto records = ZVModel::modelListWithDictionaryList<IdsFeedItem>(body.toObject().value("data").toArray());
+        auto records =
+            ZVModel::modelListWithDictionaryList<IdsFeedItem>(body.toObject().value("data").toArray());
         benchmark::DoNotOptimize(records);
         shown = std::move(records);
     }

@@ -55,9 +55,11 @@ QByteArray frame(int i) {
     switch (i % 10) {
     case 0:
         body.insert("item_id", "1001");
-        extra.insert("action", QJsonObject{{"animate", 1},
-                                           {"gift", QJsonObject{{"id", 3}, {"name", "火箭"}, {"pic", "http://127.0.0.1/g.png"}}},
-                                           {"from_user", QJsonObject{{"id", 1}, {"nick_name", "土豪"}}}});
+        extra.insert(
+            "action",
+            QJsonObject{{"animate", 1},
+                        {"gift", QJsonObject{{"id", 3}, {"name", "火箭"}, {"pic", "http://127.0.0.1/g.png"}}},
+                        {"from_user", QJsonObject{{"id", 1}, {"nick_name", "土豪"}}}});
         break;
     case 5:
         body.insert("item_id", "201");
@@ -113,7 +115,9 @@ double residentMB() {
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+    return fields.size() > 1
+               ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
+               : 0;
 }
 
 void pump(int ms) {
@@ -139,12 +143,14 @@ void BM_FloodMemory(benchmark::State &state) {
         RoomLikeHook hook;
         client.setReceiveMessageDelegate(&hook, nullptr);
         std::atomic<int> ready{0};
-        client.connectWithToken(relay->issueToken(QStringLiteral("30001")), [&](const QString &) { ready = 1; },
-                                [&](RCErrorCode) { ready = -1; }, [&] { ready = -1; });
+        client.connectWithToken(
+            relay->issueToken(QStringLiteral("30001")), [&](const QString &) { ready = 1; },
+            [&](RCErrorCode) { ready = -1; }, [&] { ready = -1; });
         while (ready == 0)
             pump(10);
         ready = 0;
-        client.joinChatRoom(kRoom, -1, [&] { ready = 1; }, [&](RCErrorCode) { ready = -1; });
+        client.joinChatRoom(
+            kRoom, -1, [&] { ready = 1; }, [&](RCErrorCode) { ready = -1; });
         while (ready == 0)
             pump(10);
         if (ready < 0) {

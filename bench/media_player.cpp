@@ -28,7 +28,9 @@ namespace {
 SandboxServer *g_server = nullptr;
 std::map<std::string, std::vector<double>> g_samples_ms; // per benchmark name
 
-QUrl streamUrl(const char *path) { return QUrl(g_server->baseUrl() + QString::fromLatin1(path)); }
+QUrl streamUrl(const char *path) {
+    return QUrl(g_server->baseUrl() + QString::fromLatin1(path));
+}
 
 // Opens url and waits for its first picture; returns milliseconds, or -1 on time-out.
 double firstFrame_ms(const QUrl &url) {
@@ -59,8 +61,14 @@ void BM_FirstFrame(benchmark::State &state, const char *key, const char *path) {
         state.SetIterationTime(ms / 1000.0);
     }
 }
-BENCHMARK_CAPTURE(BM_FirstFrame, flv, "first frame flv", "/stream/bench/259.flv")->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FirstFrame, hls_ts, "first frame hls_ts", "/stream/bench/259/index.m3u8")->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstFrame, flv, "first frame flv", "/stream/bench/259.flv")
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstFrame, hls_ts, "first frame hls_ts", "/stream/bench/259/index.m3u8")
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // stop() while the demuxer waits on a server that accepted the connection and says nothing.
 void BM_StopDuringBlockedRead(benchmark::State &state) {
@@ -73,7 +81,8 @@ void BM_StopDuringBlockedRead(benchmark::State &state) {
     });
     auto &samples = g_samples_ms["stop during blocked read"];
     for (auto _ : state) {
-        MediaPlayerController player(QUrl(QStringLiteral("http://127.0.0.1:%1/live.flv").arg(silent.serverPort())));
+        MediaPlayerController player(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/live.flv").arg(silent.serverPort())));
         const size_t before = held.size();
         player.prepareToPlay();
         QElapsedTimer wait;
@@ -94,7 +103,8 @@ BENCHMARK(BM_StopDuringBlockedRead)->Iterations(20)->UseManualTime()->Unit(bench
 void BM_OpenStopCycles(benchmark::State &state) {
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
-            MediaPlayerController player(streamUrl(i % 2 ? "/stream/cycle/269.flv" : "/stream/cycle/269/index.m3u8"));
+            MediaPlayerController player(
+                streamUrl(i % 2 ? "/stream/cycle/269.flv" : "/stream/cycle/269/index.m3u8"));
             QEventLoop loop;
             QObject::connect(&player, &MediaPlayerController::firstFrameRendered, &loop, &QEventLoop::quit);
             QTimer::singleShot(i % 5 == 0 ? 0 : 10000, &loop, &QEventLoop::quit); // some stop mid-open
@@ -139,7 +149,8 @@ std::vector<double> ffplayRuns_ms(const QUrl &url, int runs) {
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);
         QElapsedTimer timer;
         timer.start();
-        ffplay.start("ffplay", {"-hide_banner", "-nostats", "-loglevel", "info", "-an", "-vf", "showinfo", url.toString()});
+        ffplay.start("ffplay", {"-hide_banner", "-nostats", "-loglevel", "info", "-an", "-vf", "showinfo",
+                                url.toString()});
         loop.exec();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         ffplay.kill();
@@ -169,7 +180,8 @@ int main(int argc, char **argv) {
 
     std::printf("\n%-40s %10s %10s\n", "figure", "p50 ms", "p95 ms");
     for (const auto &[name, samples] : g_samples_ms)
-        std::printf("%-40s %10.3f %10.3f\n", name.c_str(), percentile(samples, 0.5), percentile(samples, 0.95));
+        std::printf("%-40s %10.3f %10.3f\n", name.c_str(), percentile(samples, 0.5),
+                    percentile(samples, 0.95));
 
     const struct {
         const char *label;
@@ -188,8 +200,10 @@ int main(int argc, char **argv) {
         }
         const double ours = percentile(it->second, 0.5);
         const double theirs = percentile(ffplay, 0.5);
-        std::printf("%s first frame: ours p50 %.1f ms p95 %.1f ms | ffplay run p50 %.1f ms p95 %.1f ms | ratio %.2f\n",
-                    c.label, ours, percentile(it->second, 0.95), theirs, percentile(ffplay, 0.95), ours / theirs);
+        std::printf("%s first frame: ours p50 %.1f ms p95 %.1f ms | ffplay run p50 %.1f ms p95 %.1f ms | "
+                    "ratio %.2f\n",
+                    c.label, ours, percentile(it->second, 0.95), theirs, percentile(ffplay, 0.95),
+                    ours / theirs);
     }
     return 0;
 }

@@ -91,9 +91,15 @@ void runDisk(benchmark::State &state, DiskOp op) {
         state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
     }
 }
-void BM_DiskStore4K(benchmark::State &state) { runDisk(state, DiskOp::Store); }
-void BM_DiskHit4K(benchmark::State &state) { runDisk(state, DiskOp::Hit); }
-void BM_DiskMiss(benchmark::State &state) { runDisk(state, DiskOp::Miss); }
+void BM_DiskStore4K(benchmark::State &state) {
+    runDisk(state, DiskOp::Store);
+}
+void BM_DiskHit4K(benchmark::State &state) {
+    runDisk(state, DiskOp::Hit);
+}
+void BM_DiskMiss(benchmark::State &state) {
+    runDisk(state, DiskOp::Miss);
+}
 BENCHMARK(BM_DiskStore4K);
 BENCHMARK(BM_DiskHit4K);
 BENCHMARK(BM_DiskMiss);

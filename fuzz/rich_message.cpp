@@ -32,8 +32,8 @@ void checkRoundTrip(const RCRichMessage &line) {
         return; // lone surrogates cannot be written as UTF-8; the writer replaces them
     RCRichMessage again;
     again.decodeWithData(line.encode());
-    if (again.content() != line.content() || again.extra() != line.extra() || again.itemID() != line.itemID() ||
-        again.content().isNull() != line.content().isNull())
+    if (again.content() != line.content() || again.extra() != line.extra() ||
+        again.itemID() != line.itemID() || again.content().isNull() != line.content().isNull())
         std::abort();
 }
 
@@ -50,13 +50,20 @@ QJsonObject object(FuzzedDataProvider &in, const std::vector<const char *> &keys
 
 QJsonValue value(FuzzedDataProvider &in, const std::vector<const char *> &keys, int depth) {
     switch (in.ConsumeIntegralInRange(0, depth > 3 ? 4 : 6)) {
-    case 0: return QJsonValue();
-    case 1: return in.ConsumeBool();
-    case 2: return double(in.ConsumeIntegral<qint64>());
-    case 3: return in.ConsumeFloatingPoint<double>();
-    case 4: return QString::fromUtf8(in.ConsumeRandomLengthString(64));
-    case 5: return QJsonArray{value(in, keys, depth + 1), value(in, keys, depth + 1)};
-    default: return object(in, keys, depth);
+    case 0:
+        return QJsonValue();
+    case 1:
+        return in.ConsumeBool();
+    case 2:
+        return double(in.ConsumeIntegral<qint64>());
+    case 3:
+        return in.ConsumeFloatingPoint<double>();
+    case 4:
+        return QString::fromUtf8(in.ConsumeRandomLengthString(64));
+    case 5:
+        return QJsonArray{value(in, keys, depth + 1), value(in, keys, depth + 1)};
+    default:
+        return object(in, keys, depth);
     }
 }
 
@@ -64,19 +71,22 @@ QJsonValue value(FuzzedDataProvider &in, const std::vector<const char *> &keys, 
 // any kind: the decoder and the extra parser meet every path, not only JSON syntax errors.
 void structuredLine(FuzzedDataProvider &in) {
     static const std::vector<const char *> actionKeys = {
-        "animate", "cash", "coin", "gift", "from_user", "userId", "animate_time_min", "animate_time", "id",
-        "name", "pic", "price", "price_type", "desc", "avatar", "nick_name", "is_master", "follow_number",
-        "active", "expire_time", "server_time", "is_permanent", "user_id"};
-    static const std::vector<const char *> extraKeys = {"textColor", "nickColor", "superId", "nickName", "atAnchor",
-                                                        "userID", "duration", "action"};
-    static const std::vector<const char *> items = {"-1", "2", "99", "100", "101", "199", "200", "201", "202",
-                                                    "1001", "1001x", "", " 201", "99999999999999999999"};
+        "animate",          "cash",         "coin",        "gift",         "from_user", "userId",
+        "animate_time_min", "animate_time", "id",          "name",         "pic",       "price",
+        "price_type",       "desc",         "avatar",      "nick_name",    "is_master", "follow_number",
+        "active",           "expire_time",  "server_time", "is_permanent", "user_id"};
+    static const std::vector<const char *> extraKeys = {"textColor", "nickColor", "superId",  "nickName",
+                                                        "atAnchor",  "userID",    "duration", "action"};
+    static const std::vector<const char *> items = {
+        "-1",  "2",   "99",   "100",   "101", "199",  "200",
+        "201", "202", "1001", "1001x", "",    " 201", "99999999999999999999"};
     QJsonObject extra = object(in, extraKeys, 1);
     if (in.ConsumeBool())
         extra.insert(QStringLiteral("action"), object(in, actionKeys, 1));
-    QJsonObject body{{"item_id", QString::fromLatin1(items[in.ConsumeIntegralInRange<size_t>(0, items.size() - 1)])},
-                     {"content", QString::fromUtf8(in.ConsumeRandomLengthString(64)) + QStringLiteral("%s")},
-                     {"extra", QString::fromUtf8(QJsonDocument(extra).toJson(QJsonDocument::Compact))}};
+    QJsonObject body{
+        {"item_id", QString::fromLatin1(items[in.ConsumeIntegralInRange<size_t>(0, items.size() - 1)])},
+        {"content", QString::fromUtf8(in.ConsumeRandomLengthString(64)) + QStringLiteral("%s")},
+        {"extra", QString::fromUtf8(QJsonDocument(extra).toJson(QJsonDocument::Compact))}};
     if (in.ConsumeBool())
         body.insert(QStringLiteral("user"), value(in, {"id", "name", "icon"}, 2));
     RCRichMessage line;

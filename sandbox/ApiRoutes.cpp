@@ -28,7 +28,8 @@ void installApiRoutes(SandboxServer &server) {
     // status: HTTP status (default 200); envelope: JSON text sent as the body; raw: a body
     // sent as plain text.
     server.http().route(QStringLiteral("/debug/reply"), [](const SandboxRequest &req, SandboxReply reply) {
-        const int status = req.hasParam(QStringLiteral("status")) ? req.param(QStringLiteral("status")).toInt() : 200;
+        const int status =
+            req.hasParam(QStringLiteral("status")) ? req.param(QStringLiteral("status")).toInt() : 200;
         if (req.hasParam(QStringLiteral("raw"))) {
             reply.send(req.param(QStringLiteral("raw")).toUtf8(), "text/plain", status);
             return;
@@ -39,12 +40,14 @@ void installApiRoutes(SandboxServer &server) {
     // ms: answer that many milliseconds later; without it, never answer while the server runs.
     auto held = std::make_shared<std::vector<SandboxReply>>();
     QObject *context = &server;
-    server.http().route(QStringLiteral("/debug/slow"), [held, context](const SandboxRequest &req, SandboxReply reply) {
-        if (!req.hasParam(QStringLiteral("ms"))) {
-            held->push_back(reply);
-            return;
-        }
-        QTimer::singleShot(req.param(QStringLiteral("ms")).toInt(), context,
-                           [reply]() mutable { reply.sendJson(Envelope::ok(QJsonObject{{"slow", true}})); });
-    });
+    server.http().route(
+        QStringLiteral("/debug/slow"), [held, context](const SandboxRequest &req, SandboxReply reply) {
+            if (!req.hasParam(QStringLiteral("ms"))) {
+                held->push_back(reply);
+                return;
+            }
+            QTimer::singleShot(req.param(QStringLiteral("ms")).toInt(), context, [reply]() mutable {
+                reply.sendJson(Envelope::ok(QJsonObject{{"slow", true}}));
+            });
+        });
 }

@@ -22,7 +22,9 @@ QString textOf(const QJsonObject &o, const char *key) {
     return v.isString() ? v.toString() : QString();
 }
 
-QByteArray compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+QByteArray compact(const QJsonObject &o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
 
 // "item_id" as the client writes it: a decimal text (a bare number is taken too).
 std::optional<qint64> itemIdOf(const QJsonObject &body) {
@@ -78,8 +80,8 @@ QString richBody(const QString &content, int itemId, const QJsonObject &extra, c
 } // namespace
 
 ChatRelay::ChatRelay(QObject *parent)
-    : QObject(parent),
-      m_server(new QWebSocketServer(QStringLiteral("zorv-chat-relay"), QWebSocketServer::NonSecureMode, this)),
+    : QObject(parent), m_server(new QWebSocketServer(QStringLiteral("zorv-chat-relay"),
+                                                     QWebSocketServer::NonSecureMode, this)),
       m_appKey(QStringLiteral("q4zx9nd2vkw6p")), m_floodTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("chatRelay"));
     connect(m_server, &QWebSocketServer::newConnection, this, &ChatRelay::onNewConnection);
@@ -102,12 +104,15 @@ quint16 ChatRelay::listen(quint16 port) {
     return m_server->serverPort();
 }
 
-quint16 ChatRelay::port() const { return m_server->serverPort(); }
+quint16 ChatRelay::port() const {
+    return m_server->serverPort();
+}
 
 QString ChatRelay::issueToken(const QString &userId, const QString &name) {
     QString token;
     for (int i = 0; i < 4; ++i)
-        token += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
+        token +=
+            QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
     m_tokens.insert(token, userId);
     m_tokenOrder.enqueue(token);
     while (m_tokenOrder.size() > kMaxTokens)
@@ -136,7 +141,8 @@ void ChatRelay::onNewConnection() {
         peer->socket = socket;
         Peer *p = peer.get();
         m_peers.insert(socket, peer);
-        connect(socket, &QWebSocket::binaryMessageReceived, this, [this, p](const QByteArray &b) { onFrame(p, b); });
+        connect(socket, &QWebSocket::binaryMessageReceived, this,
+                [this, p](const QByteArray &b) { onFrame(p, b); });
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, p](const QString &t) { onFrame(p, t.toUtf8()); });
         connect(socket, &QWebSocket::disconnected, this, [this, p] { onGone(p); });
@@ -152,7 +158,9 @@ void ChatRelay::onGone(Peer *peer) {
     m_peers.remove(socket); // the peer dies here
 }
 
-void ChatRelay::sendTo(Peer *peer, const QJsonObject &frame) { peer->socket->sendBinaryMessage(compact(frame)); }
+void ChatRelay::sendTo(Peer *peer, const QJsonObject &frame) {
+    peer->socket->sendBinaryMessage(compact(frame));
+}
 
 void ChatRelay::ack(Peer *peer, const QJsonObject &frame, int code, const QJsonObject &more) {
     QJsonObject answer = more;
@@ -296,7 +304,8 @@ bool ChatRelay::isBlacklisted(const QString &room, const QString &userId) const 
     return m_blacklisted.value(room).contains(userId);
 }
 
-void ChatRelay::setSilenced(const QString &room, const QString &userId, bool silenced, qint64 seconds, bool quiet) {
+void ChatRelay::setSilenced(const QString &room, const QString &userId, bool silenced, qint64 seconds,
+                            bool quiet) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 end = silenced && seconds > 0 ? now + seconds * 1000 : 0;
     if (silenced)
@@ -305,14 +314,11 @@ void ChatRelay::setSilenced(const QString &room, const QString &userId, bool sil
         m_silenced[room].remove(userId);
     if (quiet)
         return;
-    const QJsonObject action{{"active", silenced},
-                             {"name", nameOf(userId)},
-                             {"user_id", userId.toLongLong()},
-                             {"expire_time", end / 1000},
-                             {"server_time", now / 1000},
-                             {"is_permanent", silenced && seconds <= 0}};
-    sendSystemLine(room, richBody(silenced ? QStringLiteral("%s被禁言了") : QStringLiteral("%s被解除禁言"), 201,
-                                  {{"userID", userId}, {"action", action}})
+    const QJsonObject action{
+        {"active", silenced},        {"name", nameOf(userId)},    {"user_id", userId.toLongLong()},
+        {"expire_time", end / 1000}, {"server_time", now / 1000}, {"is_permanent", silenced && seconds <= 0}};
+    sendSystemLine(room, richBody(silenced ? QStringLiteral("%s被禁言了") : QStringLiteral("%s被解除禁言"),
+                                  201, {{"userID", userId}, {"action", action}})
                              .toUtf8());
 }
 
@@ -329,7 +335,8 @@ void ChatRelay::setBlacklisted(const QString &room, const QString &userId, bool 
         m_blacklisted[room].remove(userId);
     }
     if (!quiet && blacklisted)
-        sendSystemLine(room, richBody(nameOf(userId) + QStringLiteral("被拉黑了"), 202, {{"userID", userId}}).toUtf8());
+        sendSystemLine(
+            room, richBody(nameOf(userId) + QStringLiteral("被拉黑了"), 202, {{"userID", userId}}).toUtf8());
 }
 
 void ChatRelay::sendSystemLine(const QString &room, const QByteArray &body, const QString &objectName) {
@@ -347,7 +354,9 @@ void ChatRelay::disconnectUser(const QString &userId) {
             peer->socket->abort();
 }
 
-int ChatRelay::memberCount(const QString &room) const { return int(m_rooms.value(room).size()); }
+int ChatRelay::memberCount(const QString &room) const {
+    return int(m_rooms.value(room).size());
+}
 
 void ChatRelay::flood(const QString &room, int count, int ratePerSecond) {
     if (count <= 0 || m_floods.size() >= kMaxFloods)
@@ -372,8 +381,8 @@ void ChatRelay::floodTick() {
     const int n = std::min(f.left, f.perTick);
     for (int i = 0; i < n; ++i) {
         ++f.sent;
-        deliver(f.room, kRichType, richBody(QStringLiteral("第%1条弹幕").arg(f.sent), 199, {}, user), kFloodSender,
-                nullptr);
+        deliver(f.room, kRichType, richBody(QStringLiteral("第%1条弹幕").arg(f.sent), 199, {}, user),
+                kFloodSender, nullptr);
     }
     f.left -= n;
     if (f.left <= 0)

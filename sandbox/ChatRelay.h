@@ -91,9 +91,9 @@ private:
     QHash<QString, QSet<Peer *>> m_rooms;
     QHash<QString, QString> m_tokens; // token -> user id
     QQueue<QString> m_tokenOrder;
-    QHash<QString, QString> m_names;                     // user id -> display name
-    QHash<QString, QHash<QString, qint64>> m_silenced;   // room -> user -> end (ms since 1970, 0: none)
-    QHash<QString, QSet<QString>> m_blacklisted;         // room -> users
+    QHash<QString, QString> m_names;                   // user id -> display name
+    QHash<QString, QHash<QString, qint64>> m_silenced; // room -> user -> end (ms since 1970, 0: none)
+    QHash<QString, QSet<QString>> m_blacklisted;       // room -> users
     quint64 m_droppedForBacklog = 0;
 
     struct Flood {

@@ -34,7 +34,8 @@ void installChatRoutes(SandboxServer &server) {
     // The chat token of the logged-in user the request authenticates ("token" and "acc_id"),
     // or of a new visitor when it claims nobody; a claim that does not hold is a lost session.
     SandboxSessions *sessions = &SandboxSessions::of(server);
-    http.route(QStringLiteral("/live/chat/token"), [relay, sessions](const SandboxRequest &req, SandboxReply reply) {
+    http.route(QStringLiteral("/live/chat/token"), [relay, sessions](const SandboxRequest &req,
+                                                                     SandboxReply reply) {
         if (!SandboxSessions::hasDeviceHeaders(req)) {
             reply.sendJson(Envelope::error(SandboxSessions::kMissingDevice, QStringLiteral("缺少设备信息")));
             return;
@@ -44,50 +45,60 @@ void installChatRoutes(SandboxServer &server) {
         if (!req.header("token").isEmpty() || !req.header("acc_id").isEmpty()) {
             const SandboxSessions::User *user = sessions->authenticatedUser(req);
             if (!user) {
-                reply.sendJson(Envelope::error(SandboxSessions::kSessionInvalid, QStringLiteral("登录已失效，请重新登录")));
+                reply.sendJson(Envelope::error(SandboxSessions::kSessionInvalid,
+                                               QStringLiteral("登录已失效，请重新登录")));
                 return;
             }
             userId = user->id;
             name = user->nickName;
         } else {
-            userId = QStringLiteral("visitor_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+            userId = QStringLiteral("visitor_%1")
+                         .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         }
-        reply.sendJson(Envelope::ok(QJsonObject{{"token", relay->issueToken(userId, name)}, {"userId", userId}}));
+        reply.sendJson(
+            Envelope::ok(QJsonObject{{"token", relay->issueToken(userId, name)}, {"userId", userId}}));
     });
 
     // Test controls.
-    http.route(QStringLiteral("/sandbox/chat/silence"), [relay](const SandboxRequest &req, SandboxReply reply) {
-        if (!needParams(req, reply, {QStringLiteral("room_id"), QStringLiteral("user_id")}))
-            return;
-        relay->setSilenced(req.param(QStringLiteral("room_id")), req.param(QStringLiteral("user_id")),
-                           flag(req, QStringLiteral("on"), true), req.param(QStringLiteral("time")).toLongLong(),
-                           flag(req, QStringLiteral("quiet"), false));
-        reply.sendJson(Envelope::ok());
-    });
-    http.route(QStringLiteral("/sandbox/chat/blacklist"), [relay](const SandboxRequest &req, SandboxReply reply) {
-        if (!needParams(req, reply, {QStringLiteral("room_id"), QStringLiteral("user_id")}))
-            return;
-        relay->setBlacklisted(req.param(QStringLiteral("room_id")), req.param(QStringLiteral("user_id")),
-                              flag(req, QStringLiteral("on"), true), flag(req, QStringLiteral("quiet"), false));
-        reply.sendJson(Envelope::ok());
-    });
+    http.route(
+        QStringLiteral("/sandbox/chat/silence"), [relay](const SandboxRequest &req, SandboxReply reply) {
+            if (!needParams(req, reply, {QStringLiteral("room_id"), QStringLiteral("user_id")}))
+                return;
+            relay->setSilenced(req.param(QStringLiteral("room_id")), req.param(QStringLiteral("user_id")),
+                               flag(req, QStringLiteral("on"), true),
+                               req.param(QStringLiteral("time")).toLongLong(),
+                               flag(req, QStringLiteral("quiet"), false));
+            reply.sendJson(Envelope::ok());
+        });
+    http.route(
+        QStringLiteral("/sandbox/chat/blacklist"), [relay](const SandboxRequest &req, SandboxReply reply) {
+            if (!needParams(req, reply, {QStringLiteral("room_id"), QStringLiteral("user_id")}))
+                return;
+            relay->setBlacklisted(req.param(QStringLiteral("room_id")), req.param(QStringLiteral("user_id")),
+                                  flag(req, QStringLiteral("on"), true),
+                                  flag(req, QStringLiteral("quiet"), false));
+            reply.sendJson(Envelope::ok());
+        });
     // {"room_id", "body": object or text sent as it is, "object_name" (default "RC:RichMsg")}
-    http.route(QStringLiteral("/sandbox/chat/system"), [relay](const SandboxRequest &req, SandboxReply reply) {
-        if (!needParams(req, reply, {QStringLiteral("room_id")}))
-            return;
-        const QJsonValue body = req.json().value(QLatin1String("body"));
-        const QByteArray bytes = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
-                                                 : body.toString().toUtf8();
-        const QString objectName = req.param(QStringLiteral("object_name"));
-        relay->sendSystemLine(req.param(QStringLiteral("room_id")), bytes,
-                              objectName.isEmpty() ? QStringLiteral("RC:RichMsg") : objectName);
-        reply.sendJson(Envelope::ok());
-    });
+    http.route(QStringLiteral("/sandbox/chat/system"),
+               [relay](const SandboxRequest &req, SandboxReply reply) {
+                   if (!needParams(req, reply, {QStringLiteral("room_id")}))
+                       return;
+                   const QJsonValue body = req.json().value(QLatin1String("body"));
+                   const QByteArray bytes =
+                       body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+                                       : body.toString().toUtf8();
+                   const QString objectName = req.param(QStringLiteral("object_name"));
+                   relay->sendSystemLine(req.param(QStringLiteral("room_id")), bytes,
+                                         objectName.isEmpty() ? QStringLiteral("RC:RichMsg") : objectName);
+                   reply.sendJson(Envelope::ok());
+               });
     // {"room_id", "count", "rate": lines a second, 0 for as fast as the relay goes}
     http.route(QStringLiteral("/sandbox/chat/flood"), [relay](const SandboxRequest &req, SandboxReply reply) {
         if (!needParams(req, reply, {QStringLiteral("room_id")}))
             return;
-        const int count = int(std::clamp<qint64>(req.param(QStringLiteral("count")).toLongLong(), 0, 10'000'000));
+        const int count =
+            int(std::clamp<qint64>(req.param(QStringLiteral("count")).toLongLong(), 0, 10'000'000));
         relay->flood(req.param(QStringLiteral("room_id")), count,
                      int(std::clamp<qint64>(req.param(QStringLiteral("rate")).toLongLong(), 0, 1'000'000)));
         reply.sendJson(Envelope::ok(QJsonObject{{"count", count}}));

@@ -25,7 +25,8 @@ bool isToken(const QString &text) {
 }
 
 QJsonObject deviceJson(const PushServer::Device &d) {
-    QJsonObject o{{"device_token", d.token}, {"badge", d.badge}, {"types", d.types}, {"connected", !d.socket.isNull()}};
+    QJsonObject o{
+        {"device_token", d.token}, {"badge", d.badge}, {"types", d.types}, {"connected", !d.socket.isNull()}};
     if (!d.alias.isNull())
         o.insert("alias", d.alias);
     return o;
@@ -130,7 +131,9 @@ const PushServer::Device *PushServer::device(const QString &token) const {
     return it == m_devices.cend() ? nullptr : &*it;
 }
 
-QList<PushServer::Device> PushServer::devices() const { return m_devices.values(); }
+QList<PushServer::Device> PushServer::devices() const {
+    return m_devices.values();
+}
 
 bool startPushServer(SandboxServer &server, quint16 port) {
     const quint16 taken = PushServer::of(server).listen(port);

@@ -50,6 +50,6 @@ private:
 
     static constexpr qsizetype kMaxDevices = 1024;
     QWebSocketServer *m_server;
-    QHash<QString, Device> m_devices;              // token -> device
-    QHash<QWebSocket *, QString> m_tokenOfSocket;  // connected sockets
+    QHash<QString, Device> m_devices;             // token -> device
+    QHash<QWebSocket *, QString> m_tokenOfSocket; // connected sockets
 };

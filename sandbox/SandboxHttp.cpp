@@ -3,7 +3,9 @@
 #include <QHttpServerRequest>
 #include <QJsonDocument>
 
-QJsonObject SandboxRequest::json() const { return QJsonDocument::fromJson(body).object(); }
+QJsonObject SandboxRequest::json() const {
+    return QJsonDocument::fromJson(body).object();
+}
 
 bool SandboxRequest::hasParam(const QString &name) const {
     return query.hasQueryItem(name) || json().contains(name);
@@ -32,7 +34,9 @@ void SandboxReply::send(const QByteArray &body, const QByteArray &contentType, i
     m_state->responder.write(body, contentType, QHttpServerResponder::StatusCode(status));
 }
 
-QTcpSocket *SandboxReply::socket() const { return m_state->responder.socket(); }
+QTcpSocket *SandboxReply::socket() const {
+    return m_state->responder.socket();
+}
 
 void SandboxReply::sendJson(const QJsonObject &object, int status) {
     send(QJsonDocument(object).toJson(QJsonDocument::Compact), "application/json", status);
@@ -48,7 +52,9 @@ QJsonObject Envelope::error(int code, const QString &msg, bool show) {
 
 SandboxHttp::SandboxHttp(QObject *parent) : QAbstractHttpServer(parent) {}
 
-void SandboxHttp::route(const QString &path, Handler handler) { m_routes.insert(path, std::move(handler)); }
+void SandboxHttp::route(const QString &path, Handler handler) {
+    m_routes.insert(path, std::move(handler));
+}
 
 void SandboxHttp::routePrefix(const QString &prefix, Handler handler) {
     m_prefixRoutes.insert(prefix, std::move(handler));
@@ -57,13 +63,27 @@ void SandboxHttp::routePrefix(const QString &prefix, Handler handler) {
 bool SandboxHttp::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
     SandboxRequest req;
     switch (request.method()) {
-    case QHttpServerRequest::Method::Get: req.method = "GET"; break;
-    case QHttpServerRequest::Method::Post: req.method = "POST"; break;
-    case QHttpServerRequest::Method::Put: req.method = "PUT"; break;
-    case QHttpServerRequest::Method::Delete: req.method = "DELETE"; break;
-    case QHttpServerRequest::Method::Patch: req.method = "PATCH"; break;
-    case QHttpServerRequest::Method::Head: req.method = "HEAD"; break;
-    default: req.method = "OTHER"; break;
+    case QHttpServerRequest::Method::Get:
+        req.method = "GET";
+        break;
+    case QHttpServerRequest::Method::Post:
+        req.method = "POST";
+        break;
+    case QHttpServerRequest::Method::Put:
+        req.method = "PUT";
+        break;
+    case QHttpServerRequest::Method::Delete:
+        req.method = "DELETE";
+        break;
+    case QHttpServerRequest::Method::Patch:
+        req.method = "PATCH";
+        break;
+    case QHttpServerRequest::Method::Head:
+        req.method = "HEAD";
+        break;
+    default:
+        req.method = "OTHER";
+        break;
     }
     req.path = request.url().path(QUrl::FullyDecoded);
     req.query = request.query();

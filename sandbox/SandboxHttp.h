@@ -12,8 +12,8 @@
 
 // One request as the stand-in service's handlers see it.
 struct SandboxRequest {
-    QByteArray method;   // "GET", "POST", ...
-    QString path;        // decoded, without the query
+    QByteArray method; // "GET", "POST", ...
+    QString path;      // decoded, without the query
     QUrlQuery query;
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;

@@ -35,7 +35,9 @@ bool SandboxServer::start(const QMap<QString, quint16> &ports) {
     return true;
 }
 
-QString SandboxServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(httpPort()); }
+QString SandboxServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(httpPort());
+}
 
 QJsonObject SandboxServer::portsJson() const {
     QJsonObject o;

@@ -21,7 +21,7 @@ public:
 
     quint16 port(const QString &name) const { return m_ports.value(name); }
     quint16 httpPort() const { return port(QStringLiteral("http")); }
-    QString baseUrl() const; // http://127.0.0.1:PORT
+    QString baseUrl() const;       // http://127.0.0.1:PORT
     QJsonObject portsJson() const; // {"http": PORT, ...}: what the program prints on start
 
     SandboxHttp &http() { return *m_http; }

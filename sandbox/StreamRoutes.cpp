@@ -52,7 +52,8 @@ QByteArray flvTag(quint8 type, qint64 ts_ms, const QByteArray &body) {
 bool parseFlv(const QByteArray &file, StreamClip &clip) {
     if (file.size() < 13 || !file.startsWith("FLV"))
         return false;
-    const int headerSize = int(quint8(file[5]) << 24 | quint8(file[6]) << 16 | quint8(file[7]) << 8 | quint8(file[8]));
+    const int headerSize =
+        int(quint8(file[5]) << 24 | quint8(file[6]) << 16 | quint8(file[7]) << 8 | quint8(file[8]));
     if (headerSize < 9 || headerSize + 4 > file.size())
         return false;
     clip.flvHeader = file.left(headerSize + 4);
@@ -128,12 +129,17 @@ StreamService::StreamService(QObject *parent) : QObject(parent), m_dir(streamDir
 
 StreamService::~StreamService() = default;
 
-StreamService *StreamService::of(SandboxServer &server) { return server.findChild<StreamService *>(QStringLiteral("streams")); }
+StreamService *StreamService::of(SandboxServer &server) {
+    return server.findChild<StreamService *>(QStringLiteral("streams"));
+}
 
-qint64 StreamService::liveEdge_ms() const { return m_clock.elapsed() + kLiveHeadStart_ms; }
+qint64 StreamService::liveEdge_ms() const {
+    return m_clock.elapsed() + kLiveHeadStart_ms;
+}
 
 int StreamService::flvViewerCount() const {
-    return int(std::count_if(m_viewers.begin(), m_viewers.end(), [](const FlvViewer &v) { return !v.socket.isNull(); }));
+    return int(std::count_if(m_viewers.begin(), m_viewers.end(),
+                             [](const FlvViewer &v) { return !v.socket.isNull(); }));
 }
 
 void StreamService::setPaused(bool paused) {
@@ -165,7 +171,8 @@ std::shared_ptr<StreamClip> StreamService::clip(const QString &quality) {
 
 void StreamService::handle(const SandboxRequest &request, SandboxReply reply) {
     static const QRegularExpression flvPath(QStringLiteral("^/stream/([A-Za-z0-9_-]+)/(\\d+)\\.flv$"));
-    static const QRegularExpression hlsPath(QStringLiteral("^/stream/([A-Za-z0-9_-]+)/(\\d+)/(index\\.m3u8|seg(\\d+)\\.ts)$"));
+    static const QRegularExpression hlsPath(
+        QStringLiteral("^/stream/([A-Za-z0-9_-]+)/(\\d+)/(index\\.m3u8|seg(\\d+)\\.ts)$"));
     const QRegularExpressionMatch flv = flvPath.match(request.path);
     const QRegularExpressionMatch hls = hlsPath.match(request.path);
     const QString quality = flv.hasMatch() ? flv.captured(2) : hls.captured(2);
@@ -224,7 +231,8 @@ QByteArray StreamService::playlist(const StreamClip &clip) const {
         // Time stamps start again with every loop of the clip.
         if (k % n == 0 && k != first)
             out += "#EXT-X-DISCONTINUITY\n";
-        out += "#EXTINF:" + QByteArray::number(double(clip.segmentDurations_ms[size_t(k % n)]) / 1000.0, 'f', 3) + ",\n";
+        out += "#EXTINF:" +
+               QByteArray::number(double(clip.segmentDurations_ms[size_t(k % n)]) / 1000.0, 'f', 3) + ",\n";
         out += "seg" + QByteArray::number(k) + ".ts\n";
     }
     return out;
@@ -279,7 +287,8 @@ void StreamService::startFlv(const std::shared_ptr<StreamClip> &c, SandboxReply 
 void StreamService::pushFlv() {
     m_viewers.erase(std::remove_if(m_viewers.begin(), m_viewers.end(),
                                    [](const FlvViewer &v) {
-                                       return v.socket.isNull() || v.socket->state() != QAbstractSocket::ConnectedState;
+                                       return v.socket.isNull() ||
+                                              v.socket->state() != QAbstractSocket::ConnectedState;
                                    }),
                     m_viewers.end());
     if (m_viewers.empty()) {
@@ -313,6 +322,7 @@ void StreamService::pushFlv() {
 
 void installStreamRoutes(SandboxServer &server) {
     auto *service = new StreamService(&server);
-    server.http().routePrefix(QStringLiteral("/stream/"),
-                              [service](const SandboxRequest &request, SandboxReply reply) { service->handle(request, reply); });
+    server.http().routePrefix(
+        QStringLiteral("/stream/"),
+        [service](const SandboxRequest &request, SandboxReply reply) { service->handle(request, reply); });
 }

@@ -18,20 +18,20 @@ class SandboxServer;
 // One quality's clip, read once from the files made at build time.
 struct StreamClip {
     struct Tag {
-        quint8 type = 0;     // FLV tag type: 8 audio, 9 video
-        qint64 ts_ms = 0;    // time inside the clip
+        quint8 type = 0;  // FLV tag type: 8 audio, 9 video
+        qint64 ts_ms = 0; // time inside the clip
         bool keyframe = false;
-        QByteArray data;     // tag body
+        QByteArray data; // tag body
     };
-    QByteArray flvHeader;     // file header + first previous-tag-size
-    QByteArray metadata;      // script tag body
-    QByteArray videoConfig;   // AVC sequence header body
-    QByteArray audioConfig;   // AAC sequence header body
-    std::vector<Tag> tags;    // media tags in file order
-    std::vector<QByteArray> segments;      // HLS segments, in order
+    QByteArray flvHeader;             // file header + first previous-tag-size
+    QByteArray metadata;              // script tag body
+    QByteArray videoConfig;           // AVC sequence header body
+    QByteArray audioConfig;           // AAC sequence header body
+    std::vector<Tag> tags;            // media tags in file order
+    std::vector<QByteArray> segments; // HLS segments, in order
     std::vector<qint64> segmentDurations_ms;
-    qint64 period_ms = 0;     // length of one loop of the FLV clip
-    qint64 hlsPeriod_ms = 0;  // length of one loop of the HLS segments
+    qint64 period_ms = 0;    // length of one loop of the FLV clip
+    qint64 hlsPeriod_ms = 0; // length of one loop of the HLS segments
 
     static std::shared_ptr<StreamClip> load(const QString &dir);
 };

@@ -7,9 +7,12 @@
 namespace {
 
 bool sameOrigin(const QUrl &a, const QUrl &b) {
-    const auto defaultPort = [](const QUrl &u) { return u.scheme().toLower() == QLatin1String("https") ? 443 : 80; };
+    const auto defaultPort = [](const QUrl &u) {
+        return u.scheme().toLower() == QLatin1String("https") ? 443 : 80;
+    };
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
 } // namespace
@@ -21,9 +24,13 @@ QString ZVWebPages::mobileWebAddress() {
     return address;
 }
 
-QString ZVWebPages::webHomePage() { return mobileWebAddress() + QLatin1Char('/'); }
+QString ZVWebPages::webHomePage() {
+    return mobileWebAddress() + QLatin1Char('/');
+}
 
-QString ZVWebPages::pageAddress(const QString &page) { return QStringLiteral("%1/%2").arg(mobileWebAddress(), page); }
+QString ZVWebPages::pageAddress(const QString &page) {
+    return QStringLiteral("%1/%2").arg(mobileWebAddress(), page);
+}
 
 bool ZVWebPages::isServiceAddress(const QUrl &url) {
     if (!ZVWebAddress::isWebAddress(url))

@@ -98,6 +98,8 @@ void ZVWebView::loadAddress(const QString &address) {
     m_page->load(url);
 }
 
-void ZVWebView::resizeEvent(QResizeEvent *) { m_view->setGeometry(rect()); }
+void ZVWebView::resizeEvent(QResizeEvent *) {
+    m_view->setGeometry(rect());
+}
 
 #endif

@@ -44,7 +44,9 @@ void ZVWebViewController::initUI() {
     });
 }
 
-void ZVWebViewController::loadWeb() { m_webView->loadAddress(m_url); }
+void ZVWebViewController::loadWeb() {
+    m_webView->loadAddress(m_url);
+}
 
 void ZVWebViewController::viewWillAppear(bool animated) {
     ZVBaseViewController::viewWillAppear(animated);
@@ -83,6 +85,8 @@ bool ZVWebViewController::eventFilter(QObject *watched, QEvent *event) {
     return ZVBaseViewController::eventFilter(watched, event);
 }
 
-void ZVWebViewController::closeClick() { dismissViewControllerAnimated(true); }
+void ZVWebViewController::closeClick() {
+    dismissViewControllerAnimated(true);
+}
 
 #endif

@@ -3,8 +3,8 @@
 #include "app/net/ZVConvert.h"
 #include "app/session/AnchorItem.h"
 
-ZV_RECORD_CLASS(IdsFeedItem, &ZVModel::staticRecordClass(),
-                zvField(&IdsFeedItem::m_img, "img").mapped(), zvField(&IdsFeedItem::m_avatar, "avatar").mapped(),
+ZV_RECORD_CLASS(IdsFeedItem, &ZVModel::staticRecordClass(), zvField(&IdsFeedItem::m_img, "img").mapped(),
+                zvField(&IdsFeedItem::m_avatar, "avatar").mapped(),
                 zvField(&IdsFeedItem::m_jump_type, "jump_type").mapped(),
                 zvField(&IdsFeedItem::m_room_name, "room_name").mapped(),
                 zvField(&IdsFeedItem::m_room_master, "room_master").mapped(),
@@ -13,7 +13,8 @@ ZV_RECORD_CLASS(IdsFeedItem, &ZVModel::staticRecordClass(),
                 zvField(&IdsFeedItem::m_chatroom_id, "chatroom_id").mapped(),
                 zvField(&IdsFeedItem::m_online, "online").mapped(),
                 zvField(&IdsFeedItem::m_nick_name, "nick_name").mapped(),
-                zvField(&IdsFeedItem::m_column_id, "column_id").mapped(), zvField(&IdsFeedItem::m_url, "url").mapped(),
+                zvField(&IdsFeedItem::m_column_id, "column_id").mapped(),
+                zvField(&IdsFeedItem::m_url, "url").mapped(),
                 zvField(&IdsFeedItem::m_jump_id, "jump_id").mapped(),
                 zvField(&IdsFeedItem::m_game_name, "game_name").mapped(),
                 zvField(&IdsFeedItem::m_vdoid, "vdoid").mapped().notArchived(),
@@ -27,7 +28,9 @@ ZV_RECORD_CLASS(IdsFeedItem, &ZVModel::staticRecordClass(),
                 zvField(&IdsFeedItem::m_vdo_status, "vdo_status").notArchived())
 
 namespace {
-bool sameText(const QString &a, const QString &b) { return !a.isNull() && !b.isNull() && a == b; }
+bool sameText(const QString &a, const QString &b) {
+    return !a.isNull() && !b.isNull() && a == b;
+}
 } // namespace
 
 bool IdsFeedItem::isEqual(const ZVRecord *other) const {

@@ -49,7 +49,9 @@ void ZVAPIRequest::sendRequestSuccess(ZVAPISuccessBlock success, ZVAPIFailureBlo
         [self, success, failure](const std::shared_ptr<ZVAPIResult> &result) {
             self->handleResult(result, nullptr, success, failure);
         },
-        [self, success, failure](const ZVError &error) { self->handleResult(nullptr, &error, success, failure); });
+        [self, success, failure](const ZVError &error) {
+            self->handleResult(nullptr, &error, success, failure);
+        });
 }
 
 void ZVAPIRequest::handleResult(const std::shared_ptr<ZVAPIResult> &result, const ZVError *error,

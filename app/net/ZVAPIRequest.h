@@ -13,7 +13,8 @@
 // its last known content when offline.
 class ZVAPIRequest : public std::enable_shared_from_this<ZVAPIRequest> {
 public:
-    static std::shared_ptr<ZVAPIRequest> create(std::optional<QVariantMap> params, const QString &path, qint64 method);
+    static std::shared_ptr<ZVAPIRequest> create(std::optional<QVariantMap> params, const QString &path,
+                                                qint64 method);
 
     const std::optional<QVariantMap> &params() const { return m_params; }
     std::optional<QVariantMap> &params() { return m_params; }

@@ -59,15 +59,23 @@ const ZVError &ZVAPIResult::error() const {
     return *m_error;
 }
 
-QJsonObject ZVAPIResult::dictionary() const { return m_data.isObject() ? m_data.toObject() : QJsonObject(); }
+QJsonObject ZVAPIResult::dictionary() const {
+    return m_data.isObject() ? m_data.toObject() : QJsonObject();
+}
 
 qint64 ZVAPIResult::pagingValue(const QString &key) const {
     const auto n = ZVConvert::jsonInteger(dictionary().value(key), true);
     return n && *n > 0 ? *n : 0;
 }
-qint64 ZVAPIResult::count() const { return pagingValue(QStringLiteral("count")); }
-qint64 ZVAPIResult::size() const { return pagingValue(QStringLiteral("size")); }
-qint64 ZVAPIResult::offset() const { return pagingValue(QStringLiteral("offset")); }
+qint64 ZVAPIResult::count() const {
+    return pagingValue(QStringLiteral("count"));
+}
+qint64 ZVAPIResult::size() const {
+    return pagingValue(QStringLiteral("size"));
+}
+qint64 ZVAPIResult::offset() const {
+    return pagingValue(QStringLiteral("offset"));
+}
 
 ZVRecordPtr ZVAPIResult::model(const ZVRecordClass &cls) const {
     if (!m_data.isObject())

@@ -48,7 +48,9 @@ public:
     template <class T> std::shared_ptr<T> model(const QString &keyPath) const {
         return std::static_pointer_cast<T>(model(T::staticRecordClass(), keyPath));
     }
-    template <class T> QList<std::shared_ptr<T>> arrayOfModel() const { return cast<T>(arrayOfModel(T::staticRecordClass())); }
+    template <class T> QList<std::shared_ptr<T>> arrayOfModel() const {
+        return cast<T>(arrayOfModel(T::staticRecordClass()));
+    }
     template <class T> QList<std::shared_ptr<T>> arrayOfModel(const QString &keyPath) const {
         return cast<T>(arrayOfModel(T::staticRecordClass(), keyPath));
     }

@@ -8,7 +8,9 @@
 namespace {
 constexpr qint64 kNoInteger = std::numeric_limits<qint64>::min();
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
 
 // Position after leading blanks and an optional sign; `negative` tells the sign.
 qsizetype skipBlanksAndSign(const QString &text, bool *negative) {
@@ -32,7 +34,9 @@ const QString &emptyText() {
     return empty;
 }
 
-QString presentText(const QString &text) { return text.isNull() ? emptyText() : text; }
+QString presentText(const QString &text) {
+    return text.isNull() ? emptyText() : text;
+}
 
 std::optional<qint64> strictInteger(const QString &text) {
     bool ok = false;
@@ -181,8 +185,12 @@ bool jsonTruth(const QJsonValue &value) {
     }
 }
 
-QString numberText(qint64 n) { return QString::number(n); }
-QString numberText(quint64 n) { return QString::number(n); }
+QString numberText(qint64 n) {
+    return QString::number(n);
+}
+QString numberText(quint64 n) {
+    return QString::number(n);
+}
 QString numberText(double d) {
     if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18)
         return QString::number(qint64(d));

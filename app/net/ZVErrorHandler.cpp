@@ -17,9 +17,15 @@ Hooks &hooks() {
 }
 } // namespace
 
-void ZVErrorHandler::setShowErrorHook(std::function<void(const QString &)> hook) { hooks().showError = std::move(hook); }
-void ZVErrorHandler::setLogoutHook(std::function<void()> hook) { hooks().logout = std::move(hook); }
-void ZVErrorHandler::setCheckVersionHook(std::function<void()> hook) { hooks().checkVersion = std::move(hook); }
+void ZVErrorHandler::setShowErrorHook(std::function<void(const QString &)> hook) {
+    hooks().showError = std::move(hook);
+}
+void ZVErrorHandler::setLogoutHook(std::function<void()> hook) {
+    hooks().logout = std::move(hook);
+}
+void ZVErrorHandler::setCheckVersionHook(std::function<void()> hook) {
+    hooks().checkVersion = std::move(hook);
+}
 bool ZVErrorHandler::hooksInstalled() {
     return hooks().showError && hooks().logout && hooks().checkVersion;
 }

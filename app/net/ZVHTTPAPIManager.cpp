@@ -59,8 +59,8 @@ qint64 transportCode(QNetworkReply::NetworkError error) {
 }
 } // namespace
 
-void ZVMultipartFormData::appendPartWithFileData(const QByteArray &data, const QString &name, const QString &fileName,
-                                                 const QString &mimeType) {
+void ZVMultipartFormData::appendPartWithFileData(const QByteArray &data, const QString &name,
+                                                 const QString &fileName, const QString &mimeType) {
     QHttpPart part;
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
                    QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(name, fileName));
@@ -71,7 +71,8 @@ void ZVMultipartFormData::appendPartWithFileData(const QByteArray &data, const Q
 
 void ZVMultipartFormData::appendPartWithFormData(const QByteArray &data, const QString &name) {
     QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"%1\"").arg(name));
     part.setBody(data);
     m_multipart->append(part);
 }
@@ -194,8 +195,9 @@ bool ZVHTTPAPIManager::refuseBadPath(const QString &path, const ZVAPIFailureBloc
     return true;
 }
 
-ZVRequestOperation ZVHTTPAPIManager::sendRequestWithPath(const QString &path, qint64 method, const QVariantMap &params,
-                                                         ZVAPISuccessBlock success, ZVAPIFailureBlock failure) {
+ZVRequestOperation ZVHTTPAPIManager::sendRequestWithPath(const QString &path, qint64 method,
+                                                         const QVariantMap &params, ZVAPISuccessBlock success,
+                                                         ZVAPIFailureBlock failure) {
     if (method < ZVRequestMethodGET || method > ZVRequestMethodPATCH)
         return {};
     if (refuseBadPath(path, failure))
@@ -235,9 +237,10 @@ ZVRequestOperation ZVHTTPAPIManager::sendRequestWithPath(const QString &path, qi
     return start(reply, std::move(success), std::move(failure));
 }
 
-ZVRequestOperation ZVHTTPAPIManager::postFormDataWithPath(
-    const QString &path, const QVariantMap &params, const std::function<void(ZVMultipartFormData &)> &constructingBody,
-    ZVAPISuccessBlock success, ZVAPIFailureBlock failure) {
+ZVRequestOperation
+ZVHTTPAPIManager::postFormDataWithPath(const QString &path, const QVariantMap &params,
+                                       const std::function<void(ZVMultipartFormData &)> &constructingBody,
+                                       ZVAPISuccessBlock success, ZVAPIFailureBlock failure) {
     if (refuseBadPath(path, failure))
         return {};
     auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -251,7 +254,8 @@ ZVRequestOperation ZVHTTPAPIManager::postFormDataWithPath(
     return start(reply, std::move(success), std::move(failure));
 }
 
-ZVRequestOperation ZVHTTPAPIManager::start(QNetworkReply *reply, ZVAPISuccessBlock success, ZVAPIFailureBlock failure) {
+ZVRequestOperation ZVHTTPAPIManager::start(QNetworkReply *reply, ZVAPISuccessBlock success,
+                                           ZVAPIFailureBlock failure) {
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, success = std::move(success), failure = std::move(failure)] {
                 reply->deleteLater();
@@ -267,20 +271,20 @@ void ZVHTTPAPIManager::handleResultData(QNetworkReply *reply, const ZVAPISuccess
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
     if (status != 0 && (status < 200 || status > 299)) {
-        netError = transportError(TransportErrorBadStatus,
-                                  QStringLiteral("Request failed: %1").arg(status), status);
+        netError =
+            transportError(TransportErrorBadStatus, QStringLiteral("Request failed: %1").arg(status), status);
     } else if (reply->error() != QNetworkReply::NoError) {
         netError = transportError(transportCode(reply->error()), reply->errorString());
     } else {
         QJsonParseError parseError{};
         const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
         if (parseError.error != QJsonParseError::NoError || doc.isNull()) {
-            netError = transportError(TransportErrorCannotDecode,
-                                      QStringLiteral("The data couldn’t be read because it isn’t in the correct format."),
-                                      status);
+            netError = transportError(
+                TransportErrorCannotDecode,
+                QStringLiteral("The data couldn’t be read because it isn’t in the correct format."), status);
         } else {
-            result = std::make_shared<ZVAPIResult>(droppingNulls(doc.isObject() ? QJsonValue(doc.object())
-                                                                                 : QJsonValue(doc.array())));
+            result = std::make_shared<ZVAPIResult>(
+                droppingNulls(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array())));
         }
     }
     if (!result)

@@ -64,9 +64,10 @@ public:
     // Nothing is sent (and no block ever runs) for a method code outside ZVRequestMethod.
     ZVRequestOperation sendRequestWithPath(const QString &path, qint64 method, const QVariantMap &params,
                                            ZVAPISuccessBlock success, ZVAPIFailureBlock failure);
-    ZVRequestOperation postFormDataWithPath(const QString &path, const QVariantMap &params,
-                                            const std::function<void(ZVMultipartFormData &)> &constructingBody,
-                                            ZVAPISuccessBlock success, ZVAPIFailureBlock failure);
+    ZVRequestOperation
+    postFormDataWithPath(const QString &path, const QVariantMap &params,
+                         const std::function<void(ZVMultipartFormData &)> &constructingBody,
+                         ZVAPISuccessBlock success, ZVAPIFailureBlock failure);
 
     QUrl baseURL() const { return m_baseURL; }
     // The base address is fixed when the manager is made; tests aim it at their own server.
@@ -96,7 +97,8 @@ private:
     void setCommonHttpHeader(QNetworkRequest &request) const;
     bool refuseBadPath(const QString &path, const ZVAPIFailureBlock &failure);
     ZVRequestOperation start(QNetworkReply *reply, ZVAPISuccessBlock success, ZVAPIFailureBlock failure);
-    void handleResultData(QNetworkReply *reply, const ZVAPISuccessBlock &success, const ZVAPIFailureBlock &failure);
+    void handleResultData(QNetworkReply *reply, const ZVAPISuccessBlock &success,
+                          const ZVAPIFailureBlock &failure);
 
     QNetworkAccessManager m_network;
     QUrl m_baseURL;

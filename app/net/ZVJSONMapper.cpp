@@ -39,8 +39,8 @@ ZVRecordPtr ZVJSONMapper::unarchive(const ZVRecordClass &cls, const QByteArray &
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return nullptr;
     const QJsonObject root = doc.object();
-    if (root.value(kClassKey).toString() != cls.name() || root.value(kVersionKey).toInteger() != kArchiveVersion ||
-        !root.value(kFieldsKey).isObject())
+    if (root.value(kClassKey).toString() != cls.name() ||
+        root.value(kVersionKey).toInteger() != kArchiveVersion || !root.value(kFieldsKey).isObject())
         return nullptr;
     return ZVRecordIO::build(cls, root.value(kFieldsKey).toObject(), ZVRecordIO::archiveRules());
 }

@@ -70,10 +70,13 @@ ZVRecordList ZVModel::modelListFromJSONString(const ZVRecordClass &cls, const QS
 }
 
 QString ZVModel::JSONStringFromModelList(const ZVRecordList &models) {
-    return QString::fromUtf8(QJsonDocument(dictionaryListWithModelList(models)).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(dictionaryListWithModelList(models)).toJson(QJsonDocument::Compact));
 }
 
-QJsonObject ZVModel::dataDictionary() const { return ZVRecordIO::write(*this, ZVRecordIO::modelRules()); }
+QJsonObject ZVModel::dataDictionary() const {
+    return ZVRecordIO::write(*this, ZVRecordIO::modelRules());
+}
 
 QString ZVModel::JSONString() const {
     return QString::fromUtf8(QJsonDocument(dataDictionary()).toJson(QJsonDocument::Compact));
@@ -104,7 +107,9 @@ bool ZVModel::isEqual(const ZVRecord *other) const {
     return mine == static_cast<const ZVModel *>(other)->primaryKeyValue();
 }
 
-size_t ZVModel::hash() const { return qHash(textForm(primaryKeyValue())); }
+size_t ZVModel::hash() const {
+    return qHash(textForm(primaryKeyValue()));
+}
 
 QString ZVModel::description() const {
     return QStringLiteral("<%1: %2>").arg(recordClass().name(), JSONString());

@@ -11,7 +11,8 @@ ZVRecordClass::ZVRecordClass(QString name, std::function<ZVRecordPtr()> create, 
         m_fields = super->fields();
     for (auto &f : ownFields) {
         // A subclass may restate an inherited field to change its keys.
-        auto same = std::find_if(m_fields.begin(), m_fields.end(), [&](const ZVField &e) { return e.name == f.name; });
+        auto same = std::find_if(m_fields.begin(), m_fields.end(),
+                                 [&](const ZVField &e) { return e.name == f.name; });
         if (same != m_fields.end())
             *same = std::move(f);
         else
@@ -40,9 +41,15 @@ bool ZVRecordClass::isKindOf(const ZVRecordClass &other) const {
 
 namespace ZVRecordIO {
 
-Rules modelRules() { return Rules{Keys::Model, true, true, false}; }
-Rules mapperRules() { return Rules{Keys::Mapper, false, false, true}; }
-Rules archiveRules() { return Rules{Keys::Archive, false, false, false}; }
+Rules modelRules() {
+    return Rules{Keys::Model, true, true, false};
+}
+Rules mapperRules() {
+    return Rules{Keys::Mapper, false, false, true};
+}
+Rules archiveRules() {
+    return Rules{Keys::Archive, false, false, false};
+}
 
 namespace {
 
@@ -139,7 +146,8 @@ QJsonValue writeValue(const ZVRecord &record, const ZVField &f, const Rules &rul
         return QJsonValue(f.ref<qint64>(record));
     case ZVFieldKind::UInt: {
         const quint64 n = f.ref<quint64>(record);
-        return n <= quint64(std::numeric_limits<qint64>::max()) ? QJsonValue(qint64(n)) : QJsonValue(double(n));
+        return n <= quint64(std::numeric_limits<qint64>::max()) ? QJsonValue(qint64(n))
+                                                                : QJsonValue(double(n));
     }
     case ZVFieldKind::Double:
         return QJsonValue(f.ref<double>(record));

@@ -55,9 +55,18 @@ struct ZVField {
     }
 
     // Table-building modifiers.
-    ZVField &mapped(const QString &key = {}) { modelKey = key.isNull() ? name : key; return *this; }
-    ZVField &json(const QString &key) { jsonKey = key; return *this; }
-    ZVField &notArchived() { archived = false; return *this; }
+    ZVField &mapped(const QString &key = {}) {
+        modelKey = key.isNull() ? name : key;
+        return *this;
+    }
+    ZVField &json(const QString &key) {
+        jsonKey = key;
+        return *this;
+    }
+    ZVField &notArchived() {
+        archived = false;
+        return *this;
+    }
 };
 
 // One record class: its name, how to make an empty one, and its fields (the base class's
@@ -112,7 +121,9 @@ template <class R, class T> ZVField zvField(T R::*member, const char *name) {
         using E = typename zv_detail::IsSharedRecord<T>::Element;
         f.kind = ZVFieldKind::Record;
         f.elementClass = [] { return &E::staticRecordClass(); };
-        f.getRecord = [member](const ZVRecord &r) -> ZVRecordPtr { return static_cast<const R &>(r).*member; };
+        f.getRecord = [member](const ZVRecord &r) -> ZVRecordPtr {
+            return static_cast<const R &>(r).*member;
+        };
         f.setRecord = [member](ZVRecord &r, ZVRecordPtr v) {
             static_cast<R &>(r).*member = std::static_pointer_cast<E>(std::move(v));
         };
@@ -155,29 +166,36 @@ template <class R, class T> ZVField zvField(T R::*member, const char *name) {
 
 // Declares a record class's table accessors. The table itself is written in the .cpp with
 // ZV_RECORD_CLASS.
-#define ZV_RECORD(Class)                                                                            \
-public:                                                                                             \
-    static const ZVRecordClass &staticRecordClass();                                                \
-    const ZVRecordClass &recordClass() const override { return staticRecordClass(); }              \
-                                                                                                    \
+#define ZV_RECORD(Class)                                                                                     \
+public:                                                                                                      \
+    static const ZVRecordClass &staticRecordClass();                                                         \
+    const ZVRecordClass &recordClass() const override {                                                      \
+        return staticRecordClass();                                                                          \
+    }                                                                                                        \
+                                                                                                             \
 private:
 
-#define ZV_RECORD_CLASS(Class, SuperClassPtr, ...)                                                  \
-    const ZVRecordClass &Class::staticRecordClass() {                                               \
-        static const ZVRecordClass cls(                                                             \
-            QStringLiteral(#Class), [] { return std::static_pointer_cast<ZVRecord>(std::make_shared<Class>()); }, \
-            SuperClassPtr, std::vector<ZVField>{__VA_ARGS__});                                      \
-        return cls;                                                                                 \
+#define ZV_RECORD_CLASS(Class, SuperClassPtr, ...)                                                           \
+    const ZVRecordClass &Class::staticRecordClass() {                                                        \
+        static const ZVRecordClass cls(                                                                      \
+            QStringLiteral(#Class),                                                                          \
+            [] { return std::static_pointer_cast<ZVRecord>(std::make_shared<Class>()); }, SuperClassPtr,     \
+            std::vector<ZVField>{__VA_ARGS__});                                                              \
+        return cls;                                                                                          \
     }
 
 // A field with its accessor pair: `name()` and `setter(value)`, stored in m_name (protected, so a
 // subclass can restate an inherited field in its own table).
-#define ZV_FIELD(Type, name, setter)                                                                \
-public:                                                                                             \
-    const Type &name() const { return m_##name; }                                                   \
-    void setter(const Type &value) { m_##name = value; }                                           \
-                                                                                                    \
-protected:                                                                                          \
+#define ZV_FIELD(Type, name, setter)                                                                         \
+public:                                                                                                      \
+    const Type &name() const {                                                                               \
+        return m_##name;                                                                                     \
+    }                                                                                                        \
+    void setter(const Type &value) {                                                                         \
+        m_##name = value;                                                                                    \
+    }                                                                                                        \
+                                                                                                             \
+protected:                                                                                                   \
     Type m_##name{};
 
 // The builders' shared engine. Each builder picks its rules; the tables are the same.

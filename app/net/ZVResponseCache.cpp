@@ -7,8 +7,8 @@ const QString ZVResponseCache::kName = QStringLiteral("com.brevmoor.restApiCache
 namespace {
 std::unique_ptr<ZVResponseCache::Cache> makeCache() {
     return std::make_unique<ZVResponseCache::Cache>(
-        ZVResponseCache::kName, QStandardPaths::writableLocation(QStandardPaths::CacheLocation), ZVResponseCache::codec(),
-        ZVResponseCache::kAgeLimitSeconds, ZVResponseCache::kSizeLimitBytes);
+        ZVResponseCache::kName, QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
+        ZVResponseCache::codec(), ZVResponseCache::kAgeLimitSeconds, ZVResponseCache::kSizeLimitBytes);
 }
 // Never destroyed: the database connection must not be torn down after the application
 // object is gone at exit.

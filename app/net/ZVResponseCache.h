@@ -9,8 +9,8 @@
 // memory and on disk (archived form), the disk layer bounded to 7 days and 30 MiB.
 class ZVResponseCache {
 public:
-    static const QString kName;                      // "com.brevmoor.restApiCache"
-    static constexpr double kAgeLimitSeconds = 604800; // 7 days
+    static const QString kName;                         // "com.brevmoor.restApiCache"
+    static constexpr double kAgeLimitSeconds = 604800;  // 7 days
     static constexpr qint64 kSizeLimitBytes = 31457280; // 30 MiB
 
     using Cache = KVCache<std::shared_ptr<ZVAPIResult>>;

@@ -2,9 +2,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppDelegateConfig.h"
+#include "app/LaunchOptions.h"
 #include "app/TipManager.h"
 #include "app/ZVTabBarController.h"
-#include "app/LaunchOptions.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/router/ZVRouter.h"
 #include "app/session/UserViewModel.h"
@@ -40,9 +40,13 @@ PushHandler &PushHandler::sharedHandler() {
     return *handler;
 }
 
-PushHandler::PushHandler(QObject *parent) : QObject(parent) { installDefaultEnvironment(); }
+PushHandler::PushHandler(QObject *parent) : QObject(parent) {
+    installDefaultEnvironment();
+}
 
-PushHandler::~PushHandler() { NotificationCenter::defaultCenter().removeObserver(this); }
+PushHandler::~PushHandler() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void PushHandler::installDefaultEnvironment() {
     m_env.isApplicationActive = [] {
@@ -75,7 +79,9 @@ void PushHandler::installAppServices(AppDelegate::Services &services) {
     services.registerPushService = [](const QVariantMap &launchOptions) {
         sharedHandler().registerPushService(launchOptions);
     };
-    services.registerDeviceToken = [](const QByteArray &token) { sharedHandler().registerDeviceToken(token); };
+    services.registerDeviceToken = [](const QByteArray &token) {
+        sharedHandler().registerDeviceToken(token);
+    };
     services.didReceiveRemoteNotification = [](const QVariantMap &payload) {
         sharedHandler().applicationDidReceiveRemoteNotification(payload);
     };
@@ -196,10 +202,14 @@ void PushHandler::registerNotification() {
     center.removeObserver(this); // a second registration replaces the first
     center.addObserver(this, PushClient::kNetworkDidReceiveMessageNotification,
                        [this](const Notification &n) { didReceiveNoAPNsMessage(n); });
-    center.addObserver(this, ui::kApplicationDidBecomeActiveNotification, [this](const Notification &) { appBecomeActive(); });
-    center.addObserver(this, ui::kApplicationWillResignActiveNotification, [this](const Notification &) { appResignActive(); });
-    center.addObserver(this, UserViewModel::kNotification_DidLogin, [this](const Notification &n) { userDidLogin(n); });
-    center.addObserver(this, UserViewModel::kNotification_DidLogout, [this](const Notification &n) { userDidLogout(n); });
+    center.addObserver(this, ui::kApplicationDidBecomeActiveNotification,
+                       [this](const Notification &) { appBecomeActive(); });
+    center.addObserver(this, ui::kApplicationWillResignActiveNotification,
+                       [this](const Notification &) { appResignActive(); });
+    center.addObserver(this, UserViewModel::kNotification_DidLogin,
+                       [this](const Notification &n) { userDidLogin(n); });
+    center.addObserver(this, UserViewModel::kNotification_DidLogout,
+                       [this](const Notification &n) { userDidLogout(n); });
 }
 
 void PushHandler::setAlias(const QString &alias) {
@@ -215,7 +225,9 @@ void PushHandler::userDidLogin(const Notification &) {
     setAlias(record && record->user() ? record->user()->id() : QString());
 }
 
-void PushHandler::userDidLogout(const Notification &) { setAlias(kLogoutAlias); }
+void PushHandler::userDidLogout(const Notification &) {
+    setAlias(kLogoutAlias);
+}
 
 void PushHandler::didReceiveNoAPNsMessage(const Notification &n) {
     if (const auto model = pushModel(n.userInfo.value(QStringLiteral("extras"))))
@@ -239,7 +251,9 @@ void PushHandler::appBecomeActive() {
         restoreRedNotify();
 }
 
-void PushHandler::appResignActive() { appResignActiveAndClearRedDot(); }
+void PushHandler::appResignActive() {
+    appResignActiveAndClearRedDot();
+}
 
 void PushHandler::appResignActiveAndClearRedDot() {
     ZVRedNotify *counters = redNofity();

@@ -1,7 +1,7 @@
 #include "app/push/ZVPushModel.h"
 
-ZV_RECORD_CLASS(ZVPushAPS, nullptr, zvField(&ZVPushAPS::m_alert, "alert"), zvField(&ZVPushAPS::m_badge, "badge"),
-                zvField(&ZVPushAPS::m_sound, "sound"))
+ZV_RECORD_CLASS(ZVPushAPS, nullptr, zvField(&ZVPushAPS::m_alert, "alert"),
+                zvField(&ZVPushAPS::m_badge, "badge"), zvField(&ZVPushAPS::m_sound, "sound"))
 
 ZV_RECORD_CLASS(ZVPushModel, nullptr, zvField(&ZVPushModel::m_message_type, "message_type"),
                 zvField(&ZVPushModel::m_push_channel, "push_channel"),

@@ -8,10 +8,11 @@
 // announced; the object is made once and never replaced.
 class ZVRedNotify : public QObject, public ZVRecord {
     Q_OBJECT
-    Q_PROPERTY(qint64 notify_broadcast READ notify_broadcast WRITE setNotify_broadcast NOTIFY notify_broadcastChanged)
+    Q_PROPERTY(qint64 notify_broadcast READ notify_broadcast WRITE setNotify_broadcast NOTIFY
+                   notify_broadcastChanged)
     Q_PROPERTY(qint64 notify_sys READ notify_sys WRITE setNotify_sys NOTIFY notify_sysChanged)
-    Q_PROPERTY(qint64 notify_sysandbroadcast READ notify_sysandbroadcast WRITE setNotify_sysandbroadcast NOTIFY
-                   notify_sysandbroadcastChanged)
+    Q_PROPERTY(qint64 notify_sysandbroadcast READ notify_sysandbroadcast WRITE setNotify_sysandbroadcast
+                   NOTIFY notify_sysandbroadcastChanged)
     ZV_RECORD(ZVRedNotify)
 
 public:

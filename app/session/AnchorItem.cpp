@@ -6,10 +6,14 @@
 ZV_RECORD_CLASS(AnchorItem, &UserItem::staticRecordClass(), zvField(&AnchorItem::m_id, "id").json("acc_id"),
                 zvField(&AnchorItem::m_followed, "followed"), zvField(&AnchorItem::m_caution, "caution"),
                 zvField(&AnchorItem::m_game_name, "game_name"), zvField(&AnchorItem::m_room_id, "room_id"),
-                zvField(&AnchorItem::m_master_id, "master_id"), zvField(&AnchorItem::m_room_status, "room_status"),
-                zvField(&AnchorItem::m_vdo_status, "vdo_status"), zvField(&AnchorItem::m_room_detail, "room_detail"))
+                zvField(&AnchorItem::m_master_id, "master_id"),
+                zvField(&AnchorItem::m_room_status, "room_status"),
+                zvField(&AnchorItem::m_vdo_status, "vdo_status"),
+                zvField(&AnchorItem::m_room_detail, "room_detail"))
 
-bool AnchorItem::isAnchor() const { return !m_room_id.isNull() && ZVConvert::leadingInteger(m_room_id) > 0; }
+bool AnchorItem::isAnchor() const {
+    return !m_room_id.isNull() && ZVConvert::leadingInteger(m_room_id) > 0;
+}
 
 bool AnchorItem::isEqual(const ZVRecord *other) const {
     if (!other || !other->recordClass().isKindOf(recordClass()))

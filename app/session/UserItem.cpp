@@ -24,7 +24,9 @@ QString friendlyBalance(qint64 balance) {
 }
 } // namespace
 
-QString UserItem::mobile() const { return m_mobile.isEmpty() ? QStringLiteral("未绑定") : m_mobile; }
+QString UserItem::mobile() const {
+    return m_mobile.isEmpty() ? QStringLiteral("未绑定") : m_mobile;
+}
 
 bool UserItem::isEqual(const ZVRecord *other) const {
     if (!other || !other->recordClass().isKindOf(UserItem::staticRecordClass()))
@@ -33,7 +35,9 @@ bool UserItem::isEqual(const ZVRecord *other) const {
     return !m_id.isNull() && !theirs.isNull() && m_id == theirs;
 }
 
-size_t UserItem::hash() const { return qHash(m_id); }
+size_t UserItem::hash() const {
+    return qHash(m_id);
+}
 
 QString UserItem::defaultAvatar() {
     return UserViewModel::sharedInstance().isLogin() ? QStringLiteral("avatar_portrait_140")
@@ -58,14 +62,20 @@ QString UserItem::originalFollowNumString() const {
     return QString::asprintf("%.1fw", double(m_follow_number) / 10000.0);
 }
 
-QString UserItem::followNumString() const { return QStringLiteral("%1 粉丝").arg(originalFollowNumString()); }
+QString UserItem::followNumString() const {
+    return QStringLiteral("%1 粉丝").arg(originalFollowNumString());
+}
 
 ZVColouredText UserItem::attributedFollowNumString() const {
     return {followNumString(), originalFollowNumString().size(), QColor(246, 146, 0)};
 }
 
-QString UserItem::friendlyCoinString() const { return friendlyBalance(m_coin); }
-QString UserItem::friendlyCashString() const { return friendlyBalance(m_cash); }
+QString UserItem::friendlyCoinString() const {
+    return friendlyBalance(m_coin);
+}
+QString UserItem::friendlyCashString() const {
+    return friendlyBalance(m_cash);
+}
 
 bool UserItem::isSatisfiedPrice(qint64 price, const QString &priceType) const {
     if (priceType == kCash)

@@ -16,9 +16,12 @@ struct SecretPath {
     const char *member;
     const char *field;
 };
-constexpr SecretPath kSecretPaths[] = {{"token", "id"}, {"user", "token"}, {"user", "salt"}, {"user", "nonce"}};
+constexpr SecretPath kSecretPaths[] = {
+    {"token", "id"}, {"user", "token"}, {"user", "salt"}, {"user", "nonce"}};
 
-QString secretName(const SecretPath &p) { return QStringLiteral("%1.%2").arg(QLatin1String(p.member), QLatin1String(p.field)); }
+QString secretName(const SecretPath &p) {
+    return QStringLiteral("%1.%2").arg(QLatin1String(p.member), QLatin1String(p.field));
+}
 
 // Splits the archive into the part for the settings file and the secrets.
 void splitSecrets(QJsonObject &archive, QJsonObject &secrets) {
@@ -55,9 +58,13 @@ UserViewModel &UserViewModel::sharedInstance() {
     return *instance;
 }
 
-UserViewModel::UserViewModel() { cleanOldUserAll(); }
+UserViewModel::UserViewModel() {
+    cleanOldUserAll();
+}
 
-void UserViewModel::cleanOldUserAll() { DefaultsStore::standard().remove(kOldStoredRecordKey); }
+void UserViewModel::cleanOldUserAll() {
+    DefaultsStore::standard().remove(kOldStoredRecordKey);
+}
 
 std::shared_ptr<UserAllItem> UserViewModel::curUserAll() {
     if (!m_curUserAll)
@@ -100,7 +107,8 @@ void UserViewModel::storeCurUserAll() {
     QJsonObject secrets;
     splitSecrets(archive, secrets);
     SecretStore::standard().setValue(kStoredRecordKey, QJsonDocument(secrets).toJson(QJsonDocument::Compact));
-    DefaultsStore::standard().setValue(kStoredRecordKey, QJsonDocument(archive).toJson(QJsonDocument::Compact));
+    DefaultsStore::standard().setValue(kStoredRecordKey,
+                                       QJsonDocument(archive).toJson(QJsonDocument::Compact));
     DefaultsStore::standard().sync();
 }
 

@@ -59,7 +59,8 @@ public:
     void loginWithPhone(const QString &phone, const QString &pass, Completion completion = {});
     void thirdLoginWithParams(const QVariantMap &params, Completion completion);
     void getVerifyCodeWithPhone(const QString &phone, const QString &business, Completion completion);
-    void verifyCheckCode(const QString &code, const QString &phone, const QString &business, Completion completion);
+    void verifyCheckCode(const QString &code, const QString &phone, const QString &business,
+                         Completion completion);
     // "avatar" as a QByteArray goes as the JPEG file part; any other "avatar" is dropped.
     void registerWith(const QVariantMap &params, Completion completion);
     void resetPwd(const QVariantMap &params, Completion completion);

@@ -20,14 +20,28 @@ ZVSettingsStore &ZVSettingsStore::sharedInstance() {
     return instance;
 }
 
-bool ZVSettingsStore::isHardDecode() const { return DefaultsStore::standard().boolValue(kKeyHardDecode, false); }
-bool ZVSettingsStore::isTipNoWIFI() const { return DefaultsStore::standard().boolValue(kKeyTipNoWIFI, true); }
-bool ZVSettingsStore::isBackGroundPlay() const { return DefaultsStore::standard().boolValue(kKeyBackGroundPlay, true); }
+bool ZVSettingsStore::isHardDecode() const {
+    return DefaultsStore::standard().boolValue(kKeyHardDecode, false);
+}
+bool ZVSettingsStore::isTipNoWIFI() const {
+    return DefaultsStore::standard().boolValue(kKeyTipNoWIFI, true);
+}
+bool ZVSettingsStore::isBackGroundPlay() const {
+    return DefaultsStore::standard().boolValue(kKeyBackGroundPlay, true);
+}
 qint64 ZVSettingsStore::videoQuality() const {
     return DefaultsStore::standard().integerValue(kKeyVideoQuality, kDefaultVideoQuality);
 }
 
-void ZVSettingsStore::setIsHardDecode(bool on) { write(kKeyHardDecode, on); }
-void ZVSettingsStore::setIsTipNoWIFI(bool on) { write(kKeyTipNoWIFI, on); }
-void ZVSettingsStore::setIsBackGroundPlay(bool on) { write(kKeyBackGroundPlay, on); }
-void ZVSettingsStore::setVideoQuality(qint64 quality) { write(kKeyVideoQuality, quality); }
+void ZVSettingsStore::setIsHardDecode(bool on) {
+    write(kKeyHardDecode, on);
+}
+void ZVSettingsStore::setIsTipNoWIFI(bool on) {
+    write(kKeyTipNoWIFI, on);
+}
+void ZVSettingsStore::setIsBackGroundPlay(bool on) {
+    write(kKeyBackGroundPlay, on);
+}
+void ZVSettingsStore::setVideoQuality(qint64 quality) {
+    write(kKeyVideoQuality, quality);
+}

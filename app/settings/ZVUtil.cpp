@@ -48,7 +48,9 @@ void ZVUtil::savePrefAsync() {
     flushQueue().async([] { DefaultsStore::standard().sync(); });
 }
 
-void ZVUtil::waitForPendingSaves() { flushQueue().waitUntilIdle(); }
+void ZVUtil::waitForPendingSaves() {
+    flushQueue().waitUntilIdle();
+}
 
 QString ZVUtil::cachedFileNameForKey(const QString &key) {
     return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -58,8 +60,11 @@ QString ZVUtil::cachePathForKey(const QString &key, const QString &folder) {
     return QDir(folder).filePath(cachedFileNameForKey(key));
 }
 
-QString ZVUtil::defaultCachePathForKey(const QString &key) { return cachePathForKey(key, diskCachePath()); }
+QString ZVUtil::defaultCachePathForKey(const QString &key) {
+    return cachePathForKey(key, diskCachePath());
+}
 
 QString ZVUtil::diskCachePath() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("JSON"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+        .filePath(QStringLiteral("JSON"));
 }

@@ -23,8 +23,10 @@ int main(int argc, char **argv) {
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption flvOpt("flv", "Play the stand-in service's HTTP-FLV stream.");
-    QCommandLineOption shotOpt("screenshot", "Save the window to FILE after a second of pictures, then quit.", "file");
-    QCommandLineOption qualityOpt("quality", "Quality code of the stand-in stream (269, 258, 259, 261, 264).", "code", "261");
+    QCommandLineOption shotOpt("screenshot", "Save the window to FILE after a second of pictures, then quit.",
+                               "file");
+    QCommandLineOption qualityOpt("quality", "Quality code of the stand-in stream (269, 258, 259, 261, 264).",
+                                  "code", "261");
     QCommandLineOption cyclesOpt("cycles", "Open to the first picture and stop, N times, then quit.", "n");
     parser.addOptions({flvOpt, shotOpt, qualityOpt, cyclesOpt});
     parser.addPositionalArgument("url", "Stream address (default: the stand-in service's stream).");
@@ -39,7 +41,7 @@ int main(int argc, char **argv) {
         }
         const QString q = parser.value(qualityOpt);
         url = QUrl(sandbox.baseUrl() + (parser.isSet(flvOpt) ? QString("/stream/demo/%1.flv").arg(q)
-                                                              : QString("/stream/demo/%1/index.m3u8").arg(q)));
+                                                             : QString("/stream/demo/%1/index.m3u8").arg(q)));
     }
 
     if (parser.isSet(cyclesOpt)) {
@@ -70,11 +72,13 @@ int main(int argc, char **argv) {
 
     MediaPlayerController player(url);
     layout->addWidget(player.view());
-    NotificationCenter::defaultCenter().addObserver(&window, MediaPlayerNotification::PlaybackDidFinish, [&](const Notification &n) {
-        std::fprintf(stderr, "finished: reason %d error %d\n", n.userInfo.value(MediaPlayerNotification::FinishReasonKey).toInt(),
-                     n.userInfo.value(MediaPlayerNotification::ErrorKey).toInt());
-        app.exit(2);
-    });
+    NotificationCenter::defaultCenter().addObserver(
+        &window, MediaPlayerNotification::PlaybackDidFinish, [&](const Notification &n) {
+            std::fprintf(stderr, "finished: reason %d error %d\n",
+                         n.userInfo.value(MediaPlayerNotification::FinishReasonKey).toInt(),
+                         n.userInfo.value(MediaPlayerNotification::ErrorKey).toInt());
+            app.exit(2);
+        });
     if (parser.isSet(shotOpt)) {
         const QString file = parser.value(shotOpt);
         QObject::connect(&player, &MediaPlayerController::firstFrameRendered, &window, [&window, file] {

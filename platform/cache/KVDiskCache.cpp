@@ -16,7 +16,8 @@ namespace {
 std::atomic<quint64> g_connectionSerial{0};
 
 const char *kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL, size INTEGER NOT NULL, "
+    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL, size INTEGER NOT "
+    "NULL, "
     "stored_at REAL NOT NULL)",
     // A store replaces its row, which takes a new rowid: rowid order is store order, so the
     // oldest entries are found without an index of their own.
@@ -64,7 +65,8 @@ public:
         oldest = QSqlQuery(db);
         m_ok = select.prepare(QStringLiteral("SELECT value, stored_at FROM kv WHERE key = ?")) &&
                selectSize.prepare(QStringLiteral("SELECT size FROM kv WHERE key = ?")) &&
-               upsert.prepare(QStringLiteral("INSERT OR REPLACE INTO kv (key, value, size, stored_at) VALUES (?, ?, ?, ?)")) &&
+               upsert.prepare(QStringLiteral(
+                   "INSERT OR REPLACE INTO kv (key, value, size, stored_at) VALUES (?, ?, ?, ?)")) &&
                remove.prepare(QStringLiteral("DELETE FROM kv WHERE key = ?")) &&
                oldest.prepare(QStringLiteral("SELECT key, size FROM kv ORDER BY rowid ASC LIMIT 32"));
         for (QSqlQuery *q : {&select, &selectSize, &upsert, &remove, &oldest})
@@ -97,8 +99,8 @@ private:
 };
 
 KVDiskCache::KVDiskCache(const QString &folder, double ageLimitSeconds, qint64 sizeLimitBytes)
-    : m_folder(folder), m_path(QDir(folder).filePath(QStringLiteral("kv.sqlite"))), m_ageLimit(ageLimitSeconds),
-      m_sizeLimit(sizeLimitBytes) {
+    : m_folder(folder), m_path(QDir(folder).filePath(QStringLiteral("kv.sqlite"))),
+      m_ageLimit(ageLimitSeconds), m_sizeLimit(sizeLimitBytes) {
     FileUtil::ensurePrivateDir(folder);
     QMutexLocker lock(&m_mutex);
     OpenResult result = openSchema();
@@ -146,7 +148,8 @@ KVDiskCache::OpenResult KVDiskCache::openSchema() {
         // Only a file that is not a database, or a damaged one, is set aside; a busy one
         // belongs to someone else.
         const QString code = q.lastError().nativeErrorCode();
-        return code == QLatin1String("26") || code == QLatin1String("11") ? OpenResult::Damaged : OpenResult::Failed;
+        return code == QLatin1String("26") || code == QLatin1String("11") ? OpenResult::Damaged
+                                                                          : OpenResult::Failed;
     };
     for (const char *statement : kSchema)
         if (!q.exec(QString::fromLatin1(statement)))
@@ -214,7 +217,9 @@ std::optional<QByteArray> KVDiskCache::value(const QString &key) {
     });
 }
 
-bool KVDiskCache::containsValue(const QString &key) { return value(key).has_value(); }
+bool KVDiskCache::containsValue(const QString &key) {
+    return value(key).has_value();
+}
 
 void KVDiskCache::setValue(const QString &key, const QByteArray &value) {
     onOwner<bool>(false, [&](Connection &c) {

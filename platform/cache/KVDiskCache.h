@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The disk layer of a key-value cache: one SQLite database (through QtSql) in its own

@@ -25,14 +25,22 @@ std::atomic<ClockSource *> g_source{&g_system};
 
 } // namespace
 
-double Clock::now() { return g_source.load(std::memory_order_acquire)->wallSeconds(); }
+double Clock::now() {
+    return g_source.load(std::memory_order_acquire)->wallSeconds();
+}
 
-qint64 Clock::nowSeconds() { return qint64(std::trunc(now())); }
+qint64 Clock::nowSeconds() {
+    return qint64(std::trunc(now()));
+}
 
-qint64 Clock::monotonicNs() { return g_source.load(std::memory_order_acquire)->monotonicNs(); }
+qint64 Clock::monotonicNs() {
+    return g_source.load(std::memory_order_acquire)->monotonicNs();
+}
 
 void Clock::install(ClockSource *source) {
     g_source.store(source ? source : &g_system, std::memory_order_release);
 }
 
-bool Clock::isManual() { return g_source.load(std::memory_order_acquire) != &g_system; }
+bool Clock::isManual() {
+    return g_source.load(std::memory_order_acquire) != &g_system;
+}

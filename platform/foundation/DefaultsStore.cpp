@@ -13,10 +13,13 @@ DefaultsStore &DefaultsStore::standard() {
 }
 
 QString DefaultsStore::defaultFilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/defaults.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/defaults.ini");
 }
 
-DefaultsStore::DefaultsStore(const QString &filePath) { open(filePath); }
+DefaultsStore::DefaultsStore(const QString &filePath) {
+    open(filePath);
+}
 
 DefaultsStore::~DefaultsStore() {
     QMutexLocker lock(&m_mutex);
@@ -94,7 +97,9 @@ QString DefaultsStore::stringValue(const QString &key, const QString &fallback) 
     return v.isValid() ? v.toString() : fallback;
 }
 
-QByteArray DefaultsStore::dataValue(const QString &key) const { return value(key).toByteArray(); }
+QByteArray DefaultsStore::dataValue(const QString &key) const {
+    return value(key).toByteArray();
+}
 
 bool DefaultsStore::sync() {
     QMutexLocker lock(&m_mutex);

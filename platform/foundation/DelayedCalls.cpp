@@ -151,9 +151,13 @@ void DelayedCalls::after(QObject *owner, double seconds, std::function<void()> f
         Qt::QueuedConnection);
 }
 
-void DelayedCalls::cancel(const QObject *owner, const QString &name) { Scheduler::instance().cancel(owner, &name); }
+void DelayedCalls::cancel(const QObject *owner, const QString &name) {
+    Scheduler::instance().cancel(owner, &name);
+}
 
-void DelayedCalls::cancelAll(const QObject *owner) { Scheduler::instance().cancel(owner, nullptr); }
+void DelayedCalls::cancelAll(const QObject *owner) {
+    Scheduler::instance().cancel(owner, nullptr);
+}
 
 int DelayedCalls::pendingCount(const QObject *owner, const QString &name) {
     return Scheduler::instance().pending(owner, name);

@@ -9,7 +9,9 @@ ManualClock::ManualClock(double wallStart) : m_wallBase(wallStart) {
     Clock::install(this);
 }
 
-ManualClock::~ManualClock() { Clock::install(nullptr); }
+ManualClock::~ManualClock() {
+    Clock::install(nullptr);
+}
 
 void ManualClock::advance(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0)
@@ -26,7 +28,9 @@ double ManualClock::wallSeconds() const {
     return m_wallBase + double(m_monoNs.load() - 1'000'000'000 + m_wallOffsetNs.load()) / 1e9;
 }
 
-qint64 ManualClock::monotonicNs() const { return m_monoNs.load(); }
+qint64 ManualClock::monotonicNs() const {
+    return m_monoNs.load();
+}
 
 void ManualClock::setMonotonicNs(qint64 ns) {
     if (ns > m_monoNs.load())

@@ -45,8 +45,7 @@ void NotificationCenter::removeObserver(const QObject *context) {
 }
 
 void NotificationCenter::removeObserver(const QObject *context, const QString &name) {
-    std::erase_if(m_observers,
-                  [&](const Observer &o) { return o.contextKey == context && o.name == name; });
+    std::erase_if(m_observers, [&](const Observer &o) { return o.contextKey == context && o.name == name; });
 }
 
 void NotificationCenter::removeObserverById(quint64 id) {
@@ -61,7 +60,8 @@ int NotificationCenter::observerCount(const QString &name) const {
 void NotificationCenter::post(const QString &name, QObject *sender, const QVariantMap &userInfo) {
     Notification n{name, sender, userInfo};
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, n] { deliver(n); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, n] { deliver(n); }, Qt::QueuedConnection);
         return;
     }
     deliver(n);
@@ -74,7 +74,8 @@ void NotificationCenter::deliver(const Notification &n) {
         if (o.name == n.name && (!o.sender || o.sender == n.object.data()))
             ids.push_back(o.id);
     for (quint64 id : ids) {
-        auto it = std::find_if(m_observers.begin(), m_observers.end(), [id](const Observer &o) { return o.id == id; });
+        auto it = std::find_if(m_observers.begin(), m_observers.end(),
+                               [id](const Observer &o) { return o.id == id; });
         if (it == m_observers.end() || !it->context)
             continue;
         Handler h = it->handler; // the handler may remove itself

@@ -25,7 +25,8 @@ public:
     static NotificationCenter &defaultCenter();
 
     // Observe `name`; with a sender, only notifications posted by that object.
-    quint64 addObserver(QObject *context, const QString &name, Handler handler, const QObject *sender = nullptr);
+    quint64 addObserver(QObject *context, const QString &name, Handler handler,
+                        const QObject *sender = nullptr);
     void removeObserver(const QObject *context);
     void removeObserver(const QObject *context, const QString &name);
     void removeObserverById(quint64 id);

@@ -13,10 +13,13 @@ SecretStore &SecretStore::standard() {
 }
 
 QString SecretStore::defaultFilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/secrets.json");
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/secrets.json");
 }
 
-SecretStore::SecretStore(const QString &filePath) : m_path(filePath) { load(); }
+SecretStore::SecretStore(const QString &filePath) : m_path(filePath) {
+    load();
+}
 
 void SecretStore::setFilePath(const QString &filePath) {
     QMutexLocker lock(&m_mutex);

@@ -53,7 +53,9 @@ void SerialQueue::waitUntilIdle() {
     m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
 }
 
-bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == m_thread.get_id(); }
+bool SerialQueue::isCurrent() const {
+    return std::this_thread::get_id() == m_thread.get_id();
+}
 
 void SerialQueue::run() {
     std::unique_lock lock(m_mutex);

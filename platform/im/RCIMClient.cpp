@@ -20,7 +20,8 @@ RCIMClient::RCIMClient(QObject *parent) : QObject(parent) {
 }
 
 RCIMClient::~RCIMClient() {
-    QMetaObject::invokeMethod(m_connection, [c = m_connection] { c->shutdown(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_connection, [c = m_connection] { c->shutdown(); }, Qt::BlockingQueuedConnection);
     m_ioThread.quit();
     m_ioThread.wait();
     delete m_connection;
@@ -28,8 +29,8 @@ RCIMClient::~RCIMClient() {
 }
 
 void RCIMClient::onIoThread(std::function<void(RCIMConnection *)> fn) {
-    QMetaObject::invokeMethod(m_connection, [c = m_connection, fn = std::move(fn)] { fn(c); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_connection, [c = m_connection, fn = std::move(fn)] { fn(c); }, Qt::QueuedConnection);
 }
 
 void RCIMClient::armTimeout(std::function<void(RCIMConnection *)> onIo) {
@@ -154,12 +155,15 @@ qint64 RCIMClient::sendMessage(RCConversationType type, const QString &targetId,
 }
 
 void RCIMClient::waitUntilIdle() {
-    QMetaObject::invokeMethod(m_connection, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_connection, [] {}, Qt::BlockingQueuedConnection);
     m_receiveQueue.waitUntilIdle();
     m_outcomeQueue.waitUntilIdle();
 }
 
-void RCIMClient::postOutcome(std::function<void()> fn) { m_outcomeQueue.async(std::move(fn)); }
+void RCIMClient::postOutcome(std::function<void()> fn) {
+    m_outcomeQueue.async(std::move(fn));
+}
 
 void RCIMClient::postStatus(RCConnectionStatus status) {
     m_receiveQueue.async([this, status] {

@@ -35,8 +35,8 @@ void RCIMConnection::connectWithToken(const QUrl &url, const QString &token, con
     closeSocket(RC_CONNECTION_LOST);
 
     const quint64 generation = ++m_generation;
-    m_pendingConnect = PendingConnect{generation, token, appKey, std::move(success), std::move(error),
-                                      std::move(tokenIncorrect)};
+    m_pendingConnect = PendingConnect{
+        generation, token, appKey, std::move(success), std::move(error), std::move(tokenIncorrect)};
     if (appKey.isEmpty()) {
         failConnect(RC_NOT_INITIALIZED);
         return;
@@ -51,7 +51,8 @@ void RCIMConnection::connectWithToken(const QUrl &url, const QString &token, con
     m_socket->setMaxAllowedIncomingFrameSize(rcim::kMaxFrameBytes);
     connect(m_socket, &QWebSocket::connected, this, [this, generation] { onOpened(generation); });
     connect(m_socket, &QWebSocket::disconnected, this, [this, generation] { onGone(generation); });
-    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, generation] { onGone(generation); });
+    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this, generation] { onGone(generation); });
     connect(m_socket, &QWebSocket::binaryMessageReceived, this, &RCIMConnection::handleFrame);
     setState(State::Opening, ConnectionStatus_Connecting);
     m_client->armTimeout([generation](RCIMConnection *c) { c->onConnectTimeout(generation); });
@@ -62,9 +63,8 @@ void RCIMConnection::onOpened(quint64 generation) {
     if (generation != m_generation || m_state != State::Opening || !m_pendingConnect)
         return;
     m_state = State::Authenticating;
-    sendFrame(QJsonObject{{"op", rcim::kOpConnect},
-                          {"token", m_pendingConnect->token},
-                          {"appKey", m_pendingConnect->appKey}});
+    sendFrame(QJsonObject{
+        {"op", rcim::kOpConnect}, {"token", m_pendingConnect->token}, {"appKey", m_pendingConnect->appKey}});
 }
 
 void RCIMConnection::onGone(quint64 generation) {
@@ -132,7 +132,9 @@ void RCIMConnection::sendFrame(const QJsonObject &frame) {
         m_socket->sendBinaryMessage(QJsonDocument(frame).toJson(QJsonDocument::Compact));
 }
 
-void RCIMConnection::failCallNow(PendingCall call, RCErrorCode code) { completeCall(std::move(call), code, false); }
+void RCIMConnection::failCallNow(PendingCall call, RCErrorCode code) {
+    completeCall(std::move(call), code, false);
+}
 
 bool RCIMConnection::startCall(PendingCall call, QJsonObject frame) {
     if (m_state != State::Connected) {
@@ -160,7 +162,8 @@ void RCIMConnection::onCallTimeout(qint64 seq) {
     completeCall(std::move(call), RC_TIMEOUT, false);
 }
 
-void RCIMConnection::join(const QString &room, int count, RCIMClient::Done success, RCIMClient::ErrorBlock error) {
+void RCIMConnection::join(const QString &room, int count, RCIMClient::Done success,
+                          RCIMClient::ErrorBlock error) {
     PendingCall call;
     call.kind = CallKind::Join;
     call.room = room;
@@ -180,8 +183,9 @@ void RCIMConnection::quit(const QString &room, RCIMClient::Done success, RCIMCli
     startCall(std::move(call), QJsonObject{{"op", rcim::kOpQuit}, {"chatroom", room}});
 }
 
-void RCIMConnection::send(qint64 messageId, const QString &room, const QString &objectName, const QByteArray &body,
-                          RCIMClient::SendSuccess success, RCIMClient::SendError error) {
+void RCIMConnection::send(qint64 messageId, const QString &room, const QString &objectName,
+                          const QByteArray &body, RCIMClient::SendSuccess success,
+                          RCIMClient::SendError error) {
     PendingCall call;
     call.kind = CallKind::Send;
     call.room = room;
@@ -263,8 +267,8 @@ void RCIMConnection::handleAck(const QJsonObject &frame) {
     m_pending.erase(it);
     const qint64 code = integer(frame, "code", RC_BAD_REQUEST);
     const bool joined = frame.value(QLatin1String("joined")).toBool(code == RC_SUCCESS);
-    completeCall(std::move(call), RCErrorCode(code >= 0 && code < 1'000'000 ? int(code) : int(RC_BAD_REQUEST)),
-                 joined);
+    completeCall(std::move(call),
+                 RCErrorCode(code >= 0 && code < 1'000'000 ? int(code) : int(RC_BAD_REQUEST)), joined);
 }
 
 void RCIMConnection::handleMessage(const QJsonObject &frame) {

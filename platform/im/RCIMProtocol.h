@@ -28,21 +28,21 @@ inline constexpr int kMaxFrameBytes = 256 * 1024;
 enum RCErrorCode : int {
     RC_SUCCESS = 0,
     // answered by the relay
-    NOT_IN_CHATROOM = 23406,           // sending into a chat room that was not joined
-    FORBIDDEN_IN_CHATROOM = 23408,     // the user is silenced in that chat room
-    KICKED_FROM_CHATROOM = 23409,      // the user is blacklisted in that chat room
-    RC_MSG_NOT_ALLOWED = 23410,        // the message kind is reserved for the service
-    RC_MSG_SIZE_OUT_OF_LIMIT = 23411,  // the body is larger than kMaxBodyBytes
-    RC_BAD_REQUEST = 23412,            // a frame the relay could not read
-    RC_APP_KEY_INVALID = 31002,        // connect refused: wrong application key
-    RC_TOKEN_INCORRECT = 31004,        // connect refused: unknown or expired token
+    NOT_IN_CHATROOM = 23406,          // sending into a chat room that was not joined
+    FORBIDDEN_IN_CHATROOM = 23408,    // the user is silenced in that chat room
+    KICKED_FROM_CHATROOM = 23409,     // the user is blacklisted in that chat room
+    RC_MSG_NOT_ALLOWED = 23410,       // the message kind is reserved for the service
+    RC_MSG_SIZE_OUT_OF_LIMIT = 23411, // the body is larger than kMaxBodyBytes
+    RC_BAD_REQUEST = 23412,           // a frame the relay could not read
+    RC_APP_KEY_INVALID = 31002,       // connect refused: wrong application key
+    RC_TOKEN_INCORRECT = 31004,       // connect refused: unknown or expired token
     // decided by the client
-    RC_NOT_CONNECTED = 30001,          // no connection (never connected, refused, or relay unreachable)
-    RC_CONNECTION_LOST = 30002,        // the connection ended before the answer came
-    RC_TIMEOUT = 30003,                // no answer in time
-    RC_TOO_MANY_PENDING = 30004,       // too many calls waiting for answers
-    RC_CANCELLED = 30005,              // a later connect or a logout replaced this connect
-    RC_NOT_INITIALIZED = 30006,        // connect before start (no application key)
+    RC_NOT_CONNECTED = 30001,    // no connection (never connected, refused, or relay unreachable)
+    RC_CONNECTION_LOST = 30002,  // the connection ended before the answer came
+    RC_TIMEOUT = 30003,          // no answer in time
+    RC_TOO_MANY_PENDING = 30004, // too many calls waiting for answers
+    RC_CANCELLED = 30005,        // a later connect or a logout replaced this connect
+    RC_NOT_INITIALIZED = 30006,  // connect before start (no application key)
 };
 
 // Values the connection-status hook receives.
@@ -50,8 +50,8 @@ enum RCConnectionStatus : int {
     ConnectionStatus_Connected = 0,
     ConnectionStatus_NETWORK_UNAVAILABLE = 1, // the connection dropped
     ConnectionStatus_Connecting = 10,
-    ConnectionStatus_SignOut = 12,            // logout
-    ConnectionStatus_Unconnected = 11,        // never connected, or a connect failed
+    ConnectionStatus_SignOut = 12,     // logout
+    ConnectionStatus_Unconnected = 11, // never connected, or a connect failed
 };
 
 enum RCConversationType : int {

@@ -10,11 +10,11 @@
 // them; empty for the service's own lines) and its decoded content.
 struct RCMessage {
     RCConversationType conversationType = ConversationType_CHATROOM;
-    QString targetId;        // the chat room
-    qint64 messageId = 0;    // the client's own running number
-    QString objectName;      // the content's type name
-    QString senderUserId;    // authenticated by the relay; empty for service lines
-    qint64 sentTime = 0;     // the relay's clock, ms since 1970
+    QString targetId;     // the chat room
+    qint64 messageId = 0; // the client's own running number
+    QString objectName;   // the content's type name
+    QString senderUserId; // authenticated by the relay; empty for service lines
+    qint64 sentTime = 0;  // the relay's clock, ms since 1970
     std::shared_ptr<RCMessageContent> content;
 };
 

@@ -8,7 +8,8 @@ namespace media {
 
 class AudioOutput::RingDevice : public QIODevice {
 public:
-    RingDevice(std::shared_ptr<AudioRing> ring, QObject *parent) : QIODevice(parent), m_ring(std::move(ring)) {}
+    RingDevice(std::shared_ptr<AudioRing> ring, QObject *parent)
+        : QIODevice(parent), m_ring(std::move(ring)) {}
     void setSink(QAudioSink *sink) { m_sink = sink; }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return 1 << 16; }
@@ -26,30 +27,30 @@ private:
     QAudioSink *m_sink = nullptr;
 };
 
-AudioSpec AudioOutput::deviceSpec() {
+AudioFormatInfo AudioOutput::deviceFormat() {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())
         return {};
     QAudioFormat format = device.preferredFormat();
-    AudioSpec spec;
-    spec.sampleRate = format.sampleRate() > 0 ? format.sampleRate() : 48000;
-    spec.channels = std::clamp(format.channelCount(), 1, 2);
-    format.setSampleRate(spec.sampleRate);
-    format.setChannelCount(spec.channels);
+    AudioFormatInfo audio;
+    audio.sampleRate = format.sampleRate() > 0 ? format.sampleRate() : 48000;
+    audio.channels = std::clamp(format.channelCount(), 1, 2);
+    format.setSampleRate(audio.sampleRate);
+    format.setChannelCount(audio.channels);
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format))
         return {};
-    return spec;
+    return audio;
 }
 
-AudioOutput::AudioOutput(const AudioSpec &spec, std::shared_ptr<AudioRing> ring, QObject *parent)
+AudioOutput::AudioOutput(const AudioFormatInfo &audio, std::shared_ptr<AudioRing> ring, QObject *parent)
     : QObject(parent), m_ring(std::move(ring)) {
     QAudioFormat format;
-    format.setSampleRate(spec.sampleRate);
-    format.setChannelCount(spec.channels);
+    format.setSampleRate(audio.sampleRate);
+    format.setChannelCount(audio.channels);
     format.setSampleFormat(QAudioFormat::Int16);
     m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), format, this);
-    m_sink->setBufferSize(spec.bytesPerSecond() / 10); // 100 ms in the device
+    m_sink->setBufferSize(audio.bytesPerSecond() / 10); // 100 ms in the device
     m_device = new RingDevice(m_ring, this);
     m_device->setSink(m_sink);
     m_device->open(QIODevice::ReadOnly);
@@ -60,7 +61,9 @@ AudioOutput::~AudioOutput() {
     m_sink->stop();
 }
 
-void AudioOutput::start() { m_sink->start(m_device); }
+void AudioOutput::start() {
+    m_sink->start(m_device);
+}
 
 void AudioOutput::setPaused(bool paused) {
     if (paused)
@@ -69,6 +72,8 @@ void AudioOutput::setPaused(bool paused) {
         m_sink->resume();
 }
 
-void AudioOutput::setMuted(bool muted) { m_sink->setVolume(muted ? 0.0 : 1.0); }
+void AudioOutput::setMuted(bool muted) {
+    m_sink->setVolume(muted ? 0.0 : 1.0);
+}
 
 } // namespace media

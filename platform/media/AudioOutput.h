@@ -17,10 +17,10 @@ namespace media {
 // audio thread fills. Absent when the machine has no sound device.
 class AudioOutput : public QObject {
 public:
-    // The format the device will be fed, or an invalid spec when there is no device.
-    static AudioSpec deviceSpec();
+    // The format the device will be fed, or an invalid format when there is no device.
+    static AudioFormatInfo deviceFormat();
 
-    AudioOutput(const AudioSpec &spec, std::shared_ptr<AudioRing> ring, QObject *parent = nullptr);
+    AudioOutput(const AudioFormatInfo &audio, std::shared_ptr<AudioRing> ring, QObject *parent = nullptr);
     ~AudioOutput() override;
 
     void start();

@@ -129,7 +129,8 @@ bool PacketQueue::ended() const {
 // ---- AudioRing
 
 AudioRing::AudioRing(int bytesPerSecond, double capacity_s)
-    : m_bytesPerSecond(bytesPerSecond), m_capacity(std::max<qsizetype>(4096, qsizetype(bytesPerSecond * capacity_s))) {
+    : m_bytesPerSecond(bytesPerSecond),
+      m_capacity(std::max<qsizetype>(4096, qsizetype(bytesPerSecond * capacity_s))) {
     m_data.resize(m_capacity);
 }
 

@@ -29,9 +29,13 @@ MediaPlayerController::~MediaPlayerController() {
         delete m_view.data();
 }
 
-QString MediaPlayerController::version() { return QStringLiteral("1.0 (FFmpeg %1)").arg(QString::fromLatin1(av_version_info())); }
+QString MediaPlayerController::version() {
+    return QStringLiteral("1.0 (FFmpeg %1)").arg(QString::fromLatin1(av_version_info()));
+}
 
-QWidget *MediaPlayerController::view() const { return m_view.data(); }
+QWidget *MediaPlayerController::view() const {
+    return m_view.data();
+}
 
 void MediaPlayerController::setShouldAutoplay(bool autoplay) {
     m_autoplay = autoplay;
@@ -123,7 +127,7 @@ void MediaPlayerController::startSession() {
     config.readTimeout_s = m_readTimeout_s;
     config.hardwareDecoding = m_hardwareDecoding;
     config.frames = m_frames;
-    config.audio = AudioOutput::deviceSpec();
+    config.audio = AudioOutput::deviceFormat();
     if (config.audio.isValid()) {
         config.audioRing = std::make_shared<AudioRing>(config.audio.bytesPerSecond(), kAudioRing_s);
         m_audio = new AudioOutput(config.audio, config.audioRing, this);

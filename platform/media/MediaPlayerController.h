@@ -47,7 +47,9 @@ public:
     void setMaxBufferTime(double seconds) { m_maxBuffer_s = seconds > 0 ? seconds : m_maxBuffer_s; }
     double maxBufferTime() const { return m_maxBuffer_s; }
     void setScalingMode(ScalingMode mode) { m_scalingMode = mode; }
-    void setConnectTimeout(double seconds) { m_connectTimeout_s = seconds > 0 ? seconds : m_connectTimeout_s; }
+    void setConnectTimeout(double seconds) {
+        m_connectTimeout_s = seconds > 0 ? seconds : m_connectTimeout_s;
+    }
     void setReadTimeout(double seconds) { m_readTimeout_s = seconds > 0 ? seconds : m_readTimeout_s; }
     // Falls back to software decoding, silently, where the machine has no decoding device.
     void setHardwareDecoding(bool on) { m_hardwareDecoding = on; }

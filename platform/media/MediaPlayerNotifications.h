@@ -6,8 +6,10 @@
 // thread, the controller as sender). Observers of the phone platform's media player used the
 // same strings.
 namespace MediaPlayerNotification {
-inline const QString IsPreparedToPlayDidChange = QStringLiteral("MPMediaPlaybackIsPreparedToPlayDidChangeNotification");
-inline const QString PlaybackStateDidChange = QStringLiteral("MPMoviePlayerPlaybackStateDidChangeNotification");
+inline const QString IsPreparedToPlayDidChange =
+    QStringLiteral("MPMediaPlaybackIsPreparedToPlayDidChangeNotification");
+inline const QString PlaybackStateDidChange =
+    QStringLiteral("MPMoviePlayerPlaybackStateDidChangeNotification");
 inline const QString LoadStateDidChange = QStringLiteral("MPMoviePlayerLoadStateDidChangeNotification");
 inline const QString NaturalSizeAvailable = QStringLiteral("MPMovieNaturalSizeAvailableNotification");
 inline const QString PlaybackDidFinish = QStringLiteral("MPMoviePlayerPlaybackDidFinishNotification");

@@ -37,7 +37,9 @@ qint64 monotonic_ns() {
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-double seconds(int64_t ts, AVRational tb) { return ts == AV_NOPTS_VALUE ? kNaN : double(ts) * av_q2d(tb); }
+double seconds(int64_t ts, AVRational tb) {
+    return ts == AV_NOPTS_VALUE ? kNaN : double(ts) * av_q2d(tb);
+}
 
 bool isConnectionError(int err) {
     switch (err) {
@@ -82,14 +84,17 @@ struct MediaSession::Decoder {
 
 // ---- life
 
-MediaSession::MediaSession(SessionConfig config, EventSink sink) : m_config(std::move(config)), m_sink(std::move(sink)) {}
+MediaSession::MediaSession(SessionConfig config, EventSink sink)
+    : m_config(std::move(config)), m_sink(std::move(sink)) {}
 
 MediaSession::~MediaSession() {
     requestStop();
     join();
 }
 
-void MediaSession::start() { m_demuxThread = std::thread([this] { runDemux(); }); }
+void MediaSession::start() {
+    m_demuxThread = std::thread([this] { runDemux(); });
+}
 
 void MediaSession::requestStop() {
     {
@@ -144,7 +149,9 @@ int MediaSession::interruptCallback(void *opaque) {
     return 0;
 }
 
-void MediaSession::armDeadline(double seconds) { m_deadline_ns.store(monotonic_ns() + qint64(seconds * 1e9)); }
+void MediaSession::armDeadline(double seconds) {
+    m_deadline_ns.store(monotonic_ns() + qint64(seconds * 1e9));
+}
 
 MediaPlayerStatistics MediaSession::statistics() const {
     MediaPlayerStatistics s;
@@ -171,7 +178,9 @@ MediaPlayerStatistics MediaSession::statistics() const {
 bool MediaSession::open(AVFormatContext *&ctxOut, int &error) {
     const QString host = StreamAddress::hostToResolve(m_config.url);
     if (!host.isEmpty()) {
-        const auto resolve = m_config.resolver ? m_config.resolver : StreamAddress::HostResolver(StreamAddress::resolveWithSystem);
+        const auto resolve = m_config.resolver
+                                 ? m_config.resolver
+                                 : StreamAddress::HostResolver(StreamAddress::resolveWithSystem);
         if (!resolve(host)) {
             error = MediaError::HostNotResolved;
             return false;
@@ -218,7 +227,8 @@ bool MediaSession::open(AVFormatContext *&ctxOut, int &error) {
 
 namespace {
 
-std::unique_ptr<CodecContextPtr> openCodec(AVStream *stream, bool hardware, AVPixelFormat &hwFormat, BufferRefPtr &hwDevice) {
+std::unique_ptr<CodecContextPtr> openCodec(AVStream *stream, bool hardware, AVPixelFormat &hwFormat,
+                                           BufferRefPtr &hwDevice) {
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
         return nullptr;
@@ -287,7 +297,8 @@ void MediaSession::runDemux() {
         fail(AVERROR_DECODER_NOT_FOUND);
         return;
     }
-    m_live = ctx->duration == AV_NOPTS_VALUE || ctx->duration <= 0 || !(ctx->pb && (ctx->pb->seekable & AVIO_SEEKABLE_NORMAL));
+    m_live = ctx->duration == AV_NOPTS_VALUE || ctx->duration <= 0 ||
+             !(ctx->pb && (ctx->pb->seekable & AVIO_SEEKABLE_NORMAL));
     m_duration_s.store(m_live ? 0.0 : double(ctx->duration) / AV_TIME_BASE);
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         if (int(i) != videoIndex && int(i) != audioIndex)
@@ -428,8 +439,8 @@ void MediaSession::runVideo() {
         }
         if (src->width <= 0 || src->height <= 0)
             return;
-        sws = sws_getCachedContext(sws, src->width, src->height, AVPixelFormat(src->format), src->width, src->height,
-                                   AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        sws = sws_getCachedContext(sws, src->width, src->height, AVPixelFormat(src->format), src->width,
+                                   src->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
         swsOwner.release();
         swsOwner.reset(sws);
         if (!sws)
@@ -548,7 +559,7 @@ void MediaSession::runVideo() {
 void MediaSession::runAudio() {
     AVCodecContext *ctx = m_audio->ctx.get();
     AudioRing &ring = *m_config.audioRing;
-    const AudioSpec spec = m_config.audio;
+    const AudioFormatInfo outFormat = m_config.audio;
     FramePtr frame = makeFrame();
     SwrContextPtr swr;
     int swrInRate = 0;
@@ -568,10 +579,11 @@ void MediaSession::runAudio() {
         while (!m_abort.load() && avcodec_receive_frame(ctx, frame.get()) == 0) {
             if (!swr || swrInRate != frame->sample_rate || swrInFormat != frame->format) {
                 AVChannelLayout outLayout;
-                av_channel_layout_default(&outLayout, spec.channels);
+                av_channel_layout_default(&outLayout, outFormat.channels);
                 SwrContext *raw = nullptr;
-                if (swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, spec.sampleRate, &frame->ch_layout,
-                                        AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0) {
+                if (swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, outFormat.sampleRate,
+                                        &frame->ch_layout, AVSampleFormat(frame->format), frame->sample_rate,
+                                        0, nullptr) < 0) {
                     av_channel_layout_uninit(&outLayout);
                     break;
                 }
@@ -585,15 +597,17 @@ void MediaSession::runAudio() {
                 swrInFormat = frame->format;
             }
             const int maxOut = swr_get_out_samples(swr.get(), frame->nb_samples);
-            out.resize(qsizetype(maxOut) * spec.channels * 2);
+            out.resize(qsizetype(maxOut) * outFormat.channels * 2);
             uint8_t *dst[1] = {reinterpret_cast<uint8_t *>(out.data())};
-            const int got = swr_convert(swr.get(), dst, maxOut, const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
+            const int got =
+                swr_convert(swr.get(), dst, maxOut, const_cast<const uint8_t **>(frame->extended_data),
+                            frame->nb_samples);
             double framePts = seconds(frame->best_effort_timestamp, m_audio->stream->time_base);
             if (std::isnan(framePts))
                 framePts = pts;
             const double endPts = framePts + double(frame->nb_samples) / frame->sample_rate;
             av_frame_unref(frame.get());
-            if (got > 0 && !ring.write(out.constData(), qsizetype(got) * spec.channels * 2, endPts))
+            if (got > 0 && !ring.write(out.constData(), qsizetype(got) * outFormat.channels * 2, endPts))
                 return;
         }
     }
@@ -620,7 +634,8 @@ public:
 
     void add(const std::shared_ptr<MediaSession> &session) {
         std::lock_guard lock(m_mutex);
-        m_live.erase(std::remove_if(m_live.begin(), m_live.end(), [](const auto &w) { return w.expired(); }), m_live.end());
+        m_live.erase(std::remove_if(m_live.begin(), m_live.end(), [](const auto &w) { return w.expired(); }),
+                     m_live.end());
         m_live.push_back(session);
     }
 
@@ -683,7 +698,9 @@ private:
 
 } // namespace
 
-void registerSession(const std::shared_ptr<MediaSession> &session) { SessionReaper::instance().add(session); }
+void registerSession(const std::shared_ptr<MediaSession> &session) {
+    SessionReaper::instance().add(session);
+}
 
 void retireSession(std::shared_ptr<MediaSession> session) {
     if (!session)

@@ -15,7 +15,7 @@
 namespace media {
 
 // Sound as the sound device takes it: 16-bit interleaved samples.
-struct AudioSpec {
+struct AudioFormatInfo {
     int sampleRate = 0;
     int channels = 0;
     bool isValid() const { return sampleRate > 0 && channels > 0; }
@@ -29,8 +29,8 @@ struct SessionConfig {
     double connectTimeout_s = 8.0;
     double readTimeout_s = 8.0;
     bool hardwareDecoding = false;
-    AudioSpec audio;                       // invalid: no sound device, video keeps its own clock
-    std::shared_ptr<AudioRing> audioRing;  // present exactly when audio is valid
+    AudioFormatInfo audio;                // invalid: no sound device, video keeps its own clock
+    std::shared_ptr<AudioRing> audioRing; // present exactly when audio is valid
     std::shared_ptr<FrameSlot> frames;
 };
 

@@ -12,8 +12,8 @@ bool isAllowed(const QUrl &url) {
     if (!url.isValid() || url.host().isEmpty())
         return false;
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("rtmp") ||
-           scheme == QLatin1String("tcp");
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("rtmp") || scheme == QLatin1String("tcp");
 }
 
 QString hostToResolve(const QUrl &url) {

@@ -9,7 +9,9 @@ VideoSurfaceView::VideoSurfaceView(std::shared_ptr<media::FrameSlot> frames, QWi
     m_frames->attach(this, [this] { frameArrived(); });
 }
 
-VideoSurfaceView::~VideoSurfaceView() { m_frames->detach(); }
+VideoSurfaceView::~VideoSurfaceView() {
+    m_frames->detach();
+}
 
 void VideoSurfaceView::clear() {
     m_frame = QImage();

@@ -42,7 +42,9 @@ void PushClient::connectToService(const QUrl &url) {
     m_connection->open(url, [this] { return registration(); });
 }
 
-bool PushClient::isConnected() const { return m_connection && m_connection->isConnected(); }
+bool PushClient::isConnected() const {
+    return m_connection && m_connection->isConnected();
+}
 
 void PushClient::setDidRegisterHandler(std::function<void(const QByteArray &)> handler) {
     m_didRegister = std::move(handler);
@@ -53,12 +55,9 @@ void PushClient::setRemoteNotificationHandler(std::function<void(const QVariantM
 }
 
 QJsonObject PushClient::registration() const {
-    QJsonObject o{{"type", "register"},
-                  {"app_key", m_config.appKey},
-                  {"channel", m_config.channel},
-                  {"production", m_config.production},
-                  {"types", m_requestedTypes},
-                  {"badge", m_badge}};
+    QJsonObject o{{"type", "register"},          {"app_key", m_config.appKey},
+                  {"channel", m_config.channel}, {"production", m_config.production},
+                  {"types", m_requestedTypes},   {"badge", m_badge}};
     const QString stored = DefaultsStore::standard().stringValue(kStoredTokenKey);
     if (!stored.isEmpty())
         o.insert("device_token", stored);
@@ -67,7 +66,9 @@ QJsonObject PushClient::registration() const {
     return o;
 }
 
-void PushClient::registerDeviceToken(const QByteArray &token) { m_deviceToken = token; }
+void PushClient::registerDeviceToken(const QByteArray &token) {
+    m_deviceToken = token;
+}
 
 void PushClient::setBadge(qint64 badge) {
     m_badge = badge;

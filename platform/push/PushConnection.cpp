@@ -12,7 +12,9 @@ constexpr qint64 kMaxFrameBytes = 256 * 1024; // a push payload is small; anythi
 
 PushConnection::PushConnection(QObject *parent) : QObject(parent) {}
 
-PushConnection::~PushConnection() { close(); }
+PushConnection::~PushConnection() {
+    close();
+}
 
 void PushConnection::open(const QUrl &url, std::function<QJsonObject()> hello) {
     close();
@@ -75,10 +77,11 @@ void PushConnection::connectNow() {
         scheduleReconnect();
     };
     connect(socket, &QWebSocket::disconnected, this, lost);
-    connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [socket, lost](QAbstractSocket::SocketError) {
-        if (socket->state() == QAbstractSocket::UnconnectedState)
-            lost();
-    });
+    connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+            [socket, lost](QAbstractSocket::SocketError) {
+                if (socket->state() == QAbstractSocket::UnconnectedState)
+                    lost();
+            });
     socket->open(m_url);
 }
 
@@ -86,5 +89,6 @@ void PushConnection::scheduleReconnect() {
     if (!m_wanted)
         return;
     DelayedCalls::cancel(this, kReconnectCall);
-    DelayedCalls::after(this, kReconnectSeconds, [this] { connectNow(); }, kReconnectCall);
+    DelayedCalls::after(
+        this, kReconnectSeconds, [this] { connectNow(); }, kReconnectCall);
 }

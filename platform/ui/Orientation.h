@@ -2,7 +2,7 @@
 
 namespace ui {
 
-// The phone's codes, kept because handlers compare them with numbers from the specification.
+// The phone's codes, kept because handlers compare them with the phone's numbers.
 enum class DeviceOrientation {
     Unknown = 0,
     Portrait = 1,

@@ -57,8 +57,8 @@ void GlobalRongManager::initRougCloudWithRoomID(const QString &roomId, Completio
         [this, completion](const std::shared_ptr<ZVAPIResult> &result) {
             // A reply that carries no token still gets an answer: the relay refuses the empty
             // token and the caller hears "token refused" instead of waiting for ever.
-            const QJsonObject data = result ? result->dictionary().value(QStringLiteral("data")).toObject()
-                                            : QJsonObject();
+            const QJsonObject data =
+                result ? result->dictionary().value(QStringLiteral("data")).toObject() : QJsonObject();
             const QString token = data.value(QStringLiteral("token")).toString();
             {
                 QMutexLocker lock(&m_mutex);

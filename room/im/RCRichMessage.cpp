@@ -42,13 +42,15 @@ void RCRichMessage::decodeWithData(const QByteArray &data) {
     m_content = textOf(body, kContent);
     m_extra = textOf(body, kExtra);
     const QJsonValue item = body.value(kItemId);
-    m_itemID = item.isString() ? item.toString()
+    m_itemID = item.isString()   ? item.toString()
                : item.isDouble() ? ZVConvert::jsonNumberText(item).value_or(QString())
                                  : QString();
     readSenderFrom(body);
 }
 
-qint64 RCRichMessage::itemIdValue() const { return m_itemID.isNull() ? 0 : ZVConvert::leadingInteger(m_itemID); }
+qint64 RCRichMessage::itemIdValue() const {
+    return m_itemID.isNull() ? 0 : ZVConvert::leadingInteger(m_itemID);
+}
 
 void RCRichMessage::modelExtraData(const QString &currentUserId) {
     if (m_extra.isNull())
@@ -76,7 +78,9 @@ void RCRichMessage::modelExtraData(const QString &currentUserId) {
     m_messageExtra = std::move(extra);
 }
 
-QJsonObject RCRichMessage::archiveObject() const { return textsObject(); }
+QJsonObject RCRichMessage::archiveObject() const {
+    return textsObject();
+}
 
 std::shared_ptr<RCRichMessage> RCRichMessage::messageWithArchive(const QJsonObject &archive) {
     auto message = std::make_shared<RCRichMessage>();

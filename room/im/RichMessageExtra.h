@@ -21,7 +21,9 @@ public:
     const std::shared_ptr<ZVRichMessageGiftAction> &giftAction() const { return m_giftAction; }
     void setGiftAction(std::shared_ptr<ZVRichMessageGiftAction> action) { m_giftAction = std::move(action); }
     const std::shared_ptr<ZVRichMessageSilenceAction> &silenceAction() const { return m_silenceAction; }
-    void setSilenceAction(std::shared_ptr<ZVRichMessageSilenceAction> action) { m_silenceAction = std::move(action); }
+    void setSilenceAction(std::shared_ptr<ZVRichMessageSilenceAction> action) {
+        m_silenceAction = std::move(action);
+    }
 
 private:
     std::shared_ptr<ZVRichMessageGiftAction> m_giftAction;

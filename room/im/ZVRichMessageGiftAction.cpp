@@ -5,7 +5,8 @@
 #include <QMutex>
 
 ZV_RECORD_CLASS(ZVRichMessageGiftAction, nullptr, zvField(&ZVRichMessageGiftAction::m_animate, "animate"),
-                zvField(&ZVRichMessageGiftAction::m_cash, "cash"), zvField(&ZVRichMessageGiftAction::m_coin, "coin"),
+                zvField(&ZVRichMessageGiftAction::m_cash, "cash"),
+                zvField(&ZVRichMessageGiftAction::m_coin, "coin"),
                 zvField(&ZVRichMessageGiftAction::m_gift, "gift"),
                 zvField(&ZVRichMessageGiftAction::m_from_user, "from_user"),
                 zvField(&ZVRichMessageGiftAction::m_userId, "userId"),

@@ -10,6 +10,6 @@ class ZVRichMessageSilenceAction : public ZVRecord {
     ZV_FIELD(qint64, expire_time, setExpire_time)
     ZV_FIELD(qint64, server_time, setServer_time)
     ZV_FIELD(bool, is_permanent, setIs_permanent)
-    ZV_FIELD(QString, name, setName)     // the silenced user's nick name
+    ZV_FIELD(QString, name, setName)      // the silenced user's nick name
     ZV_FIELD(qint64, user_id, setUser_id) // the silenced user's id
 };

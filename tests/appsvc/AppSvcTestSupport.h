@@ -7,8 +7,8 @@
 #include "app/session/UserViewModel.h"
 #include "platform/foundation/DefaultsStore.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "sandbox/SandboxServer.h"
 #include "platform/ui/Window.h"
+#include "sandbox/SandboxServer.h"
 #include "sandbox/SandboxSessions.h"
 
 #include <QFile>

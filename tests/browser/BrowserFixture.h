@@ -30,7 +30,8 @@ class BrowserTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.start());
-        const QString services = QString::fromUtf8(QJsonDocument(server.portsJson()).toJson(QJsonDocument::Compact));
+        const QString services =
+            QString::fromUtf8(QJsonDocument(server.portsJson()).toJson(QJsonDocument::Compact));
         ASSERT_TRUE(LaunchOptions::current().parse({"zorv", "--services", services}));
         UserViewModel::sharedInstance().resetForTesting();
         UserViewModel::sharedInstance().setCurUserAll(nullptr);

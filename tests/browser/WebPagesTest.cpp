@@ -22,11 +22,12 @@ TEST_F(BrowserTest, IdentifyingHeadersGoOnlyToTheServiceOwnHosts) {
     EXPECT_EQ(names(ZVWebPages::headersForAddress(about)), all);
 
     const quint16 other = server.httpPort() == 65535 ? 1 : server.httpPort() + 1;
-    for (const QString &address : {QStringLiteral("http://127.0.0.1:%1/about").arg(other),
-                                   QStringLiteral("http://localhost:%1/about").arg(server.httpPort()),
-                                   QStringLiteral("https://127.0.0.1:%1/about").arg(server.httpPort()),
-                                   QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:alert(1)"),
-                                   QStringLiteral("http://evil.example/?u=%1").arg(server.baseUrl())})
+    for (const QString &address :
+         {QStringLiteral("http://127.0.0.1:%1/about").arg(other),
+          QStringLiteral("http://localhost:%1/about").arg(server.httpPort()),
+          QStringLiteral("https://127.0.0.1:%1/about").arg(server.httpPort()),
+          QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:alert(1)"),
+          QStringLiteral("http://evil.example/?u=%1").arg(server.baseUrl())})
         EXPECT_TRUE(ZVWebPages::headersForAddress(QUrl(address)).isEmpty()) << address.toStdString();
 }
 

@@ -18,7 +18,9 @@
 #include <cstdio>
 
 namespace {
-QString cacheDir(const char *name = "kv") { return zorvtest::homePath() + "/cache/" + name; }
+QString cacheDir(const char *name = "kv") {
+    return zorvtest::homePath() + "/cache/" + name;
+}
 
 // A value that proves its own integrity: payload then the payload's SHA-1.
 QByteArray sealed(const QByteArray &payload) {
@@ -190,7 +192,8 @@ TEST(KVDiskCache, KilledWhileWritingLeavesAReadableCache) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ZORV_KV_CRASH_DIR", dir);
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KVCacheCrashChild.WriteUntilKilled"});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=KVCacheCrashChild.WriteUntilKilled"});
         ASSERT_TRUE(child.waitForStarted(10000));
         // Kill it after a different number of writes each round.
         QByteArray out;

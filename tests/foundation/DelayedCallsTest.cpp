@@ -12,8 +12,10 @@ TEST(DelayedCalls, RunInDueOrderOnTheManualClock) {
     ManualClock clock;
     QObject owner;
     QStringList log;
-    DelayedCalls::after(&owner, 1.5, [&] { log << QStringLiteral("b@%1").arg(Clock::monotonicSeconds() - 1.0); });
-    DelayedCalls::after(&owner, 0.8, [&] { log << QStringLiteral("a@%1").arg(Clock::monotonicSeconds() - 1.0); });
+    DelayedCalls::after(&owner, 1.5,
+                        [&] { log << QStringLiteral("b@%1").arg(Clock::monotonicSeconds() - 1.0); });
+    DelayedCalls::after(&owner, 0.8,
+                        [&] { log << QStringLiteral("a@%1").arg(Clock::monotonicSeconds() - 1.0); });
     DelayedCalls::after(&owner, 0.8, [&] { log << QStringLiteral("a2"); }); // same time: scheduling order
     clock.advance(0.7);
     EXPECT_TRUE(log.isEmpty());
@@ -40,9 +42,11 @@ TEST(DelayedCalls, CancelByNameAllAndOwnerDeath) {
     auto owner = std::make_unique<QObject>();
     QObject other;
     QStringList log;
-    DelayedCalls::after(owner.get(), 1, [&] { log << "named"; }, QStringLiteral("refresh"));
+    DelayedCalls::after(
+        owner.get(), 1, [&] { log << "named"; }, QStringLiteral("refresh"));
     DelayedCalls::after(owner.get(), 1, [&] { log << "plain"; });
-    DelayedCalls::after(&other, 1, [&] { log << "other"; }, QStringLiteral("refresh"));
+    DelayedCalls::after(
+        &other, 1, [&] { log << "other"; }, QStringLiteral("refresh"));
     EXPECT_EQ(DelayedCalls::pendingCount(owner.get()), 2);
     DelayedCalls::cancel(owner.get(), QStringLiteral("refresh"));
     EXPECT_EQ(DelayedCalls::pendingCount(owner.get()), 1);

@@ -13,8 +13,10 @@ TEST(NotificationCenter, OrderSenderFilterAndContextLifetime) {
     auto a = std::make_unique<QObject>();
     QObject b;
     QStringList log;
-    nc.addObserver(a.get(), "kTest_A", [&](const Notification &n) { log << "a:" + n.userInfo.value("k").toString(); });
-    nc.addObserver(&b, "kTest_A", [&](const Notification &) { log << "b-from-sender"; }, &sender);
+    nc.addObserver(a.get(), "kTest_A",
+                   [&](const Notification &n) { log << "a:" + n.userInfo.value("k").toString(); });
+    nc.addObserver(
+        &b, "kTest_A", [&](const Notification &) { log << "b-from-sender"; }, &sender);
     nc.addObserver(&b, "kTest_B", [&](const Notification &) { log << "b:B"; });
 
     nc.post("kTest_A", &sender, {{"k", "1"}});
@@ -48,7 +50,8 @@ TEST(NotificationCenter, PostFromAWorkerArrivesOnTheMainThread) {
     auto &nc = NotificationCenter::defaultCenter();
     QObject ctx;
     bool onMain = false;
-    nc.addObserver(&ctx, "kTest_D", [&](const Notification &) { onMain = QThread::currentThread() == qApp->thread(); });
+    nc.addObserver(&ctx, "kTest_D",
+                   [&](const Notification &) { onMain = QThread::currentThread() == qApp->thread(); });
     std::thread([&] { nc.post("kTest_D"); }).join();
     EXPECT_TRUE(QTest::qWaitFor([&] { return onMain; }, 2000));
 }

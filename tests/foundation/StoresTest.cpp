@@ -16,8 +16,8 @@
 
 namespace {
 bool ownerOnly(const QString &path) {
-    return QFileInfo(path).permissions() ==
-           (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    return QFileInfo(path).permissions() == (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 } // namespace
 

@@ -82,7 +82,9 @@ public:
         QMutexLocker lock(&m_mutex);
         m_lines.push_back({message, std::this_thread::get_id()});
     }
-    void onConnectionStatusChanged(RCConnectionStatus status) override { add(QStringLiteral("status:%1").arg(status)); }
+    void onConnectionStatusChanged(RCConnectionStatus status) override {
+        add(QStringLiteral("status:%1").arg(status));
+    }
 
     // Outcome blocks that write into this recorder.
     RCIMClient::ConnectSuccess connected() {
@@ -149,15 +151,17 @@ public:
     // Connects with a fresh token for userId; true when the connect succeeded.
     bool connect(RCIMClient &client, const QString &userId, Recorder &rec) {
         const int before = int(rec.entries().size());
-        client.connectWithToken(relay->issueToken(userId), rec.connected(), rec.failed(), rec.tokenIncorrect());
-        return QTest::qWaitFor([&] { return rec.whats().mid(before).contains(QStringLiteral("success:") + userId); },
-                               5000);
+        client.connectWithToken(relay->issueToken(userId), rec.connected(), rec.failed(),
+                                rec.tokenIncorrect());
+        return QTest::qWaitFor(
+            [&] { return rec.whats().mid(before).contains(QStringLiteral("success:") + userId); }, 5000);
     }
 
     bool join(RCIMClient &client, const QString &room, Recorder &rec) {
         const int before = int(rec.entries().size());
         client.joinChatRoom(room, -1, rec.done(QStringLiteral("joined")), rec.failed());
-        return QTest::qWaitFor([&] { return rec.whats().mid(before).contains(QStringLiteral("joined")); }, 5000);
+        return QTest::qWaitFor([&] { return rec.whats().mid(before).contains(QStringLiteral("joined")); },
+                               5000);
     }
 
     SandboxServer server;

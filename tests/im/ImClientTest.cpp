@@ -37,17 +37,21 @@ QByteArray richLine(int itemId, const QString &text, const QString &claimedId = 
         .toJson(QJsonDocument::Compact);
 }
 
-std::shared_ptr<RCMessageContent> raw(const QByteArray &body, const QString &type = QStringLiteral("RC:RichMsg")) {
+std::shared_ptr<RCMessageContent> raw(const QByteArray &body,
+                                      const QString &type = QStringLiteral("RC:RichMsg")) {
     return std::make_shared<RawContent>(type, body);
 }
 
 // Receives rich lines as raw bodies so the test sees exactly what the relay forwarded.
 void registerRaw(RCIMClient &client) {
-    client.registerMessageType(QStringLiteral("RC:RichMsg"),
-                               [] { return std::make_shared<RawContent>(QStringLiteral("RC:RichMsg"), QByteArray()); });
+    client.registerMessageType(QStringLiteral("RC:RichMsg"), [] {
+        return std::make_shared<RawContent>(QStringLiteral("RC:RichMsg"), QByteArray());
+    });
 }
 
-QByteArray bodyOf(const RCMessage &m) { return m.content->encode(); }
+QByteArray bodyOf(const RCMessage &m) {
+    return m.content->encode();
+}
 
 // Two connected users; Bob's hook records the raw lines he gets.
 struct AliceAndBob {
@@ -82,7 +86,8 @@ TEST(ImClient, EachConnectGetsExactlyOneOutcomeOnAClientThread) {
         {"unknown token", kAppKey, service.relayUrl(), false, QStringLiteral("token")},
         {"wrong application key", QStringLiteral("nope"), service.relayUrl(), true,
          QStringLiteral("error:%1").arg(RC_APP_KEY_INVALID)},
-        {"never started", QString(), service.relayUrl(), true, QStringLiteral("error:%1").arg(RC_NOT_INITIALIZED)},
+        {"never started", QString(), service.relayUrl(), true,
+         QStringLiteral("error:%1").arg(RC_NOT_INITIALIZED)},
         {"relay unreachable", kAppKey, deadUrl, true, QStringLiteral("error:%1").arg(RC_NOT_CONNECTED)},
     };
     for (const Case &c : cases) {
@@ -91,7 +96,8 @@ TEST(ImClient, EachConnectGetsExactlyOneOutcomeOnAClientThread) {
         RCIMClient client;
         client.initWithAppKey(c.appKey);
         client.setServerUrl(c.url);
-        const QString token = c.validToken ? service.relay->issueToken(QStringLiteral("4242")) : QStringLiteral("x");
+        const QString token =
+            c.validToken ? service.relay->issueToken(QStringLiteral("4242")) : QStringLiteral("x");
         client.connectWithToken(token, rec.connected(), rec.failed(), rec.tokenIncorrect());
         ASSERT_TRUE(rec.waitFor(1));
         QTest::qWait(50); // room for a wrong second outcome
@@ -111,7 +117,8 @@ TEST(ImClient, ALaterConnectOrALogoutCancelsTheConnectUnderWayAndTheCurrentUserF
     EXPECT_FALSE(client->currentUserInfo().has_value());
     EXPECT_FALSE(client->updateCurrentUserInfo(QStringLiteral("x"), QStringLiteral("1")));
 
-    client->connectWithToken(service.relay->issueToken("1"), first.connected(), first.failed(), first.tokenIncorrect());
+    client->connectWithToken(service.relay->issueToken("1"), first.connected(), first.failed(),
+                             first.tokenIncorrect());
     client->connectWithToken(service.relay->issueToken("2"), second.connected(), second.failed(),
                              second.tokenIncorrect());
     ASSERT_TRUE(second.waitFor(1));
@@ -124,7 +131,8 @@ TEST(ImClient, ALaterConnectOrALogoutCancelsTheConnectUnderWayAndTheCurrentUserF
     EXPECT_TRUE(client->updateCurrentUserInfo(QStringLiteral("小明"), QStringLiteral("2")));
     EXPECT_EQ(client->currentUserInfo()->name, QStringLiteral("小明"));
 
-    client->connectWithToken(service.relay->issueToken("3"), third.connected(), third.failed(), third.tokenIncorrect());
+    client->connectWithToken(service.relay->issueToken("3"), third.connected(), third.failed(),
+                             third.tokenIncorrect());
     client->logout();
     ASSERT_TRUE(third.waitFor(1));
     client->waitUntilIdle();
@@ -148,8 +156,8 @@ TEST(ImClient, TwoClientsExchangeLinesInOrderWithRelayStampedSendersAndNoHistory
 
     const int n = 40;
     for (int i = 0; i < n; ++i)
-        alice->sendMessage(ConversationType_CHATROOM, "room-1", raw(richLine(199, QString::number(i))), {}, {},
-                           a.sent(), a.sendFailed());
+        alice->sendMessage(ConversationType_CHATROOM, "room-1", raw(richLine(199, QString::number(i))), {},
+                           {}, a.sent(), a.sendFailed());
     ASSERT_TRUE(b.waitForUserLines(n));
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.whats().filter("sent:").size() == n + 1; }, 5000));
     bob->waitUntilIdle();
@@ -159,7 +167,8 @@ TEST(ImClient, TwoClientsExchangeLinesInOrderWithRelayStampedSendersAndNoHistory
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE(i);
         const RCMessage &m = lines[i].message;
-        EXPECT_EQ(QJsonDocument::fromJson(bodyOf(m)).object().value("content").toString(), QString::number(i));
+        EXPECT_EQ(QJsonDocument::fromJson(bodyOf(m)).object().value("content").toString(),
+                  QString::number(i));
         EXPECT_EQ(m.senderUserId, "1001");
         ASSERT_TRUE(m.content->senderUserInfo());
         EXPECT_EQ(m.content->senderUserInfo()->userId, "1001"); // not the "666" the body claimed
@@ -182,8 +191,8 @@ TEST(ImClient, RelayRefusesSilencedUsersReservedKindsAndOversizedBodies) {
     alice->setReceiveMessageDelegate(&a, nullptr);
     alice->joinChatRoom("room-1", -1, a.done("joined"), a.failed());
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.whats().contains("error:23408"); }, 5000));
-    bob->sendMessage(ConversationType_CHATROOM, "room-1", RCTextMessage::messageWithContent("hi"), {}, {}, b.sent(),
-                     b.sendFailed());
+    bob->sendMessage(ConversationType_CHATROOM, "room-1", RCTextMessage::messageWithContent("hi"), {}, {},
+                     b.sent(), b.sendFailed());
     ASSERT_TRUE(a.waitForUserLines(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !b.whats().filter("sent:").isEmpty(); }, 5000));
     EXPECT_EQ(a.userLines()[0].message.objectName, "RC:TxtMsg");
@@ -209,7 +218,8 @@ TEST(ImClient, RelayRefusesSilencedUsersReservedKindsAndOversizedBodies) {
         for (const Case &c : cases) {
             SCOPED_TRACE(c.name);
             const int before = int(rec.entries().size());
-            client.sendMessage(ConversationType_CHATROOM, "room-1", c.content, {}, {}, rec.sent(), rec.sendFailed());
+            client.sendMessage(ConversationType_CHATROOM, "room-1", c.content, {}, {}, rec.sent(),
+                               rec.sendFailed());
             ASSERT_TRUE(rec.waitFor(before + 1));
             EXPECT_EQ(rec.whats().mid(before).filter("send").value(0),
                       QStringLiteral("sendError:%1").arg(c.expectedCode));
@@ -245,7 +255,8 @@ TEST(ImClient, ADroppedConnectionEndsPendingCallsOnceAndLogoutThenConnectWorksAg
 
     // Calls queued right before the connection goes away each still get one outcome.
     const int before = int(a.entries().size());
-    alice->sendMessage(ConversationType_CHATROOM, "room-1", raw(richLine(199, "x")), {}, {}, a.sent(), a.sendFailed());
+    alice->sendMessage(ConversationType_CHATROOM, "room-1", raw(richLine(199, "x")), {}, {}, a.sent(),
+                       a.sendFailed());
     alice->joinChatRoom("room-2", -1, a.done("joined2"), a.failed());
     alice->logout();
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.whats().contains("status:12"); }, 5000));
@@ -257,8 +268,8 @@ TEST(ImClient, ADroppedConnectionEndsPendingCallsOnceAndLogoutThenConnectWorksAg
 
     // Calls after logout fail at once; a second start is harmless; a new connect works.
     alice->joinChatRoom("room-1", -1, a.done("joined3"), a.failed());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.whats().contains(QStringLiteral("error:%1").arg(RC_NOT_CONNECTED)); },
-                                5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return a.whats().contains(QStringLiteral("error:%1").arg(RC_NOT_CONNECTED)); }, 5000));
     alice->initWithAppKey(kAppKey);
     alice->initWithAppKey(kAppKey);
     ASSERT_TRUE(service.connect(*alice, "1001", a));
@@ -266,13 +277,17 @@ TEST(ImClient, ADroppedConnectionEndsPendingCallsOnceAndLogoutThenConnectWorksAg
 
     // The relay side drops: the hook hears it and later calls fail instead of hanging.
     service.relay->disconnectUser("1001");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.whats().contains(QStringLiteral("status:%1").arg(
-                                                  ConnectionStatus_NETWORK_UNAVAILABLE)); },
-                                5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return a.whats().contains(QStringLiteral("status:%1").arg(ConnectionStatus_NETWORK_UNAVAILABLE));
+        },
+        5000));
     const int afterDrop = int(a.entries().size());
-    alice->sendMessage(ConversationType_CHATROOM, "room-1", raw(richLine(199, "x")), {}, {}, a.sent(), a.sendFailed());
+    alice->sendMessage(ConversationType_CHATROOM, "room-1", raw(richLine(199, "x")), {}, {}, a.sent(),
+                       a.sendFailed());
     ASSERT_TRUE(a.waitFor(afterDrop + 1));
-    EXPECT_EQ(a.whats().mid(afterDrop).filter("send"), QStringList{QStringLiteral("sendError:%1").arg(RC_NOT_CONNECTED)});
+    EXPECT_EQ(a.whats().mid(afterDrop).filter("send"),
+              QStringList{QStringLiteral("sendError:%1").arg(RC_NOT_CONNECTED)});
     alice->setConnectionStatusDelegate(nullptr);
 }
 
@@ -337,7 +352,8 @@ TEST(ImClient, AHookThatFallsBehindLosesLinesInsteadOfGrowingTheQueue) {
     EXPECT_EQ(answer.value("error").toInt(-1), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return client->droppedMessageCount() > 0; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return int(client->droppedMessageCount()) + RCIMClient::kMaxWaitingMessages >= flood + 1; }, 10000));
+        [&] { return int(client->droppedMessageCount()) + RCIMClient::kMaxWaitingMessages >= flood + 1; },
+        10000));
     hook.release();
     client->waitUntilIdle();
     EXPECT_EQ(hook.seen.load(), RCIMClient::kMaxWaitingMessages);
@@ -359,25 +375,29 @@ TEST(ImClient, TheTokenRouteSpeaksForTheCallerAndTheTestControlsReachTheRoom) {
     EXPECT_EQ(mine.value("data").toObject().value("userId").toString(), sample->id);
 
     // A claimed id without its session token is a lost session, not an identity.
-    EXPECT_EQ(postJson(base + "/live/chat/token", {{"room_id", "7"}}, {{"acc_id", sampleId}}).value("error").toInt(),
+    EXPECT_EQ(postJson(base + "/live/chat/token", {{"room_id", "7"}}, {{"acc_id", sampleId}})
+                  .value("error")
+                  .toInt(),
               SandboxSessions::kSessionInvalid);
     const QJsonObject visitor = postJson(base + "/live/chat/token", {{"room_id", "7"}});
     const QString visitorId = visitor.value("data").toObject().value("userId").toString();
     EXPECT_TRUE(visitorId.startsWith("visitor_"));
-    EXPECT_NE(postJson(base + "/live/chat/token", {}).value("data").toObject().value("userId").toString(), visitorId);
+    EXPECT_NE(postJson(base + "/live/chat/token", {}).value("data").toObject().value("userId").toString(),
+              visitorId);
 
     Recorder rec;
     auto client = service.makeClient();
     registerRaw(*client);
     client->setReceiveMessageDelegate(&rec, nullptr);
-    client->connectWithToken(mine.value("data").toObject().value("token").toString(), rec.connected(), rec.failed(),
-                             rec.tokenIncorrect());
+    client->connectWithToken(mine.value("data").toObject().value("token").toString(), rec.connected(),
+                             rec.failed(), rec.tokenIncorrect());
     ASSERT_TRUE(rec.waitFor(1));
     EXPECT_EQ(rec.whats(), QStringList{"success:" + sample->id});
     ASSERT_TRUE(service.join(*client, "room-7", rec));
     ASSERT_TRUE(rec.waitForLines(1)); // the relay's own join notice (item 200) about us
 
-    EXPECT_EQ(postJson(base + "/sandbox/chat/silence", {{"room_id", "room-7"}}).value("error").toInt(0), 10001);
+    EXPECT_EQ(postJson(base + "/sandbox/chat/silence", {{"room_id", "room-7"}}).value("error").toInt(0),
+              10001);
     postJson(base + "/sandbox/chat/silence", {{"room_id", "room-7"}, {"user_id", sample->id}, {"time", 300}});
     postJson(base + "/sandbox/chat/system",
              {{"room_id", "room-7"}, {"body", QJsonObject{{"content", "公告"}, {"item_id", "2"}}}});

@@ -47,7 +47,9 @@ protected:
         return player;
     }
 
-    static VideoSurfaceView *surface(MediaPlayerController &player) { return static_cast<VideoSurfaceView *>(player.view()); }
+    static VideoSurfaceView *surface(MediaPlayerController &player) {
+        return static_cast<VideoSurfaceView *>(player.view());
+    }
 
     SandboxServer server;
     QWidget host;
@@ -127,7 +129,8 @@ TEST_F(MediaPlayback, PauseAndPlayChangeThePlaybackStateAndFreezeThePicture) {
 
     player->play();
     EXPECT_TRUE(player->isPlaying());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->statistics().currentPlaybackTime_s > pausedAt + 0.2; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return player->statistics().currentPlaybackTime_s > pausedAt + 0.2; }, 5000));
     player->setMuted(true);
     EXPECT_TRUE(player->isMuted());
 }
@@ -140,8 +143,10 @@ TEST_F(MediaPlayback, FailuresFinishWithTheirErrorCodes) {
     closed.close();
 
     const FinishCase cases[] = {
-        {"connection refused", QStringLiteral("http://127.0.0.1:%1/live.flv").arg(closedPort), true, MediaError::ConnectionFailed},
-        {"host not resolvable", QStringLiteral("http://no-such-host.invalid/live.flv"), false, MediaError::HostNotResolved},
+        {"connection refused", QStringLiteral("http://127.0.0.1:%1/live.flv").arg(closedPort), true,
+         MediaError::ConnectionFailed},
+        {"host not resolvable", QStringLiteral("http://no-such-host.invalid/live.flv"), false,
+         MediaError::HostNotResolved},
         {"missing stream", stream("/stream/r1/999.flv").toString(), true, AVERROR_HTTP_NOT_FOUND},
     };
     for (const FinishCase &c : cases) {
@@ -175,14 +180,13 @@ TEST_F(MediaPlayback, RefusesAddressesOutsideTheNetworkProtocols) {
     ASSERT_TRUE(files.start());
     // A playlist that names a local file as its segment.
     zorvtest::TestHttpServer::Response playlist;
-    playlist.body = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nfile://" + secret.fileName().toUtf8() + "\n#EXT-X-ENDLIST\n";
+    playlist.body = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nfile://" + secret.fileName().toUtf8() +
+                    "\n#EXT-X-ENDLIST\n";
     playlist.contentType = "application/vnd.apple.mpegurl";
     files.answerAll(playlist);
     const QString addresses[] = {
-        QUrl::fromLocalFile(secret.fileName()).toString(),
-        secret.fileName(),
-        QStringLiteral("concat:") + secret.fileName(),
-        QStringLiteral("ftp://127.0.0.1/live.flv"),
+        QUrl::fromLocalFile(secret.fileName()).toString(), secret.fileName(),
+        QStringLiteral("concat:") + secret.fileName(),     QStringLiteral("ftp://127.0.0.1/live.flv"),
         files.baseUrl() + QStringLiteral("/evil.m3u8"),
     };
     for (const QString &address : addresses) {
@@ -251,7 +255,8 @@ TEST_F(MediaPlayback, ReloadWithFlushReportsPreparedAgain) {
     ASSERT_TRUE(probe.waitFor(N::IsPreparedToPlayDidChange, 2));
     ASSERT_TRUE(probe.waitFor(N::NaturalSizeAvailable, 2));
     EXPECT_EQ(player->naturalSize(), QSize(640, 360));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return surface(*player)->currentFrame().size() == QSize(640, 360); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return surface(*player)->currentFrame().size() == QSize(640, 360); }, 10000));
     EXPECT_TRUE(player->isPlaying());
     EXPECT_EQ(player->contentURL(), stream("/stream/r1/264/index.m3u8"));
     EXPECT_EQ(probe.count(N::PlaybackDidFinish), 0);
@@ -286,7 +291,8 @@ TEST_F(MediaPlayback, StallSetsTheStalledBitCountsItAndPlaysOnNearTheLiveEdge) {
     }
     // Playing on: the delay behind the live edge stays within the buffer limit plus a second.
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->statistics().currentPlaybackTime_s > 0; }, 5000));
-    const double delay_s = double(streams->liveEdge_ms()) / 1000.0 - player->statistics().currentPlaybackTime_s;
+    const double delay_s =
+        double(streams->liveEdge_ms()) / 1000.0 - player->statistics().currentPlaybackTime_s;
     EXPECT_LE(delay_s, player->maxBufferTime() + 1.0);
     EXPECT_GT(player->statistics().bufferEmptyDuration_s, 1.0);
 }
@@ -317,7 +323,8 @@ TEST_F(MediaPlayback, StatisticsAreFilledAfterTwoSeconds) {
     player->prepareToPlay();
     ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
     const double start = player->statistics().currentPlaybackTime_s;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->statistics().currentPlaybackTime_s >= start + 2.0; }, 8000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return player->statistics().currentPlaybackTime_s >= start + 2.0; }, 8000));
     const MediaPlayerStatistics s = player->statistics();
     EXPECT_TRUE(s.version.contains("FFmpeg"));
     EXPECT_DOUBLE_EQ(s.maxBufferTime_s, 5.0);
@@ -330,7 +337,7 @@ TEST_F(MediaPlayback, StatisticsAreFilledAfterTwoSeconds) {
 }
 
 TEST_F(MediaPlayback, PlaysVideoOnItsOwnClockWithoutASoundDevice) {
-    if (media::AudioOutput::deviceSpec().isValid())
+    if (media::AudioOutput::deviceFormat().isValid())
         GTEST_SKIP() << "this machine has a sound device; the video-only clock is not in use";
     auto player = makePlayer(stream("/stream/r3/259.flv"));
     PlayerProbe probe(*player);
@@ -339,7 +346,8 @@ TEST_F(MediaPlayback, PlaysVideoOnItsOwnClockWithoutASoundDevice) {
     const double start = player->statistics().currentPlaybackTime_s;
     QElapsedTimer wall;
     wall.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->statistics().currentPlaybackTime_s >= start + 1.0; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return player->statistics().currentPlaybackTime_s >= start + 1.0; }, 5000));
     // Real-time pace: a second of pictures takes about a second, not a burst.
     EXPECT_GE(wall.elapsed(), 600);
     EXPECT_GT(surface(*player)->framesShown(), 10);

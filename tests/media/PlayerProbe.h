@@ -23,9 +23,9 @@ public:
 
     explicit PlayerProbe(MediaPlayerController &player) : m_player(player) {
         for (const QString &name :
-             {MediaPlayerNotification::IsPreparedToPlayDidChange, MediaPlayerNotification::PlaybackStateDidChange,
-              MediaPlayerNotification::LoadStateDidChange, MediaPlayerNotification::NaturalSizeAvailable,
-              MediaPlayerNotification::PlaybackDidFinish}) {
+             {MediaPlayerNotification::IsPreparedToPlayDidChange,
+              MediaPlayerNotification::PlaybackStateDidChange, MediaPlayerNotification::LoadStateDidChange,
+              MediaPlayerNotification::NaturalSizeAvailable, MediaPlayerNotification::PlaybackDidFinish}) {
             NotificationCenter::defaultCenter().addObserver(this, name, [this](const Notification &n) {
                 if (n.object != &m_player)
                     return;
@@ -36,7 +36,8 @@ public:
     }
 
     int count(const QString &name) const {
-        return int(std::count_if(m_posts.begin(), m_posts.end(), [&](const Post &p) { return p.name == name; }));
+        return int(
+            std::count_if(m_posts.begin(), m_posts.end(), [&](const Post &p) { return p.name == name; }));
     }
     bool waitFor(const QString &name, int atLeast = 1, int timeout_ms = 10000) {
         return QTest::qWaitFor([&] { return count(name) >= atLeast; }, timeout_ms);

@@ -47,22 +47,27 @@ public:
                            "daemon off;\nmaster_process off;\nworker_processes 1;\n"
                            "pid %2/nginx.pid;\nerror_log %2/error.log warn;\n"
                            "events { worker_connections 64; }\n"
-                           "rtmp { server { listen 127.0.0.1:%3; application live { live on; wait_key on; wait_video on; } } }\n")
+                           "rtmp { server { listen 127.0.0.1:%3; application live { live on; wait_key on; "
+                           "wait_video on; } } }\n")
                        .arg(kRtmpModule, m_dir.path())
                        .arg(m_port)
                        .toUtf8());
         conf.close();
-        m_nginx.start(nginx, {"-p", m_dir.path(), "-e", m_dir.filePath("error.log"), "-c", m_dir.filePath("nginx.conf")});
+        m_nginx.start(nginx, {"-p", m_dir.path(), "-e", m_dir.filePath("error.log"), "-c",
+                              m_dir.filePath("nginx.conf")});
         if (!m_nginx.waitForStarted(5000))
             return "nginx did not start: " + m_nginx.errorString();
-        if (!QTest::qWaitFor([&] { return listening(m_port) || m_nginx.state() == QProcess::NotRunning; }, 5000) ||
+        if (!QTest::qWaitFor([&] { return listening(m_port) || m_nginx.state() == QProcess::NotRunning; },
+                             5000) ||
             m_nginx.state() == QProcess::NotRunning) {
             QFile log(m_dir.filePath("error.log"));
             log.open(QIODevice::ReadOnly);
-            return "nginx did not listen: " + QString::fromUtf8(log.readAll() + m_nginx.readAllStandardError()).trimmed();
+            return "nginx did not listen: " +
+                   QString::fromUtf8(log.readAll() + m_nginx.readAllStandardError()).trimmed();
         }
         m_feed.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-stream_loop", "-1", "-i",
-                                QStringLiteral(ZORV_STREAM_DIR "/259/clip.flv"), "-c", "copy", "-f", "flv", publishUrl()});
+                                QStringLiteral(ZORV_STREAM_DIR "/259/clip.flv"), "-c", "copy", "-f", "flv",
+                                publishUrl()});
         if (!m_feed.waitForStarted(5000))
             return "the ffmpeg tool did not start";
         return {};

@@ -1,5 +1,5 @@
-#include "sandbox/SandboxServer.h"
 #include "sandbox/StreamService.h"
+#include "sandbox/SandboxServer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -36,7 +36,8 @@ Fetched fetch(const QString &url, qint64 firstBytes = -1) {
 }
 
 qint64 mediaSequence(const QByteArray &playlist) {
-    const QRegularExpressionMatch m = QRegularExpression("#EXT-X-MEDIA-SEQUENCE:(\\d+)").match(QString::fromLatin1(playlist));
+    const QRegularExpressionMatch m =
+        QRegularExpression("#EXT-X-MEDIA-SEQUENCE:(\\d+)").match(QString::fromLatin1(playlist));
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
@@ -58,7 +59,11 @@ TEST(StreamService, ServesASlidingLivePlaylistAndItsSegments) {
     EXPECT_EQ(segment.body.at(0), char(0x47)); // MPEG-TS sync byte
 
     // A second later the window has moved on by one segment.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mediaSequence(fetch(server.baseUrl() + "/stream/room-9/261/index.m3u8").body) > sequence; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return mediaSequence(fetch(server.baseUrl() + "/stream/room-9/261/index.m3u8").body) > sequence;
+        },
+        3000));
 }
 
 TEST(StreamService, FlvStartsWithItsHeaderAndRefusesUnknownStreams) {
@@ -68,7 +73,8 @@ TEST(StreamService, FlvStartsWithItsHeaderAndRefusesUnknownStreams) {
     EXPECT_EQ(flv.status, 200);
     EXPECT_TRUE(flv.body.startsWith("FLV"));
 
-    for (const char *path : {"/stream/7/123.flv", "/stream/7/259/other.m3u8", "/stream/7/259/segx.ts", "/stream/a b/259.flv"}) {
+    for (const char *path :
+         {"/stream/7/123.flv", "/stream/7/259/other.m3u8", "/stream/7/259/segx.ts", "/stream/a b/259.flv"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(fetch(server.baseUrl() + path).status, 404);
     }

@@ -18,9 +18,9 @@ TEST(VideoSurfaceView, FitsThePictureInsideItsBoundsWithBlackBars) {
         QPoint bar;     // inside a black bar
         QPoint picture; // inside the picture
     } cases[] = {
-        {QSize(300, 300), QPoint(150, 20), QPoint(150, 150)},   // taller: bars above and below
-        {QSize(400, 100), QPoint(20, 50), QPoint(200, 50)},     // wider: bars left and right
-        {QSize(375, 211), QPoint(-1, -1), QPoint(2, 2)},        // same shape: no bars
+        {QSize(300, 300), QPoint(150, 20), QPoint(150, 150)}, // taller: bars above and below
+        {QSize(400, 100), QPoint(20, 50), QPoint(200, 50)},   // wider: bars left and right
+        {QSize(375, 211), QPoint(-1, -1), QPoint(2, 2)},      // same shape: no bars
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bounds.width());

@@ -24,7 +24,8 @@ protected:
 
     // Sends a cached GET to /debug/reply answering `answer`, keyed by `key`.
     std::shared_ptr<Outcome> sendCached(const QString &answer, const QString &key = "/api/home") {
-        auto request = ZVAPIRequest::create(QVariantMap{{"envelope", answer}}, "/debug/reply", ZVRequestMethodGET);
+        auto request =
+            ZVAPIRequest::create(QVariantMap{{"envelope", answer}}, "/debug/reply", ZVRequestMethodGET);
         request->setEnableCache(true);
         request->setCacheKey(key);
         ZVAPISuccessBlock success;
@@ -44,7 +45,9 @@ protected:
     }
 };
 
-int dataOf(const Outcome &o) { return o.result ? o.result->dictionary().value("data").toInt() : -1; }
+int dataOf(const Outcome &o) {
+    return o.result ? o.result->dictionary().value("data").toInt() : -1;
+}
 } // namespace
 
 TEST(APIRequestKey, SameParametersGiveTheSameKey) {
@@ -125,7 +128,8 @@ TEST_F(APIRequest, LayersAndEmptying) {
 }
 
 TEST_F(APIRequest, CachingOffNeverStoresOrServes) {
-    auto request = ZVAPIRequest::create(QVariantMap{{"envelope", envelope(0, 1)}}, "/debug/reply", ZVRequestMethodGET);
+    auto request =
+        ZVAPIRequest::create(QVariantMap{{"envelope", envelope(0, 1)}}, "/debug/reply", ZVRequestMethodGET);
     ZVAPISuccessBlock success;
     ZVAPIFailureBlock failure;
     auto outcome = blocksFor(&success, &failure);

@@ -13,18 +13,27 @@ TEST(Envelope, ReactionTable) {
         qint64 code;
         QStringList reactions;
     };
-    const QString generic179990 =
-        QStringLiteral("toast:The operation couldn’t be completed. (com.pavrinel.quenlark.apierror error 179990.)");
+    const QString generic179990 = QStringLiteral(
+        "toast:The operation couldn’t be completed. (com.pavrinel.quenlark.apierror error 179990.)");
     const std::vector<Row> rows = {
         {"success with a shown msg", QJsonObject{{"error", 0}, {"msg", "hi"}, {"show", true}}, 0, {}},
-        {"failure shown", QJsonObject{{"error", 5}, {"msg", "余额不足"}, {"show", true}}, 5, {"toast:余额不足"}},
+        {"failure shown",
+         QJsonObject{{"error", 5}, {"msg", "余额不足"}, {"show", true}},
+         5,
+         {"toast:余额不足"}},
         {"failure not shown", QJsonObject{{"error", 5}, {"msg", "quiet"}, {"show", false}}, 5, {}},
-        {"session invalid, not shown", QJsonObject{{"error", 110010}, {"msg", "x"}, {"show", false}}, 110010,
+        {"session invalid, not shown",
+         QJsonObject{{"error", 110010}, {"msg", "x"}, {"show", false}},
+         110010,
          {"logout"}},
         {"session invalid as text", QJsonObject{{"error", "110010"}}, 110010, {"logout"}},
-        {"upgrade shown", QJsonObject{{"error", 179990}, {"msg", "请升级"}, {"show", true}}, 179990,
+        {"upgrade shown",
+         QJsonObject{{"error", 179990}, {"msg", "请升级"}, {"show", true}},
+         179990,
          {"toast:请升级", "version"}},
-        {"upgrade shown without msg", QJsonObject{{"error", 179990}, {"show", true}}, 179990,
+        {"upgrade shown without msg",
+         QJsonObject{{"error", 179990}, {"show", true}},
+         179990,
          {generic179990, "version"}},
         {"show as number 1", QJsonObject{{"error", 7}, {"msg", "m"}, {"show", 1}}, 7, {"toast:m"}},
         {"show as number 0", QJsonObject{{"error", 7}, {"msg", "m"}, {"show", 0}}, 7, {}},

@@ -14,7 +14,9 @@ const char *kRoomJSON = R"({
     "tag": "热", "tag_color": "#ff0000", "acc_id": "u9", "followed": "1", "master_detail": "hi",
     "roomt_id": "88", "vdo_status": 1})";
 
-std::shared_ptr<IdsFeedItem> feed(const QJsonObject &o) { return ZVModel::modelFromDictionary<IdsFeedItem>(o); }
+std::shared_ptr<IdsFeedItem> feed(const QJsonObject &o) {
+    return ZVModel::modelFromDictionary<IdsFeedItem>(o);
+}
 } // namespace
 
 TEST(FeedItem, TheTwoBuildersFillDifferentFields) {
@@ -59,11 +61,17 @@ TEST(FeedItem, EqualityTable) {
     };
     const std::vector<Row> rows = {
         {"same jump id", {{"jump_id", "1"}, {"img", "x"}}, {{"jump_id", "1"}, {"img", "y"}}, true},
-        {"different jump, same column", {{"jump_id", "1"}, {"column_id", "c"}}, {{"jump_id", "2"}, {"column_id", "c"}}, true},
+        {"different jump, same column",
+         {{"jump_id", "1"}, {"column_id", "c"}},
+         {{"jump_id", "2"}, {"column_id", "c"}},
+         true},
         {"same account only", {{"acc_id", "u"}}, {{"acc_id", "u"}}, true},
         {"all absent", {}, {}, false},
         {"empty texts match", {{"jump_id", ""}}, {{"jump_id", ""}}, true},
-        {"different everything", {{"jump_id", "1"}, {"acc_id", "u"}}, {{"jump_id", "2"}, {"acc_id", "v"}}, false},
+        {"different everything",
+         {{"jump_id", "1"}, {"acc_id", "u"}},
+         {{"jump_id", "2"}, {"acc_id", "v"}},
+         false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -78,8 +86,12 @@ TEST(FeedItem, AnchorAndOnlineTexts) {
         QJsonValue online;
         const char *shown;
     };
-    for (const Row &row : std::vector<Row>{{"9999", "9999"}, {"10000", "1.0万"}, {"12345", "1.2万"}, {"abc", "0"},
-                                           {QJsonValue(QJsonValue::Undefined), "0"}, {"12abc", "12"}}) {
+    for (const Row &row : std::vector<Row>{{"9999", "9999"},
+                                           {"10000", "1.0万"},
+                                           {"12345", "1.2万"},
+                                           {"abc", "0"},
+                                           {QJsonValue(QJsonValue::Undefined), "0"},
+                                           {"12abc", "12"}}) {
         QJsonObject o;
         if (!row.online.isUndefined())
             o.insert("online", row.online);
@@ -90,8 +102,12 @@ TEST(FeedItem, AnchorAndOnlineTexts) {
         QJsonValue followed;
         bool expected;
     };
-    for (const FollowRow &row : std::vector<FollowRow>{{"1", true}, {"0", false}, {"true", true}, {"YES", true},
-                                                       {"", false}, {QJsonValue(QJsonValue::Undefined), false}}) {
+    for (const FollowRow &row : std::vector<FollowRow>{{"1", true},
+                                                       {"0", false},
+                                                       {"true", true},
+                                                       {"YES", true},
+                                                       {"", false},
+                                                       {QJsonValue(QJsonValue::Undefined), false}}) {
         QJsonObject o{{"acc_id", "u1"}, {"follow_number", "-5"}, {"roomt_id", "9"}, {"vdo_status", 1}};
         if (!row.followed.isUndefined())
             o.insert("followed", row.followed);

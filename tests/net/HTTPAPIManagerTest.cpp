@@ -10,8 +10,8 @@ using namespace nettest;
 
 namespace {
 std::shared_ptr<UserAllItem> loggedInRecord(const QString &userId, const QString &tokenId) {
-    return ZVJSONMapper::modelWithJSON<UserAllItem>(
-        QJsonObject{{"user", QJsonObject{{"id", userId}, {"nick_name", "n"}}}, {"token", QJsonObject{{"id", tokenId}}}});
+    return ZVJSONMapper::modelWithJSON<UserAllItem>(QJsonObject{
+        {"user", QJsonObject{{"id", userId}, {"nick_name", "n"}}}, {"token", QJsonObject{{"id", tokenId}}}});
 }
 
 QString envelopeText(const QJsonObject &envelope) {
@@ -105,14 +105,31 @@ TEST_F(HTTPAPIManager, ExactlyOneBlockRunsOnceOnTheMainThreadForEveryOutcome) {
         {"envelope 0", "/debug/reply", {{"envelope", envelopeText(ok)}}, true, 0},
         {"numeric text 0", "/debug/reply", {{"envelope", envelopeText(numericTextError)}}, true, 0},
         {"no error key", "/debug/reply", {{"envelope", envelopeText(noError)}}, false, ZVAPIErrorCodeMissing},
-        {"non-numeric error", "/debug/reply", {{"envelope", envelopeText(textError)}}, false, ZVAPIErrorCodeMissing},
+        {"non-numeric error",
+         "/debug/reply",
+         {{"envelope", envelopeText(textError)}},
+         false,
+         ZVAPIErrorCodeMissing},
         {"failure code", "/debug/reply", {{"envelope", envelopeText(failing)}}, false, 5},
-        {"status 500", "/debug/reply", {{"status", 500}, {"envelope", envelopeText(ok)}}, false,
+        {"status 500",
+         "/debug/reply",
+         {{"status", 500}, {"envelope", envelopeText(ok)}},
+         false,
          ZVHTTPAPIManager::TransportErrorBadStatus},
-        {"status 200 not JSON", "/debug/reply", {{"raw", "<html>hello</html>"}}, false,
+        {"status 200 not JSON",
+         "/debug/reply",
+         {{"raw", "<html>hello</html>"}},
+         false,
          ZVHTTPAPIManager::TransportErrorCannotDecode},
-        {"status 200 empty body", "/debug/reply", {{"raw", ""}}, false, ZVHTTPAPIManager::TransportErrorCannotDecode},
-        {"status 204", "/debug/reply", {{"status", 204}, {"raw", ""}}, false,
+        {"status 200 empty body",
+         "/debug/reply",
+         {{"raw", ""}},
+         false,
+         ZVHTTPAPIManager::TransportErrorCannotDecode},
+        {"status 204",
+         "/debug/reply",
+         {{"status", 204}, {"raw", ""}},
+         false,
          ZVHTTPAPIManager::TransportErrorCannotDecode},
     };
     for (const Row &row : rows) {
@@ -194,12 +211,12 @@ TEST_F(HTTPAPIManager, ErrorReactionRunsBeforeTheFailureBlock) {
     ZVAPIFailureBlock failure;
     auto outcome = blocksFor(&success, &failure);
     QStringList seenAtFailure;
-    ZVHTTPAPIManager::manager().sendRequestWithPath(
-        "/debug/reply", ZVRequestMethodPOST, {{"envelope", envelopeText(env)}}, success,
-        [&, failure](const ZVError &e) {
-            seenAtFailure = reactions();
-            failure(e);
-        });
+    ZVHTTPAPIManager::manager().sendRequestWithPath("/debug/reply", ZVRequestMethodPOST,
+                                                    {{"envelope", envelopeText(env)}}, success,
+                                                    [&, failure](const ZVError &e) {
+                                                        seenAtFailure = reactions();
+                                                        failure(e);
+                                                    });
     settle(*outcome);
     EXPECT_EQ(outcome->failures, 1);
     EXPECT_EQ(seenAtFailure, (QStringList{"toast:请重新登录", "logout"}));

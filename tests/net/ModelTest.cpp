@@ -28,10 +28,12 @@ public:
     QString modelPrimaryKey() const override { return QStringLiteral("name"); }
 };
 ZV_RECORD_CLASS(ProbeItem, &ZVModel::staticRecordClass(), zvField(&ProbeItem::m_online, "online").mapped(),
-                zvField(&ProbeItem::m_status, "status").mapped(), zvField(&ProbeItem::m_ratio, "ratio").mapped(),
-                zvField(&ProbeItem::m_live, "live").mapped(), zvField(&ProbeItem::m_name, "name").mapped("title"),
+                zvField(&ProbeItem::m_status, "status").mapped(),
+                zvField(&ProbeItem::m_ratio, "ratio").mapped(), zvField(&ProbeItem::m_live, "live").mapped(),
+                zvField(&ProbeItem::m_name, "name").mapped("title"),
                 zvField(&ProbeItem::m_tags, "tags").mapped(), zvField(&ProbeItem::m_child, "child").mapped(),
-                zvField(&ProbeItem::m_items, "items").mapped("list"), zvField(&ProbeItem::m_unmapped, "unmapped"))
+                zvField(&ProbeItem::m_items, "items").mapped("list"),
+                zvField(&ProbeItem::m_unmapped, "unmapped"))
 
 class OtherItem : public ZVModel {
     ZV_RECORD(OtherItem)
@@ -41,7 +43,9 @@ public:
 };
 ZV_RECORD_CLASS(OtherItem, &ZVModel::staticRecordClass(), zvField(&OtherItem::m_name, "name").mapped("title"))
 
-QJsonObject json(const char *text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject json(const char *text) {
+    return QJsonDocument::fromJson(text).object();
+}
 } // namespace
 
 TEST(ModelBase, ConversionTable) {
@@ -96,7 +100,8 @@ TEST(ModelBase, WritesUnderMappingKeysAndRoundTrips) {
 
     EXPECT_FALSE(ZVModel::modelFromJSONString(ProbeItem::staticRecordClass(), ""));
     EXPECT_FALSE(ZVModel::modelFromJSONString(ProbeItem::staticRecordClass(), "{broken"));
-    const auto list = ZVModel::modelListFromJSONString(ProbeItem::staticRecordClass(), R"([{"title":"a"},{"title":"b"}])");
+    const auto list =
+        ZVModel::modelListFromJSONString(ProbeItem::staticRecordClass(), R"([{"title":"a"},{"title":"b"}])");
     EXPECT_EQ(list.size(), 2);
     const QJsonArray back = QJsonDocument::fromJson(ZVModel::JSONStringFromModelList(list).toUtf8()).array();
     ASSERT_EQ(back.size(), 2);

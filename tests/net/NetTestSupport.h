@@ -36,7 +36,8 @@ inline QStringList &reactions() {
 
 inline void installRecordingHooks() {
     reactions().clear();
-    ZVErrorHandler::setShowErrorHook([](const QString &text) { reactions() << QStringLiteral("toast:") + text; });
+    ZVErrorHandler::setShowErrorHook(
+        [](const QString &text) { reactions() << QStringLiteral("toast:") + text; });
     ZVErrorHandler::setLogoutHook([] { reactions() << QStringLiteral("logout"); });
     ZVErrorHandler::setCheckVersionHook([] { reactions() << QStringLiteral("version"); });
 }

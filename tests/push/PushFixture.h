@@ -45,7 +45,9 @@ protected:
         PushHandler::Environment &env = h->environment();
         env.isApplicationActive = [this] { return active; };
         env.showTip = [this](const QString &t) { events << "tip:" + t; };
-        env.routeWithItem = [this](const ZVPushModel &m) { events << "route:" + m.jump_type() + "/" + m.jump_id(); };
+        env.routeWithItem = [this](const ZVPushModel &m) {
+            events << "route:" + m.jump_type() + "/" + m.jump_id();
+        };
         env.setApplicationIconBadgeNumber = [this](qint64 n) { events << "badge:" + QString::number(n); };
         env.deliverRemoteNotification = [this, raw](const QVariantMap &payload) {
             events << "deliver";

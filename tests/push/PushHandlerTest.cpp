@@ -9,7 +9,9 @@ using namespace pushtest;
 
 namespace {
 
-QVariantMap payload(const QVariantMap &fields) { return fields; }
+QVariantMap payload(const QVariantMap &fields) {
+    return fields;
+}
 
 const QVariantMap kRoomPush{{"jump_type", "20"},
                             {"jump_id", "1001"},
@@ -27,17 +29,26 @@ TEST_F(PushTest, PayloadTableInAppAndFromOutside) {
         QStringList events;   // after 0.5 s
         QStringList counters; // sys, broadcast, sum
     };
-    const QVariantMap alertDictionary{{"aps", QVariantMap{{"alert", QVariantMap{{"title", "t"}, {"body", "b"}}}}},
-                                      {"notify_sys", 4}};
+    const QVariantMap alertDictionary{
+        {"aps", QVariantMap{{"alert", QVariantMap{{"title", "t"}, {"body", "b"}}}}}, {"notify_sys", 4}};
     const QList<Case> cases{
         {"outside with a room jump", kRoomPush, false, {"route:20/1001"}, {"3", "2", "5"}},
-        {"outside without a jump type", payload({{"notify_sys", 9}, {"aps", QVariantMap{{"alert", "x"}}}}), false,
-         {}, {"1", "1", "2"}},
-        {"outside with an empty jump type", payload({{"jump_type", ""}, {"notify_sys", 9}}), false, {},
+        {"outside without a jump type",
+         payload({{"notify_sys", 9}, {"aps", QVariantMap{{"alert", "x"}}}}),
+         false,
+         {},
+         {"1", "1", "2"}},
+        {"outside with an empty jump type",
+         payload({{"jump_type", ""}, {"notify_sys", 9}}),
+         false,
+         {},
          {"1", "1", "2"}},
         {"in app with an alert", kRoomPush, true, {"tip:主播开播啦"}, {"3", "2", "5"}},
         {"in app, alert as a dictionary", alertDictionary, true, {}, {"4", "0", "4"}},
-        {"in app without the counter keys", payload({{"aps", QVariantMap{{"alert", ""}}}}), true, {},
+        {"in app without the counter keys",
+         payload({{"aps", QVariantMap{{"alert", ""}}}}),
+         true,
+         {},
          {"0", "0", "0"}},
     };
     for (const Case &c : cases) {
@@ -82,7 +93,8 @@ TEST_F(PushTest, InAppMessageExtrasSetTheCountersOnly) {
     handler->registerNotification();
     NotificationCenter::defaultCenter().post(
         PushClient::kNetworkDidReceiveMessageNotification, nullptr,
-        {{"content", "c"}, {"extras", QVariantMap{{"notify_sys", 6}, {"jump_type", "20"}, {"jump_id", "1"}}}});
+        {{"content", "c"},
+         {"extras", QVariantMap{{"notify_sys", 6}, {"jump_type", "20"}, {"jump_id", "1"}}}});
     ManualClock clock;
     clock.advance(1);
     EXPECT_EQ(counters(), QStringList({"6", "0", "6"}));
@@ -111,8 +123,8 @@ TEST_F(PushTest, CountersSurviveARestartAndAPushBeforeActivationIsNotLost) {
     EXPECT_EQ(counters(), QStringList({"3", "2", "5"}));
 
     // ...and a push opened from outside just before the app becomes active keeps its values.
-    handler->handlePushWith(payload({{"jump_type", "20"}, {"jump_id", "9"}, {"notify_sys", 7}, {"notify_broadcast", 1}}),
-                            false);
+    handler->handlePushWith(
+        payload({{"jump_type", "20"}, {"jump_id", "9"}, {"notify_sys", 7}, {"notify_broadcast", 1}}), false);
     NotificationCenter::defaultCenter().post("UIApplicationDidBecomeActiveNotification");
     EXPECT_EQ(counters(), QStringList({"7", "1", "8"}));
 

@@ -7,9 +7,9 @@
 #include "app/net/ZVJSONMapper.h"
 #include "app/session/UserViewModel.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "sandbox/PushServer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "sandbox/PushServer.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QJsonDocument>
@@ -29,7 +29,8 @@ protected:
     void SetUp() override {
         PushTest::SetUp();
         ASSERT_TRUE(server.start());
-        const QString services = QString::fromUtf8(QJsonDocument(server.portsJson()).toJson(QJsonDocument::Compact));
+        const QString services =
+            QString::fromUtf8(QJsonDocument(server.portsJson()).toJson(QJsonDocument::Compact));
         ASSERT_TRUE(LaunchOptions::current().parse({"zorv", "--services", services}));
         UserViewModel::sharedInstance().resetForTesting();
         UserViewModel::sharedInstance().setCurUserAll(nullptr);
@@ -116,7 +117,8 @@ TEST_F(PushServiceTest, PushInFrontShowsATipAndSetsTheCounters) {
     EXPECT_FALSE(events.join(",").contains("route"));
 
     // An in-app message carries its payload as extras: counters only.
-    EXPECT_EQ(push({{"kind", "message"}, {"content", "x"}, {"payload", QJsonObject{{"notify_broadcast", 4}}}}), 1);
+    EXPECT_EQ(
+        push({{"kind", "message"}, {"content", "x"}, {"payload", QJsonObject{{"notify_broadcast", 4}}}}), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return counters() == QStringList({"0", "4", "4"}); }, 10000));
 
     // Another device's token reaches nobody here.
@@ -160,7 +162,8 @@ TEST_F(PushServiceTest, PushedCountersShowTheRedDotOverTheFourthTab) {
     EXPECT_TRUE(shell->redDot()->isHidden());
 
     const QString token = registerDevice();
-    EXPECT_EQ(push({{"device_token", token}, {"kind", "message"}, {"payload", QJsonObject{{"notify_sys", 2}}}}), 1);
+    EXPECT_EQ(
+        push({{"device_token", token}, {"kind", "message"}, {"payload", QJsonObject{{"notify_sys", 2}}}}), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shell->redDot()->isHidden(); }, 10000));
     handler->resetRedBadge(ZVRedBadgeTypeSystem);
     EXPECT_TRUE(shell->redDot()->isHidden());

@@ -139,7 +139,8 @@ TEST_F(RongManagerTest, FetchesATokenStartsRegistersAndConnectsWithoutLoggingThe
     auto line = RCRichMessage::messageWithContent(QStringLiteral("主播好"));
     line->setItemID("199");
     line->setSenderUserInfo(std::make_shared<RCUserInfo>(RCUserInfo{"1", QStringLiteral("假主播"), {}}));
-    other->sendMessage(ConversationType_CHATROOM, "room-7", line, {}, {}, otherRec.sent(), otherRec.sendFailed());
+    other->sendMessage(ConversationType_CHATROOM, "room-7", line, {}, {}, otherRec.sent(),
+                       otherRec.sendFailed());
     ASSERT_TRUE(rec.waitForUserLines(1));
     const auto got = std::dynamic_pointer_cast<RCRichMessage>(rec.userLines()[0].message.content);
     ASSERT_TRUE(got);
@@ -164,7 +165,8 @@ TEST_F(RongManagerTest, ALoggedInUsersChatIdAndNameReachTheClient) {
     ASSERT_TRUE(outcome.wait());
     EXPECT_FALSE(outcome.error.has_value());
     EXPECT_EQ(rong.rongCloudUserID(), id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.currentUserInfo()->name == QStringLiteral("小柚子"); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return client.currentUserInfo()->name == QStringLiteral("小柚子"); }, 5000));
     EXPECT_EQ(client.currentUserInfo()->userId, id);
 
     // A later login (no room open) updates the record too.
@@ -205,7 +207,8 @@ TEST_F(RongManagerTest, FailuresReachTheCompletionAsTheRoomExpectsThem) {
     // The token call itself fails: the request's error, on the main thread, and no connect.
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort())));
+    ZVHTTPAPIManager::manager().setBaseURLForTesting(
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort())));
     closed.close();
     Outcome noToken;
     rong.initRougCloudWithRoomID(QStringLiteral("7"), noToken.completion());

@@ -12,7 +12,9 @@
 
 namespace {
 
-QJsonObject bodyObject(const RCMessageContent &m) { return QJsonDocument::fromJson(m.encode()).object(); }
+QJsonObject bodyObject(const RCMessageContent &m) {
+    return QJsonDocument::fromJson(m.encode()).object();
+}
 
 std::shared_ptr<RCRichMessage> decoded(const QByteArray &body) {
     auto m = std::make_shared<RCRichMessage>();
@@ -20,13 +22,18 @@ std::shared_ptr<RCRichMessage> decoded(const QByteArray &body) {
     return m;
 }
 
-QByteArray json(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-QString jsonText(const QJsonObject &o) { return QString::fromUtf8(json(o)); }
+QByteArray json(const QJsonObject &o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+QString jsonText(const QJsonObject &o) {
+    return QString::fromUtf8(json(o));
+}
 
 // Prefetch requests seen by the hook during one test.
 struct PrefetchLog {
     PrefetchLog() {
-        ZVRichMessageGiftAction::setPrefetcher([this](const QStringList &a) { requests << a.join(QLatin1Char('|')); });
+        ZVRichMessageGiftAction::setPrefetcher(
+            [this](const QStringList &a) { requests << a.join(QLatin1Char('|')); });
     }
     ~PrefetchLog() { ZVRichMessageGiftAction::setPrefetcher({}); }
     QStringList requests;
@@ -48,7 +55,8 @@ TEST(RCRichMessage, EncodesOnlyThePresentKeysAndTheExtraAsAString) {
     auto sent = RCRichMessage::messageWithContent(QStringLiteral("主播好 \"%s\" <b>"));
     sent->setItemID(QStringLiteral("101"));
     sent->setExtra(jsonText({{"textColor", "ff0000"}, {"atAnchor", true}}));
-    sent->setSenderUserInfo(std::make_shared<RCUserInfo>(RCUserInfo{"1001", QStringLiteral("小明"), QString()}));
+    sent->setSenderUserInfo(
+        std::make_shared<RCUserInfo>(RCUserInfo{"1001", QStringLiteral("小明"), QString()}));
     const QByteArray bytes = sent->encode();
     EXPECT_TRUE(bytes.contains(R"("extra":"{\")")) << bytes.constData();
     EXPECT_EQ(bodyObject(*sent).value("user").toObject(), QJsonObject({{"id", "1001"}, {"name", "小明"}}));
@@ -63,7 +71,8 @@ TEST(RCRichMessage, EncodesOnlyThePresentKeysAndTheExtraAsAString) {
     EXPECT_TRUE(back->senderUserInfo()->portraitUri.isNull()); // "icon" is not taken from peers
 
     auto archived = RCRichMessage::messageWithArchive(sent->archiveObject());
-    EXPECT_EQ(sent->archiveObject(), QJsonObject({{"content", sent->content()}, {"extra", sent->extra()}, {"item_id", "101"}}));
+    EXPECT_EQ(sent->archiveObject(),
+              QJsonObject({{"content", sent->content()}, {"extra", sent->extra()}, {"item_id", "101"}}));
     EXPECT_EQ(archived->content(), sent->content());
     EXPECT_FALSE(archived->senderUserInfo());
 }
@@ -81,7 +90,8 @@ TEST(RCRichMessage, MalformedBodiesDecodeToLinesTheRoomCanDrop) {
         {"not json", "{\"content\":", n, n, n, false},
         {"a json array", R"(["content","x"])", n, n, n, false},
         {"a bare text", R"("hello")", n, n, n, false},
-        {"wrong types", R"({"content":5,"extra":{"textColor":"ff0000"},"item_id":true,"user":"1001"})", n, n, n, false},
+        {"wrong types", R"({"content":5,"extra":{"textColor":"ff0000"},"item_id":true,"user":"1001"})", n, n,
+         n, false},
         {"item id as number", R"({"item_id":1001})", n, "1001", n, false},
         {"huge item id number", R"({"item_id":1e300})", n, "1e+300", n, false},
         {"user without fields", R"({"user":{}})", n, n, n, true},
@@ -114,7 +124,12 @@ TEST(RCRichMessage, MalformedBodiesDecodeToLinesTheRoomCanDrop) {
 
     // Item id values as the phone reads them.
     for (const auto &[text, value] : std::vector<std::pair<QString, qint64>>{
-             {"199", 199}, {"-1", -1}, {" 201", 201}, {"12abc", 12}, {"abc", 0}, {QString(), 0},
+             {"199", 199},
+             {"-1", -1},
+             {" 201", 201},
+             {"12abc", 12},
+             {"abc", 0},
+             {QString(), 0},
              {"99999999999999999999999", std::numeric_limits<qint64>::max()}}) {
         RCRichMessage m;
         m.setItemID(text);
@@ -124,12 +139,17 @@ TEST(RCRichMessage, MalformedBodiesDecodeToLinesTheRoomCanDrop) {
 
 TEST(RCRichMessage, ExtraParsingGivesTheActionThatTheItemIdNames) {
     PrefetchLog prefetch;
-    const QJsonObject gift{{"id", "12"}, {"name", "火箭"}, {"pic", "http://127.0.0.1/gift.png"}, {"price", "100"},
+    const QJsonObject gift{{"id", "12"},
+                           {"name", "火箭"},
+                           {"pic", "http://127.0.0.1/gift.png"},
+                           {"price", "100"},
                            {"price_type", "cash"}};
-    const QJsonObject fromUser{{"id", 1002}, {"nick_name", "土豪"}, {"avatar", "http://127.0.0.1/a.png"},
-                               {"follow_number", 12}};
-    const QJsonObject giftAction{{"animate", 1}, {"gift", gift}, {"from_user", fromUser}, {"animate_time_min", "1500"}};
-    const QJsonObject silence{{"active", true}, {"name", "<b>小红</b>"}, {"user_id", "1001"}, {"is_permanent", 1}};
+    const QJsonObject fromUser{
+        {"id", 1002}, {"nick_name", "土豪"}, {"avatar", "http://127.0.0.1/a.png"}, {"follow_number", 12}};
+    const QJsonObject giftAction{
+        {"animate", 1}, {"gift", gift}, {"from_user", fromUser}, {"animate_time_min", "1500"}};
+    const QJsonObject silence{
+        {"active", true}, {"name", "<b>小红</b>"}, {"user_id", "1001"}, {"is_permanent", 1}};
 
     struct Case {
         const char *name;
@@ -142,12 +162,17 @@ TEST(RCRichMessage, ExtraParsingGivesTheActionThatTheItemIdNames) {
     const QString me = QStringLiteral("1001");
     const std::vector<Case> cases = {
         {"gift line", "1001", "送出火箭", jsonText({{"action", giftAction}}), true, true, false, "送出火箭"},
-        {"gift line without action", "1001", "x", jsonText({{"textColor", "f69200"}}), true, false, false, "x"},
+        {"gift line without action", "1001", "x", jsonText({{"textColor", "f69200"}}), true, false, false,
+         "x"},
         {"gift action with bad type", "1001", "x", jsonText({{"action", 5}}), true, false, false, "x"},
-        {"silence about me", "201", "%s被禁言了%s", jsonText({{"action", silence}}), true, false, true, "你被禁言了你"},
-        {"silence without %s", "201", "禁言通知", jsonText({{"action", silence}}), true, false, true, "禁言通知"},
-        {"silence action on a join", "200", "%s", jsonText({{"action", silence}, {"userID", me}}), true, false, false, "%s"},
-        {"gift action on a chat line", "199", "x", jsonText({{"action", giftAction}}), true, false, false, "x"},
+        {"silence about me", "201", "%s被禁言了%s", jsonText({{"action", silence}}), true, false, true,
+         "你被禁言了你"},
+        {"silence without %s", "201", "禁言通知", jsonText({{"action", silence}}), true, false, true,
+         "禁言通知"},
+        {"silence action on a join", "200", "%s", jsonText({{"action", silence}, {"userID", me}}), true,
+         false, false, "%s"},
+        {"gift action on a chat line", "199", "x", jsonText({{"action", giftAction}}), true, false, false,
+         "x"},
         {"extra not json", "199", "x", "{textColor:", false, false, false, "x"},
         {"extra a json array", "199", "x", "[1,2]", false, false, false, "x"},
     };
@@ -197,7 +222,7 @@ TEST(RCRichMessage, SilenceNoticeReadsYouOnlyOnTheSilencedUsersDevice) {
         {"1002", about1001, "小红%s 已被禁言"}, // the name is put in literally, never expanded again
         {QString(), about1001, "小红%s 已被禁言"},
         {QString(), QJsonObject{{"name", "x"}}, "x 已被禁言"}, // no user id: nobody, not "user 0"
-        {"1002", QJsonObject{{"user_id", 1001}}, " 已被禁言"},   // no name: the empty text
+        {"1002", QJsonObject{{"user_id", 1001}}, " 已被禁言"}, // no name: the empty text
     };
     for (const Case &c : cases) {
         RCRichMessage m;
@@ -219,8 +244,9 @@ TEST(RCRichMessage, SilenceNoticeReadsYouOnlyOnTheSilencedUsersDevice) {
 
 TEST(ZVCustomMessageModel, ColourStylesGiveTheirColourAndText) {
     const std::vector<std::tuple<int, QColor, QString>> styles = {
-        {1, QColor(255, 0, 0), "ff0000"},    {2, QColor(0, 0, 255), "0000ff"}, {3, QColor(0, 129, 0), "008100"},
-        {4, QColor(255, 127, 0), "ff7f00"},  {5, QColor(139, 24, 230), "8b18e6"},
+        {1, QColor(255, 0, 0), "ff0000"},    {2, QColor(0, 0, 255), "0000ff"},
+        {3, QColor(0, 129, 0), "008100"},    {4, QColor(255, 127, 0), "ff7f00"},
+        {5, QColor(139, 24, 230), "8b18e6"},
     };
     for (const auto &[style, colour, text] : styles) {
         ZVCustomMessageModel m;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-std::shared_ptr<UserItem> user(const QJsonObject &o) { return ZVJSONMapper::modelWithJSON<UserItem>(o); }
+std::shared_ptr<UserItem> user(const QJsonObject &o) {
+    return ZVJSONMapper::modelWithJSON<UserItem>(o);
+}
 } // namespace
 
 TEST(SessionRecords, DisplayTexts) {
@@ -24,8 +26,11 @@ TEST(SessionRecords, DisplayTexts) {
         {3, 1, 0, -5, "未填写", "1岁", "0 粉丝", "-5"},
     };
     for (const Row &r : rows) {
-        auto u = user(QJsonObject{{"gender", r.gender}, {"age", r.age}, {"follow_number", qint64(r.followers)},
-                                  {"coin", r.coin}, {"cash", r.coin}});
+        auto u = user(QJsonObject{{"gender", r.gender},
+                                  {"age", r.age},
+                                  {"follow_number", qint64(r.followers)},
+                                  {"coin", r.coin},
+                                  {"cash", r.coin}});
         EXPECT_EQ(u->genderString(), QString::fromUtf8(r.genderText));
         EXPECT_EQ(u->ageString(), QString::fromUtf8(r.ageText));
         EXPECT_EQ(u->followNumString(), QString::fromUtf8(r.followText));
@@ -79,7 +84,8 @@ TEST(SessionRecords, MobileDisplayNeverReachesStorage) {
 TEST(SessionRecords, ArchiveCopyAndMergeKeepSharedNestedRecords) {
     auto all = ZVJSONMapper::modelWithJSON<UserAllItem>(QJsonDocument::fromJson(R"({
         "user": {"id": "42", "coin": "7", "golds": 9007199254740993, "is_master": 1, "nick_name": ""},
-        "token": {"id": "t"}})").object());
+        "token": {"id": "t"}})")
+                                                            .object());
     ASSERT_TRUE(all->user());
     EXPECT_EQ(all->user()->coin(), 7);
     EXPECT_EQ(all->user()->golds(), 9007199254740993LL);
@@ -98,7 +104,8 @@ TEST(SessionRecords, ArchiveCopyAndMergeKeepSharedNestedRecords) {
     EXPECT_NE(copy, all);
 
     const auto liveUser = all->user();
-    ZVJSONMapper::merge(*all, QJsonObject{{"user", QJsonObject{{"coin", 5}}}, {"room", QJsonObject{{"id", "r1"}}}});
+    ZVJSONMapper::merge(*all,
+                        QJsonObject{{"user", QJsonObject{{"coin", 5}}}, {"room", QJsonObject{{"id", "r1"}}}});
     EXPECT_EQ(all->user(), liveUser); // updated in place
     EXPECT_EQ(liveUser->coin(), 5);
     EXPECT_EQ(liveUser->id(), "42"); // keys the update lacks keep their values

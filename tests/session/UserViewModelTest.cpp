@@ -1,5 +1,5 @@
-#include "app/net/ZVJSONMapper.h"
 #include "app/session/UserViewModel.h"
+#include "app/net/ZVJSONMapper.h"
 #include "platform/foundation/DefaultsStore.h"
 #include "platform/foundation/SecretStore.h"
 
@@ -17,7 +17,8 @@ std::shared_ptr<UserAllItem> loginRecord() {
         "user": {"id": "42", "nick_name": "主播", "coin": 1200, "salt": "SALT-xyz", "nonce": "NONCE-abc",
                  "token": "USER-TOKEN-1"},
         "token": {"id": "SESSION-TOKEN-9"},
-        "room": {"id": "r7", "chatroom_id": "c7"}})").object());
+        "room": {"id": "r7", "chatroom_id": "c7"}})")
+                                                        .object());
 }
 
 QByteArray fileBytes(const QString &path) {

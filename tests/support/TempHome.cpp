@@ -17,7 +17,9 @@ void setDir(const char *var, const QString &path) {
 }
 } // namespace
 
-QString zorvtest::homePath() { return g_home ? g_home->path() : QString(); }
+QString zorvtest::homePath() {
+    return g_home ? g_home->path() : QString();
+}
 
 void zorvtest::TempHomeListener::OnTestStart(const ::testing::TestInfo &) {
     g_home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zorv-test-XXXXXX"));

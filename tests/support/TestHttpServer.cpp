@@ -21,11 +21,17 @@ TestHttpServer::TestHttpServer(QObject *parent) : QObject(parent) {
     });
 }
 
-bool TestHttpServer::start() { return m_server.listen(QHostAddress::LocalHost, 0); }
+bool TestHttpServer::start() {
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
 
-quint16 TestHttpServer::port() const { return m_server.serverPort(); }
+quint16 TestHttpServer::port() const {
+    return m_server.serverPort();
+}
 
-QString TestHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+QString TestHttpServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
 
 void TestHttpServer::answerAll(const Response &response) {
     m_handler = [response](const Request &) { return response; };

@@ -18,8 +18,8 @@ class TestHttpServer : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QByteArray target; // path and query as sent
-        QString path;      // decoded path without the query
+        QByteArray target;                    // path and query as sent
+        QString path;                         // decoded path without the query
         QMap<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
         bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
@@ -29,8 +29,8 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
-        int delayMs = 0;        // answer this much later
-        bool hangUp = false;    // close the connection without answering
+        int delayMs = 0;     // answer this much later
+        bool hangUp = false; // close the connection without answering
         bool neverAnswer = false;
     };
     using Handler = std::function<Response(const Request &)>;
