@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppResources.h"
 #include "app/LaunchOptions.h"
+#include "app/browser/ZVWebScreen.h"
 #include "app/browser/ZVWebView.h"
 #include "app/router/SingleInstanceChannel.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char **argv) {
 
     AppDelegate &delegate = AppDelegate::instance();
     delegate.applicationDidFinishLaunchingWithOptions({});
+    ZVWebScreen::installInRouter();
     for (const QString &address : LaunchOptions::current().launchAddresses())
         delegate.applicationOpenURL(address);
     for (SingleInstanceChannel *channel : {&instance, &desktop}) {

@@ -1,5 +1,22 @@
 #include "usercentre/ZVProfileViewController.h"
 
+#include "app/settings/ZVSettingsController.h"
+#include "app/util/UIStoryboard+Util.h"
+#include "platform/ui/NavigationController.h"
+
 ZVProfileViewController::ZVProfileViewController(QObject *parent) : ZVBaseViewController(parent) {
     setTitle(QStringLiteral("我的"));
+    ZVSettingsController::registerScreens();
+    navigationItem()->setRightBarButtonItem(
+        std::make_shared<ui::BarButtonItem>(QStringLiteral("设置"), [this] { settingsBtnClick(); }));
+}
+
+void ZVProfileViewController::settingsBtnClick() {
+    ui::NavigationController *nav = navigationController();
+    ui::ViewController *settings = UIStoryboardUtil::instantiateViewControllerFrom(
+        QStringLiteral("ZVSettings"), QStringLiteral("ZVSettingsController"));
+    if (nav && settings)
+        nav->pushViewController(settings, true);
+    else
+        delete settings;
 }

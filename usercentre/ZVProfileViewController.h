@@ -7,4 +7,7 @@ class ZVProfileViewController : public ZVBaseViewController {
     Q_OBJECT
 public:
     explicit ZVProfileViewController(QObject *parent = nullptr);
+
+    // Opens the settings screen on this tab's stack.
+    void settingsBtnClick();
 };

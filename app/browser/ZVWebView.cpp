@@ -6,9 +6,12 @@
 #include "app/browser/ZVWebPages.h"
 #include "app/browser/ZVWebProgressView.h"
 #include "app/browser/ZVWebRequestInterceptor.h"
+#include "app/session/UserViewModel.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QWebEngineCookieStore>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -44,6 +47,13 @@ ZVWebView::ZVWebView(QWidget *parent) : QWidget(parent) {
     m_profile = new QWebEngineProfile(this); // no storage name: off the record
     m_interceptor = new ZVWebRequestInterceptor(this);
     m_profile->setUrlRequestInterceptor(m_interceptor);
+    // The profile keeps nothing on disk, but a page open across a logout must not keep the old
+    // user's cookies either.
+    NotificationCenter::defaultCenter().addObserver(this, UserViewModel::kNotification_DidLogout,
+                                                    [this](const auto &) {
+                                                        if (m_profile)
+                                                            m_profile->cookieStore()->deleteAllCookies();
+                                                    });
     m_page = new ZVWebPage(m_profile, this);
     m_bridge = new ZVWebBridge(this);
     m_bridge->installOn(m_page);

@@ -21,6 +21,10 @@ void registerViewController(const QString &storyboard, const QString &className,
     registry().insert(keyOf(storyboard, className), std::move(make));
 }
 
+bool isRegistered(const QString &storyboard, const QString &className) {
+    return registry().contains(keyOf(storyboard, className));
+}
+
 ui::ViewController *instantiateViewControllerFrom(const QString &storyboard, const QString &className) {
     const Factory make = registry().value(keyOf(storyboard, className));
     if (!make) {

@@ -56,9 +56,10 @@ public:
         m_disk.removeValue(key);
     }
 
-    void removeAllObjects() {
+    // Empties both layers; false when the disk layer could not be emptied.
+    bool removeAllObjects() {
         m_memory.removeAllObjects();
-        m_disk.removeAllValues();
+        return m_disk.removeAllValues();
     }
 
 private:

@@ -249,8 +249,8 @@ void KVDiskCache::removeValue(const QString &key) {
     });
 }
 
-void KVDiskCache::removeAllValues() {
-    onOwner<bool>(false, [&](Connection &c) {
+bool KVDiskCache::removeAllValues() {
+    return onOwner<bool>(false, [&](Connection &c) {
         QSqlQuery q(c.database());
         if (!q.exec(QStringLiteral("DELETE FROM kv")))
             return false;

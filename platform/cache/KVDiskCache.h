@@ -35,7 +35,8 @@ public:
     // Failures are not reported: a store that fails leaves the layer without the entry.
     void setValue(const QString &key, const QByteArray &value);
     void removeValue(const QString &key);
-    void removeAllValues();
+    // False when the database could not be emptied (the entries stay).
+    bool removeAllValues();
 
     // Sum of the stored values' sizes; cheap and usable from any thread.
     qint64 totalCost() const;

@@ -5,6 +5,7 @@
 #include "platform/ui/ImageView.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -96,6 +97,27 @@ void ImageLoader::setDiskBudget(qint64 bytes) {
 
 void ImageLoader::clearMemory() {
     m_memory.clear();
+}
+
+void ImageLoader::clearDisk(QObject *context, std::function<void(bool ok)> done) {
+    const QString dir = m_dir;
+    QPointer<QObject> guard(context);
+    m_diskWriter->async([dir, guard, done = std::move(done)] {
+        bool ok = true;
+        const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo &f : files)
+            ok = QFile::remove(f.absoluteFilePath()) && ok;
+        if (!done)
+            return;
+        // The context is only looked at on the main thread.
+        QMetaObject::invokeMethod(
+            qApp,
+            [guard, done, ok] {
+                if (guard)
+                    done(ok);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 qint64 ImageLoader::diskUsage() const {

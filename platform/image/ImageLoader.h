@@ -53,8 +53,12 @@ public:
     qint64 memoryBudget() const { return m_memory.maxCost(); }
     void setDiskBudget(qint64 bytes);
     qint64 diskBudget() const { return m_diskBudget; }
-    qint64 diskUsage() const; // bytes in the disk cache now
+    qint64 diskUsage() const; // bytes in the disk cache now; walks the folder, callable from any thread
     void clearMemory();
+    // Empties the disk cache on the disk writer's thread (after the writes queued before it);
+    // `done` runs on the main thread with false when a file could not be removed, unless the
+    // context dies first.
+    void clearDisk(QObject *context, std::function<void(bool ok)> done = {});
     QString diskDirectory() const { return m_dir; }
 
     // How many pictures were decoded so far (for tests and benchmarks).

@@ -1,4 +1,5 @@
 #include "AppSvcTestSupport.h"
+#include "ToastWait.h"
 
 #include "app/GlobalAppService.h"
 #include "app/TipManager.h"
@@ -11,18 +12,7 @@ using namespace appsvctest;
 namespace {
 class CurrentUser : public ServiceTest {};
 
-// Waits for a toast bar showing the text (bars stay about two seconds in a window).
-bool toastShown(const QString &text) {
-    return QTest::qWaitFor(
-        [&] {
-            for (QWidget *bar : TipManager::bars())
-                for (const QLabel *label : bar->findChildren<QLabel *>())
-                    if (label->text() == text)
-                        return true;
-            return false;
-        },
-        10000);
-}
+using zorvtest::toastShown;
 } // namespace
 
 TEST_F(CurrentUser, PhoneLoginSurvivesARestartWithTheTokenOutOfTheSettingsFile) {

@@ -4,7 +4,9 @@
 #include "app/browser/ZVWebView.h"
 
 #include <QSignalSpy>
+#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 using namespace browsertest;
@@ -97,4 +99,27 @@ TEST_F(WebView, AddressesThatAreNotWebPagesLoadNothing) {
     view->loadAddress("javascript:OCAlert('x')");
     QCoreApplication::processEvents();
     EXPECT_EQ(started.count(), 0);
+}
+
+TEST_F(WebView, ALogoutDropsTheCookiesOfAnOpenPage) {
+    logIn();
+    EXPECT_EQ(load(ZVWebPages::pageAddress("about")), QStringLiteral("关于我们"));
+    QWebEnginePage *page = view->webView()->page();
+    const auto script = [&](const QString &source) {
+        QVariant answer;
+        bool done = false;
+        page->runJavaScript(source, [&](const QVariant &v) {
+            answer = v;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
+        return answer.toString();
+    };
+    script(QStringLiteral("document.cookie = 'visit=1; path=/'"));
+    EXPECT_EQ(script(QStringLiteral("document.cookie")), QStringLiteral("visit=1"));
+
+    QSignalSpy removed(page->profile()->cookieStore(), &QWebEngineCookieStore::cookieRemoved);
+    UserViewModel::sharedInstance().logout();
+    ASSERT_TRUE(removed.wait(30000) || !removed.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return script(QStringLiteral("document.cookie")).isEmpty(); }, 30000));
 }
