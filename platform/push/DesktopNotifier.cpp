@@ -28,9 +28,11 @@ bool DesktopNotifier::isAvailable() const {
 }
 
 bool DesktopNotifier::show(const QString &title, const QString &body, std::function<void()> onClick) {
-    if (!isAvailable())
-        return false;
+    // No round trip to ask for the service first: that would wait on the bus on the main thread.
+    // Without a service the call below simply comes back with an error.
     QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
     if (!m_subscribed) {
         m_subscribed = bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                                    SLOT(onActionInvoked(quint32, QString))) &&
