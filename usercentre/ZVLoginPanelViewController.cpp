@@ -6,10 +6,12 @@
 #include "app/ui/ZVViewStyleConfigurator.h"
 #include "app/util/ZVInputChecker.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Notifications.h"
 #include "platform/ui/View.h"
 
 #include <QLineEdit>
@@ -85,18 +87,32 @@ void ZVLoginPanelViewController::loadView() {
 }
 
 void ZVLoginPanelViewController::viewDidLoad() {
-    NotificationCenter::defaultCenter().addObserver(this, UserViewModel::kNotification_DidLogin,
-                                                    [this](const auto &) { userDidLogin(); });
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, UserViewModel::kNotification_DidLogin, [this](const auto &) { userDidLogin(); });
+    // The card moves up out of the keyboard's way while one of its fields is being typed into.
+    center.addObserver(this, ui::kKeyboardWillChangeFrameNotification, [this](const Notification &n) {
+        const QRectF end = n.userInfo.value(ui::kKeyboardFrameEndUserInfoKey).toRectF();
+        const double seconds = n.userInfo.value(ui::kKeyboardAnimationDurationUserInfoKey).toDouble();
+        m_keyboardTop = end.isValid() ? end.top() : -1;
+        layoutPanel(seconds);
+    });
 }
 
-void ZVLoginPanelViewController::layoutPanel() {
+void ZVLoginPanelViewController::layoutPanel(double seconds) {
     QWidget *root = viewIfLoaded();
     if (!root || !m_panel)
         return;
     const QRectF b = ui::bounds(root);
     const qreal w = qMin<qreal>(b.width(), 375) - 40;
     const qreal h = w * 570 / 670;
-    m_panel->setFrame(QRectF((b.width() - w) / 2, (b.height() - h) / 2, w, h));
+    qreal y = (b.height() - h) / 2;
+    if (m_keyboardTop >= 0 && m_keyboardTop < b.height())
+        y = qMax<qreal>(20, qMin(y, m_keyboardTop - 10 - h));
+    const QRectF card((b.width() - w) / 2, y, w, h);
+    if (seconds > 0)
+        ui::Animator::animate(seconds, {ui::Change::frameTo(m_panel, card)});
+    else
+        m_panel->setFrame(card);
     if (auto *title = m_panel->findChild<ui::Label *>(QStringLiteral("title")))
         ui::setFrame(title, QRectF(44, 12, w - 88, 30));
     ui::setFrame(m_closeBtn, QRectF(w - 44, 5, 44, 44));

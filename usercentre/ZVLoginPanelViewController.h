@@ -42,7 +42,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void layoutPanel();
+    void layoutPanel(double seconds = 0);
     void loginBtnClick();
     void userDidLogin();
 
@@ -52,6 +52,7 @@ private:
     QPointer<ui::Button> m_loginBtn;
     QPointer<ui::Button> m_closeBtn;
     bool m_dismissing = false;
+    qreal m_keyboardTop = -1; // the keyboard's top edge in the sheet while it is up
     FadeAnimator m_presentAnimator{0};
     FadeAnimator m_dismissAnimator{1};
 };

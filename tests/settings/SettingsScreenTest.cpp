@@ -18,6 +18,7 @@
 #include "platform/image/ImageLoader.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/SystemKeyboard.h"
 #include "platform/ui/Window.h"
 #include "player/ZVVideoQualityTitles.h"
 #include "sandbox/SandboxServer.h"
@@ -25,6 +26,7 @@
 #include "usercentre/ZVLoginPanelViewController.h"
 #include "usercentre/ZVProfileViewController.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -227,6 +229,13 @@ TEST_F(SettingsScreen, LoggedOutRowsRaiseTheLoginPanelWhoseLoginFillsTheScreen) 
     tap(settings, 0, 0);
     panel = qobject_cast<ZVLoginPanelViewController *>(settings->presentedViewController());
     ASSERT_NE(panel, nullptr);
+    // Typing raises the keyboard; the card moves up out of its way.
+    ui::SystemKeyboard::shared();
+    QApplication::setActiveWindow(&ui::Screen::mainScreen());
+    panel->phoneField()->setFocus();
+    clock.advance(1);
+    ASSERT_TRUE(ui::SystemKeyboard::shared().isVisible());
+    EXPECT_LE(ui::frame(panel->panelContainerView()).bottom(), ui::SystemKeyboard::shared().frame().top());
     panel->phoneField()->setText(SandboxSessions::kSampleMobile);
     panel->passwordField()->setText(SandboxSessions::kSamplePassword);
     QTest::mouseClick(panel->loginBtn(), Qt::LeftButton);
