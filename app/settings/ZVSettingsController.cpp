@@ -142,11 +142,11 @@ void ZVSettingsController::loadView() {
     m_tipNotWIFISwitch = new ui::Switch;
     m_backgroundSoundSwitch = new ui::Switch;
     connect(m_hardDecodeSwitch, &ui::Switch::valueChanged, this,
-            [](bool on) { ZVSettingsStore::sharedInstance().setIsHardDecode(on); });
+            [this] { hardDecodeSwitchClick(m_hardDecodeSwitch); });
     connect(m_tipNotWIFISwitch, &ui::Switch::valueChanged, this,
-            [](bool on) { ZVSettingsStore::sharedInstance().setIsTipNoWIFI(on); });
+            [this] { tipNotWIFIClick(m_tipNotWIFISwitch); });
     connect(m_backgroundSoundSwitch, &ui::Switch::valueChanged, this,
-            [](bool on) { ZVSettingsStore::sharedInstance().setIsBackGroundPlay(on); });
+            [this] { backgroundSoundClick(m_backgroundSoundSwitch); });
 
     auto *quality =
         titledCell(QStringLiteral("播放清晰度"), ui::TableViewCell::Accessory::DisclosureIndicator);
@@ -297,6 +297,18 @@ void ZVSettingsController::userDidLogout() {
     const qsizetype index = stack.indexOf(this);
     if (index > 0)
         nav->popToViewController(stack.at(index - 1), true);
+}
+
+void ZVSettingsController::hardDecodeSwitchClick(ui::Switch *sender) {
+    ZVSettingsStore::sharedInstance().setIsHardDecode(sender->isOn());
+}
+
+void ZVSettingsController::tipNotWIFIClick(ui::Switch *sender) {
+    ZVSettingsStore::sharedInstance().setIsTipNoWIFI(sender->isOn());
+}
+
+void ZVSettingsController::backgroundSoundClick(ui::Switch *sender) {
+    ZVSettingsStore::sharedInstance().setIsBackGroundPlay(sender->isOn());
 }
 
 void ZVSettingsController::logoutBtnclick() {

@@ -47,6 +47,9 @@ public:
     void showVideoQualitySelect();
     void actionSheetClickedButtonAtIndex(int index);
     void clearCacheData();
+    void hardDecodeSwitchClick(ui::Switch *sender);
+    void tipNotWIFIClick(ui::Switch *sender);
+    void backgroundSoundClick(ui::Switch *sender);
     void logoutBtnclick();
     void tableViewDidSelectRowAtIndexPath(const ui::IndexPath &path);
 
