@@ -2,7 +2,6 @@
 #include "app/AppResources.h"
 #include "app/LaunchOptions.h"
 #include "app/browser/ZVWebScreen.h"
-#include "app/browser/ZVWebView.h"
 #include "app/router/SingleInstanceChannel.h"
 
 #include <QApplication>
@@ -10,9 +9,8 @@
 #include <cstdio>
 
 int main(int argc, char **argv) {
-#if defined(ZORV_HAVE_WEBENGINE)
-    ZVWebView::prepareProcess();
-#endif
+    // The in-app browser prepares the web engine when a page is first opened
+    // (ZVBrowserModule): nothing of it is loaded before the first frame.
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
     QCoreApplication::setApplicationName(QStringLiteral("zorv"));

@@ -2,14 +2,10 @@
 
 #include "app/router/ZVShellRouter.h"
 
-#if defined(ZORV_HAVE_WEBENGINE)
-#include "app/browser/ZVWebProgressView.h"
-#include "app/browser/ZVWebView.h"
-#include "app/browser/ZVWebViewController.h"
-#else
+#include "app/browser/ZVBrowserModule.h"
 #include "app/router/ZVPlaceholderViewController.h"
+
 #include <QUrl>
-#endif
 
 namespace {
 std::function<ui::ViewController *(const QString &)> &testMaker() {
@@ -25,11 +21,10 @@ void ZVWebScreen::setMakerForTesting(std::function<ui::ViewController *(const QS
 ui::ViewController *ZVWebScreen::make(const QString &url) {
     if (testMaker())
         return testMaker()(url);
-#if defined(ZORV_HAVE_WEBENGINE)
-    return ZVWebViewController::initWithUrl(url);
-#else
+    // The browser's module is loaded on the first page.
+    if (ZVBrowser *browser = ZVBrowserModule::browser())
+        return browser->webViewController(url);
     return new ZVPlaceholderViewController(QStringLiteral("ZVWebViewController"), QUrl(url).host(), url);
-#endif
 }
 
 void ZVWebScreen::installInRouter() {

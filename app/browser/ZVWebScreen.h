@@ -9,7 +9,8 @@ class ViewController;
 }
 
 // The one place screens get a web page screen from: the in-app browser on the address, or, in a
-// build without the browser, a titled placeholder naming the address.
+// build without the browser (or when its module cannot be loaded), a titled placeholder naming
+// the address.
 namespace ZVWebScreen {
 ui::ViewController *make(const QString &url);
 // Tests put their own screens in place of the browser's (none: the browser again).

@@ -2,6 +2,7 @@
 
 #if defined(ZORV_HAVE_WEBENGINE)
 
+#include "app/browser/ZVBrowserModule.h"
 #include "app/browser/ZVWebBridge.h"
 #include "app/browser/ZVWebPages.h"
 #include "app/browser/ZVWebProgressView.h"
@@ -9,15 +10,12 @@
 #include "app/session/UserViewModel.h"
 #include "platform/foundation/NotificationCenter.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QWebEngineCookieStore>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
-
-#include <unistd.h>
 
 // Every navigation is allowed (service pages link to each other and to outside pages); the
 // address goes to the debug log, and page script errors too.
@@ -38,9 +36,7 @@ protected:
 };
 
 void ZVWebView::prepareProcess() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    ZVBrowserModule::prepareWebEngine();
 }
 
 ZVWebView::ZVWebView(QWidget *parent) : QWidget(parent) {

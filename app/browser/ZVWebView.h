@@ -24,8 +24,7 @@ public:
     explicit ZVWebView(QWidget *parent = nullptr);
     ~ZVWebView() override;
 
-    // What the web engine needs before the application object exists: shared GL contexts,
-    // and no Chromium sandbox when running as root (it refuses to start otherwise).
+    // What the web engine needs before it starts (see ZVBrowserModule::prepareWebEngine).
     static void prepareProcess();
 
     // Loads the page: an empty address opens the web home page; an address that is not

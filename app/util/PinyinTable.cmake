@@ -1,5 +1,5 @@
 # The pinyin initials table is generated at build time from ICU's Han-Latin transliteration:
-# a small host tool writes it as a C++ source compiled into zorvcore. Only the tool links ICU.
+# a small host tool writes it as a C++ source compiled into zorvcorebase. Only the tool links ICU.
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 
 add_executable(zorv-pinyin-table-gen ${CMAKE_CURRENT_LIST_DIR}/PinyinTableGenerator.cc)
@@ -15,4 +15,4 @@ add_custom_command(
   DEPENDS zorv-pinyin-table-gen
   COMMENT "Generating the pinyin initials table from ICU"
   VERBATIM)
-target_sources(zorvcore PRIVATE ${ZORV_PINYIN_TABLE})
+target_sources(zorvcorebase PRIVATE ${ZORV_PINYIN_TABLE})

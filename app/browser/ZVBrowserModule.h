@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+namespace ui {
+class ViewController;
+}
+
+// What the program asks of the in-app browser. The browser and the web engine under it live in
+// a module of their own (zorvbrowser.so next to the executable), loaded the first time a page
+// is opened: loading the engine and the GL driver it needs would otherwise come before the
+// first frame. A program that links the browser in (the tests) has it registered at start and
+// loads nothing.
+class ZVBrowser {
+public:
+    virtual ~ZVBrowser() = default;
+    // A screen showing the page at the address (an empty one opens the web home page).
+    virtual ui::ViewController *webViewController(const QString &url) = 0;
+};
+
+namespace ZVBrowserModule {
+
+// The browser, its module loaded on first use; nullptr (after a warning) when the module
+// cannot be loaded or the program is built without the web engine.
+ZVBrowser *browser();
+
+// Where the module is looked for: next to the executable.
+QString modulePath();
+
+// Called by the browser itself as its module is loaded (or at start when it is linked in).
+void registerBrowser(ZVBrowser *browser);
+
+// What the web engine needs before it is loaded: the GL context its views share (asked for
+// with Qt::AA_ShareOpenGLContexts before the application object exists, made at once after)
+// and, when running as root, no Chromium sandbox (it refuses to start otherwise).
+void prepareWebEngine();
+
+} // namespace ZVBrowserModule
