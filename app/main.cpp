@@ -7,10 +7,17 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 
 int main(int argc, char **argv) {
     // The in-app browser prepares the web engine when a page is first opened
     // (ZVBrowserModule): nothing of it is loaded before the first frame.
+
+    // Fontconfig reads its configuration (some sixty files) the first time a font is looked up,
+    // which falls in the launch; read here, beside the application object's connection to the
+    // display. Qt's own lookup then finds it ready (fontconfig makes it once, atomically).
+    std::jthread fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
     QCoreApplication::setApplicationName(QStringLiteral("zorv"));
