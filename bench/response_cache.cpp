@@ -1,7 +1,7 @@
 // The response cache's two layers. Memory layer: look-ups and stores per second on one core
 // for small keys (items_per_second). Disk layer (SQLite, WAL, prepared statements): latency
 // of one store, one hit and one miss with 4 KB values, each operation timed on its own;
-// figures are the p50/p99 counters in microseconds.
+// figures are the p50/p99/p999 counters in microseconds.
 #include "app/net/ZVAPIResult.h"
 #include "platform/cache/KVDiskCache.h"
 #include "platform/cache/KVMemoryCache.h"
@@ -55,11 +55,14 @@ void BM_MemoryStore(benchmark::State &state) {
 }
 BENCHMARK(BM_MemoryStore);
 
-enum class DiskOp { Store, Hit, Miss };
+// Store: a key already stored (a response fetched again); StoreNew: a key not stored yet, on a
+// layer kept at its size limit, so stores also pay for trimming.
+enum class DiskOp { Store, StoreNew, Hit, Miss };
 
 void runDisk(benchmark::State &state, DiskOp op) {
     QTemporaryDir dir;
-    KVDiskCache disk(dir.path() + QStringLiteral("/restApiCache"), 604800, 31457280);
+    const qint64 sizeLimit = op == DiskOp::StoreNew ? kKeys * 4096 : 31457280;
+    KVDiskCache disk(dir.path() + QStringLiteral("/restApiCache"), 604800, sizeLimit);
     const QStringList keys = smallKeys();
     const QByteArray value(4096, 'v');
     for (const QString &k : keys)
@@ -67,11 +70,16 @@ void runDisk(benchmark::State &state, DiskOp op) {
     std::vector<double> us;
     us.reserve(1 << 16);
     int i = 0;
+    quint64 fresh = 0;
     for (auto _ : state) {
+        const QString newKey = op == DiskOp::StoreNew ? QStringLiteral("/api/new%1").arg(fresh++) : QString();
         const auto start = std::chrono::steady_clock::now();
         switch (op) {
         case DiskOp::Store:
             disk.setValue(keys[i], value);
+            break;
+        case DiskOp::StoreNew:
+            disk.setValue(newKey, value);
             break;
         case DiskOp::Hit:
             benchmark::DoNotOptimize(disk.value(keys[i]));
@@ -89,10 +97,15 @@ void runDisk(benchmark::State &state, DiskOp op) {
     if (!us.empty()) {
         state.counters["p50_us"] = us[us.size() / 2];
         state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+        // WAL checkpoints (a sync of the log and of the database) land beyond the p99.
+        state.counters["p999_us"] = us[std::min(us.size() - 1, us.size() * 999 / 1000)];
     }
 }
 void BM_DiskStore4K(benchmark::State &state) {
     runDisk(state, DiskOp::Store);
+}
+void BM_DiskStoreNew4K(benchmark::State &state) {
+    runDisk(state, DiskOp::StoreNew);
 }
 void BM_DiskHit4K(benchmark::State &state) {
     runDisk(state, DiskOp::Hit);
@@ -101,6 +114,7 @@ void BM_DiskMiss(benchmark::State &state) {
     runDisk(state, DiskOp::Miss);
 }
 BENCHMARK(BM_DiskStore4K);
+BENCHMARK(BM_DiskStoreNew4K);
 BENCHMARK(BM_DiskHit4K);
 BENCHMARK(BM_DiskMiss);
 } // namespace

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 
 namespace {
@@ -19,10 +20,15 @@ const char *kSchema[] = {
     "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL, size INTEGER NOT "
     "NULL, "
     "stored_at REAL NOT NULL)",
-    // A store replaces its row, which takes a new rowid: rowid order is store order, so the
-    // oldest entries are found without an index of their own.
-    "DROP INDEX IF EXISTS kv_stored_at",
+    // A store to a key already there rewrites its row in place (a value of the same size
+    // overwrites the same pages, where replacing the row would free and allocate pages and
+    // touch the key index twice); store order is then kept by this index.
+    "CREATE INDEX IF NOT EXISTS kv_stored_at ON kv (stored_at)",
 };
+
+// Trimming takes the total this far below the limit, so that stores at the limit do not
+// each pay for a trim of their own.
+constexpr qint64 kTrimSlackDivisor = 10;
 } // namespace
 
 // The connection with its prepared statements.
@@ -39,15 +45,23 @@ public:
         QSqlDatabase db = database();
         QSqlQuery pragma(db);
         // WAL: readers never see a half-written store, and a process killed mid-write leaves
-        // the last committed state. NORMAL is durable against a crash of the process.
+        // the last committed state. NORMAL syncs at checkpoints only: a power cut may lose the
+        // last stores but never damages the database.
         pragma.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Pages are read straight from the mapped file rather than copied by a read call each
+        // (the mapping is read only: a stray write cannot reach the file). A cache with the
+        // usual size limits fits in it whole; past it, pages are read as before.
+        pragma.exec(QStringLiteral("PRAGMA mmap_size=268435456"));
+        // The log is reused after each checkpoint; one large transaction (a long trim) must not
+        // leave it large for good.
+        pragma.exec(QStringLiteral("PRAGMA journal_size_limit=8388608"));
         m_ok = true;
     }
 
     ~Connection() {
-        for (QSqlQuery *q : {&select, &selectSize, &upsert, &remove, &oldest})
+        for (QSqlQuery *q : statements())
             *q = QSqlQuery();
         { database().close(); }
         QSqlDatabase::removeDatabase(m_name);
@@ -58,30 +72,45 @@ public:
 
     bool prepare() {
         QSqlDatabase db = database();
-        select = QSqlQuery(db);
-        selectSize = QSqlQuery(db);
-        upsert = QSqlQuery(db);
-        remove = QSqlQuery(db);
-        oldest = QSqlQuery(db);
+        for (QSqlQuery *q : statements())
+            *q = QSqlQuery(db);
         m_ok = select.prepare(QStringLiteral("SELECT value, stored_at FROM kv WHERE key = ?")) &&
                selectSize.prepare(QStringLiteral("SELECT size FROM kv WHERE key = ?")) &&
-               upsert.prepare(QStringLiteral(
+               update.prepare(
+                   QStringLiteral("UPDATE kv SET value = ?, size = ?, stored_at = ? WHERE key = ?")) &&
+               insert.prepare(QStringLiteral(
                    "INSERT OR REPLACE INTO kv (key, value, size, stored_at) VALUES (?, ?, ?, ?)")) &&
                remove.prepare(QStringLiteral("DELETE FROM kv WHERE key = ?")) &&
-               oldest.prepare(QStringLiteral("SELECT key, size FROM kv ORDER BY rowid ASC LIMIT 32"));
-        for (QSqlQuery *q : {&select, &selectSize, &upsert, &remove, &oldest})
+               oldest.prepare(QStringLiteral("SELECT key, size FROM kv ORDER BY stored_at ASC LIMIT 64"));
+        for (QSqlQuery *q : statements())
             q->setForwardOnly(true);
         return m_ok;
     }
 
-    // The stored size of a key, or 0 when it is not stored.
-    qint64 storedSize(const QString &key) {
+    // The stored size of a key, or nothing when it is not stored.
+    std::optional<qint64> storedSize(const QString &key) {
         selectSize.bindValue(0, key);
-        qint64 size = 0;
+        std::optional<qint64> size;
         if (selectSize.exec() && selectSize.next())
             size = selectSize.value(0).toLongLong();
         selectSize.finish();
         return size;
+    }
+
+    // Writes a key's row: rewritten in place when the key is present, added when not.
+    bool store(const QString &key, const QByteArray &value, bool present) {
+        QSqlQuery &q = present ? update : insert;
+        int at = 0;
+        if (!present)
+            q.bindValue(at++, key);
+        q.bindValue(at++, value);
+        q.bindValue(at++, qint64(value.size()));
+        q.bindValue(at++, Clock::now());
+        if (present)
+            q.bindValue(at, key);
+        const bool done = q.exec();
+        q.finish();
+        return done;
     }
 
     bool removeKey(const QString &key) {
@@ -91,9 +120,13 @@ public:
         return done;
     }
 
-    QSqlQuery select, selectSize, upsert, remove, oldest;
+    QSqlQuery select, selectSize, update, insert, remove, oldest;
 
 private:
+    std::array<QSqlQuery *, 6> statements() {
+        return {&select, &selectSize, &update, &insert, &remove, &oldest};
+    }
+
     QString m_name;
     bool m_ok = false;
 };
@@ -172,29 +205,40 @@ void KVDiskCache::trimToAgeLocked(Connection &c) {
     q.bindValue(0, Clock::now() - m_ageLimit);
     if (!q.exec())
         return;
-    if (q.numRowsAffected() > 0 && q.exec(QStringLiteral("SELECT total(size) FROM kv")) && q.next())
+    if (q.numRowsAffected() > 0)
+        recountLocked(c);
+}
+
+void KVDiskCache::recountLocked(Connection &c) {
+    QSqlQuery q(c.database());
+    if (q.exec(QStringLiteral("SELECT total(size) FROM kv")) && q.next())
         m_totalCost = qint64(q.value(0).toDouble());
 }
 
 void KVDiskCache::trimToSizeLocked(Connection &c) {
+    const qint64 target = m_sizeLimit - m_sizeLimit / kTrimSlackDivisor;
     QSqlDatabase db = c.database();
-    while (m_sizeLimit > 0 && m_totalCost > m_sizeLimit) {
+    db.transaction();
+    while (m_totalCost > target) {
         QList<QPair<QString, qint64>> victims;
         if (!c.oldest.exec())
-            return;
+            break;
         while (c.oldest.next())
             victims.append({c.oldest.value(0).toString(), c.oldest.value(1).toLongLong()});
         c.oldest.finish();
         if (victims.isEmpty())
-            return;
-        db.transaction();
+            break;
         for (const auto &[key, size] : victims) {
-            if (m_totalCost <= m_sizeLimit)
+            if (m_totalCost <= target)
                 break;
             if (c.removeKey(key))
                 m_totalCost -= size;
         }
-        db.commit();
+    }
+    if (!db.commit()) {
+        // None of the removals took place: the total is what the database still holds.
+        db.rollback();
+        recountLocked(c);
     }
 }
 
@@ -223,16 +267,10 @@ bool KVDiskCache::containsValue(const QString &key) {
 
 void KVDiskCache::setValue(const QString &key, const QByteArray &value) {
     onOwner<bool>(false, [&](Connection &c) {
-        const qint64 previous = c.storedSize(key);
-        c.upsert.bindValue(0, key);
-        c.upsert.bindValue(1, value);
-        c.upsert.bindValue(2, qint64(value.size()));
-        c.upsert.bindValue(3, Clock::now());
-        const bool stored = c.upsert.exec();
-        c.upsert.finish();
-        if (!stored)
+        const std::optional<qint64> previous = c.storedSize(key);
+        if (!c.store(key, value, previous.has_value()))
             return false;
-        m_totalCost += value.size() - previous;
+        m_totalCost += value.size() - previous.value_or(0);
         if (m_sizeLimit > 0 && m_totalCost > m_sizeLimit)
             trimToSizeLocked(c);
         return true;
@@ -241,10 +279,12 @@ void KVDiskCache::setValue(const QString &key, const QByteArray &value) {
 
 void KVDiskCache::removeValue(const QString &key) {
     onOwner<bool>(false, [&](Connection &c) {
-        const qint64 size = c.storedSize(key);
+        const std::optional<qint64> size = c.storedSize(key);
+        if (!size)
+            return true;
         if (!c.removeKey(key))
             return false;
-        m_totalCost -= size;
+        m_totalCost -= *size;
         return true;
     });
 }

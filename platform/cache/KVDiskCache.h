@@ -17,8 +17,9 @@
 // The size total is kept in memory and read from any thread without touching the database.
 //
 // Entries older than the age limit are never served and are removed when the layer opens
-// and when they are met; after a store that takes the total over the size limit, the oldest
-// entries go first until it fits. A damaged database is set aside and started afresh.
+// and when they are met; after a store that takes the total over the size limit, the least
+// recently stored entries go first until the total is a tenth below the limit (so that the
+// next stores fit without trimming again). A damaged database is set aside and started afresh.
 class KVDiskCache {
 public:
     // Limits of 0 mean none.
@@ -48,6 +49,7 @@ private:
     OpenResult openSchema();
     void trimToSizeLocked(Connection &c);
     void trimToAgeLocked(Connection &c);
+    void recountLocked(Connection &c);
     // Runs fn on the owning thread with the connection (nothing when the layer is closed).
     template <class R> R onOwner(R fallback, const std::function<R(Connection &)> &fn);
 

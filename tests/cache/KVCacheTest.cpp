@@ -101,6 +101,20 @@ TEST(KVDiskCache, AgeAndSizeLimits) {
     EXPECT_EQ(reopened.totalCost(), 0);
 }
 
+TEST(KVDiskCache, StoringAKeyAgainMakesItTheNewestWhenTrimming) {
+    ManualClock clock;
+    KVDiskCache disk(cacheDir(), 0, 10000);
+    for (const char *key : {"first", "second", "first", "third"}) { // "first" is stored again
+        clock.advance(1);
+        disk.setValue(key, QByteArray(4000, key[0]));
+    }
+    EXPECT_FALSE(disk.value("second"));
+    EXPECT_EQ(disk.value("first"), QByteArray(4000, 'f'));
+    EXPECT_TRUE(disk.value("third"));
+    EXPECT_EQ(disk.totalCost(), 8000);
+    EXPECT_EQ(disk.totalCount(), 2);
+}
+
 TEST(KVDiskCache, ABusyDatabaseIsLeftAloneAndTheLayerStaysClosed) {
     KVDiskCache first(cacheDir());
     first.setValue("k", "v");
