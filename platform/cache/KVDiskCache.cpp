@@ -226,14 +226,17 @@ void KVDiskCache::trimToSizeLocked(Connection &c) {
         while (c.oldest.next())
             victims.append({c.oldest.value(0).toString(), c.oldest.value(1).toLongLong()});
         c.oldest.finish();
-        if (victims.isEmpty())
-            break;
+        int removed = 0;
         for (const auto &[key, size] : victims) {
             if (m_totalCost <= target)
                 break;
-            if (c.removeKey(key))
+            if (c.removeKey(key)) {
                 m_totalCost -= size;
+                ++removed;
+            }
         }
+        if (removed == 0) // nothing left, or nothing can be removed: no endless loop
+            break;
     }
     if (!db.commit()) {
         // None of the removals took place: the total is what the database still holds.

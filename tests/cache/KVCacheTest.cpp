@@ -115,6 +115,32 @@ TEST(KVDiskCache, StoringAKeyAgainMakesItTheNewestWhenTrimming) {
     EXPECT_EQ(disk.totalCount(), 2);
 }
 
+// A database from before the store-time index, whose rows refuse to be deleted (as when the
+// disk fails): it is taken as it is, and a trim that can remove nothing gives up.
+TEST(KVDiskCache, ATrimThatCannotRemoveAnythingReturns) {
+    QDir().mkpath(cacheDir());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
+        db.setDatabaseName(cacheDir() + "/kv.sqlite");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(
+            q.exec("CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL, size INTEGER "
+                   "NOT NULL, stored_at REAL NOT NULL)"));
+        ASSERT_TRUE(q.exec("INSERT INTO kv VALUES ('old', zeroblob(6000), 6000, 1)"));
+        ASSERT_TRUE(q.exec("CREATE TRIGGER keep BEFORE DELETE ON kv BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("fixture");
+    KVDiskCache disk(cacheDir(), 0, 10000);
+    ASSERT_TRUE(disk.isOpen());
+    EXPECT_EQ(disk.totalCost(), 6000);
+    disk.setValue("new", QByteArray(6000, 'n')); // over the limit, and nothing can go
+    EXPECT_EQ(disk.totalCost(), 12000);
+    EXPECT_EQ(disk.totalCount(), 2);
+    EXPECT_EQ(disk.value("new"), QByteArray(6000, 'n'));
+}
+
 TEST(KVDiskCache, ABusyDatabaseIsLeftAloneAndTheLayerStaysClosed) {
     KVDiskCache first(cacheDir());
     first.setValue("k", "v");
