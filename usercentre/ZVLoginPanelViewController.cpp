@@ -60,10 +60,9 @@ void ZVLoginPanelViewController::loadView() {
     panel->setCornerRadius(8);
     m_panel = panel;
 
-    auto *title = new ui::Label(QStringLiteral("手机号登录"), panel);
-    title->setObjectName(QStringLiteral("title"));
-    title->setPixelFont(17, true);
-    title->setAlignment(Qt::AlignCenter);
+    m_titleLabel = new ui::Label(QStringLiteral("手机号登录"), panel);
+    m_titleLabel->setPixelFont(17, true);
+    m_titleLabel->setAlignment(Qt::AlignCenter);
 
     m_closeBtn = new ui::Button(panel);
     m_closeBtn->setImage(ui::imageNamed(QStringLiteral("Title_close")));
@@ -113,8 +112,7 @@ void ZVLoginPanelViewController::layoutPanel(double seconds) {
         ui::Animator::animate(seconds, {ui::Change::frameTo(m_panel, card)});
     else
         m_panel->setFrame(card);
-    if (auto *title = m_panel->findChild<ui::Label *>(QStringLiteral("title")))
-        ui::setFrame(title, QRectF(44, 12, w - 88, 30));
+    ui::setFrame(m_titleLabel, QRectF(44, 12, w - 88, 30));
     ui::setFrame(m_closeBtn, QRectF(w - 44, 5, 44, 44));
     ui::setFrame(m_phone, QRectF(24, 60, w - 48, 40));
     ui::setFrame(m_password, QRectF(24, 110, w - 48, 40));

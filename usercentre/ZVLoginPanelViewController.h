@@ -4,6 +4,7 @@
 #include "app/version/FadeAnimator.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
 #include <QLineEdit>
@@ -47,6 +48,7 @@ private:
     void userDidLogin();
 
     QPointer<ui::View> m_panel;
+    QPointer<ui::Label> m_titleLabel;
     QPointer<QLineEdit> m_phone;
     QPointer<QLineEdit> m_password;
     QPointer<ui::Button> m_loginBtn;

@@ -1,9 +1,8 @@
 #include "app/browser/ZVWebScreen.h"
 
-#include "app/router/ZVShellRouter.h"
-
 #include "app/browser/ZVBrowserModule.h"
 #include "app/router/ZVPlaceholderViewController.h"
+#include "app/router/ZVShellRouter.h"
 
 #include <QUrl>
 

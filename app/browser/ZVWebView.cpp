@@ -2,7 +2,6 @@
 
 #if defined(ZORV_HAVE_WEBENGINE)
 
-#include "app/browser/ZVBrowserModule.h"
 #include "app/browser/ZVWebBridge.h"
 #include "app/browser/ZVWebPages.h"
 #include "app/browser/ZVWebProgressView.h"
@@ -34,10 +33,6 @@ protected:
             qDebug("%s", qPrintable(message));
     }
 };
-
-void ZVWebView::prepareProcess() {
-    ZVBrowserModule::prepareWebEngine();
-}
 
 ZVWebView::ZVWebView(QWidget *parent) : QWidget(parent) {
     m_profile = new QWebEngineProfile(this); // no storage name: off the record
@@ -104,8 +99,13 @@ void ZVWebView::loadAddress(const QString &address) {
     m_page->load(url);
 }
 
+void ZVWebView::setTopInset(qreal top) {
+    m_topInset = top;
+    m_view->setGeometry(rect().adjusted(0, qRound(top), 0, 0));
+}
+
 void ZVWebView::resizeEvent(QResizeEvent *) {
-    m_view->setGeometry(rect());
+    m_view->setGeometry(rect().adjusted(0, qRound(m_topInset), 0, 0));
 }
 
 #endif

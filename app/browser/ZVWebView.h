@@ -24,9 +24,6 @@ public:
     explicit ZVWebView(QWidget *parent = nullptr);
     ~ZVWebView() override;
 
-    // What the web engine needs before it starts (see ZVBrowserModule::prepareWebEngine).
-    static void prepareProcess();
-
     // Loads the page: an empty address opens the web home page; an address that is not
     // http(s) loads nothing. Only this first request carries the identifying headers, and
     // only to the service's own hosts.
@@ -36,6 +33,8 @@ public:
     // Not a child of this view: the screen puts it on its navigation bar.
     ZVWebProgressView *progressView() const { return m_progressView; }
     ZVWebBridge *bridge() const { return m_bridge; }
+    // Room kept free at the top for a bar that overlays the view (points).
+    void setTopInset(qreal top);
 
 signals:
     // The page's own title, read once a page has loaded with a success status.
@@ -55,6 +54,7 @@ private:
     QWebEngineView *m_view = nullptr;
     ZVWebBridge *m_bridge = nullptr;
     QPointer<ZVWebProgressView> m_progressView;
+    qreal m_topInset = 0;
 };
 
 #endif

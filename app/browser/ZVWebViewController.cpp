@@ -17,6 +17,7 @@ ZVWebViewController::ZVWebViewController(const QString &url, QObject *parent)
 
 void ZVWebViewController::loadView() {
     m_webView = new ZVWebView;
+    m_webView->setTopInset(64); // the page starts below the navigation bar
     setView(m_webView);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -21,11 +20,6 @@ DesktopNotifier &DesktopNotifier::shared() {
 }
 
 DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent) {}
-
-bool DesktopNotifier::isAvailable() const {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kService).value();
-}
 
 bool DesktopNotifier::show(const QString &title, const QString &body, std::function<void()> onClick) {
     // No round trip to ask for the service first: that would wait on the bus on the main thread.

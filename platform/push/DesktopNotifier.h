@@ -15,8 +15,6 @@ public:
     static DesktopNotifier &shared();
     explicit DesktopNotifier(QObject *parent = nullptr);
 
-    // Asks the bus whether the service runs (a blocking round trip; not for the main thread).
-    virtual bool isAvailable() const;
     // Sends the notification without waiting; answers false when there is no session bus. Where
     // no service runs on the bus, nothing is shown.
     virtual bool show(const QString &title, const QString &body, std::function<void()> onClick);

@@ -21,7 +21,6 @@ constexpr qreal kMargin = 15;
 TableViewCell::TableViewCell(QWidget *parent) : View(parent) {
     setBackgroundColor(Qt::white);
     m_content = new View(this);
-    m_content->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     setFrame(QRectF(0, 0, 375, m_rowHeight));
 }
 
@@ -146,7 +145,9 @@ TableView::TableView(QWidget *parent) : View(parent) {
     setBackgroundColor(kGroupBackground);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The phone shows no scroll bar beside its rows; the wheel and the keys still scroll.
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
     QPalette palette = m_scroll->palette();
     palette.setColor(QPalette::Window, kGroupBackground);

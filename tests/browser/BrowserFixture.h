@@ -3,6 +3,7 @@
 #include "TestHttpServer.h"
 
 #include "app/LaunchOptions.h"
+#include "app/browser/ZVBrowserModule.h"
 #include "app/browser/ZVWebView.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/session/UserViewModel.h"
@@ -21,7 +22,7 @@ namespace browsertest {
 // application object exists.
 inline const bool kWebEngineReady = [] {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    ZVWebView::prepareProcess();
+    ZVBrowserModule::prepareWebEngine();
     return true;
 }();
 

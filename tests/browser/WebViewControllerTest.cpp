@@ -3,6 +3,7 @@
 #include "app/AppResources.h"
 #include "app/ZVNavigationController.h"
 #include "app/browser/ZVWebPages.h"
+#include "app/browser/ZVWebView.h"
 #include "app/browser/ZVWebViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -10,6 +11,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Window.h"
+
+#include <QWebEngineView>
 
 using namespace browsertest;
 
@@ -46,6 +49,8 @@ TEST_F(WebScreen, PushedPageTakesItsTitleAndItsBarSitsOnTheNavigationBarWhileSho
     nav->pushViewController(screen, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->title() == QStringLiteral("关于我们"); }, 60000));
     EXPECT_EQ(nav->navigationBar()->titleLabel()->text(), QStringLiteral("关于我们"));
+    // The page starts below the navigation bar, not under it.
+    EXPECT_EQ(screen->webView()->webView()->geometry().top(), 64);
 
     ui::NavigationBar *bar = nav->navigationBar();
     ZVWebProgressView *progress = screen->progressView();

@@ -18,7 +18,6 @@ public:
         QString title, body;
         std::function<void()> onClick;
     };
-    bool isAvailable() const override { return true; }
     bool show(const QString &title, const QString &body, std::function<void()> onClick) override {
         shown.append({title, body, std::move(onClick)});
         return true;
