@@ -58,7 +58,14 @@ int NotificationCenter::observerCount(const QString &name) const {
 }
 
 void NotificationCenter::post(const QString &name, QObject *sender, const QVariantMap &userInfo) {
-    Notification n{name, sender, userInfo};
+    dispatch(Notification{name, sender, {}, userInfo});
+}
+
+void NotificationCenter::postValue(const QString &name, const QVariant &value, const QVariantMap &userInfo) {
+    dispatch(Notification{name, nullptr, value, userInfo});
+}
+
+void NotificationCenter::dispatch(const Notification &n) {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(
             this, [this, n] { deliver(n); }, Qt::QueuedConnection);

@@ -12,6 +12,7 @@
 struct Notification {
     QString name;
     QPointer<QObject> object; // the sender, when the poster named one
+    QVariant value;           // a value carried as the notification's object (a dictionary, a number)
     QVariantMap userInfo;
 };
 
@@ -32,11 +33,15 @@ public:
     void removeObserverById(quint64 id);
 
     void post(const QString &name, QObject *sender = nullptr, const QVariantMap &userInfo = {});
+    // Posts with a value as the notification's object instead of a sender. Observers that named a
+    // sender do not hear it.
+    void postValue(const QString &name, const QVariant &value, const QVariantMap &userInfo = {});
 
     int observerCount(const QString &name) const;
 
 private:
     NotificationCenter();
+    void dispatch(const Notification &n);
     void deliver(const Notification &n);
     void watch(QObject *context);
 

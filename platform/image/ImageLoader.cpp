@@ -136,6 +136,15 @@ void ImageLoader::setImage(ui::ImageView *view, const QUrl &url, const QPixmap &
                            Completion done) {
     if (!view)
         return;
+    const QVariant asked = view->property(kViewUrlProp);
+    if (asked.isValid() && asked.toUrl() == url) {
+        // The same picture again: the download goes on, only the earlier request's callback goes.
+        auto it = m_pending.find(keyFor(url));
+        if (it != m_pending.end())
+            std::erase_if(it->waiters, [view](const Waiter &w) { return w.context == view; });
+    } else {
+        cancelImage(view);
+    }
     view->setProperty(kViewUrlProp, url);
     view->setImage(placeholder);
     QPointer<ui::ImageView> guard(view);
@@ -146,6 +155,63 @@ void ImageLoader::setImage(ui::ImageView *view, const QUrl &url, const QPixmap &
             guard->setImage(pm);
         if (done)
             done(pm);
+    });
+}
+
+void ImageLoader::cancelImage(ui::ImageView *view) {
+    if (!view)
+        return;
+    const QVariant asked = view->property(kViewUrlProp);
+    view->setProperty(kViewUrlProp, QVariant());
+    if (asked.isValid())
+        dropWaiters(keyFor(asked.toUrl()), view);
+}
+
+void ImageLoader::dropWaiters(const QString &key, const QObject *context) {
+    auto it = m_pending.find(key);
+    if (it == m_pending.end())
+        return;
+    std::erase_if(it->waiters, [context](const Waiter &w) { return w.context == context || !w.context; });
+    if (!it->waiters.empty())
+        return;
+    // Nobody wants the picture any more. A disk lookup under way finds no waiters when it returns.
+    auto queued = std::find_if(m_downloadQueue.begin(), m_downloadQueue.end(),
+                               [&key](const auto &entry) { return entry.first == key; });
+    if (queued != m_downloadQueue.end()) {
+        m_downloadQueue.erase(queued);
+        m_pending.erase(it);
+        return;
+    }
+    if (QPointer<QNetworkReply> reply = m_inFlight.value(key))
+        reply->abort();
+}
+
+void ImageLoader::queryCachedImage(const QUrl &url, QObject *context, Completion done) {
+    QPointer<QObject> guard(context);
+    const QString key = keyFor(url);
+    if (!isLoadableUrl(url) || m_memory.object(key)) {
+        const QPixmap pm = isLoadableUrl(url) ? *m_memory.object(key) : QPixmap();
+        if (done)
+            done(pm);
+        return;
+    }
+    const QString path = pathFor(key);
+    QPointer<ImageLoader> self(this);
+    m_decoders->start([self, guard, key, path, done] {
+        QFile file(path);
+        const QImage image = file.open(QIODevice::ReadOnly) ? decode(file.readAll()) : QImage();
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self,
+            [self, guard, key, image, done] {
+                if (!self)
+                    return;
+                const QPixmap pm = image.isNull() ? QPixmap() : self->remember(key, image);
+                if (guard && done)
+                    done(pm);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -205,6 +271,8 @@ void ImageLoader::startDiskLookup(const QString &key, const QUrl &url) {
                             f.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
                     });
                     self->decoded(key, image);
+                } else if (self->m_pending.value(key).waiters.empty()) {
+                    self->m_pending.remove(key); // cancelled while the disk was looked at
                 } else {
                     self->m_downloadQueue.emplace_back(key, url);
                     self->pumpDownloads();
@@ -227,12 +295,14 @@ void ImageLoader::startDownload(const QString &key, const QUrl &url) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply *reply = m_network->get(request);
+    m_inFlight.insert(key, reply);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > kMaxDownloadBytes || total > kMaxDownloadBytes)
             reply->abort();
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
         reply->deleteLater();
+        m_inFlight.remove(key);
         --m_downloading;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
@@ -275,15 +345,17 @@ void ImageLoader::startDownload(const QString &key, const QUrl &url) {
     });
 }
 
+QPixmap ImageLoader::remember(const QString &key, const QImage &image) {
+    ++m_decodes;
+    const QPixmap pm = QPixmap::fromImage(image);
+    const qint64 cost = costOf(pm);
+    if (cost <= m_memory.maxCost())
+        m_memory.insert(key, new QPixmap(pm), cost);
+    return pm;
+}
+
 void ImageLoader::decoded(const QString &key, const QImage &image) {
-    QPixmap pm;
-    if (!image.isNull()) {
-        ++m_decodes;
-        pm = QPixmap::fromImage(image);
-        const qint64 cost = costOf(pm);
-        if (cost <= m_memory.maxCost())
-            m_memory.insert(key, new QPixmap(pm), cost);
-    }
+    const QPixmap pm = image.isNull() ? QPixmap() : remember(key, image);
     Pending pending = m_pending.take(key);
     for (Waiter &w : pending.waiters)
         if (w.context && w.done)

@@ -40,6 +40,10 @@ public:
     // load for this view ends (not when it is replaced), with the picture or a null one.
     void setImage(ui::ImageView *view, const QUrl &url, const QPixmap &placeholder = {},
                   Completion done = {});
+    // Forgets what the view asked for: its picture never arrives and its `done` never runs. A
+    // download nobody else waits for is dropped (or stopped, when it is under way). Reused cells
+    // call this, or setImage() with the new record's address, which does it first.
+    void cancelImage(ui::ImageView *view);
     // Loads a picture; `done` runs on the main thread (at once for a picture in memory), unless the
     // context dies first.
     void loadImage(const QUrl &url, QObject *context, Completion done);
@@ -47,6 +51,9 @@ public:
     void prefetch(const QList<QUrl> &urls);
 
     QPixmap cachedImage(const QUrl &url) const; // memory only
+    // Looks in memory and then on disk, never on the network; `done` runs on the main thread (at once
+    // for a picture in memory) with the picture or a null one, unless the context dies first.
+    void queryCachedImage(const QUrl &url, QObject *context, Completion done);
     bool isOnDisk(const QUrl &url) const;
 
     void setMemoryBudget(qint64 bytes);
@@ -86,12 +93,15 @@ private:
     void pumpDownloads();
     void decoded(const QString &key, const QImage &image);
     void trimDisk();
+    void dropWaiters(const QString &key, const QObject *context);
+    QPixmap remember(const QString &key, const QImage &image);
 
     QString m_dir;
     QCache<QString, QPixmap> m_memory;
     qint64 m_diskBudget = 100LL * 1024 * 1024;
     QHash<QString, Pending> m_pending;
     std::deque<std::pair<QString, QUrl>> m_downloadQueue;
+    QHash<QString, QPointer<QNetworkReply>> m_inFlight;
     int m_downloading = 0;
     int m_decodes = 0;
     QNetworkAccessManager *m_network = nullptr;

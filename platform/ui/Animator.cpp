@@ -55,7 +55,9 @@ struct Running {
     std::vector<Track> tracks;
     qint64 startNs = 0;
     qint64 durationNs = 0;
-    QEasingCurve easing;
+    std::function<qreal(qreal)> easing; // progress 0..1 of one run to the value's share
+    double cycles = 1;                  // runs in all (infinite when endless)
+    bool autoreverses = false;
     Animator::Completion completion;
     QObject *token = nullptr;
 };
@@ -122,7 +124,9 @@ public:
         Running run;
         run.startNs = Clock::monotonicNs() + qint64(std::max(0.0, options.delay) * 1e9);
         run.durationNs = qint64(std::max(0.0, seconds) * 1e9);
-        run.easing = easingFor(options.curve);
+        run.easing = easingFor(options, std::max(0.0, seconds));
+        run.cycles = options.repeatCount > 1 ? options.repeatCount : 1;
+        run.autoreverses = options.autoreverses;
         run.completion = std::move(completion);
         std::vector<quint64> emptied;
         for (const Change &c : changes) {
@@ -162,16 +166,19 @@ public:
             }
             run.tracks.push_back(std::move(t));
         }
-        const double total = std::max(0.0, options.delay) + std::max(0.0, seconds);
+        const double oneRun = std::max(0.0, seconds) * (run.autoreverses ? 2 : 1);
+        const bool endless = std::isinf(run.cycles) && oneRun > 0;
+        const double total = std::max(0.0, options.delay) + (endless ? 0 : oneRun * run.cycles);
         run.token = new QObject(this);
         m_running.emplace(id, std::move(run));
         for (quint64 other : emptied)
             finish(other, false);
-        if (total <= 0) {
+        if (total <= 0 && !endless) {
             finish(id, true);
             return;
         }
-        DelayedCalls::after(m_running.at(id).token, total, [this, id] { finish(id, true); });
+        if (!endless)
+            DelayedCalls::after(m_running.at(id).token, total, [this, id] { finish(id, true); });
         if (!m_tick.isActive())
             m_tick.start();
     }
@@ -203,18 +210,43 @@ private:
         connect(&m_tick, &QTimer::timeout, this, [this] { tick(); });
     }
 
-    static QEasingCurve easingFor(Curve c) {
-        switch (c) {
+    static std::function<qreal(qreal)> easingFor(const AnimationOptions &o, double seconds) {
+        if (o.springDamping > 0) {
+            const double damping = o.springDamping, velocity = o.initialSpringVelocity;
+            return [seconds, damping, velocity](qreal k) {
+                return springProgress(k * seconds, seconds, damping, velocity);
+            };
+        }
+        QEasingCurve curve(QEasingCurve::InOutCubic);
+        switch (o.curve) {
         case Curve::EaseIn:
-            return QEasingCurve(QEasingCurve::InCubic);
+            curve = QEasingCurve(QEasingCurve::InCubic);
+            break;
         case Curve::EaseOut:
-            return QEasingCurve(QEasingCurve::OutCubic);
+            curve = QEasingCurve(QEasingCurve::OutCubic);
+            break;
         case Curve::Linear:
-            return QEasingCurve(QEasingCurve::Linear);
+            curve = QEasingCurve(QEasingCurve::Linear);
+            break;
         case Curve::EaseInOut:
             break;
         }
-        return QEasingCurve(QEasingCurve::InOutCubic);
+        return [curve](qreal k) { return curve.valueForProgress(k); };
+    }
+
+    // Where one property stands `elapsed` nanoseconds in: runs repeat, and with autoreverses each
+    // run comes back the way it went.
+    static qreal progressAt(const Running &run, qint64 elapsed) {
+        if (run.durationNs <= 0)
+            return 1.0;
+        const qint64 runNs = run.durationNs * (run.autoreverses ? 2 : 1);
+        const double runs = double(elapsed) / double(runNs);
+        if (!std::isinf(run.cycles) && runs >= run.cycles)
+            return run.autoreverses ? 0.0 : 1.0;
+        qint64 within = elapsed % runNs;
+        if (run.autoreverses && within > run.durationNs)
+            within = runNs - within;
+        return run.easing(std::clamp<qreal>(qreal(within) / qreal(run.durationNs), 0, 1));
     }
 
     // A new animation of the same property of the same widget replaces the running one from where the
@@ -236,18 +268,29 @@ private:
 
     void tick() {
         const qint64 now = Clock::monotonicNs();
+        std::vector<quint64> orphaned;
         for (auto &[id, run] : m_running) {
-            if (now < run.startNs)
-                continue;
-            const qreal raw = run.durationNs > 0 ? qreal(now - run.startNs) / qreal(run.durationNs) : 1.0;
-            const qreal k = run.easing.valueForProgress(std::clamp<qreal>(raw, 0, 1));
+            bool anyLeft = false;
             for (Track &t : run.tracks) {
                 if (!t.target)
                     t.lostTarget = true;
                 else
-                    applyTrack(t, k);
+                    anyLeft = true;
             }
+            // Nothing else would end an endless animation whose views are all gone.
+            if (!anyLeft && std::isinf(run.cycles)) {
+                orphaned.push_back(id);
+                continue;
+            }
+            if (now < run.startNs)
+                continue;
+            const qreal k = progressAt(run, now - run.startNs);
+            for (Track &t : run.tracks)
+                if (t.target)
+                    applyTrack(t, k);
         }
+        for (quint64 id : orphaned)
+            finish(id, false);
         if (m_running.empty())
             m_tick.stop();
     }
@@ -279,6 +322,25 @@ private:
 };
 
 } // namespace
+
+qreal springProgress(double t, double duration, double damping, double v0) {
+    if (duration <= 0 || t >= duration)
+        return 1.0;
+    if (t <= 0)
+        return 0.0;
+    // A unit step of a damped oscillator whose swing has died down to a thousandth by the end of
+    // the duration; that last thousandth is eased away so that it rests exactly at the end.
+    const double zeta = std::clamp(damping, 0.01, 1.0);
+    const double omega = std::log(1000.0) / (zeta * duration);
+    const double wd = omega * std::sqrt(1 - zeta * zeta);
+    auto step = [&](double s) {
+        if (zeta < 1.0)
+            return 1 - std::exp(-zeta * omega * s) *
+                           (std::cos(wd * s) + (zeta * omega - v0) / wd * std::sin(wd * s));
+        return 1 - std::exp(-omega * s) * (1 + (omega - v0) * s);
+    };
+    return qreal(step(t) + (1 - step(duration)) * (t / duration));
+}
 
 void Animator::animate(double seconds, std::vector<Change> changes, Completion completion,
                        AnimationOptions options) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace ui {
@@ -32,12 +33,28 @@ struct Change {
 struct AnimationOptions {
     double delay = 0;
     Curve curve = Curve::EaseInOut;
+    // A spring in place of the curve when above 0: the damping ratio (below 1 overshoots and
+    // swings back) and the starting speed in distances a second, as the phone's spring animation.
+    double springDamping = 0;
+    double initialSpringVelocity = 0;
+    // How many times the animation runs (0 and 1 both mean once); kRepeatForever runs until it is
+    // stopped or its view goes. With autoreverses each run goes there and back.
+    double repeatCount = 0;
+    bool autoreverses = false;
 };
+
+constexpr double kRepeatForever = std::numeric_limits<double>::infinity();
+
+// The spring's progress (0 at the start, 1 at rest) `seconds` into an animation of `duration`
+// seconds. It comes to rest exactly at the end of the duration.
+qreal springProgress(double seconds, double duration, double damping, double initialVelocity);
 
 // The one animation helper. Timing follows Clock::monotonicNs(), so tests drive animations with the
 // ManualClock like every other delay. The completion runs exactly once: with true when the
 // animation ran to its end, with false when a later animation took over all of its properties, when
-// its targets were destroyed or when removeAllAnimations() stopped it.
+// its targets were destroyed or when removeAllAnimations() stopped it. A repeating animation ends on
+// its model values like any other; one that repeats for ever ends only when stopped or when all of
+// its views are gone.
 class Animator {
 public:
     using Completion = std::function<void(bool finished)>;

@@ -1,6 +1,9 @@
 #include "platform/ui/ImageView.h"
 
+#include "platform/ui/Images.h"
+
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -59,6 +62,22 @@ void ImageView::stopAnimating() {
     update();
 }
 
+void ImageView::setCircular(bool circular) {
+    m_circular = circular;
+    update();
+}
+
+void ImageView::setBorder(const QColor &color, qreal width) {
+    m_borderColor = color;
+    m_borderWidth = std::max<qreal>(0, width);
+    update();
+}
+
+void ImageView::setCapInsets(const QMargins &caps) {
+    m_caps = caps;
+    update();
+}
+
 QSizeF ImageView::sizeThatFits(const QSizeF &) const {
     if (!m_image.isNull())
         return m_image.deviceIndependentSize();
@@ -70,11 +89,43 @@ QSizeF ImageView::sizeThatFits(const QSizeF &) const {
 void ImageView::paintEvent(QPaintEvent *e) {
     View::paintEvent(e);
     const QPixmap &pm = isAnimating() && !m_frames.isEmpty() ? m_frames.at(m_frame) : m_image;
-    if (pm.isNull())
-        return;
+    const QRectF box(rect());
+    const qreal radius = m_circular ? std::min(box.width(), box.height()) / 2 : cornerRadius();
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box(rect());
+    QPainterPath outline;
+    if (radius > 0) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QRectF shape = box;
+        if (m_circular) {
+            shape.setSize(QSizeF(2 * radius, 2 * radius));
+            shape.moveCenter(box.center());
+        }
+        outline.addRoundedRect(shape, radius, radius);
+        p.setClipPath(outline);
+    }
+    if (!pm.isNull())
+        drawPicture(p, pm, box);
+    if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
+        p.setClipping(false);
+        p.setPen(QPen(m_borderColor, m_borderWidth));
+        p.setBrush(Qt::NoBrush);
+        // The border lies inside the edge, as the phone's layer border does.
+        const qreal in = m_borderWidth / 2;
+        if (radius > 0) {
+            const QRectF r = outline.boundingRect().adjusted(in, in, -in, -in);
+            p.drawRoundedRect(r, std::max<qreal>(0, radius - in), std::max<qreal>(0, radius - in));
+        } else {
+            p.drawRect(box.adjusted(in, in, -in, -in));
+        }
+    }
+}
+
+void ImageView::drawPicture(QPainter &p, const QPixmap &pm, const QRectF &box) {
+    if (!m_caps.isNull()) {
+        drawStretchableImage(p, box, pm, m_caps);
+        return;
+    }
     const QSizeF natural = pm.deviceIndependentSize();
     QRectF target = box;
     switch (m_mode) {
@@ -87,7 +138,7 @@ void ImageView::paintEvent(QPaintEvent *e) {
                                                                         : Qt::KeepAspectRatioByExpanding);
         target = QRectF(QPointF(0, 0), s);
         target.moveCenter(box.center());
-        p.setClipRect(box);
+        p.setClipRect(box, Qt::IntersectClip);
         break;
     }
     case ContentMode::Center:

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -67,6 +68,37 @@ QPixmap imageWithColor(const QColor &color, const QSizeF &size, qreal scale) {
     pm.fill(color);
     pm.setDevicePixelRatio(scale);
     return pm;
+}
+
+} // namespace ui
+
+namespace ui {
+
+void drawStretchableImage(QPainter &p, const QRectF &target, const QPixmap &image, const QMargins &caps) {
+    if (image.isNull() || target.isEmpty())
+        return;
+    const qreal dpr = image.devicePixelRatio();
+    const QSizeF natural = image.deviceIndependentSize();
+    // Caps in points, kept inside the picture and shrunk together when the target is too small.
+    qreal l = std::clamp<qreal>(caps.left(), 0, natural.width()),
+          r = std::clamp<qreal>(caps.right(), 0, natural.width() - l);
+    qreal t = std::clamp<qreal>(caps.top(), 0, natural.height()),
+          b = std::clamp<qreal>(caps.bottom(), 0, natural.height() - t);
+    const qreal sx = l + r > target.width() ? target.width() / (l + r) : 1.0;
+    const qreal sy = t + b > target.height() ? target.height() / (t + b) : 1.0;
+    const qreal xs[] = {0, l, natural.width() - r, natural.width()};
+    const qreal ys[] = {0, t, natural.height() - b, natural.height()};
+    const qreal xd[] = {target.left(), target.left() + l * sx, target.right() - r * sx, target.right()};
+    const qreal yd[] = {target.top(), target.top() + t * sy, target.bottom() - b * sy, target.bottom()};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QRectF dst(QPointF(xd[col], yd[row]), QPointF(xd[col + 1], yd[row + 1]));
+            const QRectF src(QPointF(xs[col] * dpr, ys[row] * dpr),
+                             QPointF(xs[col + 1] * dpr, ys[row + 1] * dpr));
+            if (dst.width() > 0 && dst.height() > 0 && src.width() > 0 && src.height() > 0)
+                p.drawPixmap(dst, image, src);
+        }
+    }
 }
 
 } // namespace ui

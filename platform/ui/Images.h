@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QMargins>
 #include <QPixmap>
 #include <QString>
+
+class QPainter;
 
 namespace ui {
 
@@ -14,5 +17,10 @@ QPixmap imageNamed(const QString &name);
 QPixmap imageWithColor(const QColor &color, const QSizeF &size = QSizeF(1, 1), qreal scale = 1.0);
 
 qreal screenScale(); // device pixels per point
+
+// Draws `image` over `target` as a nine-patch: the corners given by `caps` (points of the picture)
+// keep their size, the edges stretch along one axis and the middle along both. Caps that do not fit
+// the target shrink in proportion.
+void drawStretchableImage(QPainter &p, const QRectF &target, const QPixmap &image, const QMargins &caps);
 
 } // namespace ui

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ui {
 
 NavigationBar::NavigationBar(QWidget *parent)
@@ -49,6 +51,47 @@ void NavigationBar::setBarTintColor(const QColor &c) {
     m_barColor = c;
     update();
     emit barColorChanged(c);
+    emit backdropChanged();
+}
+
+void NavigationBar::setTransparent(bool transparent) {
+    m_transparent = transparent;
+    update();
+    emit backdropChanged();
+}
+
+void NavigationBar::setBackgroundImage(const QPixmap &pm) {
+    m_backgroundImage = pm;
+    update();
+    emit backdropChanged();
+}
+
+void NavigationBar::setBackgroundImageAlpha(qreal alpha) {
+    m_backgroundAlpha = std::clamp<qreal>(alpha, 0, 1);
+    update();
+    emit backdropChanged();
+}
+
+void NavigationBar::setLeftFixedSpace(qreal points) {
+    m_leftSpace = points;
+    layoutSubviews();
+}
+
+void NavigationBar::setRightFixedSpace(qreal points) {
+    m_rightSpace = points;
+    layoutSubviews();
+}
+
+void NavigationBar::paintBackdrop(QPainter &p, const QRectF &backdrop) const {
+    if (!m_transparent)
+        p.fillRect(backdrop, m_barColor);
+    if (!m_backgroundImage.isNull() && m_backgroundAlpha > 0) {
+        p.save();
+        p.setOpacity(m_backgroundAlpha);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(backdrop, m_backgroundImage, QRectF(m_backgroundImage.rect()));
+        p.restore();
+    }
 }
 
 void NavigationBar::setTintColor(const QColor &c) {
@@ -114,8 +157,10 @@ void NavigationBar::layoutSubviews() {
         if (btn->isHidden())
             return 0.0;
         const qreal w = std::max<qreal>(44, btn->sizeThatFits().width() + 8);
-        ui::setFrame(btn, QRectF(left ? margin : b.width() - margin - w, 0, w, b.height()));
-        return w + margin;
+        // A fixed space before the button moves it (a negative one towards the screen's edge).
+        const qreal edge = std::max<qreal>(0, margin + (left ? m_leftSpace : m_rightSpace));
+        ui::setFrame(btn, QRectF(left ? edge : b.width() - edge - w, 0, w, b.height()));
+        return w + edge;
     };
     qreal leftW = std::max(place(m_backButton, true), place(m_leftButton, true));
     qreal rightW = place(m_rightButton, false);
@@ -131,8 +176,10 @@ void NavigationBar::layoutSubviews() {
 
 void NavigationBar::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), m_barColor);
-    p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), QColor(0, 0, 0, 60));
+    const qreal above = std::max<qreal>(0, frame().y());
+    paintBackdrop(p, QRectF(0, -above, width(), height() + above));
+    if (!m_transparent)
+        p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), QColor(0, 0, 0, 60));
 }
 
 } // namespace ui

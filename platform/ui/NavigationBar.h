@@ -3,6 +3,8 @@
 #include "platform/ui/View.h"
 
 #include <QPointer>
+
+class QPainter;
 #include <functional>
 
 namespace ui {
@@ -36,6 +38,27 @@ public:
     void setTintColor(const QColor &c); // bar button titles
     void setTitleColor(const QColor &c);
 
+    // A transparent bar paints no colour of its own, only its background picture at
+    // backgroundImageAlpha() (0..1; the anchor page fades it in as the header scrolls under the bar).
+    // The picture spans the status strip and the bar, 64 points, as on the phone.
+    bool isTransparent() const { return m_transparent; }
+    void setTransparent(bool transparent);
+    QPixmap backgroundImage() const { return m_backgroundImage; }
+    void setBackgroundImage(const QPixmap &pm);
+    qreal backgroundImageAlpha() const { return m_backgroundAlpha; }
+    void setBackgroundImageAlpha(qreal alpha); // clamped to 0..1
+    // Paints the bar's backdrop (colour or picture) for the 64-point area `backdrop`, given in the
+    // painter's coordinates; the bar and the status strip each paint their part of it.
+    void paintBackdrop(QPainter &p, const QRectF &backdrop) const;
+
+    // The space a leading or trailing fixed-space item takes (the phone's -15 that pulls the
+    // buttons to the screen's edges); 0 by default.
+    qreal leftFixedSpace() const { return m_leftSpace; }
+    void setLeftFixedSpace(qreal points);
+    qreal rightFixedSpace() const { return m_rightSpace; }
+    void setRightFixedSpace(qreal points);
+    static constexpr qreal kEdgeFixedSpace = -15;
+
     Button *backButton() const { return m_backButton; }
     Label *titleLabel() const { return m_titleLabel; }
     Button *leftButton() const { return m_leftButton; }
@@ -45,6 +68,7 @@ public:
 
 signals:
     void barColorChanged(const QColor &c);
+    void backdropChanged();
 
 protected:
     void layoutSubviews() override;
@@ -59,6 +83,11 @@ private:
     QPixmap m_backImage, m_backMask;
     QColor m_barColor = QColor(248, 248, 248);
     QColor m_tint = QColor(0, 122, 255);
+    bool m_transparent = false;
+    QPixmap m_backgroundImage;
+    qreal m_backgroundAlpha = 1;
+    qreal m_leftSpace = 0;
+    qreal m_rightSpace = 0;
     Label *m_titleLabel;
     Button *m_backButton;
     Button *m_leftButton;

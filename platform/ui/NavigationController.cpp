@@ -3,10 +3,15 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 
+#include <QPainter>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 #include <utility>
 
@@ -14,6 +19,24 @@ namespace ui {
 
 namespace {
 const double kPushSeconds = 0.35;
+const char *const kNoEdgeSwipeProp = "_ui_noEdgeSwipeBack";
+
+// The status strip above the bar: it paints the top of the bar's backdrop, so the two read as one.
+class BarBackdrop : public View {
+public:
+    BarBackdrop(NavigationBar *bar, QWidget *parent) : View(parent), m_bar(bar) {
+        connect(bar, &NavigationBar::backdropChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        m_bar->paintBackdrop(p, QRectF(0, 0, width(), height() + NavigationBar::kHeight));
+    }
+
+private:
+    NavigationBar *m_bar;
+};
 
 // A screen that left the stack is released unless somebody took it meanwhile.
 void releaseLater(ViewController *vc) {
@@ -38,12 +61,11 @@ void NavigationController::loadView() {
     v->setBackgroundColor(Qt::white);
     setView(v);
     m_content = new View(v);
-    m_barBackground = new View(v);
     m_bar = new NavigationBar(v);
-    m_barBackground->setBackgroundColor(m_bar->barTintColor());
-    connect(m_bar, &NavigationBar::barColorChanged, m_barBackground, &View::setBackgroundColor);
+    m_barBackground = new BarBackdrop(m_bar, v);
     m_bar->onBack = [this] { popViewControllerAnimated(true); };
     v->onLayout = [this] { layoutBar(); };
+    interactivePopGestureRecognizer();
     connect(&Application::shared(), &Application::statusBarAppearanceChanged, this, [this] { layoutBar(); });
 }
 
@@ -202,7 +224,8 @@ void NavigationController::transition(const QList<ViewController *> &stack, bool
         if (to && to != from) {
             toView = to->view();
             toView->setParent(m_content);
-            ui::setFrame(toView, ui::bounds(view()));
+            if (!m_interactivePop)
+                ui::setFrame(toView, ui::bounds(view()));
             setAutoresizingMask(toView, FlexibleSize);
             toView->show();
             if (push || !fromView)
@@ -260,11 +283,114 @@ void NavigationController::transition(const QList<ViewController *> &stack, bool
                           {Change::frameTo(toView, b), Change::frameTo(fromView, b.translated(-w * 0.3, 0))},
                           finish, {0, Curve::EaseOut});
     } else {
-        ui::setFrame(toView, b.translated(-w * 0.3, 0));
-        Animator::animate(kPushSeconds,
+        double seconds = kPushSeconds;
+        if (m_interactivePop && fromView)
+            seconds *= std::clamp(1.0 - ui::frame(fromView).x() / w, 0.3, 1.0);
+        else
+            ui::setFrame(toView, b.translated(-w * 0.3, 0));
+        Animator::animate(seconds,
                           {Change::frameTo(toView, b), Change::frameTo(fromView, b.translated(w, 0))}, finish,
                           {0, Curve::EaseOut});
     }
+}
+
+PanGestureRecognizer *NavigationController::interactivePopGestureRecognizer() {
+    if (!m_edgePan) {
+        m_edgePan = new PanGestureRecognizer(this);
+        m_edgePan->setDelegate(this);
+        connect(m_edgePan, &GestureRecognizer::action, this, [this] { edgePan(); });
+    }
+    if (isViewLoaded())
+        addGestureRecognizer(view(), m_edgePan);
+    return m_edgePan;
+}
+
+void NavigationController::setEdgeSwipeBackEnabled(ViewController *screen, bool enabled) {
+    if (screen)
+        screen->setProperty(kNoEdgeSwipeProp, enabled ? QVariant() : QVariant(true));
+}
+
+bool NavigationController::isEdgeSwipeBackEnabled(const ViewController *screen) {
+    return screen && !screen->property(kNoEdgeSwipeProp).toBool();
+}
+
+bool NavigationController::gestureRecognizerShouldReceiveTouch(GestureRecognizer *, const Touch &touch) {
+    ViewController *top = topViewController();
+    return m_stack.size() >= 2 && !m_transitioning && isEdgeSwipeBackEnabled(top) &&
+           !top->presentedViewController() && touch.locationInView(view()).x() <= kEdgeWidth;
+}
+
+bool NavigationController::gestureRecognizerShouldBegin(GestureRecognizer *) {
+    const QPointF t = m_edgePan->translationInView(view());
+    return t.x() > 0 && std::abs(t.x()) >= std::abs(t.y()) && m_stack.size() >= 2 && !m_transitioning;
+}
+
+void NavigationController::edgePan() {
+    QWidget *top = m_stack.isEmpty() ? nullptr : m_stack.last()->viewIfLoaded();
+    const QRectF b = ui::bounds(view());
+    const qreal w = b.width();
+    switch (m_edgePan->state()) {
+    case GestureState::Began: {
+        if (!top || m_stack.size() < 2)
+            return;
+        QWidget *below = m_stack.at(m_stack.size() - 2)->view();
+        m_edgeBelow = below;
+        below->setParent(m_content);
+        ui::setFrame(below, b.translated(-w * 0.3, 0));
+        setAutoresizingMask(below, FlexibleSize);
+        below->stackUnder(top);
+        below->show();
+        m_bar->raise();
+        [[fallthrough]];
+    }
+    case GestureState::Changed: {
+        if (!top || !m_edgeBelow)
+            return;
+        const qreal x = std::clamp<qreal>(m_edgePan->translationInView(view()).x(), 0, w);
+        ui::setFrame(top, b.translated(x, 0));
+        ui::setFrame(m_edgeBelow, b.translated(-w * 0.3 + x * 0.3, 0));
+        return;
+    }
+    case GestureState::Ended: {
+        const qreal x = top ? ui::frame(top).x() : 0;
+        const qreal v = m_edgePan->velocityInView(view()).x();
+        settleEdgePan(x > w / 2 ? v > -300 : v > 500, v);
+        return;
+    }
+    case GestureState::Cancelled:
+        settleEdgePan(false, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+// Lets go of the edge drag: either the pop runs on from where the views are, or both slide back.
+void NavigationController::settleEdgePan(bool pop, qreal) {
+    if (!m_edgeBelow)
+        return;
+    QPointer<QWidget> below = std::exchange(m_edgeBelow, nullptr);
+    if (pop && m_stack.size() >= 2) {
+        m_interactivePop = true;
+        popViewControllerAnimated(true);
+        m_interactivePop = false;
+        return;
+    }
+    QWidget *top = m_stack.isEmpty() ? nullptr : m_stack.last()->viewIfLoaded();
+    const QRectF b = ui::bounds(view());
+    QPointer<NavigationController> self(this);
+    Animator::animate(kPushSeconds * 0.6,
+                      {Change::frameTo(top, b), Change::frameTo(below, b.translated(-b.width() * 0.3, 0))},
+                      [self, below](bool) {
+                          if (!self || !below)
+                              return;
+                          ViewController *now = self->topViewController();
+                          if (!now || now->viewIfLoaded() != below) {
+                              below->hide();
+                              ui::setFrame(below, ui::bounds(self->view()));
+                          }
+                      },
+                      {0, Curve::EaseOut});
 }
 
 bool NavigationController::shouldAutorotate() {

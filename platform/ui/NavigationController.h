@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 
 #include <QList>
@@ -9,6 +10,7 @@ namespace ui {
 
 class NavigationBar;
 class NavigationController;
+class PanGestureRecognizer;
 class View;
 
 class NavigationControllerDelegate {
@@ -21,7 +23,9 @@ public:
 // A stack of screens under a navigation bar. Screens fill the whole view; the bar overlays their top
 // 64 points as on the phone. Pushing slides the new screen in from the right; popping slides it out.
 // Orientation questions go to the screen on top of the stack, so a container follows the screen in front.
-class NavigationController : public ViewController {
+// A drag from the left edge takes the top screen back to the previous one, as the phone does: the
+// screen follows the pointer and goes when let go past half the width (or flicked right).
+class NavigationController : public ViewController, private GestureRecognizerDelegate {
     Q_OBJECT
 public:
     explicit NavigationController(ViewController *root = nullptr, QObject *parent = nullptr);
@@ -45,6 +49,13 @@ public:
     void setDelegate(NavigationControllerDelegate *d) { m_delegate = d; }
     bool isInTransition() const { return m_transitioning; }
 
+    // The edge drag back; turning it off here turns it off for every screen of the stack.
+    PanGestureRecognizer *interactivePopGestureRecognizer();
+    // A screen turns the edge drag off for itself (a player that pans, a form mid-entry).
+    static void setEdgeSwipeBackEnabled(ViewController *screen, bool enabled);
+    static bool isEdgeSwipeBackEnabled(const ViewController *screen);
+    static constexpr qreal kEdgeWidth = 20;
+
     bool shouldAutorotate() override;
     unsigned supportedInterfaceOrientations() override;
     InterfaceOrientation preferredInterfaceOrientationForPresentation() override;
@@ -64,6 +75,10 @@ private:
     void layoutBar();
     void finishTransitionNow();
     bool isShowing() const;
+    bool gestureRecognizerShouldReceiveTouch(GestureRecognizer *gr, const Touch &touch) override;
+    bool gestureRecognizerShouldBegin(GestureRecognizer *gr) override;
+    void edgePan();
+    void settleEdgePan(bool pop, qreal velocity);
 
     QList<ViewController *> m_stack;
     NavigationControllerDelegate *m_delegate = nullptr;
@@ -73,6 +88,9 @@ private:
     bool m_barHidden = false;
     bool m_transitioning = false;
     QList<QPointer<QWidget>> m_transitionViews;
+    PanGestureRecognizer *m_edgePan = nullptr;
+    QPointer<QWidget> m_edgeBelow; // the previous screen's view while the edge drag shows it
+    bool m_interactivePop = false; // the pop starts from where the edge drag left the views
 };
 
 } // namespace ui

@@ -11,6 +11,9 @@
 #include <QKeyEvent>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
+#include <iterator>
+
 namespace ui {
 
 Window::Window(qreal level) : View(&Screen::mainScreen()), m_level(level) {
@@ -95,6 +98,30 @@ void Window::hideEvent(QHideEvent *e) {
         m_root->beginAppearanceTransition(false, false);
         m_root->endAppearanceTransition();
     }
+}
+
+namespace {
+QSizeF &portraitOverride() {
+    static QSizeF size;
+    return size;
+}
+} // namespace
+
+QSizeF Screen::portraitSize() {
+    const QSizeF s = portraitOverride();
+    return s.isEmpty() ? QSizeF(375, 667) : s;
+}
+
+bool Screen::setPortraitSizeOverride(const QSizeF &size) {
+    static const QSizeF phones[] = {{320, 480}, {320, 568}, {375, 667}, {414, 736}};
+    if (!size.isEmpty() && std::find(std::begin(phones), std::end(phones), size) == std::end(phones)) {
+        qWarning("Screen: no phone is %gx%g points", size.width(), size.height());
+        return false;
+    }
+    portraitOverride() = size.isEmpty() ? QSizeF() : size;
+    Screen &screen = mainScreen();
+    screen.layoutForOrientation(screen.m_orientation);
+    return true;
 }
 
 Screen &Screen::mainScreen() {

@@ -53,7 +53,12 @@ class Screen : public QWidget {
     Q_OBJECT
 public:
     static Screen &mainScreen();
-    static QSizeF portraitSize() { return {375, 667}; }
+    // 375 x 667 unless a test asked for another phone's size.
+    static QSizeF portraitSize();
+    // Tests lay screens out on the other phones the app runs on: 320 x 480, 320 x 568, 375 x 667 and
+    // 414 x 736. Any other size is refused with a warning; an empty size goes back to 375 x 667. The
+    // screen and its windows are laid out again at once.
+    static bool setPortraitSizeOverride(const QSizeF &size);
 
     QRectF bounds() const; // follows the interface orientation
     // Re-lays the screen and every window out for the orientation, synchronously.

@@ -127,3 +127,55 @@ TEST_F(Loader, DiskAndMemoryStayWithinTheirBudgets) {
         inMemory += !loader->cachedImage(u).isNull();
     EXPECT_EQ(inMemory, 2);
 }
+
+TEST_F(Loader, CancelledRequestNeverShowsAndItsDownloadIsDropped) {
+    server.setHandler([](const zorvtest::TestHttpServer::Request &r) {
+        zorvtest::TestHttpServer::Response resp;
+        resp.body = png(20, 10, r.path.contains(QLatin1String("slow")) ? Qt::red : Qt::blue);
+        resp.contentType = "image/png";
+        resp.delayMs = r.path.contains(QLatin1String("slow")) ? 300 : 0;
+        return resp;
+    });
+    const QPixmap placeholder = QPixmap::fromImage(QImage(4, 4, QImage::Format_ARGB32));
+    ui::ImageView cell;
+    int done = 0;
+    loader->setImage(&cell, url("/img/slow.png"), placeholder, [&](const QPixmap &) { ++done; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
+    loader->cancelImage(&cell);
+    QTest::qWait(500);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(cell.image().size(), QSize(4, 4));
+    EXPECT_TRUE(loader->cachedImage(url("/img/slow.png")).isNull()) << "nobody wanted it: stopped";
+
+    // A reused cell: the previous record's picture is still on its way when the next record's is set.
+    loader->setImage(&cell, url("/img/slow-again.png"), placeholder);
+    loader->setImage(&cell, url("/img/fast.png"), placeholder);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cell.image().size() == QSize(20, 10); }, 5000));
+    QTest::qWait(500);
+    EXPECT_EQ(cell.image().toImage().pixelColor(5, 5), QColor(Qt::blue));
+}
+
+TEST_F(Loader, CachedLookupReadsMemoryAndDiskButNeverDownloads) {
+    ASSERT_FALSE(load(url("/img/kept.png")).isNull());
+    loader->waitForDiskWrites();
+    loader->clearMemory();
+    struct Case {
+        QString path;
+        bool found;
+    };
+    for (const Case &c : {Case{"/img/kept.png", true}, Case{"/img/kept.png", true},
+                          Case{"/img/never.png", false}, Case{"/broken", false}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        QPixmap got;
+        bool answered = false;
+        QObject context;
+        loader->queryCachedImage(url(c.path), &context, [&](const QPixmap &pm) {
+            got = pm;
+            answered = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+        EXPECT_EQ(!got.isNull(), c.found);
+    }
+    EXPECT_EQ(server.requests().size(), 1) << "only the first load went to the network";
+    EXPECT_FALSE(loader->cachedImage(url("/img/kept.png")).isNull()) << "the disk hit is in memory again";
+}

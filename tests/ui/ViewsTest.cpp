@@ -1,0 +1,361 @@
+#include "UiFixture.h"
+
+#include "platform/foundation/ManualClock.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/BlurView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Clipping.h"
+#include "platform/ui/CopyableLabel.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/View.h"
+
+#include <QContextMenuEvent>
+#include <QPainter>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+QColor pixel(QWidget *w, int x, int y) {
+    return w->grab().toImage().pixelColor(x, y);
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 12) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QPixmap filled(int w, int h, const QColor &c) {
+    QPixmap pm(w, h);
+    pm.fill(c);
+    return pm;
+}
+
+} // namespace
+
+TEST(Views, ChildrenAreClippedToTheirParentAndToItsRoundedCorners) {
+    ui::View screen(QRectF(0, 0, 200, 200));
+    screen.setBackgroundColor(Qt::white);
+    auto *box = new ui::View(QRectF(20, 20, 100, 100), &screen);
+    auto *red = new ui::View(QRectF(0, 0, 160, 160), box); // spills past the box's right and bottom
+    red->setBackgroundColor(Qt::red);
+    screen.show();
+    struct Probe {
+        int x, y;
+        bool red;
+    };
+    const Probe square[] = {{21, 21, true}, {119, 119, true}, {121, 60, false}, {60, 125, false}};
+    for (const Probe &p : square)
+        EXPECT_EQ(near(pixel(&screen, p.x, p.y), Qt::red), p.red) << p.x << "," << p.y;
+
+    ui::setClipsToBounds(box, 30);
+    const Probe rounded[] = {
+        {21, 21, false}, {118, 118, false}, {70, 70, true}, {70, 21, true}, {21, 70, true}};
+    for (const Probe &p : rounded)
+        EXPECT_EQ(near(pixel(&screen, p.x, p.y), Qt::red), p.red) << "rounded " << p.x << "," << p.y;
+    box->resize(60, 60);
+    EXPECT_FALSE(near(pixel(&screen, 78, 78), Qt::red)) << "the rounded mask follows the size";
+    ui::setClipsToBounds(box, 0);
+    EXPECT_TRUE(near(pixel(&screen, 21, 21), Qt::red));
+}
+
+TEST(Views, PicturesClipRoundOrToACornerRadiusWithABorderAndStretchByTheirCaps) {
+    ui::View screen(QRectF(0, 0, 200, 100));
+    screen.setBackgroundColor(Qt::white);
+    auto *avatar = new ui::ImageView(filled(10, 10, Qt::red), &screen);
+    ui::setFrame(avatar, QRectF(0, 0, 40, 40));
+    avatar->setCircular(true);
+    avatar->setBorder(Qt::blue, 2);
+    auto *card = new ui::ImageView(filled(10, 10, Qt::red), &screen);
+    ui::setFrame(card, QRectF(50, 0, 40, 40));
+    card->setCornerRadius(10);
+
+    // A 12 x 12 picture: a blue ring 4 pixels wide around red.
+    QImage ring(12, 12, QImage::Format_RGB32);
+    ring.fill(Qt::blue);
+    QPainter(&ring).fillRect(QRect(4, 4, 4, 4), Qt::red);
+    auto *stretched = new ui::ImageView(QPixmap::fromImage(ring), &screen);
+    ui::setFrame(stretched, QRectF(100, 0, 100, 40));
+    stretched->setCapInsets(QMargins(4, 4, 4, 4));
+
+    struct Probe {
+        const char *what;
+        int x, y;
+        QColor color;
+    };
+    const Probe probes[] = {
+        {"outside the circle", 2, 2, Qt::white},
+        {"inside the circle", 20, 20, Qt::red},
+        {"border at the edge", 20, 1, Qt::blue},
+        {"outside the card's corner", 51, 1, Qt::white},
+        {"card edge beside the corner", 70, 1, Qt::red},
+        {"stretched corner", 101, 1, Qt::blue},
+        {"top cap keeps 4 points", 150, 2, Qt::blue},
+        {"below the top cap", 150, 10, Qt::red},
+        {"middle", 150, 20, Qt::red},
+        {"bottom cap", 150, 38, Qt::blue},
+    };
+    for (const Probe &p : probes)
+        EXPECT_TRUE(near(pixel(&screen, p.x, p.y), p.color))
+            << p.what << ": " << pixel(&screen, p.x, p.y).name().toStdString();
+}
+
+TEST(Views, BlurDropsStaleResultsAndKeepsItsCacheWithinBudget) {
+    ui::BlurCache cache;
+    ui::BlurView view(ui::BlurStyle::Dark);
+    view.setCache(&cache);
+    ui::setFrame(&view, QRectF(0, 0, 80, 60));
+    const QImage red = filled(40, 30, Qt::red).toImage();
+    const QImage blue = filled(40, 30, Qt::blue).toImage();
+    view.setImage(red);
+    view.setImage(blue); // before the red blur is back
+    EXPECT_TRUE(view.blurredImage().isNull());
+    cache.waitForJobs();
+    EXPECT_EQ(view.staleResultsDropped(), 1);
+    ASSERT_FALSE(view.blurredImage().isNull());
+    const QColor c = view.blurredImage().pixelColor(40, 30);
+    EXPECT_GT(c.blue(), 100);
+    EXPECT_LT(c.red(), 20);
+    EXPECT_LT(c.blue(), 200) << "dark style darkens";
+    EXPECT_EQ(cache.jobsRun(), 2);
+
+    // Asking again for the same picture is a cache hit, shown at once without a job.
+    view.setImage(red);
+    cache.waitForJobs();
+    view.setImage(blue);
+    EXPECT_FALSE(view.blurredImage().isNull());
+    EXPECT_EQ(cache.jobsRun(), 2);
+
+    const qint64 oneResult = qint64(80) * 60 * 4;
+    cache.setBudgetBytes(oneResult * 2);
+    EXPECT_LE(cache.costBytes(), oneResult * 2);
+    for (const QColor color : {QColor(Qt::green), QColor(Qt::yellow), QColor(Qt::cyan)}) {
+        view.setImage(filled(40, 30, color).toImage());
+        cache.waitForJobs();
+        EXPECT_FALSE(view.blurredImage().isNull());
+    }
+    EXPECT_EQ(cache.count(), 2);
+    EXPECT_LE(cache.costBytes(), oneResult * 2);
+
+    // The light style lightens.
+    view.setStyle(ui::BlurStyle::Light);
+    cache.waitForJobs();
+    EXPECT_GT(view.blurredImage().pixelColor(40, 30).red(), 60);
+}
+
+TEST(Views, PageDotsClampAndMoveOnePageATap) {
+    ui::View screen(QRectF(0, 0, 200, 40));
+    auto *dots = new ui::PageControl(&screen);
+    ui::setFrame(dots, QRectF(0, 0, 200, 37));
+    screen.show();
+    dots->setNumberOfPages(4);
+    dots->setCurrentPage(9);
+    EXPECT_EQ(dots->currentPage(), 3);
+    dots->setCurrentPage(1);
+    QList<int> changes;
+    QObject::connect(dots, &ui::PageControl::valueChanged, [&](int p) { changes << p; });
+    const QPoint rightOfCurrent = dots->dotRect(1).center().toPoint() + QPoint(20, 0);
+    QTest::mouseClick(dots, Qt::LeftButton, {}, rightOfCurrent);
+    QTest::mouseClick(dots, Qt::LeftButton, {}, rightOfCurrent + QPoint(40, 0));
+    QTest::mouseClick(dots, Qt::LeftButton, {}, rightOfCurrent + QPoint(40, 0)); // already at the last
+    QTest::mouseClick(dots, Qt::LeftButton, {}, QPoint(2, 18));
+    EXPECT_EQ(changes, (QList<int>{2, 3, 2}));
+    EXPECT_EQ(ui::PageControl::sizeForNumberOfPages(0).width(), 0);
+    dots->setHidesForSinglePage(true);
+    dots->setNumberOfPages(1);
+    EXPECT_TRUE(dots->isHidden());
+    dots->setNumberOfPages(0);
+    EXPECT_EQ(dots->currentPage(), 0);
+}
+
+TEST(Views, ProgressOverlayStaysWhileAnyShowerRemains) {
+    ui::View host(QRectF(0, 0, 375, 667));
+    host.setBackgroundColor(Qt::white);
+    host.show();
+    ui::ProgressOverlay *overlay = ui::ProgressOverlay::on(&host);
+    EXPECT_EQ(ui::ProgressOverlay::on(&host), overlay);
+    overlay->showProgress();
+    overlay->showProgress();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(ui::frame(overlay), QRectF(0, 0, 375, 667));
+    overlay->hideProgress();
+    EXPECT_TRUE(overlay->isVisible()) << "one of the two is still running";
+    overlay->hideProgress();
+    EXPECT_FALSE(overlay->isVisible());
+    overlay->hideProgress();
+    EXPECT_EQ(overlay->showCount(), 0) << "an extra hide does not go below zero";
+    overlay->showProgress();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(near(pixel(&host, 5, 5), QColor(127, 127, 127))) << "a dark mask";
+}
+
+TEST(Views, CopyableLabelCopiesFromALongPressOrARightClick) {
+    ManualClock clock;
+    ui::View screen(QRectF(0, 0, 375, 667));
+    auto *label = new ui::CopyableLabel(QStringLiteral("房间号 10086"), &screen);
+    ui::setFrame(label, QRectF(100, 300, 150, 20));
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    ui::Clipboard::setString(QString());
+
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), label->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(label, &menu);
+    ASSERT_TRUE(label->copyButton());
+    EXPECT_EQ(label->copyButton()->title(), QStringLiteral("复制"));
+    EXPECT_LT(ui::frame(label->copyButton()).bottom(), 300) << "above the label";
+    QTest::mouseClick(label->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(ui::Clipboard::string(), QStringLiteral("房间号 10086"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(label->copyButton());
+
+    QTest::mousePress(screen.windowHandle(), Qt::LeftButton, {}, QPoint(150, 310));
+    clock.advance(0.6);
+    QTest::mouseRelease(screen.windowHandle(), Qt::LeftButton, {}, QPoint(150, 310));
+    ASSERT_TRUE(label->copyButton()) << "a long press shows the bubble";
+    QTest::mouseClick(screen.windowHandle(), Qt::LeftButton, {}, QPoint(20, 600));
+    EXPECT_FALSE(label->copyButton()) << "a press elsewhere closes it";
+}
+
+TEST_F(UiTest, TransparentBarShowsItsPictureAtAClampedAlphaAndEdgeSpace) {
+    auto *root = new LoggingController("root", &log);
+    auto *nav = new ui::NavigationController(root);
+    show(nav);
+    ui::NavigationBar *bar = nav->navigationBar();
+    for (auto [asked, kept] : std::vector<std::pair<qreal, qreal>>{{-0.5, 0}, {0.25, 0.25}, {3, 1}}) {
+        bar->setBackgroundImageAlpha(asked);
+        EXPECT_EQ(bar->backgroundImageAlpha(), kept);
+    }
+    bar->setTransparent(true);
+    EXPECT_TRUE(near(pixel(nav->view(), 100, 40), Qt::white)) << "nothing of the bar's own colour";
+    bar->setBackgroundImage(filled(10, 10, Qt::red));
+    bar->setBackgroundImageAlpha(0.5);
+    EXPECT_TRUE(near(pixel(nav->view(), 100, 40), QColor(255, 128, 128))) << "bar";
+    EXPECT_TRUE(near(pixel(nav->view(), 100, 10), QColor(255, 128, 128))) << "status strip";
+
+    root->navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(QStringLiteral("左")));
+    const qreal plain = ui::frame(bar->leftButton()).x();
+    bar->setLeftFixedSpace(ui::NavigationBar::kEdgeFixedSpace);
+    EXPECT_EQ(ui::frame(bar->leftButton()).x(), std::max<qreal>(0, plain - 15));
+}
+
+TEST_F(UiTest, ScreenSizeOverrideLaysTheWindowOutForOtherPhones) {
+    struct Case {
+        QSizeF asked;
+        bool accepted;
+        QSizeF portrait;
+    };
+    const Case cases[] = {{{320, 480}, true, {320, 480}}, {{320, 568}, true, {320, 568}},
+                          {{414, 736}, true, {414, 736}}, {{400, 800}, false, {414, 736}},
+                          {{375, 667}, true, {375, 667}}, {{}, true, {375, 667}}};
+    show(new LoggingController("root", &log));
+    for (const Case &c : cases) {
+        EXPECT_EQ(ui::Screen::setPortraitSizeOverride(c.asked), c.accepted);
+        EXPECT_EQ(ui::Screen::mainScreen().bounds().size(), c.portrait);
+        EXPECT_EQ(ui::frame(window).size(), c.portrait);
+    }
+    ui::Screen::setPortraitSizeOverride({320, 568});
+    auto *turning = new LoggingController("turning", &log, true);
+    window->setRootViewController(turning);
+    ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(ui::Screen::mainScreen().bounds().size(), QSizeF(568, 320));
+    ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::Portrait);
+    ui::Screen::setPortraitSizeOverride({});
+}
+
+TEST(Notifications, CarryAValueAsTheirObject) {
+    QObject observer, sender;
+    QList<QVariant> values;
+    int fromSender = 0;
+    NotificationCenter::defaultCenter().addObserver(&observer, "kTestValueNotification",
+                                                    [&](const Notification &n) { values << n.value; });
+    NotificationCenter::defaultCenter().addObserver(
+        &observer, "kTestValueNotification", [&](const Notification &) { ++fromSender; }, &sender);
+    const QVariantMap dict{{"msg", "hi"}, {"count", 3}};
+    NotificationCenter::defaultCenter().postValue("kTestValueNotification", dict);
+    NotificationCenter::defaultCenter().post("kTestValueNotification", &sender);
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_EQ(values[0].toMap(), dict);
+    EXPECT_FALSE(values[1].isValid());
+    EXPECT_EQ(fromSender, 1) << "a value is not a sender";
+}
+
+TEST(Animation, SpringCurveRestsAtTheEndAndOvershootsOnlyWhenUnderdamped) {
+    struct Case {
+        double damping, velocity;
+        bool overshoots;
+    };
+    for (const Case &c : {Case{0.3, 0, true}, Case{0.6, 0, true}, Case{1.0, 0, false}, Case{1.0, 5, false}}) {
+        SCOPED_TRACE(c.damping);
+        EXPECT_EQ(ui::springProgress(0, 0.5, c.damping, c.velocity), 0);
+        EXPECT_EQ(ui::springProgress(0.5, 0.5, c.damping, c.velocity), 1);
+        qreal peak = 0;
+        for (int i = 1; i < 100; ++i)
+            peak = std::max(peak, ui::springProgress(0.005 * i, 0.5, c.damping, c.velocity));
+        EXPECT_EQ(peak > 1.01, c.overshoots) << peak;
+        EXPECT_NEAR(ui::springProgress(0.499, 0.5, c.damping, c.velocity), 1, 0.01);
+    }
+    EXPECT_GT(ui::springProgress(0.05, 0.5, 1.0, 10), ui::springProgress(0.05, 0.5, 1.0, 0))
+        << "a starting speed gets further early";
+}
+
+TEST(Animation, SpringRepeatingReversingAndEndlessAnimationsOnTheManualClock) {
+    ManualClock clock;
+    ui::View parent(QRectF(0, 0, 375, 667));
+    parent.show();
+    auto *v = new ui::View(QRectF(0, 0, 10, 10), &parent);
+    auto tickAt = [&](double seconds) {
+        clock.advance(seconds);
+        QTest::qWait(40); // a tick of the screen at the new time
+        return v->x();
+    };
+    std::vector<bool> done;
+    auto record = [&done](bool finished) { done.push_back(finished); };
+
+    ui::AnimationOptions spring;
+    spring.springDamping = 0.3;
+    ui::Animator::animate(0.5, {ui::Change::frameTo(v, QRectF(100, 0, 10, 10))}, record, spring);
+    int most = 0;
+    for (int i = 0; i < 9; ++i)
+        most = std::max(most, tickAt(0.05));
+    EXPECT_GT(most, 100) << "swings past";
+    tickAt(0.1);
+    EXPECT_EQ(done, std::vector<bool>{true});
+    EXPECT_EQ(v->x(), 100);
+
+    ui::AnimationOptions twice;
+    twice.curve = ui::Curve::Linear;
+    twice.repeatCount = 2;
+    twice.autoreverses = true;
+    ui::Animator::animate(1.0, {ui::Change::frameTo(v, QRectF(200, 0, 10, 10))}, record, twice);
+    EXPECT_NEAR(tickAt(0.5), 150, 3);
+    EXPECT_NEAR(tickAt(0.5), 200, 3);
+    EXPECT_NEAR(tickAt(0.5), 150, 3) << "on its way back";
+    EXPECT_NEAR(tickAt(1.0), 150, 3) << "the second run";
+    EXPECT_EQ(done.size(), 1u);
+    tickAt(1.6);
+    EXPECT_EQ(done, (std::vector<bool>{true, true}));
+    EXPECT_EQ(v->x(), 200) << "ends on the model value";
+
+    ui::AnimationOptions endless;
+    endless.curve = ui::Curve::Linear;
+    endless.repeatCount = ui::kRepeatForever;
+    ui::Animator::animate(1.0, {ui::Change::alphaTo(v, 0.2)}, record, endless);
+    tickAt(30);
+    EXPECT_EQ(done.size(), 2u) << "still running";
+    ui::Animator::removeAllAnimations(v);
+    EXPECT_EQ(done, (std::vector<bool>{true, true, false}));
+
+    ui::Animator::animate(1.0, {ui::Change::frameTo(v, QRectF(0, 0, 10, 10))}, record, endless);
+    delete v;
+    clock.advance(0.1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.size() == 4; }));
+    EXPECT_EQ(done.back(), false) << "an endless animation stops when its view goes";
+    EXPECT_EQ(ui::Animator::runningCount(), 0);
+}
