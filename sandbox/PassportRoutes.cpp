@@ -174,7 +174,7 @@ void installPassportRoutes(SandboxServer &server) {
                    if (mobile.isEmpty() || password.isEmpty())
                        return reply.sendJson(badParameters(QStringLiteral("mobile, password")));
                    User *user = sessions.userByMobile(mobile);
-                   if (!user || user->password != password)
+                   if (!user || !SandboxSessions::passwordMatches(*user, password))
                        return reply.sendJson(Envelope::error(SandboxSessions::kWrongPassword,
                                                              QStringLiteral("手机号或密码错误")));
                    reply.sendJson(Envelope::ok(sessions.userAllJson(*user, sessions.issueToken(user->id))));
@@ -230,7 +230,7 @@ void installPassportRoutes(SandboxServer &server) {
                });
 
     http.route(QStringLiteral("/passport/user/signUp"),
-               [&sessions, &server](const SandboxRequest &rq, SandboxReply reply) {
+               [&sessions](const SandboxRequest &rq, SandboxReply reply) {
                    if (!precheck(rq, reply))
                        return;
                    const Form form = readForm(rq);
@@ -252,14 +252,14 @@ void installPassportRoutes(SandboxServer &server) {
                            Envelope::error(SandboxSessions::kMobileTaken, QStringLiteral("该手机号已注册")));
                    User fresh;
                    fresh.mobile = mobile;
-                   fresh.password = password;
+                   sessions.setPassword(fresh, password);
                    fresh.nickName = mobile.right(4);
                    QString bad;
                    if (!applyProfileFields(fresh, form.fields, &bad))
                        return reply.sendJson(badParameters(bad));
                    User &user = sessions.addUser(fresh);
                    if (form.avatar)
-                       sessions.setAvatar(user, form.avatar->data, server.baseUrl());
+                       sessions.setAvatar(user, form.avatar->data);
                    reply.sendJson(Envelope::ok(sessions.userAllJson(user, sessions.issueToken(user.id))));
                });
 
@@ -278,7 +278,7 @@ void installPassportRoutes(SandboxServer &server) {
                    if (!sessions.checkSmsCode(mobile, QStringLiteral("2"), rq.param("sms_code")))
                        return reply.sendJson(
                            Envelope::error(SandboxSessions::kWrongSmsCode, QStringLiteral("验证码错误")));
-                   user->password = password;
+                   sessions.setPassword(*user, password);
                    sessions.revokeTokens(user->id);
                    reply.sendJson(Envelope::ok());
                });
@@ -298,7 +298,7 @@ void installPassportRoutes(SandboxServer &server) {
                });
 
     http.route(QStringLiteral("/passport/user/updateUserProfile"),
-               [&sessions, &server](const SandboxRequest &rq, SandboxReply reply) {
+               [&sessions](const SandboxRequest &rq, SandboxReply reply) {
                    if (!precheck(rq, reply))
                        return;
                    User *user = sessions.authenticatedUser(rq);
@@ -315,7 +315,7 @@ void installPassportRoutes(SandboxServer &server) {
                        return reply.sendJson(badParameters(bad));
                    *user = changed;
                    if (form.avatar)
-                       sessions.setAvatar(*user, form.avatar->data, server.baseUrl());
+                       sessions.setAvatar(*user, form.avatar->data);
                    reply.sendJson(Envelope::ok(QJsonObject{{"user", SandboxSessions::userJson(*user)}}));
                });
 

@@ -1,7 +1,30 @@
 #include "sandbox/SandboxHttp.h"
 
+#include "sandbox/SandboxRequestLog.h"
+
 #include <QHttpServerRequest>
 #include <QJsonDocument>
+#include <QTimer>
+
+#include <cstdio>
+
+// The dispatcher as its replies see it; gone (and the replies quiet) once the server goes.
+struct SandboxReplyTracker {
+    SandboxHttp *http;
+    void answered(const SandboxReply::State &state, int status) { http->answered(state, status); }
+    QByteArray rewrite(const QByteArray &body) { return http->rewriteAddresses(body); }
+};
+
+namespace {
+// The address the sample data gives its pictures, without a port.
+const QByteArray kPortlessStatic = "http://127.0.0.1/static/";
+// Reading the log is not itself logged.
+const QString kLogPath = QStringLiteral("/sandbox/requests");
+// Requests held by "no-answer" faults, at most; the oldest are let go.
+constexpr size_t kMaxUnanswered = 256;
+// A body no JSON, text or picture decoder accepts, cut off mid-member.
+constexpr char kGarbage[] = "\x00\xff\xfe<garbage>{\"error\":0,\"data\":{\"li";
+} // namespace
 
 QJsonObject SandboxRequest::json() const {
     return QJsonDocument::fromJson(body).object();
@@ -25,13 +48,34 @@ QString SandboxRequest::param(const QString &name) const {
 }
 
 SandboxReply::SandboxReply(QHttpServerResponder &&responder)
-    : m_state(std::make_shared<State>(State{std::move(responder), false})) {}
+    : m_state(std::make_shared<State>(std::move(responder))) {}
+
+SandboxReply::State::~State() {
+    if (sent)
+        return;
+    if (const auto tracker = this->tracker.lock())
+        tracker->answered(*this, 0);
+}
+
+void SandboxReply::answered(int status) {
+    m_state->sent = true;
+    if (const auto tracker = m_state->tracker.lock())
+        tracker->answered(*m_state, status);
+}
 
 void SandboxReply::send(const QByteArray &body, const QByteArray &contentType, int status) {
     if (m_state->sent)
         return;
-    m_state->sent = true;
-    m_state->responder.write(body, contentType, QHttpServerResponder::StatusCode(status));
+    const auto tracker = m_state->tracker.lock();
+    const bool json = contentType.startsWith("application/json");
+    m_state->responder.write(tracker && json ? tracker->rewrite(body) : body, contentType,
+                             QHttpServerResponder::StatusCode(status));
+    answered(status);
+}
+
+void SandboxReply::markStreamed(int status) {
+    if (!m_state->sent)
+        answered(status);
 }
 
 QTcpSocket *SandboxReply::socket() const {
@@ -50,7 +94,14 @@ QJsonObject Envelope::error(int code, const QString &msg, bool show) {
     return QJsonObject{{"error", code}, {"msg", msg}, {"show", show}};
 }
 
-SandboxHttp::SandboxHttp(QObject *parent) : QAbstractHttpServer(parent) {}
+SandboxHttp::SandboxHttp(QObject *parent)
+    : QAbstractHttpServer(parent), m_log(new SandboxRequestLog(this)),
+      m_tracker(std::make_shared<SandboxReplyTracker>(SandboxReplyTracker{this})) {}
+
+SandboxHttp::~SandboxHttp() {
+    // Replies still held by routes go quietly from here on.
+    m_tracker.reset();
+}
 
 void SandboxHttp::route(const QString &path, Handler handler) {
     m_routes.insert(path, std::move(handler));
@@ -91,6 +142,25 @@ bool SandboxHttp::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
         req.headers.insert(name.toLower(), value);
     req.body = request.body();
 
+    SandboxReply reply(makeResponder(request, socket));
+    reply.m_state->tracker = m_tracker;
+    reply.m_state->method = req.method;
+    reply.m_state->path = req.path;
+    reply.m_state->clock.start();
+    if (req.path != kLogPath)
+        reply.m_state->seq = m_log->record(req);
+    // The test controls themselves never misbehave.
+    if (!req.path.startsWith(QLatin1String("/sandbox/"))) {
+        if (const auto fault = m_faults.take(req.path)) {
+            applyFault(*fault, req, reply);
+            return true;
+        }
+    }
+    dispatch(req, reply);
+    return true;
+}
+
+void SandboxHttp::dispatch(const SandboxRequest &req, SandboxReply reply) {
     Handler handler = m_routes.value(req.path);
     if (!handler) {
         for (auto it = m_prefixRoutes.cend(); it != m_prefixRoutes.cbegin();) {
@@ -102,9 +172,61 @@ bool SandboxHttp::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
         }
     }
     if (!handler)
-        return false;
-    handler(req, SandboxReply(makeResponder(request, socket)));
-    return true;
+        reply.sendJson(Envelope::error(404, QStringLiteral("no such path"), false));
+    else
+        handler(req, reply);
+    if (m_afterRequest)
+        m_afterRequest(req);
+}
+
+void SandboxHttp::applyFault(const SandboxFaults::Fault &fault, const SandboxRequest &request,
+                             SandboxReply reply) {
+    using Kind = SandboxFaults::Kind;
+    switch (fault.kind) {
+    case Kind::Envelope:
+        reply.sendJson(Envelope::error(fault.code, fault.message));
+        break;
+    case Kind::Status:
+        reply.send("fault: HTTP " + QByteArray::number(fault.status) + '\n', "text/plain", fault.status);
+        break;
+    case Kind::Garbage:
+        reply.send(QByteArray(kGarbage, sizeof kGarbage - 1), "application/json");
+        break;
+    case Kind::NoAnswer:
+        if (m_unanswered.size() >= kMaxUnanswered)
+            m_unanswered.pop_front();
+        m_unanswered.push_back(reply);
+        break;
+    case Kind::Delay:
+        QTimer::singleShot(fault.delay_ms, this, [this, request, reply] { dispatch(request, reply); });
+        break;
+    }
+}
+
+void SandboxHttp::answered(const SandboxReply::State &state, int status) {
+    const qint64 elapsed_ms = state.clock.isValid() ? state.clock.elapsed() : -1;
+    if (state.seq)
+        m_log->answered(state.seq, status, elapsed_ms);
+    if (m_consoleLog) {
+        const QByteArray path = state.path.toUtf8();
+        if (status)
+            std::fprintf(stderr, "%s %s %d %lld ms\n", state.method.constData(), path.constData(), status,
+                         static_cast<long long>(elapsed_ms));
+        else
+            std::fprintf(stderr, "%s %s no answer %lld ms\n", state.method.constData(), path.constData(),
+                         static_cast<long long>(elapsed_ms));
+        std::fflush(stderr);
+    }
+}
+
+QByteArray SandboxHttp::rewriteAddresses(QByteArray body) {
+    if (m_portedStatic.isEmpty()) {
+        const QList<quint16> ports = serverPorts();
+        if (ports.isEmpty())
+            return body;
+        m_portedStatic = "http://127.0.0.1:" + QByteArray::number(ports.first()) + "/static/";
+    }
+    return body.replace(kPortlessStatic, m_portedStatic);
 }
 
 void SandboxHttp::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "sandbox/SandboxFaults.h"
+
 #include <QAbstractHttpServer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHttpServerResponder>
 #include <QJsonObject>
 #include <QMap>
 #include <QUrlQuery>
 
+#include <deque>
 #include <functional>
 #include <memory>
+
+class SandboxRequestLog;
+struct SandboxReplyTracker;
 
 // One request as the stand-in service's handlers see it.
 struct SandboxRequest {
@@ -25,7 +32,8 @@ struct SandboxRequest {
     bool hasParam(const QString &name) const;
 };
 
-// A reply that can be sent now or later (slow replies); the first send wins.
+// A reply that can be sent now or later (slow replies); the first send wins. Picture addresses
+// of the sample data ("http://127.0.0.1/static/...") leave a JSON reply with the service's port.
 class SandboxReply {
 public:
     explicit SandboxReply(QHttpServerResponder &&responder);
@@ -36,12 +44,24 @@ public:
     // The connection, for replies that stream (live video). Guard it with a QPointer when kept:
     // the server deletes it once the peer has gone.
     QTcpSocket *socket() const;
+    // A handler that wrote its answer on the socket itself says so here (for the request log).
+    void markStreamed(int status = 200);
 
 private:
+    friend class SandboxHttp;
+    friend struct SandboxReplyTracker;
     struct State {
+        explicit State(QHttpServerResponder &&r) : responder(std::move(r)) {}
+        ~State();
         QHttpServerResponder responder;
         bool sent = false;
+        std::weak_ptr<SandboxReplyTracker> tracker;
+        quint64 seq = 0; // in the request log; 0 when not logged
+        QByteArray method;
+        QString path;
+        QElapsedTimer clock;
     };
+    void answered(int status);
     std::shared_ptr<State> m_state;
 };
 
@@ -52,12 +72,24 @@ QJsonObject error(int code, const QString &msg, bool show = true);
 } // namespace Envelope
 
 // HTTP front of the stand-in service: exact-path routes, each answering through a reply
-// that may be kept for later. Unknown paths get an envelope error, never a crash.
+// that may be kept for later. Unknown paths get an envelope error, never a crash. Every request
+// passes one dispatcher, which logs it and applies the faults a test set, whatever the route.
 class SandboxHttp : public QAbstractHttpServer {
 public:
     using Handler = std::function<void(const SandboxRequest &, SandboxReply)>;
 
     explicit SandboxHttp(QObject *parent = nullptr);
+    ~SandboxHttp() override;
+
+    SandboxRequestLog &requestLog() { return *m_log; }
+    SandboxFaults &faults() { return m_faults; }
+    // One line per answered request on standard error: method, path, status, time. Never the
+    // query or body, which carry tokens, passwords and codes.
+    void setConsoleLog(bool on) { m_consoleLog = on; }
+    // Runs after each request's handler returned (the state file is written from here).
+    void setAfterRequest(std::function<void(const SandboxRequest &)> hook) {
+        m_afterRequest = std::move(hook);
+    }
 
     void route(const QString &path, Handler handler);
     // A handler for every path that starts with prefix (longest prefix wins over shorter ones;
@@ -69,6 +101,19 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
+    friend struct SandboxReplyTracker;
+    void dispatch(const SandboxRequest &request, SandboxReply reply);
+    void applyFault(const SandboxFaults::Fault &fault, const SandboxRequest &request, SandboxReply reply);
+    void answered(const SandboxReply::State &state, int status);
+    QByteArray rewriteAddresses(QByteArray body);
+
     QHash<QString, Handler> m_routes;
     QMap<QString, Handler> m_prefixRoutes;
+    SandboxRequestLog *m_log;
+    SandboxFaults m_faults;
+    std::deque<SandboxReply> m_unanswered; // requests a "no-answer" fault holds
+    std::shared_ptr<SandboxReplyTracker> m_tracker;
+    QByteArray m_portedStatic; // "http://127.0.0.1:PORT/static/", once the port is known
+    std::function<void(const SandboxRequest &)> m_afterRequest;
+    bool m_consoleLog = false;
 };

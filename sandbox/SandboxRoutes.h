@@ -16,4 +16,6 @@ void installStreamRoutes(SandboxServer &server);
 void installApiRoutes(SandboxServer &server);
 void installWebPageRoutes(SandboxServer &server);
 void installPushRoutes(SandboxServer &server);
+void installControlRoutes(SandboxServer &server);          // request log and faults
+void installStaticRoutes(SandboxServer &server);           // pictures under /static/
 bool startPushServer(SandboxServer &server, quint16 port); // records the port as "push"

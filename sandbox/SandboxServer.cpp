@@ -2,10 +2,13 @@
 
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRoutes.h"
+#include "sandbox/SandboxSessions.h"
+#include "sandbox/SandboxState.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStandardPaths>
 
 SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new SandboxHttp(this)) {
     installDiscoveryRoutes(*this);
@@ -17,6 +20,8 @@ SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new Sand
     installApiRoutes(*this);
     installWebPageRoutes(*this);
     installPushRoutes(*this);
+    installControlRoutes(*this);
+    installStaticRoutes(*this);
 }
 
 SandboxServer::~SandboxServer() = default;
@@ -33,6 +38,35 @@ bool SandboxServer::start(const QMap<QString, quint16> &ports) {
     if (!startPushServer(*this, ports.value(QStringLiteral("push"), 0)))
         return false;
     return true;
+}
+
+SandboxRequestLog &SandboxServer::requestLog() {
+    return m_http->requestLog();
+}
+
+void SandboxServer::useStateFile(const QString &path, bool fresh) {
+    SandboxState &state = SandboxState::of(*this);
+    SandboxSessions &sessions = SandboxSessions::of(*this);
+    const QString section = QStringLiteral("sessions");
+    state.useFile(path, fresh);
+    sessions.restore(state.section(section));
+    auto snapshot = [&state, &sessions, section] {
+        state.setSection(section, sessions.toJson());
+        state.save();
+    };
+    snapshot();
+    // Sessions change only in requests that send something; other areas write through the
+    // state's own setters, which the save after every request picks up.
+    m_http->setAfterRequest([&state, snapshot](const SandboxRequest &request) {
+        if (request.method == "GET" || request.method == "HEAD")
+            state.save();
+        else
+            snapshot();
+    });
+}
+
+QString SandboxServer::defaultStateFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/state.json");
 }
 
 QString SandboxServer::baseUrl() const {

@@ -7,6 +7,7 @@
 #include <QString>
 
 class SandboxHttp;
+class SandboxRequestLog;
 
 // The stand-in service: the HTTP API with sample data and, as they are added, its other
 // endpoints (heartbeat, chat relay, push, live streams). Listens on loopback only.
@@ -25,9 +26,17 @@ public:
     QJsonObject portsJson() const; // {"http": PORT, ...}: what the program prints on start
 
     SandboxHttp &http() { return *m_http; }
+    // Every request received (tests wait on it and read it back).
+    SandboxRequestLog &requestLog();
 
     // Records a port taken by one of the service's other endpoints.
     void setPort(const QString &name, quint16 port) { m_ports.insert(name, port); }
+
+    // Keeps the service's state (sessions, per-user data) in a file from now on, starting from
+    // what it holds unless fresh. Without this call the state lives in memory only.
+    void useStateFile(const QString &path, bool fresh);
+    // state.json in the data folder of zorv-sandbox.
+    static QString defaultStateFile();
 
     // Sample data compiled in from sandbox/data/NAME.json.
     static QJsonValue sampleData(const QString &name);

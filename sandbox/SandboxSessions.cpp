@@ -4,7 +4,52 @@
 #include "sandbox/SandboxServer.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QPasswordDigestor>
 #include <QRandomGenerator>
+
+namespace {
+
+QString tokenDigest(const QString &token) {
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString passwordDigest(const QString &password, const QString &salt) {
+    return QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(
+                                   QCryptographicHash::Sha256, password.toUtf8(), salt.toLatin1(), 10000, 32)
+                                   .toHex());
+}
+
+// The members of a user record that outlive a restart, by name.
+struct TextField {
+    const char *name;
+    QString SandboxSessions::User::*member;
+};
+struct NumberField {
+    const char *name;
+    qint64 SandboxSessions::User::*member;
+};
+using User = SandboxSessions::User;
+constexpr TextField kTextFields[] = {
+    {"id", &User::id},
+    {"mobile", &User::mobile},
+    {"password_salt", &User::passwordSalt},
+    {"password_digest", &User::passwordDigest},
+    {"nick_name", &User::nickName},
+    {"avatar", &User::avatar},
+    {"detail", &User::detail},
+    {"room_id", &User::roomId},
+    {"chatroom_id", &User::chatroomId},
+    {"notice", &User::notice},
+    {"third_platform", &User::thirdPlatform},
+    {"open_id", &User::openId},
+};
+constexpr NumberField kNumberFields[] = {
+    {"gender", &User::gender}, {"age", &User::age},   {"golds", &User::golds},
+    {"coin", &User::coin},     {"cash", &User::cash},
+};
+
+} // namespace
 
 SandboxSessions &SandboxSessions::of(SandboxServer &server) {
     if (auto *existing = server.findChild<SandboxSessions *>(QString(), Qt::FindDirectChildrenOnly))
@@ -15,7 +60,7 @@ SandboxSessions &SandboxSessions::of(SandboxServer &server) {
 SandboxSessions::SandboxSessions(QObject *parent) : QObject(parent) {
     User sample;
     sample.mobile = kSampleMobile;
-    sample.password = kSamplePassword;
+    setPassword(sample, kSamplePassword);
     sample.nickName = QStringLiteral("小柚子");
     sample.gender = 2;
     sample.age = 22;
@@ -57,19 +102,40 @@ SandboxSessions::User &SandboxSessions::addUser(User user) {
     return m_users.back();
 }
 
+void SandboxSessions::setPassword(User &user, const QString &password) {
+    user.passwordSalt = QString::number(QRandomGenerator::system()->generate64(), 16);
+    user.passwordDigest = passwordDigest(password, user.passwordSalt);
+}
+
+bool SandboxSessions::passwordMatches(const User &user, const QString &password) {
+    return !user.passwordDigest.isEmpty() &&
+           passwordDigest(password, user.passwordSalt) == user.passwordDigest;
+}
+
 QString SandboxSessions::issueToken(const QString &userId) {
     // Unguessable enough for a loopback stand-in, and never the same twice.
     const QByteArray seed = userId.toUtf8() + QByteArray::number(++m_tokenCounter) +
-                            QByteArray::number(QRandomGenerator::global()->generate64());
+                            QByteArray::number(QRandomGenerator::system()->generate64());
     const QString token =
         QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex());
-    m_tokens.insert(token, userId);
+    int held = 0;
+    auto oldest = m_tokens.end();
+    for (auto it = m_tokens.begin(); it != m_tokens.end(); ++it) {
+        if (it->userId != userId)
+            continue;
+        ++held;
+        if (oldest == m_tokens.end() || it->serial < oldest->serial)
+            oldest = it;
+    }
+    if (held >= kMaxTokensPerUser)
+        m_tokens.erase(oldest);
+    m_tokens.insert(tokenDigest(token), Token{userId, m_tokenCounter});
     return token;
 }
 
 void SandboxSessions::revokeTokens(const QString &userId) {
     for (auto it = m_tokens.begin(); it != m_tokens.end();)
-        it = it.value() == userId ? m_tokens.erase(it) : std::next(it);
+        it = it->userId == userId ? m_tokens.erase(it) : std::next(it);
 }
 
 bool SandboxSessions::hasDeviceHeaders(const SandboxRequest &request) {
@@ -81,10 +147,10 @@ SandboxSessions::User *SandboxSessions::authenticatedUser(const SandboxRequest &
     const QString token = QString::fromUtf8(request.header("token"));
     if (token.isEmpty() || request.header("X-ZORV-TOKEN") != request.header("token"))
         return nullptr;
-    const auto it = m_tokens.constFind(token);
-    if (it == m_tokens.cend() || it.value() != QString::fromUtf8(request.header("acc_id")))
+    const auto it = m_tokens.constFind(tokenDigest(token));
+    if (it == m_tokens.cend() || it->userId != QString::fromUtf8(request.header("acc_id")))
         return nullptr;
-    return userById(it.value());
+    return userById(it->userId);
 }
 
 void SandboxSessions::issueSmsCode(const QString &mobile, const QString &business) {
@@ -121,7 +187,62 @@ QJsonObject SandboxSessions::userAllJson(const User &user, const QString &token)
     return o;
 }
 
-void SandboxSessions::setAvatar(User &user, const QByteArray &jpeg, const QString &baseUrl) {
+void SandboxSessions::setAvatar(User &user, const QByteArray &jpeg) {
     m_avatars.insert(user.id, jpeg);
-    user.avatar = baseUrl + QStringLiteral("/static/upload/avatar/%1.jpg").arg(user.id);
+    // Without a port: replies name the port the service listens on now.
+    user.avatar = QStringLiteral("http://127.0.0.1/static/upload/avatar/%1.jpg").arg(user.id);
+}
+
+QJsonObject SandboxSessions::toJson() const {
+    QJsonArray users;
+    for (const User &u : m_users) {
+        QJsonObject o{{"follow_number", qint64(u.followNumber)}, {"is_master", u.isMaster}};
+        for (const TextField &f : kTextFields)
+            o.insert(QLatin1String(f.name), u.*f.member);
+        for (const NumberField &f : kNumberFields)
+            o.insert(QLatin1String(f.name), u.*f.member);
+        users.append(o);
+    }
+    QJsonObject tokens;
+    for (auto it = m_tokens.cbegin(); it != m_tokens.cend(); ++it)
+        tokens.insert(it.key(), QJsonArray{it->userId, qint64(it->serial)});
+    QJsonObject avatars;
+    for (auto it = m_avatars.cbegin(); it != m_avatars.cend(); ++it)
+        avatars.insert(it.key(), QString::fromLatin1(it.value().toBase64()));
+    return {{"users", users},
+            {"tokens", tokens},
+            {"avatars", avatars},
+            {"next_user_id", m_nextUserId},
+            {"token_counter", qint64(m_tokenCounter)}};
+}
+
+void SandboxSessions::restore(const QJsonObject &saved) {
+    const QJsonArray users = saved.value("users").toArray();
+    if (users.isEmpty())
+        return; // nothing saved yet: keep the sample user
+    m_users.clear();
+    for (const QJsonValue &v : users) {
+        const QJsonObject o = v.toObject();
+        User u;
+        for (const TextField &f : kTextFields)
+            u.*f.member = o.value(QLatin1String(f.name)).toString();
+        for (const NumberField &f : kNumberFields)
+            u.*f.member = o.value(QLatin1String(f.name)).toInteger();
+        u.followNumber = quint64(o.value("follow_number").toInteger());
+        u.isMaster = o.value("is_master").toBool();
+        if (!u.id.isEmpty())
+            m_users.push_back(u);
+    }
+    m_tokens.clear();
+    const QJsonObject tokens = saved.value("tokens").toObject();
+    for (auto it = tokens.constBegin(); it != tokens.constEnd(); ++it) {
+        const QJsonArray t = it.value().toArray();
+        m_tokens.insert(it.key(), Token{t.at(0).toString(), quint64(t.at(1).toInteger())});
+    }
+    m_avatars.clear();
+    const QJsonObject avatars = saved.value("avatars").toObject();
+    for (auto it = avatars.constBegin(); it != avatars.constEnd(); ++it)
+        m_avatars.insert(it.key(), QByteArray::fromBase64(it.value().toString().toLatin1()));
+    m_nextUserId = std::max(m_nextUserId, saved.value("next_user_id").toInteger());
+    m_tokenCounter = std::max(m_tokenCounter, quint64(saved.value("token_counter").toInteger()));
 }

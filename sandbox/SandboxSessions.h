@@ -32,7 +32,8 @@ public:
     struct User {
         QString id;
         QString mobile;
-        QString password;
+        QString passwordSalt; // the password is kept only as a salted PBKDF2 digest
+        QString passwordDigest;
         QString nickName;
         QString avatar;
         QString detail;
@@ -68,8 +69,13 @@ public:
     User *userByOpenId(const QString &platform, const QString &openId);
     User &addUser(User user); // gives it an id and a room
 
+    void setPassword(User &user, const QString &password);
+    static bool passwordMatches(const User &user, const QString &password);
+
+    // A login token; a user keeps the newest few (one per device), older ones lapse.
     QString issueToken(const QString &userId);
     void revokeTokens(const QString &userId);
+    static constexpr int kMaxTokensPerUser = 16;
 
     // The device headers ("dev_id", "X-ZORV-DEV", "X-ZORV-V") every request must carry.
     static bool hasDeviceHeaders(const SandboxRequest &request);
@@ -89,12 +95,21 @@ public:
     QJsonObject userAllJson(const User &user, const QString &token) const;
 
     // Avatars uploaded with sign-up and profile updates, served under /static/upload/avatar/.
-    void setAvatar(User &user, const QByteArray &jpeg, const QString &baseUrl);
+    void setAvatar(User &user, const QByteArray &jpeg);
     QByteArray avatarBytes(const QString &userId) const { return m_avatars.value(userId); }
 
+    // What outlives a restart: users, avatars and login tokens (as digests), never SMS codes.
+    QJsonObject toJson() const;
+    void restore(const QJsonObject &saved);
+
 private:
+    struct Token {
+        QString userId;
+        quint64 serial = 0; // issue order
+    };
+
     std::deque<User> m_users;             // stable addresses: routes keep pointers while adding users
-    QHash<QString, QString> m_tokens;     // token -> user id
+    QHash<QString, Token> m_tokens;       // SHA-256 of the token -> its user
     QHash<QString, QString> m_smsCodes;   // mobile + business -> code
     QHash<QString, QByteArray> m_avatars; // user id -> JPEG
     QList<Report> m_reports;

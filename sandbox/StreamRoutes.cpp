@@ -278,6 +278,7 @@ void StreamService::startFlv(const std::shared_ptr<StreamClip> &c, SandboxReply 
     if (!c->audioConfig.isEmpty())
         head += flvTag(8, start, c->audioConfig);
     socket->write(head);
+    reply.markStreamed(200);
     m_viewers.push_back(viewer);
     if (!m_pushTimer.isActive())
         m_pushTimer.start();

@@ -1,9 +1,12 @@
 // zorv-sandbox: the stand-in service on loopback. Prints the ports it took as one JSON line.
+#include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonDocument>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -17,7 +20,19 @@ int main(int argc, char **argv) {
     QCommandLineOption portOpt(QStringLiteral("port"),
                                QStringLiteral("Port for one endpoint, as NAME=PORT (http=8080). Repeatable."),
                                QStringLiteral("name=port"));
-    parser.addOption(portOpt);
+    QCommandLineOption dataOpt(
+        QStringLiteral("data"),
+        QStringLiteral("Folder of the state file (default: %1).")
+            .arg(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))),
+        QStringLiteral("folder"));
+    QCommandLineOption freshOpt(
+        QStringLiteral("fresh"),
+        QStringLiteral("Start from a fresh state (the sample user, nobody logged in); "
+                       "it replaces the stored one."));
+    QCommandLineOption logOpt(QStringLiteral("log"),
+                              QStringLiteral("Print one line per request on standard error: method, path, "
+                                             "status, time."));
+    parser.addOptions({portOpt, dataOpt, freshOpt, logOpt});
     parser.process(app);
 
     QMap<QString, quint16> ports;
@@ -33,6 +48,11 @@ int main(int argc, char **argv) {
     }
 
     SandboxServer server;
+    const QString stateFile = parser.isSet(dataOpt)
+                                  ? QDir(parser.value(dataOpt)).filePath(QStringLiteral("state.json"))
+                                  : SandboxServer::defaultStateFile();
+    server.useStateFile(stateFile, parser.isSet(freshOpt));
+    server.http().setConsoleLog(parser.isSet(logOpt));
     if (!server.start(ports)) {
         std::fprintf(stderr, "zorv-sandbox: could not listen on the requested ports\n");
         return 1;
