@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,6 +73,11 @@ struct PanScreen {
         card = new ui::ImageView(picture(375, 211, 2), &screen);
         ui::setFrame(card, QRectF(0, 0, 375, 211));
         screen.show();
+        // Repaints only reach a window the platform has exposed.
+        QElapsedTimer wait;
+        wait.start();
+        while (!(screen.windowHandle() && screen.windowHandle()->isExposed()) && wait.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         screen.repaint();
     }
 };
@@ -116,8 +122,9 @@ struct PlainPan : PanScreen {
     }
 };
 
-void send(QWidget *w, QEvent::Type type, const QPointF &local) {
-    QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton,
+// The pointer is at `global`; the widget under the press gets the event in its own coordinates.
+void send(QWidget *w, QEvent::Type type, const QPointF &global) {
+    QMouseEvent e(type, w->mapFromGlobal(global), global, Qt::LeftButton,
                   type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
@@ -126,7 +133,7 @@ void send(QWidget *w, QEvent::Type type, const QPointF &local) {
 void panRun(PanScreen &s, Stats &stats) {
     QWidget *w = s.surface;
     const QRectF start = ui::frame(s.card);
-    QPointF at(100, 100);
+    QPointF at = s.screen.mapToGlobal(QPointF(100, 100));
     send(w, QEvent::MouseButtonPress, at);
     for (int i = 0; i < 60; ++i) {
         at += QPointF(0, i < 30 ? 3 : -3);
@@ -138,8 +145,10 @@ void panRun(PanScreen &s, Stats &stats) {
     }
     send(w, QEvent::MouseButtonRelease, at);
     // Both sides must have moved the card back to where it started (slop aside).
-    if (std::abs(ui::frame(s.card).y() - start.y()) > 12)
+    if (std::abs(ui::frame(s.card).y() - start.y()) > 12) {
         ++stats.failures;
+        std::fprintf(stderr, "card ended at %g, started at %g\n", ui::frame(s.card).y(), start.y());
+    }
     ui::setFrame(s.card, start);
 }
 
