@@ -1,6 +1,8 @@
 #include "UiFixture.h"
 
 #include "platform/foundation/ManualClock.h"
+#include "platform/media/MediaBuffers.h"
+#include "platform/media/VideoSurfaceView.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -400,6 +402,31 @@ TEST_F(GestureTest, SomebodyElsesCancelEndsTheRecognisersPart) {
     pointer.moveBy(20, 0);
     pointer.release();
     EXPECT_EQ(log, (QStringList{"pan:began", "pan:cancelled"}));
+}
+
+TEST_F(GestureTest, RecognisersWorkOverTheVideoWhileFramesArrive) {
+    auto frames = std::make_shared<media::FrameSlot>();
+    auto *video = new VideoSurfaceView(frames, view);
+    video->setGeometry(0, 0, 200, 120);
+    video->show();
+    add<ui::TapGestureRecognizer>("tap", video);
+    add<ui::PanGestureRecognizer>("pan", video);
+    pointer = Pointer{screen.get(), {}};
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    frames->publish(picture);
+    pointer.press({100, 100});
+    frames->publish(picture);
+    QCoreApplication::processEvents();
+    pointer.release();
+    pointer.press({100, 100});
+    pointer.moveBy(0, 30);
+    frames->publish(picture);
+    QCoreApplication::processEvents();
+    pointer.moveBy(0, 10);
+    pointer.release();
+    EXPECT_GT(video->framesShown(), 0);
+    EXPECT_EQ(log, (QStringList{"tap:ended", "pan:began", "pan:changed", "pan:ended"}));
 }
 
 TEST_F(UiTest, EdgeSwipeGoesBackToThePreviousScreenOrSlidesBack) {
