@@ -5,20 +5,65 @@
 //   --screenshot FILE                    save the window after a second of pictures, then quit
 //   --cycles N                           open to the first picture and stop, N times, then quit
 //                                        (for leak checkers)
+//   --print-first-picture                print "first picture shown" on standard output once the
+//                                        first decoded picture has been painted (benchmarks time
+//                                        the process from its start to that line)
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MediaPlayerController.h"
+#include "platform/media/VideoSurfaceView.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
+#include <QImage>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+// Prints one line after the drawing view's first paint that shows a picture.
+class FirstPicturePrinter : public QObject {
+public:
+    FirstPicturePrinter(QWidget *view, const QElapsedTimer &sinceMain)
+        : m_view(view), m_sinceMain(sinceMain) {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_view && event->type() == QEvent::Paint &&
+            !static_cast<VideoSurfaceView *>(m_view)->currentFrame().isNull()) {
+            m_view->removeEventFilter(this);
+            // Queued, so the line comes once the painted picture has been flushed to the window.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    std::printf("first picture shown %.1f ms after main\n",
+                                double(m_sinceMain.nsecsElapsed()) / 1e6);
+                    std::fflush(stdout);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_view;
+    const QElapsedTimer &m_sinceMain;
+};
+
+} // namespace
 
 int main(int argc, char **argv) {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -28,7 +73,9 @@ int main(int argc, char **argv) {
     QCommandLineOption qualityOpt("quality", "Quality code of the stand-in stream (269, 258, 259, 261, 264).",
                                   "code", "261");
     QCommandLineOption cyclesOpt("cycles", "Open to the first picture and stop, N times, then quit.", "n");
-    parser.addOptions({flvOpt, shotOpt, qualityOpt, cyclesOpt});
+    QCommandLineOption firstPictureOpt("print-first-picture",
+                                       "Print a line once the first decoded picture has been painted.");
+    parser.addOptions({flvOpt, shotOpt, qualityOpt, cyclesOpt, firstPictureOpt});
     parser.addPositionalArgument("url", "Stream address (default: the stand-in service's stream).");
     parser.process(app);
 
@@ -72,11 +119,17 @@ int main(int argc, char **argv) {
 
     MediaPlayerController player(url);
     layout->addWidget(player.view());
+    std::unique_ptr<FirstPicturePrinter> firstPicture;
+    if (parser.isSet(firstPictureOpt))
+        firstPicture = std::make_unique<FirstPicturePrinter>(player.view(), sinceMain);
     NotificationCenter::defaultCenter().addObserver(
         &window, MediaPlayerNotification::PlaybackDidFinish, [&](const Notification &n) {
-            std::fprintf(stderr, "finished: reason %d error %d\n",
-                         n.userInfo.value(MediaPlayerNotification::FinishReasonKey).toInt(),
-                         n.userInfo.value(MediaPlayerNotification::ErrorKey).toInt());
+            const int error = n.userInfo.value(MediaPlayerNotification::ErrorKey).toInt();
+            std::fprintf(stderr, "finished: reason %d error %d%s\n",
+                         n.userInfo.value(MediaPlayerNotification::FinishReasonKey).toInt(), error,
+                         error == MediaError::NoVideoWithoutSoundDevice
+                             ? " (the stream has sound only, and there is no sound device)"
+                             : "");
             app.exit(2);
         });
     if (parser.isSet(shotOpt)) {

@@ -36,4 +36,6 @@ constexpr int Stalled = 4;
 namespace MediaError {
 constexpr int HostNotResolved = -10002;
 constexpr int ConnectionFailed = -1004;
+// The stream carries sound and no picture, and this machine has no sound device to play it on.
+constexpr int NoVideoWithoutSoundDevice = -10100;
 } // namespace MediaError

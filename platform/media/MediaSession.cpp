@@ -5,12 +5,14 @@
 extern "C" {
 #include <libavutil/hwcontext.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libavutil/time.h>
 }
 
 #include <QCoreApplication>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <vector>
@@ -31,6 +33,12 @@ constexpr double kLateDrop_s = 0.2;
 constexpr double kDiscontinuity_s = 1.0;
 // Safety cap per queue, whatever the stream's rate.
 constexpr qint64 kMaxQueueBytes = 48 * 1024 * 1024;
+// Requests one open may make. An HLS open fetches the master playlist, every variant's playlist
+// and the first segment or two of each; a playlist that names playlists without end (itself,
+// say) stops here instead of at the open deadline, with its memory.
+constexpr int kMaxOpenRequests = 64;
+// The FLV header's flag for video (the demuxer exports the flags of streams not yet seen).
+constexpr int64_t kFlvHeaderHasVideo = 0x01;
 
 qint64 monotonic_ns() {
     using namespace std::chrono;
@@ -149,6 +157,16 @@ int MediaSession::interruptCallback(void *opaque) {
     return 0;
 }
 
+int MediaSession::countedIoOpen(AVFormatContext *s, AVIOContext **pb, const char *url, int flags,
+                                AVDictionary **options) {
+    auto *self = static_cast<MediaSession *>(s->opaque);
+    if (self->m_opening.load() && ++self->m_openRequests > kMaxOpenRequests) {
+        self->m_openRequestsRefused.store(true);
+        return AVERROR(EMLINK);
+    }
+    return self->m_defaultIoOpen(s, pb, url, flags, options);
+}
+
 void MediaSession::armDeadline(double seconds) {
     m_deadline_ns.store(monotonic_ns() + qint64(seconds * 1e9));
 }
@@ -195,6 +213,10 @@ bool MediaSession::open(AVFormatContext *&ctxOut, int &error) {
         return false;
     }
     ctx->interrupt_callback = {&MediaSession::interruptCallback, this};
+    ctx->opaque = this;
+    m_defaultIoOpen = ctx->io_open;
+    ctx->io_open = &MediaSession::countedIoOpen;
+    m_opening.store(true);
     Dictionary options;
     options.set("protocol_whitelist", StreamAddress::kProtocolWhitelist);
     options.setInt("rw_timeout", (long long)(m_config.readTimeout_s * 1e6));
@@ -204,22 +226,32 @@ bool MediaSession::open(AVFormatContext *&ctxOut, int &error) {
     options.setInt("fpsprobesize", 0);
     options.setInt("reconnect", 0);
     options.set("rtmp_live", "live");
+    // Every request of the open goes through countedIoOpen: HLS sends later ones over the
+    // same connection, past it, unless told not to. Playback turns reuse back on.
+    options.setInt("http_persistent", 0);
     options.set("user_agent", "zorv");
 
     armDeadline(m_config.connectTimeout_s);
     const QByteArray url = m_config.url.toString(QUrl::FullyEncoded).toUtf8();
+    auto openError = [this](int rc) {
+        if (m_openRequestsRefused.load())
+            return AVERROR_INVALIDDATA;
+        return (m_timedOut.load() || isConnectionError(rc)) ? MediaError::ConnectionFailed : rc;
+    };
     int rc = avformat_open_input(&ctx, url.constData(), nullptr, options.address());
     if (rc < 0) {
         // avformat_open_input frees the context on failure.
-        error = (m_timedOut.load() || isConnectionError(rc)) ? MediaError::ConnectionFailed : rc;
+        error = openError(rc);
         return false;
     }
     ctxOut = ctx;
     m_format.reset(ctx);
     armDeadline(m_config.connectTimeout_s);
     rc = avformat_find_stream_info(ctx, nullptr);
-    if (rc < 0) {
-        error = (m_timedOut.load() || isConnectionError(rc)) ? MediaError::ConnectionFailed : rc;
+    m_opening.store(false);
+    av_opt_set_int(ctx, "http_persistent", 1, AV_OPT_SEARCH_CHILDREN);
+    if (rc < 0 || (m_openRequestsRefused.load() && ctx->nb_streams == 0)) {
+        error = openError(rc);
         return false;
     }
     return true;
@@ -264,6 +296,30 @@ std::unique_ptr<CodecContextPtr> openCodec(AVStream *stream, bool hardware, AVPi
 
 } // namespace
 
+std::unique_ptr<MediaSession::Decoder> MediaSession::openDecoder(AVFormatContext *ctx, int index,
+                                                                 bool hardware) {
+    auto d = std::make_unique<Decoder>();
+    d->stream = ctx->streams[index];
+    auto codec = openCodec(d->stream, hardware, d->hwFormat, d->hwDevice);
+    if (!codec)
+        return nullptr;
+    d->ctx = std::move(*codec);
+    d->stream->discard = AVDISCARD_DEFAULT;
+    return d;
+}
+
+bool MediaSession::takeVideo(AVFormatContext *ctx, int index) {
+    m_video = openDecoder(ctx, index, m_config.hardwareDecoding);
+    m_hasVideo.store(m_video != nullptr);
+    return m_video != nullptr;
+}
+
+bool MediaSession::takeAudio(AVFormatContext *ctx, int index) {
+    if (m_config.audio.isValid())
+        m_audio = openDecoder(ctx, index, false);
+    return m_audio != nullptr;
+}
+
 void MediaSession::runDemux() {
     AVFormatContext *ctx = nullptr;
     int error = 0;
@@ -274,36 +330,48 @@ void MediaSession::runDemux() {
 
     const int videoIndex = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const int audioIndex = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
-    if (videoIndex >= 0) {
-        auto d = std::make_unique<Decoder>();
-        d->stream = ctx->streams[videoIndex];
-        auto codec = openCodec(d->stream, m_config.hardwareDecoding, d->hwFormat, d->hwDevice);
-        if (codec) {
-            d->ctx = std::move(*codec);
-            m_video = std::move(d);
-        }
-    }
-    if (audioIndex >= 0 && m_config.audio.isValid()) {
-        auto d = std::make_unique<Decoder>();
-        d->stream = ctx->streams[audioIndex];
-        AVPixelFormat unused = AV_PIX_FMT_NONE;
-        auto codec = openCodec(d->stream, false, unused, d->hwDevice);
-        if (codec) {
-            d->ctx = std::move(*codec);
-            m_audio = std::move(d);
-        }
-    }
-    if (!m_video && !m_audio) {
-        fail(AVERROR_DECODER_NOT_FOUND);
+    // The sound is read, and counted in the figures, even where there is no device to play it.
+    int soundIndex = audioIndex;
+    if (videoIndex >= 0)
+        takeVideo(ctx, videoIndex);
+    if (audioIndex >= 0)
+        takeAudio(ctx, audioIndex);
+    // The open looks at little data, so a live stream's video can be missing from it: an RTMP
+    // server sends a new viewer sound at once and video only from the next keyframe. Streams
+    // that appear later are taken as they come (below); until then the sound plays, or, with
+    // nothing to play, the session waits for video while one may still come: a real FLV header
+    // says whether there is video; containers that can add streams (MPEG-TS, a playlist's later
+    // segments) say nothing, and neither does RTMP's FLV header, which FFmpeg makes up from the
+    // first packets.
+    bool videoMayCome =
+        (ctx->ctx_flags & AVFMTCTX_NOHEADER) != 0 || std::strcmp(ctx->iformat->name, "hls") == 0;
+    int64_t flvMissing = 0;
+    if (m_config.url.scheme().compare("rtmp", Qt::CaseInsensitive) != 0 &&
+        av_opt_get_int(ctx, "missing_streams", AV_OPT_SEARCH_CHILDREN, &flvMissing) >= 0)
+        videoMayCome = (flvMissing & kFlvHeaderHasVideo) != 0;
+    if (!m_video && !m_audio && !videoMayCome) {
+        if (videoIndex >= 0)
+            fail(AVERROR_DECODER_NOT_FOUND);
+        else if (audioIndex >= 0 && !m_config.audio.isValid())
+            fail(MediaError::NoVideoWithoutSoundDevice);
+        else
+            fail(audioIndex >= 0 ? AVERROR_DECODER_NOT_FOUND : AVERROR_STREAM_NOT_FOUND);
         return;
     }
+    const qint64 videoWaitDeadline_ns = monotonic_ns() + qint64(m_config.connectTimeout_s * 1e9);
     m_live = ctx->duration == AV_NOPTS_VALUE || ctx->duration <= 0 ||
              !(ctx->pb && (ctx->pb->seekable & AVIO_SEEKABLE_NORMAL));
     m_duration_s.store(m_live ? 0.0 : double(ctx->duration) / AV_TIME_BASE);
-    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-        if (int(i) != videoIndex && int(i) != audioIndex)
-            ctx->streams[i]->discard = AVDISCARD_ALL;
-    }
+    auto discardOthers = [this, ctx, &soundIndex] {
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            if (!(m_video && int(i) == m_video->stream->index) && int(i) != soundIndex)
+                ctx->streams[i]->discard = AVDISCARD_ALL;
+        }
+    };
+    // While video may still come every stream is read: a playlist stops fetching segments
+    // whose streams are all discarded, and those segments may bring the video.
+    if (m_video || !videoMayCome)
+        discardOthers();
 
     SessionEvent opened;
     opened.kind = SessionEvent::Kind::Opened;
@@ -332,14 +400,36 @@ void MediaSession::runDemux() {
             readError = rc;
             break;
         }
+        if (ctx->nb_streams > lastPts.size()) {
+            // New streams: the video (or sound) that was missing when the stream opened.
+            for (unsigned i = unsigned(lastPts.size()); i < ctx->nb_streams; ++i) {
+                const AVMediaType type = ctx->streams[i]->codecpar->codec_type;
+                if (type == AVMEDIA_TYPE_VIDEO && !m_video && takeVideo(ctx, int(i)))
+                    m_videoThread = std::thread([this] { runVideo(); });
+                else if (type == AVMEDIA_TYPE_AUDIO && soundIndex < 0) {
+                    soundIndex = int(i);
+                    if (takeAudio(ctx, soundIndex))
+                        m_audioThread = std::thread([this] { runAudio(); });
+                }
+            }
+            lastPts.resize(ctx->nb_streams, kNaN);
+            if (m_video || !videoMayCome)
+                discardOthers();
+        }
+        if (!m_video && !m_audio && monotonic_ns() > videoWaitDeadline_ns) {
+            // No video came in time, and there is nothing else to play.
+            readError =
+                m_config.audio.isValid() ? AVERROR_STREAM_NOT_FOUND : MediaError::NoVideoWithoutSoundDevice;
+            break;
+        }
         const int index = packet->stream_index;
         const bool isVideo = m_video && index == m_video->stream->index;
-        const bool isAudio = index == audioIndex;
-        if (isAudio)
+        const bool isAudio = m_audio && index == m_audio->stream->index;
+        if (index == soundIndex)
             m_audioBytes += packet->size;
         if (isVideo)
             m_videoBytes += packet->size;
-        if (!isVideo && !(isAudio && m_audio))
+        if (!isVideo && !isAudio)
             continue;
         const AVRational tb = ctx->streams[index]->time_base;
         double pts = seconds(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts, tb);
@@ -565,6 +655,7 @@ void MediaSession::runAudio() {
     int swrInRate = 0;
     int swrInFormat = -1;
     QByteArray out;
+    bool soundStarted = false;
 
     while (!m_abort.load()) {
         PacketPtr packet;
@@ -609,6 +700,15 @@ void MediaSession::runAudio() {
             av_frame_unref(frame.get());
             if (got > 0 && !ring.write(out.constData(), qsizetype(got) * outFormat.channels * 2, endPts))
                 return;
+            if (got > 0 && !soundStarted) {
+                soundStarted = true;
+                if (!m_hasVideo.load()) {
+                    // Sound alone is playing: the stream is playable without a first picture.
+                    SessionEvent e;
+                    e.kind = SessionEvent::Kind::Playable;
+                    emitEvent(e);
+                }
+            }
         }
     }
 }

@@ -67,9 +67,14 @@ public:
 private:
     struct Decoder;
     static int interruptCallback(void *opaque);
+    static int countedIoOpen(struct AVFormatContext *s, struct AVIOContext **pb, const char *url, int flags,
+                             struct AVDictionary **options);
 
     void runDemux();
     bool open(struct AVFormatContext *&ctxOut, int &error);
+    static std::unique_ptr<Decoder> openDecoder(struct AVFormatContext *ctx, int index, bool hardware);
+    bool takeVideo(struct AVFormatContext *ctx, int index);
+    bool takeAudio(struct AVFormatContext *ctx, int index);
     void runVideo();
     void runAudio();
     void emitEvent(const SessionEvent &event);
@@ -94,11 +99,20 @@ private:
     FormatContextPtr m_format;
     std::unique_ptr<Decoder> m_video;
     std::unique_ptr<Decoder> m_audio;
+    std::atomic<bool> m_hasVideo{false}; // m_video is the demux thread's; the audio thread reads this
     PacketQueue m_videoQueue;
     PacketQueue m_audioQueue;
     WallClock m_wallClock;
     std::atomic<bool> m_reanchor{false};
     bool m_live = true;
+    // Requests made while opening (playlists, segments, keys): a playlist that names playlists
+    // without end must not be followed until the open deadline.
+    using IoOpen = int (*)(struct AVFormatContext *, struct AVIOContext **, const char *, int,
+                           struct AVDictionary **);
+    IoOpen m_defaultIoOpen = nullptr;
+    std::atomic<bool> m_opening{false};
+    std::atomic<int> m_openRequests{0};
+    std::atomic<bool> m_openRequestsRefused{false};
 
     std::mutex m_joinMutex; // join() may come from the reaper and from the exit routine at once
     std::thread m_demuxThread;

@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -414,4 +415,43 @@ TEST_F(MediaPlayback, AStreamThatEndsFinishesAsEndedAndALostOneAsAConnectionFail
         EXPECT_EQ(info.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackError));
         EXPECT_EQ(info.value(N::ErrorKey).toInt(), MediaError::ConnectionFailed);
     }
+}
+
+TEST_F(MediaPlayback, AMasterPlaylistThatNamesPlaylistsWithoutEndIsNotFollowedForLong) {
+    // Every answer is a master playlist naming four new playlists on the same server.
+    zorvtest::TestHttpServer hostile;
+    ASSERT_TRUE(hostile.start());
+    int served = 0;
+    hostile.setHandler([&](const zorvtest::TestHttpServer::Request &) {
+        zorvtest::TestHttpServer::Response resp;
+        resp.contentType = "application/vnd.apple.mpegurl";
+        resp.body = "#EXTM3U\n";
+        for (int i = 0; i < 4; ++i) {
+            resp.body +=
+                "#EXT-X-STREAM-INF:BANDWIDTH=100000\n/master.m3u8?n=" + QByteArray::number(served * 4 + i) +
+                "\n";
+        }
+        ++served;
+        return resp;
+    });
+    auto residentBytes = [] {
+        QFile statm("/proc/self/statm");
+        statm.open(QIODevice::ReadOnly);
+        return statm.readAll().split(' ').value(1).toLongLong() * 4096;
+    };
+    const qint64 before = residentBytes();
+    qint64 peak = before;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentBytes()); });
+    sampler.start(5);
+
+    auto player = makePlayer(QUrl(hostile.baseUrl() + "/master.m3u8"));
+    PlayerProbe probe(*player);
+    player->prepareToPlay();
+    ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish, 1, 15000));
+    const QVariantMap info = probe.last(N::PlaybackDidFinish)->userInfo;
+    EXPECT_EQ(info.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackError));
+    EXPECT_EQ(info.value(N::ErrorKey).toInt(), AVERROR_INVALIDDATA);
+    EXPECT_LE(hostile.requests().size(), 64);
+    EXPECT_LT(peak - before, 64 * 1024 * 1024);
 }

@@ -1,101 +1,23 @@
 // Plays RTMP from a real RTMP server on loopback: nginx with its RTMP module, fed by the ffmpeg
 // tool from the build-time clip. Skipped, saying why, where nginx cannot start.
 #include "PlayerProbe.h"
+#include "RtmpServer.h"
 
 #include "platform/media/VideoSurfaceView.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <random>
 
 namespace {
-
-const char *const kRtmpModule = "/usr/lib/nginx/modules/ngx_rtmp_module.so";
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool listening(quint16 port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(200);
-}
-
-class RtmpServer {
-public:
-    // Returns an empty text when running, else why not.
-    QString start() {
-        const QString nginx = QStandardPaths::findExecutable("nginx", {"/usr/sbin", "/usr/bin"});
-        if (nginx.isEmpty())
-            return "nginx is not installed";
-        if (!QFile::exists(kRtmpModule))
-            return QString("the nginx RTMP module is not installed (%1)").arg(kRtmpModule);
-        if (!m_dir.isValid())
-            return "no temporary folder";
-        m_port = freePort();
-        QFile conf(m_dir.filePath("nginx.conf"));
-        if (!conf.open(QIODevice::WriteOnly))
-            return "cannot write the nginx configuration";
-        conf.write(QString("load_module %1;\n"
-                           "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-                           "pid %2/nginx.pid;\nerror_log %2/error.log warn;\n"
-                           "events { worker_connections 64; }\n"
-                           "rtmp { server { listen 127.0.0.1:%3; application live { live on; wait_key on; "
-                           "wait_video on; } } }\n")
-                       .arg(kRtmpModule, m_dir.path())
-                       .arg(m_port)
-                       .toUtf8());
-        conf.close();
-        m_nginx.start(nginx, {"-p", m_dir.path(), "-e", m_dir.filePath("error.log"), "-c",
-                              m_dir.filePath("nginx.conf")});
-        if (!m_nginx.waitForStarted(5000))
-            return "nginx did not start: " + m_nginx.errorString();
-        if (!QTest::qWaitFor([&] { return listening(m_port) || m_nginx.state() == QProcess::NotRunning; },
-                             5000) ||
-            m_nginx.state() == QProcess::NotRunning) {
-            QFile log(m_dir.filePath("error.log"));
-            log.open(QIODevice::ReadOnly);
-            return "nginx did not listen: " +
-                   QString::fromUtf8(log.readAll() + m_nginx.readAllStandardError()).trimmed();
-        }
-        m_feed.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-stream_loop", "-1", "-i",
-                                QStringLiteral(ZORV_STREAM_DIR "/259/clip.flv"), "-c", "copy", "-f", "flv",
-                                publishUrl()});
-        if (!m_feed.waitForStarted(5000))
-            return "the ffmpeg tool did not start";
-        return {};
-    }
-
-    ~RtmpServer() {
-        for (QProcess *p : {&m_feed, &m_nginx}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-    }
-
-    QString publishUrl() const { return QString("rtmp://127.0.0.1:%1/live/room1").arg(m_port); }
-
-private:
-    QTemporaryDir m_dir;
-    quint16 m_port = 0;
-    QProcess m_nginx;
-    QProcess m_feed;
-};
-
+const QString kClip = QStringLiteral(ZORV_STREAM_DIR "/259/clip.flv");
 } // namespace
 
 TEST(MediaRtmp, PlaysALiveStreamFromAnRtmpServer) {
     RtmpServer rtmp;
-    const QString problem = rtmp.start();
+    const QString problem = rtmp.start(kClip);
     if (!problem.isEmpty())
         GTEST_SKIP() << "RTMP server not available: " << problem.toStdString();
 
@@ -113,4 +35,66 @@ TEST(MediaRtmp, PlaysALiveStreamFromAnRtmpServer) {
     EXPECT_EQ(surface->currentFrame().size(), QSize(320, 180));
     EXPECT_EQ(probe.count(MediaPlayerNotification::PlaybackDidFinish), 0);
     player.stop();
+}
+
+// A server starts a new viewer's sound at once and its video at the next keyframe (one a second
+// here), so where in that second a start falls decides what the open sees first. Starts at
+// random times must all show a picture.
+TEST(MediaRtmp, EveryStartAtARandomTimeShowsAPicture) {
+    RtmpServer rtmp;
+    const QString problem = rtmp.start(kClip);
+    if (!problem.isEmpty())
+        GTEST_SKIP() << "RTMP server not available: " << problem.toStdString();
+    {
+        // The feed is live once a first viewer sees a picture.
+        MediaPlayerController warmUp{QUrl(rtmp.publishUrl())};
+        QSignalSpy shown(&warmUp, &MediaPlayerController::firstFrameRendered);
+        warmUp.prepareToPlay();
+        ASSERT_TRUE(shown.wait(15000));
+    }
+
+    struct Start {
+        std::unique_ptr<MediaPlayerController> player;
+        QElapsedTimer since;
+        qint64 picture_ms = -1;
+        int error = 0;
+        bool finished = false;
+    };
+    constexpr int kStarts = 20;
+    std::vector<Start> starts(kStarts);
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> delay_ms(0, 2500);
+    QObject context;
+    for (int i = 0; i < kStarts; ++i) {
+        QTimer::singleShot(delay_ms(random), &context, [&, i] {
+            Start &s = starts[size_t(i)];
+            s.player = std::make_unique<MediaPlayerController>(QUrl(rtmp.publishUrl()));
+            MediaPlayerController *player = s.player.get();
+            QObject::connect(player, &MediaPlayerController::firstFrameRendered, &context, [&s, player] {
+                s.picture_ms = s.since.elapsed();
+                QTimer::singleShot(0, player, [player] { player->stop(); });
+            });
+            NotificationCenter::defaultCenter().addObserver(
+                &context, MediaPlayerNotification::PlaybackDidFinish, [&s, player](const Notification &n) {
+                    if (n.object != player)
+                        return;
+                    s.finished = true;
+                    s.error = n.userInfo.value(MediaPlayerNotification::ErrorKey).toInt();
+                });
+            s.since.start();
+            player->prepareToPlay();
+        });
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(starts.begin(), starts.end(), [](const Start &s) {
+                return s.picture_ms >= 0 || s.finished || (s.player && s.since.elapsed() > 10000);
+            });
+        },
+        25000));
+    for (int i = 0; i < kStarts; ++i) {
+        const Start &s = starts[size_t(i)];
+        EXPECT_GE(s.picture_ms, 0) << "start " << i << (s.finished ? " finished with error " : " ")
+                                   << (s.finished ? std::to_string(s.error) : std::string("showed nothing"));
+    }
 }
