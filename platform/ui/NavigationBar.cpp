@@ -82,6 +82,25 @@ void NavigationBar::setRightFixedSpace(qreal points) {
     layoutSubviews();
 }
 
+namespace {
+const char *const kLeftSpaceProp = "_ui_leftFixedSpace";
+const char *const kRightSpaceProp = "_ui_rightFixedSpace";
+} // namespace
+
+void NavigationBar::setLeftFixedSpace(NavigationItem *item, qreal points) {
+    if (item) {
+        item->setProperty(kLeftSpaceProp, points);
+        emit item->changed();
+    }
+}
+
+void NavigationBar::setRightFixedSpace(NavigationItem *item, qreal points) {
+    if (item) {
+        item->setProperty(kRightSpaceProp, points);
+        emit item->changed();
+    }
+}
+
 void NavigationBar::paintBackdrop(QPainter &p, const QRectF &backdrop) const {
     if (!m_transparent)
         p.fillRect(backdrop, m_barColor);
@@ -158,7 +177,10 @@ void NavigationBar::layoutSubviews() {
             return 0.0;
         const qreal w = std::max<qreal>(44, btn->sizeThatFits().width() + 8);
         // A fixed space before the button moves it (a negative one towards the screen's edge).
-        const qreal edge = std::max<qreal>(0, margin + (left ? m_leftSpace : m_rightSpace));
+        const char *prop = left ? kLeftSpaceProp : kRightSpaceProp;
+        const QVariant own = m_top ? m_top->property(prop) : QVariant();
+        const qreal space = own.isValid() ? own.toReal() : (left ? m_leftSpace : m_rightSpace);
+        const qreal edge = std::max<qreal>(0, margin + space);
         ui::setFrame(btn, QRectF(left ? edge : b.width() - edge - w, 0, w, b.height()));
         return w + edge;
     };

@@ -52,11 +52,14 @@ public:
     void paintBackdrop(QPainter &p, const QRectF &backdrop) const;
 
     // The space a leading or trailing fixed-space item takes (the phone's -15 that pulls the
-    // buttons to the screen's edges); 0 by default.
+    // buttons to the screen's edges); 0 by default. A screen gives its own item the space with the
+    // static forms, which win over the bar's while that item is on top.
     qreal leftFixedSpace() const { return m_leftSpace; }
     void setLeftFixedSpace(qreal points);
     qreal rightFixedSpace() const { return m_rightSpace; }
     void setRightFixedSpace(qreal points);
+    static void setLeftFixedSpace(NavigationItem *item, qreal points);
+    static void setRightFixedSpace(NavigationItem *item, qreal points);
     static constexpr qreal kEdgeFixedSpace = -15;
 
     Button *backButton() const { return m_backButton; }

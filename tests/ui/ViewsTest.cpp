@@ -243,6 +243,8 @@ TEST_F(UiTest, TransparentBarShowsItsPictureAtAClampedAlphaAndEdgeSpace) {
     const qreal plain = ui::frame(bar->leftButton()).x();
     bar->setLeftFixedSpace(ui::NavigationBar::kEdgeFixedSpace);
     EXPECT_EQ(ui::frame(bar->leftButton()).x(), std::max<qreal>(0, plain - 15));
+    ui::NavigationBar::setLeftFixedSpace(root->navigationItem(), 0);
+    EXPECT_EQ(ui::frame(bar->leftButton()).x(), plain) << "the screen's own item wins";
 }
 
 TEST_F(UiTest, ScreenSizeOverrideLaysTheWindowOutForOtherPhones) {
