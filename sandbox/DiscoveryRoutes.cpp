@@ -1,16 +1,182 @@
+// The discovery lists: the home sections ("/api/home") and the hot list ("/api/hotwar", 200
+// rooms in pages of 20). Both are POSTs that must carry the device headers; the hot list's
+// offset must be a whole number that is not negative.
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRoutes.h"
 #include "sandbox/SandboxServer.h"
+#include "sandbox/SandboxSessions.h"
 
 #include <QJsonArray>
 
+namespace {
+
+constexpr int kHotRoomCount = 200;
+constexpr int kHotPageSize = 20;
+constexpr int kRepeatedRoom = 3; // a room of the first page that the second page sends again
+
+QJsonObject tagged(QJsonObject room, const QString &tag, const QString &colour) {
+    room.insert("tag", tag);
+    room.insert("tag_color", colour);
+    return room;
+}
+
+// The sample rooms, then invented ones up to 200; every room has an empty column id, every
+// ninth a tag (some with a colour that is no colour).
+const QJsonArray &hotRooms() {
+    static const QJsonArray rooms = [] {
+        static const QStringList names = {"峡谷夜话", "极限操作", "萌新教学", "深夜电台",   "巅峰对决",
+                                          "手速担当", "冷门英雄", "开黑车队", "老司机带飞", "一局定胜负"};
+        static const QStringList nicks = {"青柠", "木子", "阿浪", "星野", "白鹭", "南风", "小七", "九歌"};
+        static const QStringList games = {"英雄联盟", "王者荣耀", "绝地求生", "炉石传说"};
+        QJsonArray out;
+        const QJsonArray sample = SandboxServer::sampleData(QStringLiteral("rooms")).toArray();
+        for (const QJsonValue &r : sample)
+            out.append(r);
+        for (int i = int(out.size()); i < kHotRoomCount; ++i) {
+            const QString id = QString::number(10001 + i);
+            const QString nick = nicks[i % nicks.size()] + QString::number(i);
+            const QString title = names[i % names.size()];
+            out.append(QJsonObject{
+                {"img", "http://127.0.0.1/static/cover/" + id + ".jpg"},
+                {"avatar", "http://127.0.0.1/static/avatar/" + id + ".jpg"},
+                {"jump_type", "20"},
+                {"jump_id", id},
+                {"room_name", title},
+                {"nick_name", nick},
+                {"title", title},
+                {"chatroom_id", "chat" + id},
+                {"online", QString::number((i * 7919) % 90000 + 100)},
+                {"game_id", QString::number(i % games.size() + 1)},
+                {"game_name", games[i % games.size()]},
+                {"acc_id", QString::number(20001 + i)},
+                {"followed", "0"},
+                {"vdoid", "v" + id},
+                {"follow_number", QString::number((i * 131) % 50000)},
+                {"url", ""},
+                {"column_id", ""},
+                {"room_master", nick},
+            });
+        }
+        for (int i = 0; i < out.size(); ++i) {
+            QJsonObject room = out[i].toObject();
+            room.insert("column_id", "");
+            if (i % 9 == 2)
+                room = tagged(room, QStringLiteral("新秀"), QStringLiteral("#FF5A5A"));
+            else if (i % 9 == 6)
+                room = tagged(room, QStringLiteral("热门"), QStringLiteral("not-a-colour"));
+            out[i] = room;
+        }
+        return out;
+    }();
+    return rooms;
+}
+
+// Rooms of the sample data by index, with or without a tag.
+QJsonArray homeRooms(std::initializer_list<int> indexes, bool tagFirst) {
+    QJsonArray out;
+    const QJsonArray &rooms = hotRooms();
+    for (int i : indexes) {
+        QJsonObject room = rooms[i].toObject();
+        room.remove("tag");
+        room.remove("tag_color");
+        if (tagFirst && out.isEmpty())
+            room = tagged(room, QStringLiteral("推荐"), QStringLiteral("#FF6A00"));
+        out.append(room);
+    }
+    return out;
+}
+
+QJsonObject entry(const QString &img, const QString &title, const QString &jumpType, const QString &jumpId,
+                  const QString &url = QString()) {
+    QJsonObject e{{"img", img}, {"title", title}, {"jump_type", jumpType}, {"jump_id", jumpId}};
+    if (!url.isNull())
+        e.insert("url", url);
+    return e;
+}
+
+// The home sections: every style the client knows and one it does not; titles present, empty
+// and absent; sections with and without a jump type.
+QJsonArray homeSections() {
+    const QString banner = QStringLiteral("http://127.0.0.1/static/banner/");
+    const QString icon = QStringLiteral("http://127.0.0.1/static/icon/");
+    QJsonArray banners{entry(banner + "spring.jpg", "春季赛开幕", "90", "", "http://127.0.0.1/"),
+                       entry(banner + "rookie.jpg", "新人主播招募", "20", "10002"),
+                       entry(banner + "cup.jpg", "城市杯决赛", "40", "3")};
+    QJsonArray columns;
+    const QStringList columnNames = {"英雄联盟", "王者荣耀", "绝地求生", "炉石传说", "单机游戏", "手游专区"};
+    for (int i = 0; i < columnNames.size(); ++i)
+        columns.append(QJsonObject{{"img", icon + "column" + QString::number(i + 1) + ".png"},
+                                   {"title", columnNames[i]},
+                                   {"jump_type", "30"},
+                                   {"jump_id", QString::number(i + 1)},
+                                   {"column_id", QString::number(i + 1)}});
+    const QJsonArray longAds{entry(banner + "ad-long.jpg", "赛事直播", "90", "", "http://127.0.0.1/")};
+    const QJsonArray shortAds{entry(banner + "ad-left.jpg", "礼包领取", "90", "", "http://127.0.0.1/"),
+                              entry(banner + "ad-right.jpg", "充值优惠", "60", "")};
+    return QJsonArray{
+        QJsonObject{{"name", "banner"}, {"style", "11"}, {"data", banners}},
+        QJsonObject{{"name", "columns"},
+                    {"style", "12"},
+                    {"title", "热门栏目"},
+                    {"jump_type", "30"},
+                    {"jump_id", ""},
+                    {"data", columns}},
+        QJsonObject{{"name", "featured"},
+                    {"style", "13"},
+                    {"title", "精彩推荐"},
+                    {"jump_type", ""},
+                    {"tag", "精选"},
+                    {"data", homeRooms({0, 1}, true)}},
+        QJsonObject{{"name", "long-ad"}, {"style", "91"}, {"data", longAds}},
+        QJsonObject{{"name", "hot"},
+                    {"style", "14"},
+                    {"title", ""},
+                    {"jump_type", "50"},
+                    {"jump_id", "1"},
+                    {"data", homeRooms({2, 3, 4, 5}, true)}},
+        QJsonObject{{"name", "short-ads"}, {"style", "92"}, {"data", shortAds}},
+        QJsonObject{
+            {"name", "future"}, {"style", "77"}, {"title", "新版本专区"}, {"data", homeRooms({6}, false)}},
+    };
+}
+
+bool refused(const SandboxRequest &rq, SandboxReply &reply) {
+    if (rq.method == "POST" && SandboxSessions::hasDeviceHeaders(rq))
+        return false;
+    reply.sendJson(Envelope::error(SandboxSessions::kMissingDevice, QStringLiteral("缺少设备信息")));
+    return true;
+}
+
+} // namespace
+
 void installDiscoveryRoutes(SandboxServer &server) {
-    server.http().route(QStringLiteral("/api/hotwar"), [](const SandboxRequest &, SandboxReply reply) {
-        const QJsonArray rooms = SandboxServer::sampleData(QStringLiteral("rooms")).toArray();
-        QJsonObject env = Envelope::ok(QJsonObject{{"list", rooms}});
-        env.insert("offset", 0);
-        env.insert("count", rooms.size());
-        env.insert("size", rooms.size());
+    server.http().route(QStringLiteral("/api/home"), [](const SandboxRequest &rq, SandboxReply reply) {
+        if (refused(rq, reply))
+            return;
+        reply.sendJson(Envelope::ok(homeSections()));
+    });
+
+    server.http().route(QStringLiteral("/api/hotwar"), [](const SandboxRequest &rq, SandboxReply reply) {
+        if (refused(rq, reply))
+            return;
+        const QJsonValue offsetValue = rq.json().value("offset");
+        const double asked = offsetValue.toDouble(-1);
+        if (!offsetValue.isDouble() || asked < 0 || asked != double(qint64(asked)))
+            return reply.sendJson(
+                Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("参数错误")));
+        const QJsonArray &rooms = hotRooms();
+        const qint64 from = qMin(qint64(asked), qint64(rooms.size()));
+        const qint64 to = qMin(from + kHotPageSize, qint64(rooms.size()));
+        QJsonArray page;
+        for (qint64 i = from; i < to; ++i) {
+            page.append(rooms[i]);
+            if (from == kHotPageSize && i == from + 4) // the second page repeats a room of the first
+                page.append(rooms[kRepeatedRoom]);
+        }
+        const QJsonObject section{{"name", "hot"},   {"style", "14"}, {"title", "热门"}, {"tag", ""},
+                                  {"jump_type", ""}, {"jump_id", ""}, {"data", page}};
+        QJsonObject env = Envelope::ok(section);
+        env.insert("offset", to < rooms.size() ? to : 0);
         reply.sendJson(env);
     });
 }

@@ -36,14 +36,14 @@ bool isNormalAnswer(const Fetched &f) {
 TEST(SandboxFaults, EachKindHitsItsCountOfRequestsThenTheRouteAnswersAgain) {
     const FaultCase cases[] = {
         {"envelope",
-         "/api/hotwar",
-         "/api/hotwar",
+         "/debug/echo",
+         "/debug/echo",
          {{"kind", "envelope"}, {"code", 120007}, {"message", "房间太火爆"}},
          Seen::Envelope},
-        {"status", "/api/hotwar", "/api/hotwar", {{"kind", "status"}, {"status", 503}}, Seen::Status},
-        {"garbage", "/api/hotwar", "/api/hotwar", {{"kind", "garbage"}}, Seen::Garbage},
-        {"no answer", "/api/hotwar", "/api/hotwar", {{"kind", "no-answer"}}, Seen::Nothing},
-        {"delay", "/api/hotwar", "/api/hotwar", {{"kind", "delay"}, {"ms", 400}}, Seen::Late},
+        {"status", "/debug/echo", "/debug/echo", {{"kind", "status"}, {"status", 503}}, Seen::Status},
+        {"garbage", "/debug/echo", "/debug/echo", {{"kind", "garbage"}}, Seen::Garbage},
+        {"no answer", "/debug/echo", "/debug/echo", {{"kind", "no-answer"}}, Seen::Nothing},
+        {"delay", "/debug/echo", "/debug/echo", {{"kind", "delay"}, {"ms", 400}}, Seen::Late},
         // The stream-address route goes through the same dispatcher.
         {"stream address",
          "/live/stream/playUrl",
@@ -92,7 +92,7 @@ TEST(SandboxFaults, EachKindHitsItsCountOfRequestsThenTheRouteAnswersAgain) {
             }
         }
         if (c.seen == Seen::Nothing) { // held, not dropped: the log shows them unanswered
-            for (const auto &e : server.requestLog().entries("/api/hotwar"))
+            for (const auto &e : server.requestLog().entries("/debug/echo"))
                 EXPECT_EQ(e.status, 0);
         }
         const Fetched after = fetch(url);
@@ -110,27 +110,27 @@ TEST(SandboxFaults, ClearingEndsEveryFaultAndBadFaultsAreRefused) {
     for (const QByteArray clear : {"POST /sandbox/fault/clear", "DELETE /sandbox/fault"}) {
         SCOPED_TRACE(clear.constData());
         post(base + "/sandbox/fault",
-             {{"path", "/api/hotwar"}, {"kind", "status"}, {"status", 500}, {"count", 50}});
-        EXPECT_EQ(fetch(base + "/api/hotwar").status, 500);
+             {{"path", "/debug/echo"}, {"kind", "status"}, {"status", 500}, {"count", 50}});
+        EXPECT_EQ(fetch(base + "/debug/echo").status, 500);
         const QList<QByteArray> parts = clear.split(' ');
         const Fetched cleared = fetch(base + QString::fromLatin1(parts[1]), parts[0]);
         EXPECT_EQ(cleared.json().value("data").toObject().value("faults"), QJsonArray());
-        EXPECT_TRUE(isNormalAnswer(fetch(base + "/api/hotwar")));
+        EXPECT_TRUE(isNormalAnswer(fetch(base + "/debug/echo")));
     }
 
     // In process, the same table.
     server.http().faults().add(
-        {"/api/hotwar", SandboxFaults::Kind::Envelope, 110010, "登录已失效", 500, 0, 1});
-    EXPECT_EQ(fetch(base + "/api/hotwar").json().value("error").toInt(), 110010);
+        {"/debug/echo", SandboxFaults::Kind::Envelope, 110010, "登录已失效", 500, 0, 1});
+    EXPECT_EQ(fetch(base + "/debug/echo").json().value("error").toInt(), 110010);
     EXPECT_TRUE(server.http().faults().active().isEmpty());
 
     const QJsonObject bad[] = {
         {{"path", "api/hotwar"}, {"kind", "status"}},
-        {{"path", "/api/hotwar"}, {"kind", "explode"}},
-        {{"path", "/api/hotwar"}, {"kind", "status"}, {"status", 42}},
-        {{"path", "/api/hotwar"}, {"kind", "envelope"}, {"code", 0}},
-        {{"path", "/api/hotwar"}, {"kind", "delay"}, {"ms", -5}},
-        {{"path", "/api/hotwar"}, {"kind", "garbage"}, {"count", 0}},
+        {{"path", "/debug/echo"}, {"kind", "explode"}},
+        {{"path", "/debug/echo"}, {"kind", "status"}, {"status", 42}},
+        {{"path", "/debug/echo"}, {"kind", "envelope"}, {"code", 0}},
+        {{"path", "/debug/echo"}, {"kind", "delay"}, {"ms", -5}},
+        {{"path", "/debug/echo"}, {"kind", "garbage"}, {"count", 0}},
     };
     for (const QJsonObject &b : bad) {
         const Fetched f = post(base + "/sandbox/fault", b);

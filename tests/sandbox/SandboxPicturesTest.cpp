@@ -63,7 +63,13 @@ TEST(SandboxPictures, SampleRecordsNameThePicturesOfTheRunningService) {
     SandboxServer server;
     ASSERT_TRUE(server.start());
     const QJsonArray rooms =
-        fetch(server.baseUrl() + "/api/hotwar").json().value("data").toObject().value("list").toArray();
+        sandboxtest::post(server.baseUrl() + "/api/hotwar", {{"offset", 0}},
+                          {{"dev_id", "d1"}, {"X-ZORV-DEV", "d1"}, {"X-ZORV-V", "i-1.0.0-1"}})
+            .json()
+            .value("data")
+            .toObject()
+            .value("data")
+            .toArray();
     ASSERT_FALSE(rooms.isEmpty());
     for (const char *key : {"img", "avatar"}) {
         const QString url = rooms.first().toObject().value(key).toString();

@@ -1,3 +1,5 @@
+#include "Fetch.h"
+
 #include "sandbox/SandboxServer.h"
 
 #include <QJsonArray>
@@ -29,9 +31,12 @@ TEST(Sandbox, ServesTheHotListEnvelopeAndAnswersUnknownPathsWithAnError) {
     ASSERT_GT(server.httpPort(), 0);
     EXPECT_EQ(server.portsJson().value("http").toInt(), server.httpPort());
 
-    const QJsonObject hot = getJson(server.baseUrl() + "/api/hotwar");
+    const QJsonObject hot =
+        sandboxtest::post(server.baseUrl() + "/api/hotwar", {{"offset", 0}},
+                          {{"dev_id", "d1"}, {"X-ZORV-DEV", "d1"}, {"X-ZORV-V", "i-1.0.0-1"}})
+            .json();
     EXPECT_EQ(hot.value("error").toInt(-1), 0);
-    const QJsonArray list = hot.value("data").toObject().value("list").toArray();
+    const QJsonArray list = hot.value("data").toObject().value("data").toArray();
     EXPECT_GE(list.size(), 12);
     EXPECT_EQ(list.first().toObject().value("jump_type").toString(), "20");
 

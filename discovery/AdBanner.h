@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/net/ZVModel.h"
+#include "discovery/AdBannerItem.h"
+
+// A banner list of the older discovery layout: its entries come under the key "data".
+class AdBanner : public ZVModel {
+    ZV_RECORD(AdBanner)
+    ZV_FIELD(QList<std::shared_ptr<AdBannerItem>>, banner, setBanner)
+    ZV_FIELD(QString, style, setStyle)
+    ZV_FIELD(QString, name, setName)
+public:
+    static QString tableName() { return QStringLiteral("ad_banner"); }
+    static QString tablePrimaryKey() { return QStringLiteral("name"); }
+    QString modelPrimaryKey() const override { return QStringLiteral("name"); }
+};
