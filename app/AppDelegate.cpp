@@ -8,6 +8,7 @@
 #include "app/router/ZVRouter.h"
 #include "app/router/ZVShellRouter.h"
 #include "app/session/UserViewModel.h"
+#include "app/util/ZVLogging.h"
 #include "app/version/VersionChecker.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/DelayedCalls.h"
@@ -153,7 +154,7 @@ void AppDelegate::applicationDidReceiveRemoteNotification(const QVariantMap &pay
 }
 
 void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(const QString &error) {
-    qDebug("did Fail To Register For Remote Notifications With Error: %s", qPrintable(error));
+    qCDebug(lcApp, "did Fail To Register For Remote Notifications With Error: %s", qPrintable(error));
 }
 
 bool AppDelegate::applicationOpenURL(const QString &address) {

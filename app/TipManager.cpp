@@ -14,6 +14,8 @@
 namespace {
 
 const qreal kBarHeight = 64;
+// Room kept free at each end of the bar for a text too wide for it.
+const qreal kSideMargin = 10;
 
 QList<QPointer<QWidget>> &liveBars() {
     static QList<QPointer<QWidget>> bars;
@@ -37,6 +39,12 @@ void show(const QString &text, const QColor &color) {
     label->setTextColor(Qt::white);
     label->setAlignment(Qt::AlignCenter);
     label->sizeToFit();
+    // A text wider than the bar would be cut mid-glyph at both edges: it ends in an ellipsis instead.
+    const qreal room = width - 2 * kSideMargin;
+    if (ui::frame(label).width() > room) {
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, int(room)));
+        label->sizeToFit();
+    }
     ui::setCenter(label, QPointF(width / 2, kBarHeight / 2 + 10));
     liveBars().removeIf([](const QPointer<QWidget> &b) { return !b; });
     liveBars() << bar;

@@ -1,18 +1,56 @@
 #include "app/AppDelegate.h"
 #include "app/AppResources.h"
 #include "app/LaunchOptions.h"
+#include "app/browser/ZVBrowserModule.h"
 #include "app/browser/ZVWebScreen.h"
 #include "app/router/SingleInstanceChannel.h"
+#include "app/util/AfterFirstFrame.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
 #include <fontconfig/fontconfig.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+
+namespace {
+
+int quitSignalPipe[2] = {-1, -1};
+
+void onQuitSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(quitSignalPipe[0], &byte, 1);
+}
+
+// Ctrl+C in the terminal (scripts/run) and the session's SIGTERM end the program the way closing
+// its window does: the event loop ends, the application is told it terminates, and the browser's
+// pages go before the web engine.
+void quitOnSignals(QCoreApplication &app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, quitSignalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(quitSignalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        [[maybe_unused]] const ssize_t read = ::read(quitSignalPipe[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
-    // The in-app browser prepares the web engine when a page is first opened
-    // (ZVBrowserModule): nothing of it is loaded before the first frame.
+    // The in-app browser's module loads on a worker after the first frame (ZVBrowserModule):
+    // nothing of it is loaded before.
 
     // Fontconfig reads its configuration (some sixty files) the first time a font is looked up,
     // which falls in the launch; read here, beside the application object's connection to the
@@ -21,6 +59,9 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
     QCoreApplication::setApplicationName(QStringLiteral("zorv"));
+    // What desktop notifications and the window manager call the program.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zorv"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zorv"));
 
     QString error;
     if (!LaunchOptions::current().parse(QCoreApplication::arguments(), &error)) {
@@ -41,9 +82,16 @@ int main(int argc, char **argv) {
     if (!services.isEmpty() && !desktop.isAnswering())
         desktop.listen();
 
+    quitOnSignals(app);
     AppDelegate &delegate = AppDelegate::instance();
     delegate.applicationDidFinishLaunchingWithOptions({});
     ZVWebScreen::installInRouter();
+    if (QWidget *screen = delegate.window() ? delegate.window()->window() : nullptr) {
+        ZVBrowserModule::preloadAfterFirstFrame(screen);
+        // The icon (of the window and of desktop notifications) is drawn from its picture once the
+        // first frame is out.
+        afterFirstFrame(screen, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/zorv.svg"))); });
+    }
     for (const QString &address : LaunchOptions::current().launchAddresses())
         delegate.applicationOpenURL(address);
     for (SingleInstanceChannel *channel : {&instance, &desktop}) {

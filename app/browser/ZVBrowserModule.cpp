@@ -1,20 +1,59 @@
 #include "app/browser/ZVBrowserModule.h"
 
+#include "app/util/AfterFirstFrame.h"
+#include "app/util/ZVLogging.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFuture>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <QOpenGLContext>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
 
 #include <unistd.h>
 
-// Exported by Qt GUI but declared only in a private header; the web engine sets the context
-// it shares through the same call.
+// Exported by Qt GUI but declared only in a private header; the web engine reads the context it
+// would share through the same place.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 
-ZVBrowser *&registeredBrowser() {
-    static ZVBrowser *browser = nullptr;
+// Set from the module's own initialisation, which runs on the thread that loads it.
+std::atomic<ZVBrowser *> &registeredBrowser() {
+    static std::atomic<ZVBrowser *> browser = nullptr;
     return browser;
+}
+
+// Loads the module; safe on any thread (it makes no Qt objects beyond the library handle).
+bool loadModule(QString *error) {
+    QElapsedTimer clock;
+    clock.start();
+    QLibrary module(ZVBrowserModule::modulePath());
+    // A symbol the program lacks fails the load here rather than the first call into it;
+    // the module stays loaded for the rest of the process.
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
+    if (!module.load()) {
+        *error = module.errorString();
+        return false;
+    }
+    qCDebug(lcApp, "in-app browser: module loaded in %lld ms", clock.elapsed());
+    if (!registeredBrowser().load())
+        *error = module.fileName() + QStringLiteral(" registered no browser");
+    return registeredBrowser().load() != nullptr;
+}
+
+struct Preload {
+    QFuture<QString> result; // the error, empty when the module loaded
+    bool tried = false;
+};
+
+Preload &preload() {
+    static Preload p;
+    return p;
 }
 
 } // namespace
@@ -27,38 +66,72 @@ QString ZVBrowserModule::modulePath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/zorvbrowser.so");
 }
 
+void ZVBrowserModule::preloadAfterFirstFrame(QWidget *window) {
+#if defined(ZORV_HAVE_WEBENGINE)
+    if (registeredBrowser().load() || preload().tried)
+        return;
+    prepareWebEngine();
+    afterFirstFrame(window, [] {
+        Preload &p = preload();
+        if (p.tried || registeredBrowser().load())
+            return;
+        p.tried = true;
+        p.result = QtConcurrent::run([] {
+            QString error;
+            loadModule(&error);
+            return error;
+        });
+    });
+#else
+    Q_UNUSED(window);
+#endif
+}
+
 ZVBrowser *ZVBrowserModule::browser() {
 #if defined(ZORV_HAVE_WEBENGINE)
-    static bool loadTried = false;
-    if (!registeredBrowser() && !loadTried) {
-        loadTried = true;
-        prepareWebEngine();
-        QLibrary module(modulePath());
-        // A symbol the program lacks fails the load here rather than the first call into it;
-        // the module stays loaded for the rest of the process.
-        module.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
-        if (!module.load())
-            qWarning("in-app browser: %s", qPrintable(module.errorString()));
-        else if (!registeredBrowser())
-            qWarning("in-app browser: %s registered no browser", qPrintable(module.fileName()));
+    Preload &p = preload();
+    if (!registeredBrowser().load()) {
+        QString error;
+        if (p.result.isValid()) {
+            error = p.result.result(); // waits for a preload under way
+        } else if (!p.tried) {
+            p.tried = true;
+            prepareWebEngine();
+            loadModule(&error);
+        }
+        if (!error.isEmpty())
+            qWarning("in-app browser: %s", qPrintable(error));
+        p.result = {};
     }
 #endif
-    return registeredBrowser();
+    return registeredBrowser().load();
 }
 
 void ZVBrowserModule::prepareWebEngine() {
-    if (!QCoreApplication::instance()) {
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    // The engine's libraries, as they load, insist on a GL context to share (made on the main
+    // thread, or they stop the program) unless one is already set. Its pages are drawn in
+    // software, so the context is never used: it is set but not created, and no GL driver loads.
+    if (!QCoreApplication::instance())
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    } else if (!QOpenGLContext::globalShareContext()) {
-        // The context the attribute would have made as the application object was built,
-        // made as Qt makes it (set even when it could not be created: the web engine then
-        // draws without the GPU). Made here, the GL driver loads only when a page is first
-        // opened. It lives as long as the process, as Qt's own does.
-        auto *context = new QOpenGLContext;
-        context->setFormat(QSurfaceFormat::defaultFormat());
-        context->create();
-        qt_gl_set_global_share_context(context);
-    }
+    else if (!QOpenGLContext::globalShareContext())
+        qt_gl_set_global_share_context(new QOpenGLContext); // lives as long as the process
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    // The engine's own pages (a refused connection, a missing host) speak the program's language.
+    if (!flags.contains("--lang"))
+        flags += " --lang=zh-CN";
+    // Chromium's own log lines (an error that there is no GL, which is as meant) stay off the console
+    // unless the flags ask for a level.
+    if (!flags.contains("--log-level"))
+        flags += " --log-level=3";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    // The engine reports its set-up in some twenty lines at the first page; rules from the
+    // environment come after these and can turn it on again.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("qt.webenginecontext.info=false\nqt.webenginecontext.debug=false"));
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }

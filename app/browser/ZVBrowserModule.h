@@ -2,15 +2,18 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace ui {
 class ViewController;
 }
 
 // What the program asks of the in-app browser. The browser and the web engine under it live in
-// a module of their own (zorvbrowser.so next to the executable), loaded the first time a page
-// is opened: loading the engine and the GL driver it needs would otherwise come before the
-// first frame. A program that links the browser in (the tests) has it registered at start and
-// loads nothing.
+// a module of their own (zorvbrowser.so next to the executable): loading the engine's libraries
+// would otherwise come before the first frame. The program loads the module on a worker thread
+// once its first frame is on screen (preloadAfterFirstFrame), or at the first page when that has
+// not happened yet. A program that links the browser in (the tests) has it registered at start
+// and loads nothing.
 class ZVBrowser {
 public:
     virtual ~ZVBrowser() = default;
@@ -20,9 +23,14 @@ public:
 
 namespace ZVBrowserModule {
 
-// The browser, its module loaded on first use; nullptr (after a warning) when the module
-// cannot be loaded or the program is built without the web engine.
+// The browser, its module loaded on first use (or waited for, when a preload is under way);
+// nullptr (after a warning) when the module cannot be loaded or the program is built without
+// the web engine.
 ZVBrowser *browser();
+
+// Loads the module on a worker thread once `window` has been shown and the main thread has
+// nothing else to do, so that the first page waits only for the engine itself.
+void preloadAfterFirstFrame(QWidget *window);
 
 // Where the module is looked for: next to the executable.
 QString modulePath();
@@ -30,9 +38,11 @@ QString modulePath();
 // Called by the browser itself as its module is loaded (or at start when it is linked in).
 void registerBrowser(ZVBrowser *browser);
 
-// What the web engine needs before it is loaded: the GL context its views share (asked for
-// with Qt::AA_ShareOpenGLContexts before the application object exists, made at once after)
-// and, when running as root, no Chromium sandbox (it refuses to start otherwise).
+// What the web engine needs before it starts: its pages in Chinese whatever the environment's
+// language, its start-up report kept off the console (QT_LOGGING_RULES can turn it on), and,
+// when running as root, no Chromium sandbox (it refuses to start otherwise). The pages are drawn
+// in software, into the window's own backing store (ZVBrowserPlugin), so the engine needs no GL
+// context and the phone's window is never made again for one.
 void prepareWebEngine();
 
 } // namespace ZVBrowserModule

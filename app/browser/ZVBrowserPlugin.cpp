@@ -8,6 +8,8 @@
 #include "app/browser/ZVWebView.h"
 #include "app/browser/ZVWebViewController.h"
 
+#include <QQuickWindow>
+
 namespace {
 
 class Browser final : public ZVBrowser {
@@ -18,6 +20,10 @@ public:
 };
 
 [[maybe_unused]] const bool registered = [] {
+    // Web views draw in software into the window's backing store. A view drawn with GL needs the
+    // top-level window to be a GL surface, and Qt makes the window again (a new native window,
+    // moved back to its default place) when the first such view joins it.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     static Browser browser;
     ZVBrowserModule::registerBrowser(&browser);
     return true;

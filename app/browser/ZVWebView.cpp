@@ -7,9 +7,10 @@
 #include "app/browser/ZVWebProgressView.h"
 #include "app/browser/ZVWebRequestInterceptor.h"
 #include "app/session/UserViewModel.h"
+#include "app/util/ZVLogging.h"
 #include "platform/foundation/NotificationCenter.h"
 
-#include <QDebug>
+#include <QApplication>
 #include <QWebEngineCookieStore>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -24,28 +25,54 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override {
-        qDebug("url = %s", qPrintable(url.toDisplayString(QUrl::RemoveUserInfo)));
+        qCDebug(lcApp, "url = %s", qPrintable(url.toDisplayString(QUrl::RemoveUserInfo)));
         return true;
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int,
                                   const QString &) override {
         if (level == ErrorMessageLevel)
-            qDebug("%s", qPrintable(message));
+            qCDebug(lcApp, "%s", qPrintable(message));
     }
 };
 
+namespace {
+
+QList<QPointer<ZVWebView>> &liveViews() {
+    static QList<QPointer<ZVWebView>> views;
+    return views;
+}
+
+// One off-the-record profile for every page of the run, as the phone's web views share one cookie
+// jar: nothing is kept on disk, a logout drops the cookies, and the engine keeps a renderer process
+// warm for the next page. It goes at quit, after the pages still alive (the engine deletes every
+// profile as it shuts down, and a page left behind its profile breaks).
+QWebEngineProfile *sharedProfile() {
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        profile = new QWebEngineProfile; // no storage name: off the record
+        profile->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh"));
+        NotificationCenter::defaultCenter().addObserver(
+            profile, UserViewModel::kNotification_DidLogout,
+            [](const auto &) { sharedProfile()->cookieStore()->deleteAllCookies(); });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, profile, [] {
+            for (const QPointer<ZVWebView> &view : std::as_const(liveViews()))
+                if (view)
+                    view->releasePage();
+            delete profile;
+        });
+    }
+    return profile;
+}
+
+} // namespace
+
 ZVWebView::ZVWebView(QWidget *parent) : QWidget(parent) {
-    m_profile = new QWebEngineProfile(this); // no storage name: off the record
+    m_profile = sharedProfile();
+    liveViews().removeIf([](const QPointer<ZVWebView> &v) { return !v; });
+    liveViews() << this;
     m_interceptor = new ZVWebRequestInterceptor(this);
-    m_profile->setUrlRequestInterceptor(m_interceptor);
-    // The profile keeps nothing on disk, but a page open across a logout must not keep the old
-    // user's cookies either.
-    NotificationCenter::defaultCenter().addObserver(this, UserViewModel::kNotification_DidLogout,
-                                                    [this](const auto &) {
-                                                        if (m_profile)
-                                                            m_profile->cookieStore()->deleteAllCookies();
-                                                    });
     m_page = new ZVWebPage(m_profile, this);
+    m_page->setUrlRequestInterceptor(m_interceptor);
     m_bridge = new ZVWebBridge(this);
     m_bridge->installOn(m_page);
     m_view = new QWebEngineView(this);
@@ -83,16 +110,22 @@ ZVWebView::ZVWebView(QWidget *parent) : QWidget(parent) {
 
 ZVWebView::~ZVWebView() {
     delete m_progressView;
-    // The page must go before its profile.
-    delete m_view;
-    delete m_page;
-    delete m_profile;
+    releasePage();
+}
+
+void ZVWebView::releasePage() {
+    // The page goes before its view's widget lets go of it, and before the profile.
+    delete std::exchange(m_view, nullptr);
+    delete std::exchange(m_page, nullptr);
+    m_profile = nullptr;
 }
 
 void ZVWebView::loadAddress(const QString &address) {
+    if (!m_page)
+        return;
     const QUrl url = ZVWebPages::startAddress(address);
     if (url.isEmpty()) {
-        qDebug("web view: refused an address that is not http or https");
+        qCDebug(lcApp, "web view: refused an address that is not http or https");
         return;
     }
     m_interceptor->arm();
@@ -101,11 +134,13 @@ void ZVWebView::loadAddress(const QString &address) {
 
 void ZVWebView::setTopInset(qreal top) {
     m_topInset = top;
-    m_view->setGeometry(rect().adjusted(0, qRound(top), 0, 0));
+    if (m_view)
+        m_view->setGeometry(rect().adjusted(0, qRound(top), 0, 0));
 }
 
 void ZVWebView::resizeEvent(QResizeEvent *) {
-    m_view->setGeometry(rect().adjusted(0, qRound(m_topInset), 0, 0));
+    if (m_view)
+        m_view->setGeometry(rect().adjusted(0, qRound(m_topInset), 0, 0));
 }
 
 #endif

@@ -15,8 +15,8 @@ class ZVWebBridge;
 class ZVWebPage;
 class ZVWebRequestInterceptor;
 
-// The browser's content: a web view in its own off-the-record profile (nothing the page
-// stores outlives the screen), the script bridge, the header rule and the load progress.
+// The browser's content: a web view in the run's off-the-record profile (nothing is stored on
+// disk; a logout drops the cookies), the script bridge, the header rule and the load progress.
 // The screen around it places the progress bar and shows titles and alerts.
 class ZVWebView : public QWidget {
     Q_OBJECT
@@ -35,6 +35,9 @@ public:
     ZVWebBridge *bridge() const { return m_bridge; }
     // Room kept free at the top for a bar that overlays the view (points).
     void setTopInset(qreal top);
+    // Deletes the page and its web view; the view shows nothing after. Done at the application's
+    // quit for every view still alive, before the profile goes.
+    void releasePage();
 
 signals:
     // The page's own title, read once a page has loaded with a success status.
@@ -48,7 +51,7 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    QWebEngineProfile *m_profile = nullptr;
+    QWebEngineProfile *m_profile = nullptr; // the run's, not owned
     ZVWebRequestInterceptor *m_interceptor = nullptr;
     ZVWebPage *m_page = nullptr;
     QWebEngineView *m_view = nullptr;

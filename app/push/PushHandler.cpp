@@ -9,6 +9,7 @@
 #include "app/router/ZVRouter.h"
 #include "app/session/UserViewModel.h"
 #include "app/settings/ZVUtil.h"
+#include "app/util/ZVLogging.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/push/DesktopNotifier.h"
@@ -216,7 +217,7 @@ void PushHandler::setAlias(const QString &alias) {
     if (!PushClient::shared().isRegisteredForRemoteNotifications())
         return;
     PushClient::shared().setAlias(alias, [](int resCode, const QString &resAlias) {
-        qDebug("rescode: %d, \ntags: %s, \nalias: %s\n", resCode, "(null)", qPrintable(resAlias));
+        qCDebug(lcApp, "rescode: %d, \ntags: %s, \nalias: %s\n", resCode, "(null)", qPrintable(resAlias));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "app/router/ZVRouter.h"
 
 #include "app/router/ZVWebAddress.h"
+#include "app/util/ZVLogging.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -10,13 +11,6 @@ namespace {
 std::shared_ptr<ZVRouterShell> &installedShell() {
     static std::shared_ptr<ZVRouterShell> shell;
     return shell;
-}
-
-const QStringList &jumpTypes() {
-    static const QStringList types{ZVRouter::kWebPage,   ZVRouter::kLiveRoom,     ZVRouter::kGameList,
-                                   ZVRouter::kEventList, ZVRouter::kEventContent, ZVRouter::kCategory,
-                                   ZVRouter::kGameDetail};
-    return types;
 }
 
 using Kind = ZVJumpItemProtocol::JumpRecordKind;
@@ -33,7 +27,7 @@ ZVRouteTarget webTarget(const ZVJumpItemProtocol &item) {
     // Launch addresses and pushes come from outside; the browser sends the session headers,
     // so only real web pages may reach it.
     if (!ZVWebAddress::isWebAddress(t.address)) {
-        qDebug("router: refused a web page jump to an address that is not http or https");
+        qCDebug(lcApp, "router: refused a web page jump to an address that is not http or https");
         return {};
     }
     t.screen = ZVRouteTarget::Screen::Web;
@@ -43,7 +37,7 @@ ZVRouteTarget webTarget(const ZVJumpItemProtocol &item) {
 } // namespace
 
 bool ZVRouter::checkJumpItem(const ZVJumpItemProtocol &item) {
-    return jumpTypes().contains(item.jump_type());
+    return ZVJumpType::all().contains(item.jump_type());
 }
 
 ZVRouteTarget ZVRouter::targetForItem(const ZVJumpItemProtocol &item) {
@@ -52,29 +46,29 @@ ZVRouteTarget ZVRouter::targetForItem(const ZVJumpItemProtocol &item) {
     ZVRouteTarget t;
     if (type.isNull())
         return t;
-    if (type == kWebPage)
+    if (type == ZVJumpType::kWebPage)
         return webTarget(item);
-    if (type == kLiveRoom) {
+    if (type == ZVJumpType::kLiveRoom) {
         t.screen = Screen::LiveRoom;
         t.id = item.jump_id();
-    } else if (type == kGameList) {
+    } else if (type == ZVJumpType::kGameList) {
         t.screen = Screen::GameList;
-    } else if (type == kEventList) {
+    } else if (type == ZVJumpType::kEventList) {
         t.screen = Screen::EventList;
-    } else if (type == kEventContent) {
+    } else if (type == ZVJumpType::kEventContent) {
         t.screen = Screen::EventContent;
         t.id = item.jump_id();
         const Kind kind = item.jumpRecordKind();
         if (kind == Kind::Event || kind == Kind::Feed)
             t.title = item.jumpTitle();
-    } else if (type == kCategory) {
+    } else if (type == ZVJumpType::kCategory) {
         t.screen = Screen::Category;
         t.id = item.jump_id();
         const Kind kind = item.jumpRecordKind();
         const QString title = item.jumpTitle();
         const bool titled = kind == Kind::Category || kind == Kind::Feed || kind == Kind::Game;
         t.title = titled && !title.isEmpty() ? title : QStringLiteral("普通分类");
-    } else if (type == kGameDetail) {
+    } else if (type == ZVJumpType::kGameDetail) {
         t.screen = Screen::GameDetail;
         t.id = item.jump_id();
         t.record = item.jumpRecordJson();

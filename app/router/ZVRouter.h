@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/router/ZVJumpItemProtocol.h"
+#include "app/router/ZVJumpType.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -35,15 +36,7 @@ public:
 // Opens the screen of a jump record. Main thread only; reports nothing.
 class ZVRouter {
 public:
-    // The jump types, compared as exact texts.
-    static inline const QString kLiveRoom = QStringLiteral("20");
-    static inline const QString kGameDetail = QStringLiteral("30");
-    static inline const QString kEventContent = QStringLiteral("40");
-    static inline const QString kCategory = QStringLiteral("50");
-    static inline const QString kGameList = QStringLiteral("60");
-    static inline const QString kEventList = QStringLiteral("70");
-    static inline const QString kWebPage = QStringLiteral("90");
-
+    // Which type leads where: ZVJumpType.
     static bool checkJumpItem(const ZVJumpItemProtocol &item);
     static void routeWithItem(const ZVJumpItemProtocol &item);
 

@@ -87,7 +87,6 @@ public:
         setRowHeight(44);
         setBackgroundColor(Qt::transparent);
         setSelectionStyle(SelectionStyle::None);
-        setSeparatorInset(-1);
         ui::addSubview(contentView(), button);
     }
     ui::Button *button;
@@ -95,9 +94,11 @@ public:
 protected:
     void layoutSubviews() override {
         TableViewCell::layoutSubviews();
-        setSeparatorInset(-1);
         ui::setFrame(button, QRectF(15, 0, ui::bounds(this).width() - 30, 44));
     }
+    // Nothing of a cell is drawn: no background, no selection and no line under the button, even
+    // when the table gives its last row a full-width line.
+    void paintEvent(QPaintEvent *) override {}
 };
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "app/util/UIStoryboard+Util.h"
 
+#include "app/util/ZVLogging.h"
+
 #include <QHash>
 #include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcStoryboard, "zorv.storyboard")
 
 namespace UIStoryboardUtil {
 
@@ -28,7 +28,7 @@ bool isRegistered(const QString &storyboard, const QString &className) {
 ui::ViewController *instantiateViewControllerFrom(const QString &storyboard, const QString &className) {
     const Factory make = registry().value(keyOf(storyboard, className));
     if (!make) {
-        qCWarning(lcStoryboard) << "no screen" << className << "in" << storyboard;
+        qCWarning(lcApp) << "no screen" << className << "in" << storyboard;
         return nullptr;
     }
     return make();

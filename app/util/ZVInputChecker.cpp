@@ -1,9 +1,9 @@
 #include "app/util/ZVInputChecker.h"
 
+#include "app/util/ZVLogging.h"
+
 #include <QLoggingCategory>
 #include <QRegularExpression>
-
-Q_LOGGING_CATEGORY(lcInputChecker, "zorv.util.input")
 
 // The patterns spell digits as [0-9]: "\d" would also take full-width and other scripts'
 // digits, which the SMS service cannot use. They must match the whole text; a plain "$" would
@@ -35,7 +35,7 @@ bool ZVInputChecker::validatePhone(const QString &text) {
     };
     for (const Carrier &carrier : carriers) {
         if (carrier.pattern.match(text).hasMatch()) {
-            qCDebug(lcInputChecker) << carrier.name;
+            qCDebug(lcApp) << carrier.name;
             return true;
         }
     }

@@ -3,6 +3,7 @@
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/router/ZVWebAddress.h"
+#include "app/util/ZVLogging.h"
 #include "app/version/ZVAlertViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -77,7 +78,7 @@ void VersionChecker::updateClick(const VersionCheckResultItem &result) {
     // The address comes from the server; the desktop would hand any other scheme to
     // whatever program claims it.
     if (!ZVWebAddress::isWebAddress(result.download())) {
-        qDebug("version check: the download address is not an http or https page; not opened");
+        qCDebug(lcApp, "version check: the download address is not an http or https page; not opened");
         return;
     }
     if (m_opener)

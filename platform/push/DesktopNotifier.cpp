@@ -1,10 +1,14 @@
 #include "platform/push/DesktopNotifier.h"
 
-#include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QPointer>
 
 namespace {
@@ -12,7 +16,28 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kDefaultAction = QStringLiteral("default");
+constexpr int kIconSize = 64;
+
+// The notification specification's "image-data" hint: a picture as raw RGBA rows.
+struct NotificationImage {
+    QImage image; // RGBA8888
+};
+
+QDBusArgument &operator<<(QDBusArgument &arg, const NotificationImage &icon) {
+    arg.beginStructure();
+    arg << icon.image.width() << icon.image.height() << int(icon.image.bytesPerLine()) << true << 8 << 4
+        << QByteArray(reinterpret_cast<const char *>(icon.image.constBits()), int(icon.image.sizeInBytes()));
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &arg, NotificationImage &) {
+    return arg; // only ever sent
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(NotificationImage)
 
 DesktopNotifier &DesktopNotifier::shared() {
     static DesktopNotifier *notifier = new DesktopNotifier(QCoreApplication::instance());
@@ -33,11 +58,7 @@ bool DesktopNotifier::show(const QString &title, const QString &body, std::funct
                        bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                                    SLOT(onNotificationClosed(quint32, quint32)));
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    // The body is plain text: the service may read markup in it, so it is escaped.
-    call << QCoreApplication::applicationName() << quint32(0) << QString() << title << body.toHtmlEscaped()
-         << QStringList{kDefaultAction, QStringLiteral("打开")} << QVariantMap() << qint32(-1);
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(notifyMessage(title, body)), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, onClick = std::move(onClick)](QDBusPendingCallWatcher *w) {
                 w->deleteLater();
@@ -51,6 +72,25 @@ bool DesktopNotifier::show(const QString &title, const QString &body, std::funct
                 m_order.append(id);
             });
     return true;
+}
+
+QDBusMessage DesktopNotifier::notifyMessage(const QString &title, const QString &body) {
+    static const QMetaType registered = qDBusRegisterMetaType<NotificationImage>();
+    Q_UNUSED(registered);
+    QVariantMap hints;
+    if (!QGuiApplication::desktopFileName().isEmpty())
+        hints.insert(QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName());
+    const QIcon icon = QGuiApplication::windowIcon();
+    if (!icon.isNull()) {
+        const QImage image = icon.pixmap(kIconSize).toImage().convertToFormat(QImage::Format_RGBA8888);
+        hints.insert(QStringLiteral("image-data"), QVariant::fromValue(NotificationImage{image}));
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    // The body is plain text: the service may read markup in it, so it is escaped.
+    call << QGuiApplication::applicationDisplayName() << quint32(0) << QString() << title
+         << body.toHtmlEscaped() << QStringList{kDefaultAction, QStringLiteral("打开")} << hints
+         << qint32(-1);
+    return call;
 }
 
 void DesktopNotifier::activate(quint32 id) {

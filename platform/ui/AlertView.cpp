@@ -6,6 +6,8 @@
 #include "platform/ui/Window.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 
 namespace ui {
@@ -34,7 +36,32 @@ void hideAlertWindowIfEmpty() {
 
 const QColor kButtonBlue(0, 122, 255);
 const QColor kDestructiveRed(255, 59, 48);
+const QColor kAlertBackground(248, 248, 248);
+const QColor kSeparator(220, 220, 224);
 const double kFadeSeconds = 0.2;
+// Lines between rows are one point: a half-point line has no whole pixel on this screen, and
+// every second one would vanish in the rounding.
+const qreal kLine = 1;
+
+// The alert's rounded box. It draws its rows' background and the lines between them itself, so that
+// the buttons along its bottom edge (which draw no background) leave its bottom corners round too.
+class AlertBox : public View {
+public:
+    using View::View;
+    QList<QRectF> separators;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), cornerRadius(), cornerRadius());
+        p.setClipPath(box);
+        p.fillRect(rect(), kAlertBackground);
+        for (const QRectF &line : separators)
+            p.fillRect(pixelRect(line), kSeparator);
+    }
+};
 
 } // namespace
 
@@ -115,8 +142,7 @@ AlertView::AlertView(const QString &title, const QString &message, const QString
 }
 
 void AlertView::build() {
-    m_box = new View(this);
-    m_box->setBackgroundColor(QColor(248, 248, 248));
+    m_box = new AlertBox(this);
     m_box->setCornerRadius(12);
     auto *title = new Label(m_title, m_box);
     title->setObjectName(QStringLiteral("title"));
@@ -136,7 +162,6 @@ void AlertView::build() {
         b->setTitle(m_buttons.at(i));
         b->setTitleColor(kButtonBlue);
         b->setPixelFont(17, i == m_cancelIndex);
-        b->setBackgroundColor(QColor(248, 248, 248));
         connect(b, &Button::touchUpInside, this, [this, i] { clickButtonAtIndex(i); });
     }
     layoutSubviews();
@@ -168,16 +193,23 @@ void AlertView::layoutSubviews() {
             order << i;
     if (m_cancelIndex >= 0)
         sideBySide ? order.prepend(m_cancelIndex) : order.append(m_cancelIndex);
+    QList<QRectF> separators;
     for (int k = 0; k < order.size(); ++k) {
         auto *b = m_box->findChild<Button *>(QStringLiteral("button%1").arg(order.at(k)));
+        QRectF f;
         if (sideBySide)
-            ui::setFrame(b, QRectF(k * (w / 2) + (k ? 0.5 : 0), y + 0.5, w / 2 - 0.5, buttonH));
+            f = QRectF(k ? w / 2 : 0, y + kLine, k ? w / 2 : w / 2 - kLine, buttonH);
         else
-            ui::setFrame(b, QRectF(0, y + 0.5 + k * (buttonH + 0.5), w, buttonH));
+            f = QRectF(0, y + kLine + k * (buttonH + kLine), w, buttonH);
+        ui::setFrame(b, f);
+        separators << QRectF(0, f.top() - kLine, w, kLine);
+        if (sideBySide && k)
+            separators << QRectF(w / 2 - kLine, f.top(), kLine, buttonH);
     }
+    static_cast<AlertBox *>(m_box)->separators = separators;
+    m_box->update();
     const qreal rows = sideBySide ? 1 : n;
-    const qreal h = y + rows * (buttonH + 0.5);
-    m_box->setBackgroundColor(QColor(220, 220, 224));
+    const qreal h = y + rows * (buttonH + kLine);
     QRectF box(0, 0, w, h);
     box.moveCenter(bounds().center());
     ui::setFrame(m_box, box);
@@ -238,13 +270,13 @@ void ActionSheet::layoutSubviews() {
     if (auto *title = m_panel->findChild<Label *>(QStringLiteral("title"))) {
         const qreal h = std::max<qreal>(44, title->sizeThatFits(QSizeF(w - 32, 0)).height() + 24);
         ui::setFrame(title, QRectF(0, y, w, h));
-        y += h + 0.5;
+        y += h + kLine;
     }
     for (int i = 0; i < m_buttons.size(); ++i) {
         if (i == m_cancelIndex)
             continue;
         ui::setFrame(m_panel->findChild<Button *>(QStringLiteral("button%1").arg(i)), QRectF(0, y, w, rowH));
-        y += rowH + 0.5;
+        y += rowH + kLine;
     }
     if (m_cancelIndex >= 0) {
         y += gap;

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/Rotation_IOS6.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 
@@ -394,19 +395,15 @@ void NavigationController::settleEdgePan(bool pop, qreal) {
 }
 
 bool NavigationController::shouldAutorotate() {
-    ViewController *top = topViewController();
-    return top ? top->shouldAutorotate() : ViewController::shouldAutorotate();
+    return Rotation_IOS6::shouldAutorotate(this, topViewController());
 }
 
 unsigned NavigationController::supportedInterfaceOrientations() {
-    ViewController *top = topViewController();
-    return top ? top->supportedInterfaceOrientations() : ViewController::supportedInterfaceOrientations();
+    return Rotation_IOS6::supportedInterfaceOrientations(this, topViewController());
 }
 
 InterfaceOrientation NavigationController::preferredInterfaceOrientationForPresentation() {
-    ViewController *top = topViewController();
-    return top ? top->preferredInterfaceOrientationForPresentation()
-               : ViewController::preferredInterfaceOrientationForPresentation();
+    return Rotation_IOS6::preferredInterfaceOrientationForPresentation(this, topViewController());
 }
 
 } // namespace ui

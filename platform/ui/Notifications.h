@@ -40,5 +40,7 @@ inline const QString kKeyboardAnimationDurationUserInfoKey =
     QStringLiteral("UIKeyboardAnimationDurationUserInfoKey");
 inline const QString kKeyboardAnimationCurveUserInfoKey =
     QStringLiteral("UIKeyboardAnimationCurveUserInfoKey");
+// Ours, not the phone's: the text input (a QObject pointer) the keyboard rises, moves or goes down for.
+inline const QString kKeyboardTextInputUserInfoKey = QStringLiteral("KeyboardTextInputUserInfoKey");
 
 } // namespace ui

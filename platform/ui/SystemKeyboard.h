@@ -3,16 +3,25 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QStringList>
+#include <QVariantMap>
 
 namespace ui {
 
 class Window;
+class KeyboardPanel;
 
 // The emulated on-screen keyboard. When a text input inside the phone takes focus, a 216-point
 // keyboard (162 in landscape) rises from the bottom of the screen over 0.25 s; when the input loses
 // focus it goes down again. The phone's notifications come with it, in the phone's order: will
 // change frame, will show (or will hide), then did show / did change frame when the move ends. Each
-// carries the begin and end frames in screen points. Typing itself comes from the physical keyboard.
+// carries the begin and end frames in screen points and the text input it is about (also when the
+// keyboard goes down, and when the focus moves from one input to another while it is up), so that
+// two screens with inputs of their own can each follow only theirs.
+//
+// Its keys type into the focused input as the physical keyboard does. Inputs marked numeric (an
+// input-method hint for digits, formatted numbers or dialable characters, or a spin box) get a number
+// pad, and a line edit marked for digits accepts nothing but digits from any source.
 class SystemKeyboard : public QObject {
     Q_OBJECT
 public:
@@ -21,11 +30,20 @@ public:
     static constexpr double kAnimationSeconds = 0.25;
     static constexpr int kAnimationCurve = 7; // the phone's keyboard curve code
 
+    enum class Layout { Letters, NumberPad };
+
     static SystemKeyboard &shared();
 
     bool isVisible() const { return m_visible; }
     QRectF frame() const; // on screen when visible, below the bottom edge otherwise
     QWidget *input() const { return m_input; }
+    Layout layout() const { return m_layout; }
+
+    // The keys of the current layout, by caption, and where each lies in the keyboard (in points);
+    // an empty rectangle for a caption the layout has not.
+    QStringList keyCaptions() const;
+    QRectF keyFrame(const QString &caption) const;
+    QWidget *panel() const;
 
     // Called by the screen after it turned, while the keyboard may be up.
     void screenDidTurn();
@@ -38,11 +56,16 @@ private:
     QRectF shownFrame() const;
     QRectF hiddenFrame() const;
     void ensureWindow();
-    void post(const QString &name, const QRectF &begin, const QRectF &end);
+    void post(const QString &name, const QRectF &begin, const QRectF &end, QWidget *input);
 
     bool m_visible = false;
+    Layout m_layout = Layout::Letters;
     QPointer<QWidget> m_input;
     QPointer<Window> m_window;
+    QPointer<KeyboardPanel> m_panel;
 };
+
+// The text input a keyboard notification is about (a null pointer when it names none).
+QWidget *keyboardTextInput(const QVariantMap &userInfo);
 
 } // namespace ui

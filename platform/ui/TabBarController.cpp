@@ -1,6 +1,7 @@
 #include "platform/ui/TabBarController.h"
 
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Rotation_IOS6.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/View.h"
 
@@ -130,19 +131,15 @@ std::vector<ViewController *> TabBarController::childrenForAppearanceForwarding(
 }
 
 bool TabBarController::shouldAutorotate() {
-    ViewController *vc = selectedViewController();
-    return vc ? vc->shouldAutorotate() : ViewController::shouldAutorotate();
+    return Rotation_IOS6::shouldAutorotate(this, selectedViewController());
 }
 
 unsigned TabBarController::supportedInterfaceOrientations() {
-    ViewController *vc = selectedViewController();
-    return vc ? vc->supportedInterfaceOrientations() : ViewController::supportedInterfaceOrientations();
+    return Rotation_IOS6::supportedInterfaceOrientations(this, selectedViewController());
 }
 
 InterfaceOrientation TabBarController::preferredInterfaceOrientationForPresentation() {
-    ViewController *vc = selectedViewController();
-    return vc ? vc->preferredInterfaceOrientationForPresentation()
-              : ViewController::preferredInterfaceOrientationForPresentation();
+    return Rotation_IOS6::preferredInterfaceOrientationForPresentation(this, selectedViewController());
 }
 
 } // namespace ui

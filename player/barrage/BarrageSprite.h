@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/barrage/BarrageActivationContext.h"
+#include "player/barrage/BarrageViewProtocol.h"
 
 #include <QColor>
 #include <QPointF>
@@ -14,13 +15,12 @@
 
 class BarrageSpriteView;
 
-using BarrageClickAction = std::function<void()>;
-Q_DECLARE_METATYPE(BarrageClickAction)
-
 // One flying comment: a small model object that builds its view when activated, finds its
 // place on the canvas and then moves its view on every tick. The base sprite stands still
 // at a random place.
-class BarrageSprite : public std::enable_shared_from_this<BarrageSprite> {
+class BarrageSprite : public std::enable_shared_from_this<BarrageSprite>,
+                      public BarrageViewProtocol,
+                      public BarrageActionProtocol {
 public:
     BarrageSprite();
     virtual ~BarrageSprite();
@@ -45,20 +45,6 @@ public:
     QSizeF size() const { return m_frame.size(); }
     bool isValid() const { return m_valid; }
     std::shared_ptr<BarrageSpriteView> view() const { return m_view; }
-
-    // View properties.
-    QColor backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(const QColor &c) { m_backgroundColor = c; }
-    double borderWidth() const { return m_borderWidth; }
-    void setBorderWidth(double w) { m_borderWidth = w; }
-    QColor borderColor() const { return m_borderColor; }
-    void setBorderColor(const QColor &c) { m_borderColor = c; }
-    double cornerRadius() const { return m_cornerRadius; }
-    void setCornerRadius(double r) { m_cornerRadius = r; }
-    QSizeF mandatorySize() const { return m_mandatorySize; }
-    void setMandatorySize(const QSizeF &s) { m_mandatorySize = s; }
-    BarrageClickAction clickAction() const { return m_clickAction; }
-    void setClickAction(BarrageClickAction action) { m_clickAction = std::move(action); }
 
     // Called by the renderer.
     virtual void activeWithContext(const BarrageActivationContext &context);
@@ -89,13 +75,6 @@ private:
     bool m_valid = true;
     std::shared_ptr<BarrageSpriteView> m_view;
     const BarrageActivationContext *m_activation = nullptr;
-
-    QColor m_backgroundColor = Qt::transparent;
-    double m_borderWidth = 0;
-    QColor m_borderColor = Qt::transparent;
-    double m_cornerRadius = 0;
-    QSizeF m_mandatorySize{0, 0};
-    BarrageClickAction m_clickAction;
 };
 
 // Parameter conversion shared by the sprite classes: each returns whether `value` had the

@@ -3,6 +3,7 @@
 #include "app/GlobalAppService.h"
 #include "app/LaunchOptions.h"
 #include "app/net/IdsFeedItem.h"
+#include "app/util/ZVLogging.h"
 #include "platform/foundation/DefaultsStore.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -10,8 +11,6 @@
 
 #include <QLoggingCategory>
 #include <QTcpSocket>
-
-Q_LOGGING_CATEGORY(lcZorvheart, "zorv.heartbeat", QtInfoMsg)
 
 namespace {
 const QString kLoopCall = QStringLiteral("zorvheartLoop");
@@ -141,7 +140,7 @@ void ZVSocketManager::sendZorvheartRequest() {
     if (!isConnected())
         return;
     if (m_socket->bytesToWrite() > kMaxPendingWriteBytes) {
-        qCInfo(lcZorvheart) << "heartbeat host stopped reading; dropping the connection";
+        qCInfo(lcPlayer) << "heartbeat host stopped reading; dropping the connection";
         m_socket->abort();
         return;
     }
@@ -169,18 +168,18 @@ void ZVSocketManager::readReplies() {
         qsizetype used = 0;
         switch (m_reader.take(chunk, &used)) {
         case zorvheart::ReplyReader::Event::Reply: {
-            qCDebug(lcZorvheart).noquote() << "strBodyData" << m_reader.replyText();
+            qCDebug(lcPlayer).noquote() << "strBodyData" << m_reader.replyText();
             const ZVZorvHeartModel reply = m_reader.reply();
             if (HeartBlock block = m_hearCallBlock)
                 block(reply); // may end or restart the heartbeat
             break;
         }
         case zorvheart::ReplyReader::Event::UnreadableBody:
-            qCDebug(lcZorvheart).noquote() << "strBodyData" << m_reader.replyText();
+            qCDebug(lcPlayer).noquote() << "strBodyData" << m_reader.replyText();
             break;
         case zorvheart::ReplyReader::Event::Oversized:
-            qCInfo(lcZorvheart) << "heartbeat reply over" << zorvheart::kMaxReplyBodyLength
-                                << "bytes; closing the connection";
+            qCInfo(lcPlayer) << "heartbeat reply over" << zorvheart::kMaxReplyBodyLength
+                             << "bytes; closing the connection";
             socket->abort();
             return;
         case zorvheart::ReplyReader::Event::None:

@@ -4,6 +4,7 @@
 #include "app/LaunchOptions.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserViewModel.h"
+#include "app/util/ZVLogging.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/im/RCIMClient.h"
 #include "room/im/RCRichMessage.h"
@@ -84,7 +85,7 @@ void GlobalRongManager::loginRongCloudWithToken(const QString &token, Completion
     client.connectWithToken(
         token,
         [this, completion](const QString &userId) {
-            qDebug().noquote() << QStringLiteral("登录成功。当前登录的用户ID：%1").arg(userId);
+            qCDebug(lcRoom).noquote() << QStringLiteral("登录成功。当前登录的用户ID：%1").arg(userId);
             // The login state belongs to the main thread: read it there.
             DelayedCalls::onMain(this, [this] {
                 UserViewModel &users = UserViewModel::sharedInstance();
@@ -97,12 +98,12 @@ void GlobalRongManager::loginRongCloudWithToken(const QString &token, Completion
                 completion(std::nullopt);
         },
         [completion](RCErrorCode code) {
-            qDebug().noquote() << QStringLiteral("聊天连接失败，错误码：%1").arg(int(code));
+            qCDebug(lcRoom).noquote() << QStringLiteral("聊天连接失败，错误码：%1").arg(int(code));
             if (completion)
                 completion(connectError(code, QStringLiteral("登录的错误码为:%1").arg(qint64(code))));
         },
         [completion] {
-            qDebug().noquote() << QStringLiteral("聊天令牌被拒绝（过期或者不正确）");
+            qCDebug(lcRoom).noquote() << QStringLiteral("聊天令牌被拒绝（过期或者不正确）");
             if (completion)
                 completion(connectError(0, QStringLiteral("token过期或者不正确")));
         });

@@ -4,7 +4,11 @@
 #include "app/browser/ZVWebScreen.h"
 #include "app/browser/ZVWebViewController.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace browsertest;
 
@@ -51,4 +55,115 @@ TEST_F(BrowserTest, TheClientLoadsTheBrowserModuleForAPageFromALaunchAddress) {
     EXPECT_TRUE(ended && wasRunning) << output.toStdString();
     EXPECT_TRUE(requested()) << output.toStdString();
     EXPECT_FALSE(output.contains("in-app browser:")) << output.toStdString();
+}
+
+namespace {
+
+// The client on a virtual display of its own, in a home of its own (so that no other client of
+// the user answers its single-instance socket).
+class ClientOnDisplay {
+public:
+    bool start(const QString &services) {
+        m_services = services;
+        m_xvfb.start(QStringLiteral("Xvfb"),
+                     {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!m_xvfb.waitForStarted() || !QTest::qWaitFor([&] { return m_xvfb.canReadLine(); }, 20000))
+            return false;
+        const QString display = QStringLiteral(":") + QString::fromLatin1(m_xvfb.readLine()).trimmed();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("QT_LOGGING_RULES");
+        for (const char *dir : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            QDir(m_home.path()).mkdir(dir);
+            env.insert(dir, m_home.filePath(dir));
+        }
+        QFile::setPermissions(m_home.filePath("XDG_RUNTIME_DIR"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_env = env;
+        m_client.setProcessEnvironment(env);
+        m_client.setProcessChannelMode(QProcess::MergedChannels);
+        m_client.start(QStringLiteral(ZORV_CLIENT), {"--services", services});
+        return m_client.waitForStarted();
+    }
+    ~ClientOnDisplay() {
+        if (m_client.state() != QProcess::NotRunning) {
+            m_client.kill();
+            m_client.waitForFinished();
+        }
+        m_xvfb.terminate();
+        m_xvfb.waitForFinished();
+    }
+    // The phone window's native id, once it is on screen; empty while there is none.
+    QString windowId() {
+        QProcess tree;
+        tree.setProcessEnvironment(m_env);
+        tree.start(QStringLiteral("xwininfo"), {"-root", "-tree"});
+        tree.waitForFinished();
+        for (const QString &line : QString::fromLocal8Bit(tree.readAllStandardOutput()).split('\n'))
+            // The phone's window, not the 1 x 1 group leader that carries the program's name too.
+            if (line.contains(QStringLiteral("\"Zorv\"")) && line.contains(QStringLiteral("375x667")))
+                return line.trimmed().section(' ', 0, 0);
+        return {};
+    }
+    // Hands an address to the running client, as a second start does.
+    int handOver(const QString &address) {
+        QProcess second;
+        second.setProcessEnvironment(m_env);
+        second.start(QStringLiteral(ZORV_CLIENT), {"--services", m_services, address});
+        second.waitForFinished(30000);
+        return second.exitCode();
+    }
+    // Quits as Ctrl+C does and answers everything the client printed.
+    QString quit() {
+        m_client.terminate();
+        if (!m_client.waitForFinished(30000))
+            m_client.kill();
+        m_output += QString::fromLocal8Bit(m_client.readAll());
+        return m_output;
+    }
+    QString output() {
+        m_output += QString::fromLocal8Bit(m_client.readAll());
+        return m_output;
+    }
+    QProcess &client() { return m_client; }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_xvfb, m_client;
+    QProcessEnvironment m_env;
+    QString m_services, m_output;
+};
+
+} // namespace
+
+// Opening the first page keeps the one native window the client started with (a window made again
+// jumps back to its default place), and quitting with the page open prints nothing of the engine:
+// no set-up report, no page left behind its profile, no debug line.
+TEST_F(BrowserTest, TheClientKeepsItsWindowAndQuitsQuietlyWithAPageOpen) {
+    for (const char *tool : {"Xvfb", "xwininfo"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is missing (scripts/deps installs xvfb and x11-utils)";
+    ClientOnDisplay run;
+    ASSERT_TRUE(
+        run.start(QString::fromUtf8(QJsonDocument(server.portsJson()).toJson(QJsonDocument::Compact))));
+    QString before;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(before = run.windowId()).isEmpty(); }, 30000))
+        << run.output().toStdString();
+
+    EXPECT_EQ(run.handOver("vantoktv://x?jump_type=90&url=" + ZVWebPages::pageAddress("about")), 0);
+    const auto requested = [&] {
+        for (const WebPageLog::Entry &entry : log().entries())
+            if (entry.path == "/about")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(requested, 60000)) << run.output().toStdString();
+    QTest::qWait(1500); // the page drawn
+    EXPECT_EQ(run.windowId(), before);
+
+    const QString output = run.quit();
+    EXPECT_EQ(run.client().exitStatus(), QProcess::NormalExit) << output.toStdString();
+    for (const char *unwanted : {"Release of profile", "qt.webenginecontext", "url = ", "in-app browser:"})
+        EXPECT_FALSE(output.contains(QLatin1String(unwanted))) << unwanted << "\n" << output.toStdString();
 }

@@ -4,6 +4,7 @@
 #include "app/browser/ZVWebView.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -122,4 +123,46 @@ TEST_F(WebView, ALogoutDropsTheCookiesOfAnOpenPage) {
     UserViewModel::sharedInstance().logout();
     ASSERT_TRUE(removed.wait(30000) || !removed.isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return script(QStringLiteral("document.cookie")).isEmpty(); }, 30000));
+}
+
+// The engine's own error page (a refused connection) speaks Chinese whatever the environment's
+// language; a page released at quit leaves no page behind its profile.
+TEST_F(WebView, ErrorPagesAreChineseAndAReleasedViewKeepsNoPage) {
+    QTcpServer closed; // a port that answers nothing once closed
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QSignalSpy ended(view.get(), &ZVWebView::loadEnded);
+    view->loadAddress(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    ASSERT_TRUE(ended.wait(60000));
+    QString text;
+    bool read = false;
+    // The error page may still be drawing its text when the load ends.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!read) {
+                read = true;
+                view->webView()->page()->runJavaScript(
+                    QStringLiteral("document.body ? document.body.innerText : ''"), [&](const QVariant &v) {
+                        text = v.toString();
+                        read = !text.isEmpty();
+                    });
+            }
+            return !text.isEmpty();
+        },
+        20000));
+    const bool chinese = std::any_of(text.begin(), text.end(),
+                                     [](QChar c) { return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff; });
+    EXPECT_TRUE(chinese) << text.toStdString();
+
+    QList<QString> warnings;
+    static QList<QString> *sink = nullptr;
+    sink = &warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { *sink << m; });
+    view->releasePage();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(view->webView(), nullptr);
+    EXPECT_TRUE(warnings.filter("Release of profile").isEmpty()) << warnings.join('\n').toStdString();
+    view->loadAddress(ZVWebPages::pageAddress("about")); // nothing happens, nothing breaks
 }

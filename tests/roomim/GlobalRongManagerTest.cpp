@@ -6,6 +6,7 @@
 #include "room/im/RCRichMessage.h"
 #include "sandbox/SandboxSessions.h"
 
+#include <QLoggingCategory>
 #include <QTcpServer>
 
 using namespace chattest;
@@ -17,6 +18,8 @@ class LogCapture {
 public:
     LogCapture() {
         instance() = this;
+        // The chat's debug lines are what is looked at; they show only when their category is on.
+        QLoggingCategory::setFilterRules(QStringLiteral("zorv.room.debug=true"));
         m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
             LogCapture *self = instance();
             QMutexLocker lock(&self->m_mutex);
@@ -24,6 +27,7 @@ public:
         });
     }
     ~LogCapture() {
+        QLoggingCategory::setFilterRules({});
         qInstallMessageHandler(m_previous);
         instance() = nullptr;
     }

@@ -277,6 +277,17 @@ TEST_F(SettingsScreen, LoggedInRowsOpenTheirScreensAndLogoutLeavesTheStack) {
     }
     EXPECT_EQ(webAddress, ZVWebPages::mobileWebAddress() + QStringLiteral("/about"));
 
+    // The logout button stands alone on the table's background: no line under it, also after the
+    // table lays its rows out again.
+    settings->tableView()->setNeedsLayout();
+    settings->tableView()->layoutIfNeeded();
+    ui::TableViewCell *logoutRow = settings->tableView()->cellAt({4, 0});
+    ASSERT_NE(logoutRow, nullptr);
+    const QImage table = settings->tableView()->grab().toImage();
+    const QPoint underButton = logoutRow->mapTo(settings->tableView(), QPoint(5, logoutRow->height() - 1));
+    EXPECT_EQ(table.pixelColor(underButton), table.pixelColor(underButton + QPoint(0, 3)));
+    EXPECT_NE(table.pixelColor(underButton), QColor(200, 199, 204));
+
     // A logout while a screen opened from settings is on top takes both away.
     tap(settings, 0, 0);
     ASSERT_NE(top(), settings);

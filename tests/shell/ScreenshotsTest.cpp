@@ -57,6 +57,11 @@ TEST_F(ShellTest, Screenshots) {
     clock.advance(0.6);
     save(QStringLiteral("shell-toast-error"));
     clock.advance(2.0);
+    TipManager::showTip(QStringLiteral(
+        "您关注的主播开播啦，快来看看今晚的比赛直播吧，精彩不容错过，还有更多福利等你来领取哦"));
+    clock.advance(0.6);
+    save(QStringLiteral("shell-toast-long"));
+    clock.advance(2.0);
 
     auto *input = new QLineEdit(nav->topViewController()->view());
     ui::setFrame(input, QRectF(20, 100, 335, 36));
@@ -70,7 +75,15 @@ TEST_F(ShellTest, Screenshots) {
     clock.advance(0.3);
 
     save(QStringLiteral("shell-keyboard"));
-    input->clearFocus();
+    auto *phone = new QLineEdit(nav->topViewController()->view());
+    ui::setFrame(phone, QRectF(20, 150, 335, 36));
+    phone->setPlaceholderText(QStringLiteral("请输入手机号"));
+    phone->setInputMethodHints(Qt::ImhDigitsOnly);
+    phone->show();
+    phone->setFocus();
+    clock.advance(0.3);
+    save(QStringLiteral("shell-keyboard-number-pad"));
+    phone->clearFocus();
     clock.advance(0.3);
 
     nav->pushViewController(new TurningScreen, false);

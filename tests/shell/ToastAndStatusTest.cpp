@@ -42,6 +42,7 @@ TEST_F(ShellTest, ToastSlidesInStaysAndLeavesOnItsOwnTimers) {
     EXPECT_EQ(ui::frame(bar), QRectF(0, -64, 375, 64));
     auto *label = bar->findChild<ui::Label *>();
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), QStringLiteral("网络异常")); // a text that fits is shown whole
     EXPECT_EQ(ui::center(label), QPointF(187.5, 42));
     EXPECT_EQ(qobject_cast<ui::View *>(bar)->backgroundColor(), QColor(230, 51, 51));
     clock.advance(0.5);
@@ -57,7 +58,7 @@ TEST_F(ShellTest, ToastsAreNotQueuedAndSkipWindowsAboveTheNormalLevel) {
     TipManager::showTip(QString()); // an empty text still shows the green bar
     clock.advance(0.5);
     TipManager::showTip(
-        QStringLiteral("一条非常非常长的提示文字，比屏幕还要宽，不换行也不缩短，只在屏幕边上被截断"));
+        QStringLiteral("一条非常非常长的提示文字，比屏幕还要宽，不换行，在屏幕边上缩短成省略号而不是被截断"));
     clock.advance(0.1);
     const QList<QWidget *> bars = TipManager::bars().mid(earlier);
     ASSERT_EQ(bars.size(), 2);
@@ -67,8 +68,12 @@ TEST_F(ShellTest, ToastsAreNotQueuedAndSkipWindowsAboveTheNormalLevel) {
     EXPECT_EQ(qobject_cast<ui::View *>(bars[0])->backgroundColor(), QColor(99, 178, 29));
     const QList<QObject *> order = window->children();
     EXPECT_GT(order.indexOf(bars[1]), order.indexOf(bars[0])) << "the later bar lies over the earlier";
+    // A text wider than the screen ends in an ellipsis within it, on one centred line.
     auto *longLabel = bars[1]->findChild<ui::Label *>();
-    EXPECT_GT(ui::frame(longLabel).width(), 375);
+    EXPECT_LE(ui::frame(longLabel).width(), 375 - 20);
+    EXPECT_GE(ui::frame(longLabel).left(), 10);
+    EXPECT_TRUE(longLabel->text().endsWith(QChar(0x2026))) << qPrintable(longLabel->text());
+    EXPECT_TRUE(longLabel->text().startsWith(QStringLiteral("一条非常"))) << qPrintable(longLabel->text());
     EXPECT_EQ(ui::center(longLabel).x(), 187.5);
     clock.advance(1.0);
     EXPECT_EQ(ui::frame(bars[0]).top(), -64) << "the first leaves on its own timer";

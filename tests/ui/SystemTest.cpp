@@ -16,6 +16,26 @@ namespace {
 struct Posted {
     QString name;
     QRectF begin, end;
+    QWidget *input;
+};
+
+// Records every keyboard notification while it lives.
+struct KeyboardNotifications {
+    KeyboardNotifications() {
+        for (const QString &name :
+             {ui::kKeyboardWillShowNotification, ui::kKeyboardDidShowNotification,
+              ui::kKeyboardWillHideNotification, ui::kKeyboardDidHideNotification,
+              ui::kKeyboardWillChangeFrameNotification, ui::kKeyboardDidChangeFrameNotification})
+            NotificationCenter::defaultCenter().addObserver(&observer, name, [this](const Notification &n) {
+                posted << Posted{n.name, n.userInfo.value(ui::kKeyboardFrameBeginUserInfoKey).toRectF(),
+                                 n.userInfo.value(ui::kKeyboardFrameEndUserInfoKey).toRectF(),
+                                 ui::keyboardTextInput(n.userInfo)};
+                EXPECT_DOUBLE_EQ(n.userInfo.value(ui::kKeyboardAnimationDurationUserInfoKey).toDouble(),
+                                 0.25);
+            });
+    }
+    QList<Posted> posted;
+    QObject observer;
 };
 } // namespace
 
@@ -32,17 +52,8 @@ TEST_F(UiTest, FocusedInputRaisesTheKeyboardWithItsNotificationsAndFrames) {
     button->show();
     ASSERT_FALSE(ui::SystemKeyboard::shared().isVisible());
 
-    QList<Posted> posted;
-    QObject observer;
-    for (const QString &name :
-         {ui::kKeyboardWillShowNotification, ui::kKeyboardDidShowNotification,
-          ui::kKeyboardWillHideNotification, ui::kKeyboardDidHideNotification,
-          ui::kKeyboardWillChangeFrameNotification, ui::kKeyboardDidChangeFrameNotification})
-        NotificationCenter::defaultCenter().addObserver(&observer, name, [&](const Notification &n) {
-            posted << Posted{n.name, n.userInfo.value(ui::kKeyboardFrameBeginUserInfoKey).toRectF(),
-                             n.userInfo.value(ui::kKeyboardFrameEndUserInfoKey).toRectF()};
-            EXPECT_DOUBLE_EQ(n.userInfo.value(ui::kKeyboardAnimationDurationUserInfoKey).toDouble(), 0.25);
-        });
+    KeyboardNotifications notifications;
+    QList<Posted> &posted = notifications.posted;
 
     const QRectF down(0, 667, 375, 216), up(0, 451, 375, 216);
     input->setFocus();
@@ -70,6 +81,102 @@ TEST_F(UiTest, FocusedInputRaisesTheKeyboardWithItsNotificationsAndFrames) {
     EXPECT_EQ(posted[1].end, down);
     clock.advance(0.3);
     EXPECT_EQ(posted.last().name, ui::kKeyboardDidChangeFrameNotification);
+    ASSERT_EQ(posted.size(), 4);
+    EXPECT_EQ(posted[2].name, ui::kKeyboardDidHideNotification);
+    // Every one of them, going down too, names the input it is about.
+    for (const Posted &p : posted)
+        EXPECT_EQ(p.input, input) << qPrintable(p.name);
+}
+
+TEST_F(UiTest, KeyboardNotificationsNameTheInputWhenTheFocusMovesBetweenInputs) {
+    ManualClock clock;
+    auto *root = new LoggingController("root", &log);
+    show(root);
+    QApplication::setActiveWindow(&ui::Screen::mainScreen());
+    auto *first = new QLineEdit(root->view());
+    auto *second = new QLineEdit(root->view());
+    first->show();
+    second->show();
+    KeyboardNotifications notifications;
+    first->setFocus();
+    clock.advance(0.3);
+    notifications.posted.clear();
+
+    second->setFocus();
+    const QRectF up(0, 451, 375, 216);
+    ASSERT_EQ(notifications.posted.size(), 4);
+    for (const Posted &p : notifications.posted) {
+        EXPECT_EQ(p.input, second) << qPrintable(p.name);
+        EXPECT_EQ(p.begin, up);
+        EXPECT_EQ(p.end, up);
+    }
+    EXPECT_EQ(notifications.posted[1].name, ui::kKeyboardWillShowNotification);
+
+    notifications.posted.clear();
+    delete second; // the input goes away while focused: the keyboard goes down for it
+    ASSERT_GE(notifications.posted.size(), 2);
+    EXPECT_EQ(notifications.posted[1].name, ui::kKeyboardWillHideNotification);
+    clock.advance(0.3);
+    EXPECT_EQ(notifications.posted.last().input, nullptr); // gone by then, and never a dangling pointer
+}
+
+TEST_F(UiTest, KeyboardKeysShowTheirCaptionsAndTypeIntoTheFocusedInput) {
+    ManualClock clock;
+    auto *root = new LoggingController("root", &log);
+    show(root);
+    QApplication::setActiveWindow(&ui::Screen::mainScreen());
+    auto *text = new QLineEdit(root->view());
+    auto *phone = new QLineEdit(root->view());
+    phone->setInputMethodHints(Qt::ImhDigitsOnly);
+    text->show();
+    phone->show();
+    ui::SystemKeyboard &keyboard = ui::SystemKeyboard::shared();
+
+    auto click = [&](const QString &caption) {
+        const QRectF key = keyboard.keyFrame(caption);
+        ASSERT_FALSE(key.isEmpty()) << qPrintable(caption);
+        QTest::mouseClick(keyboard.panel(), Qt::LeftButton, {}, key.center().toPoint());
+    };
+    // A key's caption is drawn: the middle of its face holds dark pixels, the panel's margin none.
+    auto captionDrawn = [&](const QString &caption) {
+        const QImage picture = keyboard.panel()->grab().toImage();
+        const QRect key = keyboard.keyFrame(caption).toRect().adjusted(6, 8, -6, -8);
+        for (int y = key.top(); y <= key.bottom(); ++y)
+            for (int x = key.left(); x <= key.right(); ++x)
+                if (qGray(picture.pixel(x, y)) < 100)
+                    return true;
+        return false;
+    };
+
+    text->setFocus();
+    clock.advance(0.3);
+    EXPECT_EQ(keyboard.layout(), ui::SystemKeyboard::Layout::Letters);
+    EXPECT_TRUE(keyboard.keyCaptions().contains("q"));
+    EXPECT_TRUE(captionDrawn("q"));
+    EXPECT_TRUE(captionDrawn("m"));
+    // Shift makes the next letter a capital (its caption too), then lets go.
+    for (const QString &caption : {QString("h"), QString("i"), QStringLiteral("空格"), QStringLiteral("⇧"),
+                                   QString("K"), QString("x")})
+        click(caption);
+    EXPECT_EQ(text->text(), "hi Kx");
+    click(QStringLiteral("⌫"));
+    EXPECT_EQ(text->text(), "hi K");
+    EXPECT_TRUE(text->hasFocus());
+    QTest::keyClicks(text, "ey"); // the physical keyboard still types
+    EXPECT_EQ(text->text(), "hi Key");
+
+    phone->setFocus();
+    EXPECT_EQ(keyboard.layout(), ui::SystemKeyboard::Layout::NumberPad);
+    EXPECT_FALSE(keyboard.keyCaptions().contains("q"));
+    EXPECT_TRUE(captionDrawn("7"));
+    for (const char *caption : {"1", "3", "8"})
+        click(caption);
+    QTest::keyClicks(phone, "a0b-9 "); // only digits enter a number field
+    EXPECT_EQ(phone->text(), "13809");
+    phone->clear();
+    phone->insert("12ab"); // as a paste does
+    EXPECT_EQ(phone->text(), "");
+    ui::endEditing(root->view());
 }
 
 TEST(HitTesting, ClicksPassThroughNearlyTransparentHiddenAndDisabledViews) {
@@ -166,4 +273,46 @@ TEST(ApplicationStates, MinimiseAndRestoreAreResignAndBecomeActive) {
                                  ui::kApplicationWillEnterForegroundNotification,
                                  ui::kApplicationDidBecomeActiveNotification}));
     EXPECT_EQ(ui::Application::shared().applicationState(), ui::Application::State::Active);
+}
+
+TEST_F(UiTest, SheetAndAlertRowsAreSeparatedByLinesAndTheAlertIsRoundAtEveryCorner) {
+    ManualClock clock;
+    show(new LoggingController("root", &log));
+    const QColor separator(220, 220, 224);
+    // Every row boundary of the sheet carries a line, the title's included.
+    auto *sheet = new ui::ActionSheet(QStringLiteral("播放清晰度"), QStringLiteral("取消"), {},
+                                      {"1", "2", "3", "4", "5"});
+    sheet->show();
+    clock.advance(0.3);
+    QWidget *panel = sheet->findChild<ui::Button *>(QStringLiteral("button0"))->parentWidget();
+    const QImage sheetPicture = panel->grab().toImage();
+    for (int i = 0; i < 5; ++i) {
+        const QRect row = sheet->findChild<ui::Button *>(QStringLiteral("button%1").arg(i))->geometry();
+        EXPECT_EQ(sheetPicture.pixelColor(5, row.top() - 1), separator) << "line above button " << i;
+        EXPECT_NE(sheetPicture.pixelColor(5, row.top()), separator) << "button " << i;
+    }
+    sheet->clickButtonAtIndex(sheet->cancelButtonIndex());
+    clock.advance(0.3);
+
+    for (const QStringList &others : {QStringList{"好"}, QStringList{"一", "二"}}) {
+        auto *alert =
+            new ui::AlertView(QStringLiteral("提示"), QStringLiteral("内容"), QStringLiteral("取消"), others);
+        alert->show();
+        clock.advance(0.3);
+        QWidget *box = alert->findChild<ui::Button *>(QStringLiteral("button0"))->parentWidget();
+        const QImage picture = alert->grab().toImage();
+        const QRect b = box->geometry();
+        // The corners show the dimmed screen, all four alike; just inside them the box.
+        const QColor dim = picture.pixelColor(b.left() - 5, b.top() - 5);
+        for (const QPoint &corner : {b.topLeft(), b.topRight(), b.bottomLeft(), b.bottomRight()})
+            EXPECT_EQ(picture.pixelColor(corner), dim) << corner.x() << "," << corner.y();
+        EXPECT_NE(picture.pixelColor(b.bottomLeft() + QPoint(12, -2)), dim);
+        for (int i = 0; i < alert->numberOfButtons(); ++i) {
+            const QRect row = alert->findChild<ui::Button *>(QStringLiteral("button%1").arg(i))->geometry();
+            EXPECT_EQ(picture.pixelColor(b.topLeft() + QPoint(row.center().x(), row.top() - 1)), separator)
+                << i;
+        }
+        alert->clickButtonAtIndex(0);
+        clock.advance(0.3);
+    }
 }
