@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 class SandboxServer;
 
@@ -19,3 +23,7 @@ void installPushRoutes(SandboxServer &server);
 void installControlRoutes(SandboxServer &server);          // request log and faults
 void installStaticRoutes(SandboxServer &server);           // pictures under /static/
 bool startPushServer(SandboxServer &server, quint16 port); // records the port as "push"
+void installRoomRoutes(SandboxServer &server);
+void installGiftRoutes(SandboxServer &server);
+// A room of the sample data (sandbox/data/rooms.json) by its id.
+std::optional<QJsonObject> sampleRoom(const QString &roomId);

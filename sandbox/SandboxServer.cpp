@@ -22,6 +22,8 @@ SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new Sand
     installPushRoutes(*this);
     installControlRoutes(*this);
     installStaticRoutes(*this);
+    installRoomRoutes(*this);
+    installGiftRoutes(*this);
 }
 
 SandboxServer::~SandboxServer() = default;

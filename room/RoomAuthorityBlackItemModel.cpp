@@ -1,0 +1,3 @@
+#include "room/RoomAuthorityBlackItemModel.h"
+
+ZV_RECORD_CLASS(RoomAuthorityBlackItemModel, nullptr)

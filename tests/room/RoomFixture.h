@@ -1,0 +1,145 @@
+#pragma once
+
+// The room model against an in-process stand-in service: its HTTP API over loopback and its
+// chat relay, a chat client of the test's own, and the manual clock.
+
+#include "tests/im/ChatFixture.h"
+
+#include "app/TipManager.h"
+#include "app/net/IdsFeedItem.h"
+#include "app/net/ZVHTTPAPIManager.h"
+#include "app/session/UserViewModel.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "room/ChatRoomAuthorityManager.h"
+#include "room/LivingRoomViewModel.h"
+#include "room/im/GlobalRongManager.h"
+#include "room/im/RCRichMessage.h"
+#include "sandbox/SandboxSessions.h"
+
+#include <QLabel>
+
+namespace roomtest {
+
+using namespace chattest;
+
+inline LivingRoomViewModel &model() {
+    return LivingRoomViewModel::manager();
+}
+
+// What a completion of the model reported, and how often.
+struct Outcome {
+    int calls = 0;
+    std::optional<ZVError> error;
+    LivingRoomViewModel::Completion completion() {
+        return [this](const std::optional<ZVError> &e) {
+            ++calls;
+            error = e;
+        };
+    }
+    bool wait() {
+        return QTest::qWaitFor([this] { return calls > 0; }, 5000);
+    }
+};
+
+class RoomFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int test = 0;
+        clock = std::make_unique<ManualClock>(1'700'000'000.0 + 100'000.0 * ++test);
+        ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(service.server.baseUrl()));
+        client.setServerUrl(service.relayUrl());
+        GlobalRongManager::manager().setClientForTesting(&client);
+        UserViewModel::sharedInstance().setCurUserAll(nullptr);
+        clearModel();
+    }
+    void TearDown() override {
+        clearModel();
+        client.setReceiveMessageDelegate(nullptr, nullptr);
+        client.setConnectionStatusDelegate(nullptr);
+        GlobalRongManager::manager().setClientForTesting(nullptr);
+        UserViewModel::sharedInstance().setCurUserAll(nullptr);
+    }
+    void clearModel() {
+        model().reset();
+        model().setRoomID(QString());
+        model().setMessageReceived({});
+        model().setDanmuMessage({});
+        model().setFlashMessage({});
+    }
+
+    // Logs the stand-in's sample user in, as a login reply would; returns the user's id.
+    QString logInSampleUser() {
+        SandboxSessions &sessions = SandboxSessions::of(service.server);
+        const SandboxSessions::User *sample = sessions.userByMobile(SandboxSessions::kSampleMobile);
+        auto user = std::make_shared<UserItem>();
+        user->setId(sample->id);
+        user->setNick_name(sample->nickName);
+        user->setCoin(sample->coin);
+        user->setCash(sample->cash);
+        auto token = std::make_shared<TokenItem>();
+        token->setId(sessions.issueToken(sample->id));
+        auto record = std::make_shared<UserAllItem>();
+        record->setUser(user);
+        record->setToken(token);
+        UserViewModel::sharedInstance().setCurUserAll(record);
+        NotificationCenter::defaultCenter().post(UserViewModel::kNotification_DidLogin);
+        return sample->id;
+    }
+
+    // Loads the room's information; true when it arrived.
+    bool loadRoom(const QString &roomId) {
+        model().reset();
+        model().setRoomID(roomId);
+        Outcome loaded;
+        model().getRoomInfo(loaded.completion());
+        return loaded.wait() && !loaded.error;
+    }
+
+    // Connects and joins the room's chat room through the model; true when joined.
+    bool joinChat() {
+        Outcome connected;
+        model().initRongClond(connected.completion());
+        if (!connected.wait() || connected.error)
+            return false;
+        Outcome joined;
+        model().joinChatRoom(joined.completion());
+        return joined.wait() && !joined.error;
+    }
+
+    // Lets queued hops reach the main thread, then moves the clock past the pool delay.
+    void settlePool() {
+        QTest::qWait(20);
+        clock->advance(LivingRoomViewModel::kPoolDelaySeconds);
+    }
+    // Moves the clock in pool steps until the condition holds (at most five real seconds).
+    bool poolUntil(const std::function<bool()> &condition) {
+        return QTest::qWaitFor(
+            [&] {
+                clock->advance(LivingRoomViewModel::kPoolDelaySeconds);
+                return condition();
+            },
+            5000);
+    }
+    static QStringList poolTexts() {
+        QStringList texts;
+        if (model().messageArray())
+            for (const auto &line : *model().messageArray())
+                texts << line->content();
+        return texts;
+    }
+    static int toastCount(const QString &text) {
+        int n = 0;
+        for (QWidget *bar : TipManager::bars())
+            for (const QLabel *label : bar->findChildren<QLabel *>())
+                n += label->text() == text ? 1 : 0;
+        return n;
+    }
+
+    std::unique_ptr<ManualClock> clock;
+    ChatService service;
+    Recorder rec; // outlives the client
+    RCIMClient client;
+};
+
+} // namespace roomtest
