@@ -18,7 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +36,19 @@ double percentile(std::vector<double> v, double p) {
 void report(const char *what, const std::vector<double> &v, int failures, const char *unit) {
     std::printf("%-34s p50 %8.2f %s  p95 %8.2f %s  runs %zu  failed %d\n", what, percentile(v, 0.5), unit,
                 percentile(v, 0.95), unit, v.size(), failures);
+}
+
+// Runs the event loop until `done` or the time-out.
+template <class F> bool waitFor(F done, int timeout_ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeout_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    return true;
 }
 
 void printLoad() {
@@ -72,7 +85,7 @@ int main(int argc, char **argv) {
         QElapsedTimer timer;
         timer.start();
         view->setVideoURL(url);
-        const bool shown = QTest::qWaitFor(
+        const bool shown = waitFor(
             [&] {
                 auto *surface =
                     view->player() ? dynamic_cast<VideoSurfaceView *>(view->player()->view()) : nullptr;

@@ -256,10 +256,12 @@ TEST(PlayStatusView, StatusTable) {
         SCOPED_TRACE(row.status);
         status.showStatus(row.status, [&] { ++taps; });
         EXPECT_EQ(!status.isHidden(), row.visible);
-        if (row.sub)
+        if (row.sub) {
             EXPECT_EQ(status.subStatusLabel()->text(), QString::fromUtf8(row.sub));
-        if (row.large)
+        }
+        if (row.large) {
             EXPECT_EQ(status.statusLabel()->text(), QString::fromUtf8(row.large));
+        }
         EXPECT_EQ(status.isRotating(), row.turning);
         const int before = taps;
         status.statusBtn()->click();
