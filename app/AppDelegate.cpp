@@ -7,6 +7,7 @@
 #include "app/push/PushHandler.h"
 #include "app/router/ZVRouter.h"
 #include "app/router/ZVShellRouter.h"
+#include "room/ZVLivingRoomViewController.h"
 #include "app/session/UserViewModel.h"
 #include "app/util/ZVLogging.h"
 #include "app/version/VersionChecker.h"
@@ -118,7 +119,7 @@ void AppDelegate::initMainUI() {
     window->makeKeyAndVisible();
     m_window = window;
     m_appRootViewController = root;
-    ZVShellRouter::install();
+    ZVShellRouter::install().setLiveRoomPresenter(&ZVLivingRoomViewController::presentRoom);
 }
 
 void AppDelegate::checkVersion() {

@@ -13,6 +13,11 @@ void installDiscoveryRoutes(SandboxServer &server);
 void installPassportRoutes(SandboxServer &server);
 void installSystemRoutes(SandboxServer &server);
 void installStreamAddressRoutes(SandboxServer &server);
+// The player's test controls (PlayerControls.cpp) and what the address route asks of them.
+void installPlayerControls(SandboxServer &server);
+QString playUrlOverride(SandboxServer &server, const QString &roomId); // "" when none
+bool isClosedPortAnswer(const QString &answer);
+QJsonObject closedPortStreams(const QJsonObject &streams);
 bool startHeartbeatServer(SandboxServer &server, unsigned short port); // from SandboxServer::start
 void installChatRoutes(SandboxServer &server);
 bool startChatRelay(SandboxServer &server, quint16 port); // records the port as "chat"

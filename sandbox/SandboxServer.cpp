@@ -17,6 +17,7 @@ SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new Sand
     installSystemRoutes(*this);
     installStreamRoutes(*this);
     installStreamAddressRoutes(*this);
+    installPlayerControls(*this);
     installApiRoutes(*this);
     installWebPageRoutes(*this);
     installPushRoutes(*this);

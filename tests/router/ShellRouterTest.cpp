@@ -5,6 +5,7 @@
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/NavigationController.h"
+#include "room/ZVLivingRoomViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +79,9 @@ TEST(ShellRouter, EachTypeOpensItsScreenAndRoomsGoOverTheWindow) {
     shell.delegate.applicationOpenURL(QStringLiteral("vantoktv://open?jump_type=20&jump_id=1024"));
     shell.clock.advance(1);
     EXPECT_EQ(shell.selectedStack()->viewControllers().size(), depth);
-    auto *presented = qobject_cast<ui::NavigationController *>(
+    auto *room = qobject_cast<ZVLivingRoomViewController *>(
         shell.delegate.appRootViewController()->presentedViewController());
-    ASSERT_NE(presented, nullptr);
-    auto *room = qobject_cast<ZVPlaceholderViewController *>(presented->topViewController());
     ASSERT_NE(room, nullptr);
-    EXPECT_EQ(room->objectName(), QStringLiteral("ZVLivingRoomViewController"));
-    EXPECT_EQ(room->subject(), QStringLiteral("1024"));
+    EXPECT_EQ(room->roomID(), QStringLiteral("1024"));
+    room->leaveLivingRoom();
 }

@@ -1,0 +1,178 @@
+#include "player/QVPlayStatusView.h"
+
+#include "app/net/ZVError.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/Label.h"
+
+#include <QEasingCurve>
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <numbers>
+
+// The icon, painted turned about its centre. One animation drives it: starting it again
+// restarts that one, so loading followed by buffering never stacks two turns.
+class QVPlayStatusView::TurningImageView : public ui::ImageView {
+public:
+    explicit TurningImageView(QWidget *parent) : ui::ImageView(parent), m_turn(new QVariantAnimation(this)) {
+        m_turn->setStartValue(0.0);
+        m_turn->setEndValue(2 * std::numbers::pi);
+        m_turn->setDuration(1000);
+        m_turn->setLoopCount(-1);
+        m_turn->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_angle = v.toDouble();
+            update();
+        });
+    }
+    void startTurning() {
+        m_turn->stop();
+        m_turn->start();
+    }
+    void stopTurning() {
+        m_turn->stop();
+        m_angle = 0;
+        update();
+    }
+    bool isTurning() const { return m_turn->state() == QAbstractAnimation::Running; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (image().isNull())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(width() / 2.0, height() / 2.0);
+        p.rotate(m_angle * 180.0 / std::numbers::pi);
+        p.translate(-width() / 2.0, -height() / 2.0);
+        p.drawPixmap(rect(), image());
+    }
+
+private:
+    QVariantAnimation *m_turn;
+    double m_angle = 0;
+};
+
+QVPlayStatusView::QVPlayStatusView(QWidget *parent) : ui::View(parent) {
+    customInitUI();
+}
+
+void QVPlayStatusView::customInitUI() {
+    m_statusBtn = new ui::Button(this);
+    m_statusBtn->setTitleColor(Qt::white, ui::ControlState::Normal);
+    m_statusBtn->setTitleColor(Qt::white, ui::ControlState::Highlighted);
+    m_statusBtn->setPixelFont(14);
+    connect(m_statusBtn, &ui::Button::touchUpInside, this, &QVPlayStatusView::statusBtnTaped);
+
+    m_statusLabel = new ui::Label(this);
+    m_statusLabel->setPixelFont(19, true);
+    m_statusLabel->setTextColor(Qt::white);
+    m_statusLabel->setTextAlignment(Qt::AlignCenter);
+    m_statusLabel->setNumberOfLines(0);
+    m_statusLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *shadow = new QGraphicsDropShadowEffect(m_statusLabel);
+    shadow->setColor(Qt::black);
+    shadow->setOffset(2, 2);
+    shadow->setBlurRadius(2);
+    m_statusLabel->setGraphicsEffect(shadow);
+
+    m_statusIcon = new TurningImageView(this);
+    m_statusIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_subStatusLabel = new ui::Label(this);
+    m_subStatusLabel->setPixelFont(14);
+    m_subStatusLabel->setTextColor(Qt::white);
+    m_subStatusLabel->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_subStatusLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_statusBtn->setEnabled(false);
+    hide();
+}
+
+void QVPlayStatusView::layoutSubviews() {
+    const qreal w = bounds().width();
+    const qreal h = bounds().height();
+    ui::setFrame(m_statusIcon, QRectF((w - 24) / 2, 0, 24, 24));
+    ui::setFrame(m_statusLabel, bounds());
+    ui::setFrame(m_statusBtn, QRectF(0, 0, w, h));
+    ui::setFrame(m_subStatusLabel, QRectF(0, 24, w, std::max<qreal>(0, h - 24)));
+}
+
+void QVPlayStatusView::showStatus(int status, EventCallBack callBack) {
+    m_eventCallBack = std::move(callBack);
+    showStatus(status);
+}
+
+void QVPlayStatusView::showStatus(int status) {
+    show();
+    m_currentStatus = status;
+    m_statusBtn->setEnabled(false);
+    auto showIcon = [this](const char *image, const QString &text, bool turning, bool tappable) {
+        m_statusIcon->setImage(ui::imageNamed(QString::fromLatin1(image)));
+        m_subStatusLabel->setText(text);
+        m_statusLabel->clear();
+        if (turning)
+            startRotateAnimation();
+        else
+            stopRotateAnimaion();
+        m_statusBtn->setEnabled(tappable);
+    };
+    switch (status) {
+    case 0:
+        showIcon("room_refresh", QStringLiteral("视频获取失败"), false, true);
+        break;
+    case 1:
+        showIcon("room_refresh", QStringLiteral("网络异常"), false, true);
+        break;
+    case 2:
+        showIcon("room_loading", QStringLiteral("视频加载中..."), true, false);
+        break;
+    case 3:
+        showIcon("room_loading", QStringLiteral("视频缓冲中..."), true, false);
+        break;
+    case 6:
+        m_statusIcon->setImage({});
+        m_subStatusLabel->clear();
+        m_statusLabel->setText(QStringLiteral("直播已结束"));
+        stopRotateAnimaion();
+        m_statusBtn->setTitle({});
+        break;
+    default:
+        stopRotateAnimaion();
+        hide();
+        break;
+    }
+}
+
+void QVPlayStatusView::showError(const ZVError &error) {
+    stopRotateAnimaion();
+    m_statusIcon->setImage({});
+    m_statusBtn->setTitle({});
+    m_subStatusLabel->clear();
+    m_statusLabel->setText(error.localizedDescription());
+    show();
+    m_statusBtn->setEnabled(false);
+}
+
+void QVPlayStatusView::statusBtnTaped() {
+    if ((m_currentStatus == 0 || m_currentStatus == 1) && m_eventCallBack)
+        m_eventCallBack();
+}
+
+void QVPlayStatusView::startRotateAnimation() {
+    m_statusIcon->startTurning();
+}
+
+void QVPlayStatusView::stopRotateAnimaion() {
+    m_statusIcon->stopTurning();
+}
+
+ui::ImageView *QVPlayStatusView::statusIcon() const {
+    return m_statusIcon;
+}
+
+bool QVPlayStatusView::isRotating() const {
+    return m_statusIcon->isTurning();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
+
+#include <functional>
+
+class QVariantAnimation;
+struct ZVError;
+
+namespace ui {
+class Button;
+class Label;
+} // namespace ui
+
+// The player's status box in the middle of the video: a turning icon while loading or
+// buffering, a refresh icon with a text that retries when tapped after a failure, the end of
+// the broadcast, or an error's text. Its status numbers are the player view's states.
+class QVPlayStatusView : public ui::View {
+    Q_OBJECT
+public:
+    using EventCallBack = std::function<void()>;
+
+    explicit QVPlayStatusView(QWidget *parent = nullptr);
+
+    void showStatus(int status);
+    void showStatus(int status, EventCallBack callBack);
+    void showError(const ZVError &error);
+    void statusBtnTaped();
+    void startRotateAnimation();
+    void stopRotateAnimaion();
+
+    int currentStatus() const { return m_currentStatus; }
+    bool isRotating() const;
+    ui::Label *statusLabel() const { return m_statusLabel; }
+    ui::Label *subStatusLabel() const { return m_subStatusLabel; }
+    ui::ImageView *statusIcon() const;
+    ui::Button *statusBtn() const { return m_statusBtn; }
+
+protected:
+    void layoutSubviews() override;
+
+private:
+    class TurningImageView;
+    void customInitUI();
+
+    int m_currentStatus = 0;
+    ui::Label *m_statusLabel = nullptr;
+    ui::Label *m_subStatusLabel = nullptr;
+    TurningImageView *m_statusIcon = nullptr;
+    ui::Button *m_statusBtn = nullptr;
+    EventCallBack m_eventCallBack;
+};

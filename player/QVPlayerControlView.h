@@ -1,0 +1,143 @@
+#pragma once
+
+#include "platform/ui/Animator.h"
+#include "platform/ui/View.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BarrageDescriptor;
+class Driftloom;
+class LandscapeChatKeyBoard;
+class QTimer;
+class QVPlayStatusView;
+class RCMessageContent;
+class SourcequalityView;
+class ZVCustomMessageModel;
+
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+} // namespace ui
+
+// The transparent overlay over the player's video: the top bar (back, caption, audience,
+// quality, more), the bottom bar (mute, full screen), the gift button, the barrage canvas, the
+// status box and, in the full-screen patterns, the chat bar with play/pause and the barrage
+// toggle. One overlay serves every room. The player view wires its buttons and runs the bars'
+// fades; the overlay lays itself out for the three patterns (1 inline portrait, 2 landscape,
+// 3 portrait full screen), feeds the room's barrage lines to the renderer and shows the
+// player's statistics when asked from the quality picker.
+class QVPlayerControlView : public ui::View {
+    Q_OBJECT
+public:
+    static constexpr double kBarrageWaitingLimit = 300; // lines waiting to fly before new ones drop
+
+    explicit QVPlayerControlView(QWidget *parent = nullptr);
+    ~QVPlayerControlView() override;
+
+    void resetControlView();
+    void initViewStatus();
+    void showPortrait();
+    void showLandscape();
+    void showFullPortrait();
+    void showControlView();
+    void showControlViewTop();
+    void hideControlView();
+    // The same alpha changes as showControlView / hideControlView, for the player view's fades.
+    std::vector<ui::Change> showControlViewChanges() const;
+    std::vector<ui::Change> hideControlViewChanges() const;
+    void showLockPlayerUI();
+    void showUnLockPlayerUI();
+    void startDanmu();
+    void stopDanmu();
+    void hiddeSourcequalityView();
+
+    // The back button's place: its leading and top distances to the overlay's corner.
+    void setBackButtonPlace(qreal top, qreal leading);
+
+    // Barrage feed.
+    void autoSendBarrage(const std::shared_ptr<RCMessageContent> &message);
+    std::optional<BarrageDescriptor>
+    walkTextSpriteDescriptorWithDirection(int direction, const RCMessageContent *message, double delay) const;
+    // The random source of the comments' speeds, 0..2147483647 (the system's by default).
+    void setRandomSource(std::function<long()> random) { m_random = std::move(random); }
+    static float barrageDelay(qsizetype spritesOnScreen);
+
+    // Chat bar delegate.
+    void chatKeyBoardTextViewDidBeginEditing();
+    void chatKeyBoardFaceBtnPressed();
+    void chatKeyBoardSendCustonMessage(const std::shared_ptr<ZVCustomMessageModel> &message);
+    void chatKeyBoardWillShowLogin();
+
+    // Debug statistics.
+    void showPlayerDebugInfo();
+    void stopPlayDebugInfo();
+    void startStatTimer();
+    void updateStat();
+    ui::Label *debugLabel() const;
+    bool isStatTimerRunning() const;
+    // What the statistics show of a stream address: scheme, host and path.
+    static QString addressForDisplay(const QUrl &url);
+
+    std::function<void()> resetAutoFadeBlock;
+    std::function<void(const std::shared_ptr<ZVCustomMessageModel> &)> sendCustomMessageBlock;
+    std::function<void()> showPortraitThenLoginBlock;
+
+    ui::ImageView *topImageView() const { return m_topImageView; }
+    ui::ImageView *bottomImageView() const { return m_bottomImageView; }
+    ui::Button *backBtn() const { return m_backBtn; }
+    ui::Label *captionLabel() const { return m_captionLabel; }
+    ui::Button *playerMoreBtn() const { return m_playerMoreBtn; }
+    ui::ImageView *onLineIcon() const { return m_onLineIcon; }
+    ui::Label *onLineLabel() const { return m_onLineLabel; }
+    ui::Button *sourcequalityBtn() const { return m_sourcequalityBtn; }
+    ui::Button *voiceBtn() const { return m_voiceBtn; }
+    ui::Button *fullScreenBtn() const { return m_fullScreenBtn; }
+    ui::Button *giftBtn() const { return m_giftBtn; }
+    ui::Button *startBtn() const { return m_startBtn; }
+    ui::Button *danmuBtn() const { return m_danmuBtn; }
+    ui::Button *lockBtn() const { return m_lockBtn; }
+    ui::Button *repeatBtn() const { return m_repeatBtn; }
+    QVPlayStatusView *activity() const { return m_activity; }
+    Driftloom *danmuView() const { return m_danmuView; }
+    LandscapeChatKeyBoard *chatToolBar() const { return m_chatToolBar; }
+    SourcequalityView *sourequalityView();
+
+protected:
+    void layoutSubviews() override;
+
+private:
+    void showFullScreenPattern(bool stopStatistics);
+    void placeChatBarButtons();
+    void resetChatBarFrame(qreal height);
+    void startOrStopDanmuByToggle();
+
+    ui::ImageView *m_topImageView;
+    ui::ImageView *m_bottomImageView;
+    Driftloom *m_danmuView;
+    ui::Button *m_playerMoreBtn;
+    ui::Button *m_sourcequalityBtn;
+    ui::Label *m_onLineLabel;
+    ui::ImageView *m_onLineIcon;
+    ui::Button *m_backBtn;
+    QVPlayStatusView *m_activity;
+    ui::Button *m_repeatBtn;
+    ui::Label *m_captionLabel;
+    ui::Button *m_giftBtn;
+    ui::Button *m_fullScreenBtn;
+    ui::Button *m_voiceBtn;
+    ui::Button *m_startBtn;
+    ui::Button *m_danmuBtn;
+    ui::Button *m_lockBtn;
+    LandscapeChatKeyBoard *m_chatToolBar;
+    QPointer<SourcequalityView> m_sourequalityView;
+    QPointer<ui::Label> m_debugLabel;
+    QPointer<QTimer> m_statTimer;
+    QPointF m_backPlace{0, 5}; // leading, top
+    std::function<long()> m_random;
+    int m_barrageQueued = 0; // handed to the main queue, not yet given to the renderer
+};

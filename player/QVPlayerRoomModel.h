@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class IdsFeedItem;
+class RCRichMessage;
+class ZVCustomMessageModel;
+
+// What the player view asks of the room's model: the room's feed record, the barrage hook,
+// sending a line typed in the full-screen chat bar and saving the room in the watching
+// history. The room screen hands its model over through this.
+class QVPlayerRoomModel {
+public:
+    using DanmuMessage = std::function<void(const std::shared_ptr<RCRichMessage> &message)>;
+
+    virtual ~QVPlayerRoomModel() = default;
+    virtual std::shared_ptr<IdsFeedItem> anchorModel() const = 0;
+    virtual void setDanmuMessage(DanmuMessage hook) = 0;
+    virtual void sendCustomMessage(const std::shared_ptr<ZVCustomMessageModel> &message) = 0;
+    virtual void savePlayingHistory() = 0;
+};

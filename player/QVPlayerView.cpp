@@ -1,0 +1,948 @@
+#include "player/QVPlayerView.h"
+
+#include "app/TipManager.h"
+#include "app/net/IdsFeedItem.h"
+#include "app/session/UserViewModel.h"
+#include "app/settings/ZVSettingsStore.h"
+#include "interaction/keyboard/LandscapeChatKeyBoard.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DelayedCalls.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/NetworkReachability.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Notifications.h"
+#include "platform/ui/Window.h"
+#include "player/QVBrightnessView.h"
+#include "player/QVMediaModule.h"
+#include "player/QVPlayStatusView.h"
+#include "player/QVPlayerControlView.h"
+#include "player/QVPlayerDataManager.h"
+#include "player/QVPlayerDataSource.h"
+#include "player/QVPlayerRoomModel.h"
+#include "player/SourcequalityView.h"
+#include "player/heartbeat/ZVSocketManager.h"
+#include "room/im/RCRichMessage.h"
+#include "usercentre/ZVLoginPanelViewController.h"
+
+#include <QPainter>
+
+namespace {
+
+const QString kHideControlView = QStringLiteral("hideControlView");
+const QString kBackButtonAction = QStringLiteral("backButtonAction");
+// Kept for diagnostics only: the probe never contacts it.
+const QString kReachabilityHost = QStringLiteral("www.apple.com");
+
+bool goesBack(qint64 code) {
+    return code == 121001 || code == 121002;
+}
+
+} // namespace
+
+QVPlayerView *QVPlayerView::sharedPlayerView() {
+    // Rooms move the view between screens and never own it; it lives as long as the process.
+    static QVPlayerView *view = new QVPlayerView;
+    return view;
+}
+
+QVPlayerView::QVPlayerView() : QVPlayerBaseView(QRectF()) {
+    setLayerContents(LayerContents::Loading);
+    unLockTheScreen();
+    QVPlayerControlView *overlay = controlView();
+    connect(overlay->backBtn(), &ui::Button::touchUpInside, this, &QVPlayerView::backButtonAction);
+    connect(overlay->startBtn(), &ui::Button::touchUpInside, this, &QVPlayerView::startAction);
+    connect(overlay->voiceBtn(), &ui::Button::touchUpInside, this, &QVPlayerView::voiceButtonAction);
+    connect(overlay->playerMoreBtn(), &ui::Button::touchUpInside, this, &QVPlayerView::playerMoreAction);
+    connect(overlay->fullScreenBtn(), &ui::Button::touchUpInside, this, &QVPlayerView::fullScreenAction);
+    connect(overlay->lockBtn(), &ui::Button::touchUpInside, this, &QVPlayerView::lockScreenAction);
+    connect(overlay->danmuBtn(), &ui::Button::touchUpInside, this, &QVPlayerView::danmuButtonAction);
+    connect(overlay->giftBtn(), &ui::Button::touchUpInside, this, &QVPlayerView::giftAction);
+    connect(overlay->sourcequalityBtn(), &ui::Button::touchUpInside, this,
+            &QVPlayerView::sourcequalityActioin);
+}
+
+QVPlayerView::~QVPlayerView() = default;
+
+HostReachability *QVPlayerView::hostReachability() const {
+    return m_hostReachability;
+}
+
+QVPlayerDataManager *QVPlayerView::dataManager() {
+    if (!m_dataManager)
+        m_dataManager = new QVPlayerDataManager(this);
+    return m_dataManager;
+}
+
+QVPlayerControlView *QVPlayerView::controlView() {
+    if (!m_controlView) {
+        m_controlView = new QVPlayerControlView(this);
+        ui::setFrame(m_controlView, bounds());
+        ui::setAutoresizingMask(m_controlView, ui::FlexibleSize);
+    }
+    return m_controlView;
+}
+
+void QVPlayerView::layoutSubviews() {
+    ui::setFrame(controlView(), bounds());
+    if (m_player && m_player->view())
+        ui::setFrame(m_player->view(), bounds());
+}
+
+void QVPlayerView::setLayerContents(LayerContents contents) {
+    m_layerContents = contents;
+    update();
+}
+
+void QVPlayerView::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    if (m_layerContents == LayerContents::Black) {
+        p.fillRect(rect(), Qt::black);
+        return;
+    }
+    const QPixmap image =
+        ui::imageNamed(m_layerContents == LayerContents::LoadingPortrait ? QStringLiteral("loading_bgView_p")
+                                                                         : QStringLiteral("loading_bgView"));
+    p.fillRect(rect(), Qt::black);
+    if (!image.isNull())
+        p.drawPixmap(rect(), image);
+}
+
+// Playback.
+
+void QVPlayerView::setVideoURL(const QUrl &url) {
+    m_videoURL = url;
+    setLayerContents(LayerContents::Loading);
+    removeObservers();
+    if (!url.isEmpty()) {
+        ++m_visit;
+        QVBrightnessView::sharedBrightnesView()->setIsUrlsValid(true);
+        addEventHanler();
+        registerObservers();
+        onDeviceOrientationChange();
+        QVMedia *media = QVMediaModule::media();
+        if (media) {
+            configQVPlayer(media);
+        } else {
+            // The media module is still loading: show loading until it is there.
+            m_waitingForMedia = true;
+            setState(StateLoading);
+            QVMediaModule::whenLoaded(this, [this, visit = m_visit](QVMedia *loaded) {
+                if (visit != m_visit || !m_waitingForMedia)
+                    return;
+                m_waitingForMedia = false;
+                if (loaded)
+                    configQVPlayer(loaded);
+                else
+                    showError({QStringLiteral("localerror"),
+                               -1,
+                               {{ZVError::kLocalizedDescriptionKey, QStringLiteral("视频组件加载失败")}}});
+            });
+        }
+        m_currentScreenPattern = 1;
+    }
+    controlView()->initViewStatus();
+    if (!url.isEmpty()) {
+        if (auto model = viewModel())
+            model->savePlayingHistory();
+    }
+}
+
+void QVPlayerView::addEventHanler() {
+    NotificationCenter::defaultCenter().addObserver(
+        this, kNetworkReachabilityChangedNotification,
+        [this](const Notification &n) { netWorkStateChanged(n); });
+    delete m_hostReachability.data();
+    m_hostReachability = new HostReachability(kReachabilityHost, this);
+    m_hostReachability->startNotifier();
+    controlView()->backBtn()->setImage(ui::imageNamed(QStringLiteral("room_back_white")),
+                                       ui::ControlState::Normal);
+    controlView()->sourcequalityBtn()->setTitle(dataManager()->qualityTag(), ui::ControlState::Normal);
+    listeningRotating();
+}
+
+void QVPlayerView::registerObservers() {
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    auto player = [this](const Notification &n) { handlePlayerNotify(n); };
+    for (const QString &name :
+         {MediaPlayerNotification::IsPreparedToPlayDidChange, MediaPlayerNotification::PlaybackStateDidChange,
+          MediaPlayerNotification::PlaybackDidFinish, MediaPlayerNotification::LoadStateDidChange,
+          MediaPlayerNotification::NaturalSizeAvailable, kWatchingRewardLoginNotification})
+        center.addObserver(this, name, player);
+    center.addObserver(this, ui::kApplicationDidBecomeActiveNotification,
+                       [this](const Notification &) { appDidEnterPlayGround(); });
+    center.addObserver(this, ui::kApplicationWillResignActiveNotification,
+                       [this](const Notification &) { appDidEnterBackground(); });
+}
+
+void QVPlayerView::removeObservers() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void QVPlayerView::retireVideoView() {
+    if (!m_player)
+        return;
+    m_player->stop();
+    if (QWidget *video = m_player->view()) {
+        ui::removeFromSuperview(video);
+        video->deleteLater();
+    }
+}
+
+void QVPlayerView::configQVPlayer(QVMedia *media) {
+    m_dataSource = std::make_unique<QVPlayerDataSource>();
+    // A replaced player must neither play on nor be heard from again.
+    retireVideoView();
+    m_player = media->makePlayer(m_videoURL);
+    QVMediaPlayer::Settings settings;
+    settings.hardwareDecoding = ZVSettingsStore::sharedInstance().isHardDecode();
+    m_player->configure(settings);
+    if (QWidget *video = m_player->view()) {
+        ui::addSubview(this, video);
+        video->lower();
+        ui::setFrame(video, bounds());
+        ui::setAutoresizingMask(video, ui::FlexibleSize);
+    }
+
+    ReachabilityMonitor &monitor = ReachabilityMonitor::sharedMonitor();
+    if (monitor.isReachableViaWWAN() && ZVSettingsStore::sharedInstance().isTipNoWIFI() &&
+        !m_isWWANShowAlert && !m_isWWANShowingAlert) {
+        setState(StatePausedByUser);
+        m_isPauseByUser = true;
+        pause();
+        showWWANAlert();
+    } else {
+        m_player->prepareToPlay();
+        if (!m_videoURL.isEmpty())
+            setState(StateLoading);
+        play();
+        m_isPauseByUser = false;
+    }
+
+    m_isMaskShowing = true;
+    autoFadeOutControlBar();
+    controlView()->resetAutoFadeBlock = [self = QPointer<QVPlayerView>(this)] {
+        if (self)
+            self->autoFadeOutControlBar();
+    };
+    configureVolume(media);
+    layoutIfNeeded();
+}
+
+void QVPlayerView::configureVolume(QVMedia *media) {
+    controlView()->voiceBtn()->setSelected(false);
+    if (m_player)
+        m_player->setMuted(false);
+    media->watchAudioRoute();
+    NotificationCenter::defaultCenter().addObserver(
+        this, QVMediaModule::kRouteChangeNotification,
+        [this](const Notification &n) { audioRouteChangeListenerCallback(n); });
+}
+
+void QVPlayerView::showWWANAlert() {
+    auto *alert =
+        new ui::AlertView(QString(), QStringLiteral("wifi已经断开，继续播放将产生流量费用，是否继续？"),
+                          QStringLiteral("取消"), {QStringLiteral("继续")});
+    alert->setTag(kWWANAlertTag);
+    alert->setClickedHandler([self = QPointer<QVPlayerView>(this), alert](int index) {
+        if (self)
+            self->alertViewClickedButtonAtIndex(alert, index);
+    });
+    m_isWWANShowingAlert = true;
+    alert->show();
+}
+
+void QVPlayerView::alertViewClickedButtonAtIndex(ui::AlertBase *alert, int buttonIndex) {
+    if (alert && alert->tag() == kWWANAlertTag && buttonIndex != alert->cancelButtonIndex() && m_player) {
+        m_player->prepareToPlay();
+        m_isPauseByUser = false;
+        m_isWWANShowAlert = true;
+        setState(StateLoading);
+        m_player->reloadWithFlush(m_videoURL);
+        play();
+    }
+    m_isWWANShowingAlert = false;
+}
+
+void QVPlayerView::handlePlayerNotify(const Notification &n) {
+    if (n.name == kWatchingRewardLoginNotification) {
+        if (m_player)
+            showPortraitThenLogin();
+        return;
+    }
+    // Only the player in use is listened to: a replaced or reset one may still have posts
+    // under way.
+    if (!m_player || n.object != m_player->notificationSender())
+        return;
+    using namespace MediaPlayerNotification;
+    if (n.name == IsPreparedToPlayDidChange) {
+        if (m_isPauseByUser) {
+            setState(StatePausedByUser);
+            pause();
+        } else {
+            setState(StatePlaying);
+            play();
+        }
+        startZorvHearService();
+    } else if (n.name == PlaybackStateDidChange) {
+        const MediaPlaybackState playback = m_player->playbackState();
+        if (playback == MediaPlaybackState::Stopped)
+            setState(StateStopped);
+        else if (playback == MediaPlaybackState::Playing)
+            setState(StatePlaying);
+    } else if (n.name == NaturalSizeAvailable) {
+        const QSize size = m_player->naturalSize();
+        m_preferedFullScreenPattern = size.width() > size.height() ? 2 : 3;
+        QVBrightnessView::sharedBrightnesView()->setPreferedFullScreenPattern(m_preferedFullScreenPattern);
+    } else if (n.name == LoadStateDidChange) {
+        const int load = m_player->loadState();
+        if (load & MediaLoadState::Stalled)
+            setState(StateBuffering);
+        if (m_player->bufferingCount() != 0 &&
+            (load & (MediaLoadState::Playable | MediaLoadState::PlaythroughOK)))
+            setState(StatePlaying);
+    } else if (n.name == PlaybackDidFinish) {
+        const QVariant reason = n.userInfo.value(FinishReasonKey);
+        if (!reason.isValid())
+            return;
+        const int r = reason.toInt();
+        if (r == int(MediaFinishReason::PlaybackEnded) || r == int(MediaFinishReason::UserExited)) {
+            setState(StateStopped);
+        } else if (r == int(MediaFinishReason::PlaybackError)) {
+            const QVariant error = n.userInfo.value(ErrorKey);
+            qDebug("player finished with error %s", qPrintable(error.toString()));
+            if (!error.isValid())
+                return;
+            const int code = error.toInt();
+            if (code == MediaError::HostNotResolved)
+                showError({QStringLiteral("localerror"),
+                           -1,
+                           {{ZVError::kLocalizedDescriptionKey, QStringLiteral("DNS解析失败")}}});
+            else if (code == MediaError::ConnectionFailed)
+                connectionFailureRecovery();
+            else
+                setState(StateFailed);
+        }
+    }
+}
+
+void QVPlayerView::connectionFailureRecovery() {
+    if (m_networkStatus == 0) {
+        setState(StateNetworkFailed);
+        return;
+    }
+    if (m_isRequestServiceLivingStatus)
+        return;
+    fetchAgain(true);
+}
+
+// Empties the address cache and asks for the chosen quality's address anew. Without a chosen
+// quality the source's own choice is asked for, so a retry can always recover.
+void QVPlayerView::fetchAgain(bool recovery) {
+    QVPlayerDataManager *source = dataManager();
+    source->removeAllCachedStreams();
+    if (recovery)
+        m_isRequestServiceLivingStatus = true;
+    const quint64 visit = m_visit;
+    const QString title = source->qualityTag();
+    QPointer<QVPlayerView> self(this);
+    source->streamUrlForQualitytag(
+        title,
+        [self, visit, recovery, title](const QString &url) {
+            if (!self || self->m_visit != visit)
+                return;
+            if (recovery)
+                self->m_isRequestServiceLivingStatus = false;
+            QString address = url;
+            // No quality was chosen before the fetch: the source chooses one from the fresh streams.
+            if (address.isNull() && title.isNull()) {
+                QVPlayerDataManager *fresh = self->dataManager();
+                address = fresh->streamUrlForQualitytag(fresh->qualityTag());
+            }
+            if (!address.isNull())
+                self->applyFetchedAddress(address);
+        },
+        [self, visit, recovery](const ZVError &error) {
+            if (!self || self->m_visit != visit)
+                return;
+            if (recovery)
+                self->m_isRequestServiceLivingStatus = false;
+            self->fetchFailed(error);
+        });
+}
+
+void QVPlayerView::applyFetchedAddress(const QString &url) {
+    m_videoURL = QUrl(url);
+    if (m_player)
+        m_player->reloadWithFlush(m_videoURL);
+    setState(StateLoading);
+}
+
+void QVPlayerView::fetchFailed(const ZVError &error) {
+    setVideoURL(QUrl());
+    showError(error);
+    if (goesBack(error.code))
+        deleyGoBack();
+}
+
+void QVPlayerView::retry() {
+    if (m_state == StateFailed) {
+        fetchAgain(false);
+    } else if (m_state == StateNetworkFailed) {
+        if (!m_videoURL.isEmpty() && m_player) {
+            m_player->reloadWithFlush(m_videoURL);
+            setState(StateLoading);
+        }
+    }
+}
+
+void QVPlayerView::setState(int state) {
+    m_state = state;
+    if (state == StateStopped)
+        setLayerContents(LayerContents::Loading);
+    else if (state == StatePlaying)
+        setLayerContents(LayerContents::Black);
+    controlView()->activity()->showStatus(state, [self = QPointer<QVPlayerView>(this)] {
+        if (self)
+            self->retry();
+    });
+}
+
+void QVPlayerView::showError(const ZVError &error) {
+    if (error.code == kLivingEndErrorCode) {
+        setState(StateLivingEnded);
+        m_livingEndTimeStamp = Clock::nowSeconds();
+    }
+    controlView()->activity()->showError(error);
+}
+
+bool QVPlayerView::isPlayerManmadeForbidSendGift() const {
+    return m_state == StateLivingEnded && Clock::nowSeconds() - m_livingEndTimeStamp > kGiftRefusalSeconds;
+}
+
+void QVPlayerView::play() {
+    if (!m_player)
+        return;
+    m_player->play();
+    controlView()->startBtn()->setSelected(true);
+}
+
+void QVPlayerView::pause() {
+    if (!m_player)
+        return;
+    m_player->pause();
+    controlView()->startBtn()->setSelected(false);
+}
+
+void QVPlayerView::deleyGoBack() {
+    DelayedCalls::after(
+        this, kGoBackDelay, [this] { backButtonAction(); }, kBackButtonAction);
+}
+
+void QVPlayerView::resetPlayer() {
+    ZVSocketManager::manager().endZorvheart();
+    DelayedCalls::cancelAll(this);
+    dataManager()->setQualityTag(QString());
+    dataManager()->resetStatus();
+    if (parentWidget())
+        ui::removeFromSuperview(this);
+    QVBrightnessView::sharedBrightnesView()->setIsUrlsValid(false);
+    m_currentScreenPattern = 1;
+    m_preferedFullScreenPattern = 0;
+    pause();
+    retireVideoView();
+    setState(StateStopped);
+    m_player.reset();
+    controlView()->resetControlView();
+    removeObservers();
+    // Replies of the visit that ends here change nothing from now on.
+    ++m_visit;
+    m_waitingForMedia = false;
+    m_isRequestServiceLivingStatus = false;
+    // A room left in landscape must not leave the app turned.
+    if (ui::isLandscape(ui::Application::shared().statusBarOrientation()) || m_isFullScreen) {
+        interfaceOrientation(1);
+        manualSetPortraitStatus();
+        controlView()->showPortrait();
+    }
+}
+
+void QVPlayerView::appDidEnterBackground() {
+    if (!ZVSettingsStore::sharedInstance().isBackGroundPlay())
+        pause();
+}
+
+void QVPlayerView::appDidEnterPlayGround() {
+    if (ZVSettingsStore::sharedInstance().isBackGroundPlay() || !m_player)
+        return;
+    m_player->reloadWithFlush(m_videoURL);
+    play();
+}
+
+void QVPlayerView::netWorkStateChanged(const Notification &n) {
+    const auto *probe = dynamic_cast<const HostReachability *>(n.object.data());
+    if (!probe)
+        return;
+    const int status = probe->currentReachabilityStatus();
+    if (status == m_networkStatus)
+        return;
+    m_networkStatus = status;
+    if (status == HostReachability::ReachableViaWWAN) {
+        if (ZVSettingsStore::sharedInstance().isTipNoWIFI() && !m_isWWANShowAlert && !m_isWWANShowingAlert) {
+            setState(StatePausedByUser);
+            m_isPauseByUser = true;
+            pause();
+            showWWANAlert();
+        }
+    } else if (status == HostReachability::NotReachable) {
+        TipManager::showError(QStringLiteral("网络似乎已经断开，请检查网络"));
+    }
+}
+
+void QVPlayerView::audioRouteChangeListenerCallback(const Notification &n) {
+    const int reason = n.userInfo.value(QVMediaModule::kRouteChangeReasonKey).toInt();
+    if (reason == 2)
+        play();
+    else if (reason == 1 || reason == 3)
+        qDebug("audio route changed, reason %d", reason);
+}
+
+// Screen patterns.
+
+void QVPlayerView::interfaceOrientation(int orientation) {
+    ui::Device &device = ui::Device::currentDevice();
+    const ui::DeviceOrientation target =
+        orientation == 3 ? ui::DeviceOrientation::LandscapeLeft : ui::DeviceOrientation::Portrait;
+    if (device.orientation() == target)
+        device.attemptRotationToDeviceOrientation();
+    else
+        device.setOrientation(target);
+}
+
+void QVPlayerView::listeningRotating() {
+    NotificationCenter::defaultCenter().addObserver(
+        this, ui::kDeviceOrientationDidChangeNotification,
+        [this](const Notification &) { onDeviceOrientationChange(); });
+}
+
+void QVPlayerView::fullScreenAction() {
+    if (m_isLocked) {
+        unLockTheScreen();
+        return;
+    }
+    QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
+    if (holder->isMiniStyle() || m_preferedFullScreenPattern == 0)
+        return;
+    if (m_preferedFullScreenPattern == 3) {
+        if (!m_player || !m_player->isPlaying())
+            setLayerContents(LayerContents::LoadingPortrait);
+        controlView()->setBackButtonPlace(0, 5);
+        m_isFullScreen = false;
+        m_currentScreenPattern = 3;
+        if (fullPortraitBlock)
+            fullPortraitBlock();
+        willShowFullPortrait();
+        controlView()->showFullPortrait();
+    } else {
+        switch (ui::Application::shared().statusBarOrientation()) {
+        case ui::InterfaceOrientation::Portrait:
+            interfaceOrientation(3);
+            break;
+        case ui::InterfaceOrientation::PortraitUpsideDown:
+            interfaceOrientation(1);
+            break;
+        default:
+            interfaceOrientation(m_isFullScreen ? 1 : 3);
+            break;
+        }
+    }
+    autoFadeOutControlBar();
+}
+
+void QVPlayerView::onDeviceOrientationChange() {
+    if (m_isLocked) {
+        m_isFullScreen = true;
+        return;
+    }
+    QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
+    if (holder->isMiniStyle() || holder->preferedFullScreenPattern() != 2 || m_currentScreenPattern == 3)
+        return;
+    const ui::InterfaceOrientation o = ui::Application::shared().statusBarOrientation();
+    if (o == ui::InterfaceOrientation::Portrait) {
+        controlView()->setBackButtonPlace(0, 5);
+        m_isFullScreen = false;
+        willShowPortrait();
+        controlView()->showPortrait();
+    } else if (ui::isLandscape(o)) {
+        controlView()->setBackButtonPlace(5, 10);
+        m_isFullScreen = true;
+        willShowLandscape();
+    }
+    controlView()->layoutIfNeeded();
+}
+
+void QVPlayerView::willShowPortrait() {
+    m_currentScreenPattern = 1;
+    dissmissPresentView();
+    hideControlView();
+}
+
+void QVPlayerView::willShowFullPortrait() {
+    m_currentScreenPattern = 3;
+    dissmissPresentView();
+    hideControlView();
+}
+
+void QVPlayerView::willShowLandscape() {
+    m_currentScreenPattern = 2;
+    dissmissPresentView();
+    // The login panel raised from the player is closed by itself rather than by announcing a
+    // login that did not happen.
+    if (QVBrightnessView::sharedBrightnesView()->isLoginPanelActive()) {
+        ui::ViewController *root = ui::Application::shared().rootViewController();
+        ui::ViewController *presented = root ? root->presentedViewController() : nullptr;
+        if (auto *panel = dynamic_cast<ZVLoginPanelViewController *>(presented))
+            panel->dismiss();
+    }
+    hideControlView();
+    controlView()->showLandscape();
+}
+
+void QVPlayerView::dissmissPresentView() {
+    // The share sheet and the gift panels do not exist yet; nothing opened from the player is up.
+    m_isPresentSocalView = false;
+}
+
+void QVPlayerView::backButtonAction() {
+    if (m_isLocked) {
+        unLockTheScreen();
+        return;
+    }
+    if (m_isFullScreen) {
+        interfaceOrientation(1);
+        autoFadeOutControlBar();
+        manualSetPortraitStatus();
+    } else if (m_currentScreenPattern == 3) {
+        m_currentScreenPattern = 1;
+        if (nomalPortraitBlock)
+            nomalPortraitBlock();
+        autoFadeOutControlBar();
+        willShowPortrait();
+        controlView()->showPortrait();
+        manualSetPortraitStatus();
+    } else {
+        pause();
+        if (goBackBlock)
+            goBackBlock();
+    }
+}
+
+void QVPlayerView::manualSetPortraitStatus() {
+    controlView()->setBackButtonPlace(0, 5);
+    m_isFullScreen = false;
+}
+
+void QVPlayerView::lockScreenAction() {
+    ui::Button *lock = controlView()->lockBtn();
+    lock->setSelected(!lock->isSelected());
+    m_isLocked = lock->isSelected();
+    QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
+    holder->setIsLockScreen(m_isLocked);
+    if (holder->isLockScreen())
+        controlView()->showLockPlayerUI();
+    else
+        controlView()->showUnLockPlayerUI();
+}
+
+void QVPlayerView::unLockTheScreen() {
+    QVBrightnessView::sharedBrightnesView()->setIsLockScreen(false);
+    controlView()->lockBtn()->setSelected(false);
+    m_isLocked = false;
+    interfaceOrientation(1);
+}
+
+// The bars.
+
+void QVPlayerView::fadeBars(bool show) {
+    const auto changes =
+        show ? controlView()->showControlViewChanges() : controlView()->hideControlViewChanges();
+    QPointer<QVPlayerView> self(this);
+    ui::Animator::animate(kFadeSeconds, changes, [self, show](bool) {
+        if (!self)
+            return;
+        self->m_isMaskShowing = show;
+        if (show)
+            self->autoFadeOutControlBar();
+    });
+    // Posted as the fade starts, as the room screen expects.
+    NotificationCenter::defaultCenter().post(show ? kControlViewDidShowNotification
+                                                  : kControlViewDidHiddenNotification);
+}
+
+void QVPlayerView::animateShow() {
+    if (m_isMaskShowing)
+        return;
+    fadeBars(true);
+}
+
+bool QVPlayerView::isKeyboardOpen() const {
+    return m_controlView && m_controlView->chatToolBar()->isShowPanel();
+}
+
+void QVPlayerView::hideControlView() {
+    if (!m_isMaskShowing)
+        return;
+    if (isKeyboardOpen()) {
+        autoFadeOutControlBar();
+        return;
+    }
+    fadeBars(false);
+}
+
+void QVPlayerView::forceHideControlView() {
+    fadeBars(false);
+}
+
+void QVPlayerView::autoFadeOutControlBar() {
+    if (!m_isMaskShowing)
+        return;
+    DelayedCalls::cancel(this, kHideControlView);
+    DelayedCalls::after(
+        this, kAutoFadeDelay, [this] { hideControlView(); }, kHideControlView);
+}
+
+void QVPlayerView::cancelAutoFadeOutControlBar() {
+    DelayedCalls::cancelAll(this);
+}
+
+void QVPlayerView::showDraggableWindowModeControlView() {
+    forceHideControlView();
+    ui::setAlpha(controlView()->backBtn(), 0);
+    ui::setAlpha(controlView()->playerMoreBtn(), 0);
+}
+
+void QVPlayerView::showDraggableFullModeControlView() {
+    animateShow();
+    ui::setAlpha(controlView()->backBtn(), 1);
+    ui::setAlpha(controlView()->playerMoreBtn(), 1);
+}
+
+bool QVPlayerView::shouldReceiveTouch(const QWidget *touched) const {
+    if (QVBrightnessView::sharedBrightnesView()->isMiniStyle())
+        return true;
+    if (!touched || !m_controlView)
+        return false;
+    for (const QWidget *w = touched; w && w != m_controlView; w = w->parentWidget()) {
+        if (w == m_controlView->activity() || w == m_controlView->chatToolBar())
+            return false;
+    }
+    if (touched == m_controlView)
+        return true;
+    if (qobject_cast<const QAbstractButton *>(touched) || qobject_cast<const QLabel *>(touched))
+        return false;
+    return qobject_cast<const ui::ImageView *>(touched) != nullptr;
+}
+
+void QVPlayerView::tapAction(int recognizerState) {
+    if (QVBrightnessView::sharedBrightnesView()->isMiniStyle()) {
+        hideControlView();
+        return;
+    }
+    if (recognizerState != 3)
+        return;
+    if (m_isMaskShowing) {
+        if (isKeyboardOpen()) {
+            autoFadeOutControlBar();
+            controlView()->chatToolBar()->keyboardDown();
+        } else {
+            hideControlView();
+        }
+    } else {
+        animateShow();
+    }
+}
+
+// Actions.
+
+void QVPlayerView::startAction() {
+    ui::Button *start = controlView()->startBtn();
+    start->setSelected(!start->isSelected());
+    m_isPauseByUser = !start->isSelected();
+    if (start->isSelected()) {
+        play();
+        if (m_state == StatePausedByUser)
+            setState(StatePlaying);
+    } else {
+        pause();
+        if (m_state == StatePlaying)
+            setState(StatePausedByUser);
+    }
+    autoFadeOutControlBar();
+}
+
+void QVPlayerView::voiceButtonAction() {
+    ui::Button *voice = controlView()->voiceBtn();
+    voice->setSelected(!voice->isSelected());
+    if (m_player)
+        m_player->setMuted(voice->isSelected());
+}
+
+void QVPlayerView::danmuButtonAction() {
+    ui::Button *danmu = controlView()->danmuBtn();
+    danmu->setSelected(!danmu->isSelected());
+    if (danmu->isSelected())
+        controlView()->stopDanmu();
+    else
+        controlView()->startDanmu();
+    autoFadeOutControlBar();
+}
+
+void QVPlayerView::giftAction() {
+    if (isKeyboardOpen()) {
+        controlView()->chatToolBar()->keyboardDown();
+        return;
+    }
+    autoFadeOutControlBar();
+    if (!UserViewModel::sharedInstance().isLogin()) {
+        showPortraitThenLogin();
+        return;
+    }
+    // The gift panels come with the gifts; until then the button opens nothing.
+}
+
+void QVPlayerView::playerMoreAction() {
+    if (isKeyboardOpen())
+        controlView()->chatToolBar()->keyboardDown();
+    // The share sheet comes with the user centre; until then the button opens nothing.
+    autoFadeOutControlBar();
+}
+
+void QVPlayerView::sourcequalityActioin() {
+    if (isKeyboardOpen())
+        controlView()->chatToolBar()->keyboardDown();
+    const QVariantList qualities = dataManager()->sourceQualities();
+    SourcequalityView *picker = controlView()->sourequalityView();
+    picker->setQualities(qualities);
+    // Without qualities there is nothing to choose from.
+    if (!qualities.isEmpty()) {
+        if (m_currentScreenPattern == 3) {
+            QStringList titles;
+            for (const QVariant &q : qualities)
+                titles << q.toMap().value(QStringLiteral("title")).toString();
+            auto *sheet =
+                new ui::ActionSheet(QStringLiteral("播放清晰度"), QStringLiteral("取消"), {}, titles);
+            sheet->setClickedHandler([self = QPointer<QVPlayerView>(this)](int index) {
+                if (self)
+                    self->actionSheetClickedButtonAtIndex(index);
+            });
+            sheet->showInView(this);
+        } else if (m_currentScreenPattern == 2) {
+            picker->showWithCurrentQuality(
+                dataManager()->qualityTag(),
+                [self = QPointer<QVPlayerView>(this)](const std::optional<QVariantMap> &q) {
+                    if (!self)
+                        return;
+                    if (q)
+                        self->switchToQuality(q->value(QStringLiteral("title")).toString());
+                    self->play();
+                });
+        }
+    }
+    autoFadeOutControlBar();
+}
+
+void QVPlayerView::actionSheetClickedButtonAtIndex(int buttonIndex) {
+    const QVariantList qualities = dataManager()->sourceQualities();
+    if (buttonIndex < 1 || buttonIndex > qualities.size())
+        return;
+    switchToQuality(qualities[buttonIndex - 1].toMap().value(QStringLiteral("title")).toString());
+}
+
+void QVPlayerView::switchToQuality(const QString &title) {
+    QVPlayerDataManager *source = dataManager();
+    const QString previous = source->qualityTag();
+    source->setQualityTag(title);
+    const quint64 visit = m_visit;
+    QPointer<QVPlayerView> self(this);
+    source->streamUrlForQualitytag(
+        title,
+        [self, visit, title](const QString &url) {
+            if (!self || self->m_visit != visit || url.isNull())
+                return;
+            self->m_videoURL = QUrl(url);
+            if (self->m_player)
+                self->m_player->reloadWithFlush(self->m_videoURL);
+            self->controlView()->sourcequalityBtn()->setTitle(title, ui::ControlState::Normal);
+        },
+        [self, visit, previous](const ZVError &error) {
+            if (!self || self->m_visit != visit)
+                return;
+            qDebug("quality switch failed: %s", qPrintable(error.localizedDescription()));
+            // The quality in use is still the previous one.
+            self->dataManager()->setQualityTag(previous);
+            if (goesBack(error.code))
+                self->deleyGoBack();
+        });
+}
+
+void QVPlayerView::showPortraitThenLogin() {
+    QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(true);
+    interfaceOrientation(1);
+    autoFadeOutControlBar();
+    if (ui::ViewController *root = ui::Application::shared().rootViewController())
+        ZVLoginPanelViewController::showOnViewController(root);
+}
+
+void QVPlayerView::setViewModel(const std::shared_ptr<QVPlayerRoomModel> &model) {
+    m_viewModel = model;
+    if (!model)
+        return;
+    model->setDanmuMessage(
+        [this](const std::shared_ptr<RCRichMessage> &message) { controlView()->autoSendBarrage(message); });
+    controlView()->sendCustomMessageBlock = [self = QPointer<QVPlayerView>(this)](const auto &message) {
+        if (!self)
+            return;
+        if (auto m = self->viewModel())
+            m->sendCustomMessage(message);
+    };
+    controlView()->showPortraitThenLoginBlock = [self = QPointer<QVPlayerView>(this)] {
+        if (self)
+            self->showPortraitThenLogin();
+    };
+    if (const auto anchor = model->anchorModel()) {
+        controlView()->captionLabel()->setText(anchor->room_name());
+        controlView()->onLineLabel()->setText(anchor->friendlyOnlineString());
+        controlView()->setNeedsLayout();
+    }
+}
+
+QString QVPlayerView::audienceText(qint64 count) {
+    if (count < 10000)
+        return QString::number(count);
+    return QString::asprintf("%.1f万", double(count) / 10000.0);
+}
+
+void QVPlayerView::startZorvHearService() {
+    ZVSocketManager &heart = ZVSocketManager::manager();
+    heart.endZorvheart();
+    const auto model = viewModel();
+    const auto anchor = model ? model->anchorModel() : nullptr;
+    if (!anchor)
+        return;
+    const quint64 visit = m_visit;
+    QPointer<QVPlayerView> self(this);
+    heart.startZorvheart(anchor, [self, visit](const ZVZorvHeartModel &reply) {
+        const qint64 count = reply.cnt;
+        DelayedCalls::onMain(self, [self, visit, count] {
+            if (!self || self->m_visit != visit)
+                return;
+            self->controlView()->onLineLabel()->setText(audienceText(count));
+            self->controlView()->setNeedsLayout();
+        });
+    });
+}

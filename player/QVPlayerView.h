@@ -1,0 +1,202 @@
+#pragma once
+
+#include "app/net/ZVError.h"
+#include "player/QVPlayerBaseView.h"
+
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class HostReachability;
+class QVMedia;
+class QVMediaPlayer;
+class QVPlayerControlView;
+class QVPlayerDataManager;
+class QVPlayerDataSource;
+class QVPlayerRoomModel;
+struct Notification;
+
+namespace ui {
+class AlertBase;
+class Button;
+} // namespace ui
+
+// The one live player view of the process: plays a room's stream address, keeps the playback
+// state (0 failed, 1 network failed, 2 loading, 3 buffering, 4 playing, 5 stopped, 6 broadcast
+// ended, 7 paused by the user) that its status box shows, recovers from failed streams, follows
+// the app's activity, the network and the audio route, and lays itself out inline, landscape
+// full screen or portrait full screen. Rooms place it and reset it; none owns it.
+//
+// Everything that belongs to one room visit (address fetches, the heartbeat's replies, the
+// media module's arrival) carries the visit number it was started under: reset and each new
+// address start a new visit, and a reply of an older visit changes nothing.
+class QVPlayerView : public QVPlayerBaseView {
+    Q_OBJECT
+public:
+    enum State {
+        StateFailed = 0,
+        StateNetworkFailed = 1,
+        StateLoading = 2,
+        StateBuffering = 3,
+        StatePlaying = 4,
+        StateStopped = 5,
+        StateLivingEnded = 6,
+        StatePausedByUser = 7
+    };
+    static constexpr qint64 kLivingEndErrorCode = 121000;
+    static constexpr int kGiftRefusalSeconds = 20;
+    static constexpr double kGoBackDelay = 2.0;
+    static constexpr double kAutoFadeDelay = 7.0;
+    static constexpr double kFadeSeconds = 0.5;
+    static constexpr int kWWANAlertTag = 103;
+    static inline const QString kControlViewDidShowNotification =
+        QStringLiteral("QVPlayerViewControlViewDidShow");
+    static inline const QString kControlViewDidHiddenNotification =
+        QStringLiteral("QVPlayerViewControlViewDidHidden");
+    static inline const QString kWatchingRewardLoginNotification =
+        QStringLiteral("ZVWatchingRewardViewShowPortraitThenLoginBlock");
+
+    static QVPlayerView *sharedPlayerView();
+    ~QVPlayerView() override;
+
+    // Playback (states and recovery).
+    QVMediaPlayer *player() const { return m_player.get(); }
+    QUrl videoURL() const { return m_videoURL; }
+    void setVideoURL(const QUrl &url); // an empty address is none
+    void resetPlayer();
+    int state() const { return m_state; }
+    void setState(int state);
+    void showError(const ZVError &error);
+    bool isPlayerManmadeForbidSendGift() const;
+    qint64 livingEndTimeStamp() const { return m_livingEndTimeStamp; }
+    void play();
+    void pause();
+    void deleyGoBack();
+    bool hasDownload() const { return false; }
+    void setHasDownload(bool) {}
+    quint64 visit() const { return m_visit; }
+    // Waiting for the media module: the address came before the module was loaded.
+    bool isWaitingForMedia() const { return m_waitingForMedia; }
+
+    QVPlayerDataManager *dataManager();
+    QVPlayerControlView *controlView();
+    QVPlayerDataSource *dataSource() const { return m_dataSource.get(); }
+    std::shared_ptr<QVPlayerRoomModel> viewModel() const { return m_viewModel.lock(); }
+    void setViewModel(const std::shared_ptr<QVPlayerRoomModel> &model);
+
+    bool isPauseByUser() const { return m_isPauseByUser; }
+    bool isMaskShowing() const { return m_isMaskShowing; }
+    int networkStatus() const { return m_networkStatus; }
+    HostReachability *hostReachability() const;
+    bool isRequestServiceLivingStatus() const { return m_isRequestServiceLivingStatus; }
+    bool isWWANShowAlert() const { return m_isWWANShowAlert; }
+    bool isWWANShowingAlert() const { return m_isWWANShowingAlert; }
+    // What the view paints under the video: the loading picture (portrait or not) or black.
+    enum class LayerContents { Loading, LoadingPortrait, Black };
+    LayerContents layerContents() const { return m_layerContents; }
+
+    // Notification handlers.
+    void handlePlayerNotify(const Notification &notification);
+    void appDidEnterBackground();
+    void appDidEnterPlayGround();
+    void netWorkStateChanged(const Notification &notification);
+    void alertViewClickedButtonAtIndex(ui::AlertBase *alert, int buttonIndex);
+    void audioRouteChangeListenerCallback(const Notification &notification);
+
+    // Screen patterns: 1 inline portrait, 2 landscape full screen, 3 portrait full screen.
+    int currentScreenPattern() const { return m_currentScreenPattern; }
+    int preferedFullScreenPattern() const { return m_preferedFullScreenPattern; }
+    bool isFullScreen() const { return m_isFullScreen; }
+    bool isLocked() const { return m_isLocked; }
+    void fullScreenAction();
+    void onDeviceOrientationChange();
+    void interfaceOrientation(int orientation); // 1 portrait, 3 landscape
+    void willShowPortrait();
+    void willShowLandscape();
+    void willShowFullPortrait();
+    void dissmissPresentView();
+    void backButtonAction();
+    void manualSetPortraitStatus();
+    void lockScreenAction();
+    void unLockTheScreen();
+    void listeningRotating();
+    std::function<void()> goBackBlock;
+    std::function<void()> fullPortraitBlock;
+    std::function<void()> nomalPortraitBlock;
+
+    // The bars.
+    void animateShow();
+    void hideControlView();
+    void forceHideControlView();
+    void autoFadeOutControlBar();
+    void cancelAutoFadeOutControlBar();
+    void showDraggableWindowModeControlView();
+    void showDraggableFullModeControlView();
+    // The tap on the video (state as the recogniser's: 3 ended), and which touches count for it:
+    // the answer of the tap recogniser's delegate for a touch landing on `touchedView`.
+    void tapAction(int recognizerState);
+    bool shouldReceiveTouch(const QWidget *touchedView) const;
+
+    // Actions of the overlay's controls.
+    void startAction();
+    void voiceButtonAction();
+    void danmuButtonAction();
+    void giftAction();
+    void playerMoreAction();
+    void sourcequalityActioin();
+    void actionSheetClickedButtonAtIndex(int buttonIndex);
+    void showPortraitThenLogin();
+    void startZorvHearService();
+    // The audience label's text for a count: the integer below 10000, else "%.1f万".
+    static QString audienceText(qint64 count);
+    // Switches to a quality title (from the picker or the sheet).
+    void switchToQuality(const QString &title);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void layoutSubviews() override;
+
+private:
+    QVPlayerView();
+    void addEventHanler();
+    void registerObservers();
+    void removeObservers();
+    void configQVPlayer(QVMedia *media);
+    void retireVideoView();
+    void configureVolume(QVMedia *media);
+    void showWWANAlert();
+    void connectionFailureRecovery();
+    void retry();
+    void fetchAgain(bool recovery);
+    void applyFetchedAddress(const QString &url);
+    void fetchFailed(const ZVError &error);
+    bool isKeyboardOpen() const;
+    void fadeBars(bool show);
+    void setLayerContents(LayerContents contents);
+
+    std::unique_ptr<QVMediaPlayer> m_player;
+    QUrl m_videoURL;
+    std::weak_ptr<QVPlayerRoomModel> m_viewModel;
+    QVPlayerDataManager *m_dataManager = nullptr;
+    QVPlayerControlView *m_controlView = nullptr;
+    std::unique_ptr<QVPlayerDataSource> m_dataSource;
+    int m_state = 0;
+    qint64 m_livingEndTimeStamp = 0;
+    bool m_isPauseByUser = false;
+    bool m_isMaskShowing = false;
+    int m_networkStatus = 0;
+    QPointer<HostReachability> m_hostReachability;
+    bool m_isRequestServiceLivingStatus = false;
+    bool m_isWWANShowAlert = false;
+    bool m_isWWANShowingAlert = false;
+    int m_currentScreenPattern = 1;
+    int m_preferedFullScreenPattern = 0;
+    bool m_isFullScreen = false;
+    bool m_isLocked = false;
+    bool m_isPresentSocalView = false;
+    bool m_waitingForMedia = false;
+    quint64 m_visit = 0;
+    LayerContents m_layerContents = LayerContents::Loading;
+};

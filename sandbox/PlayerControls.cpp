@@ -1,0 +1,80 @@
+#include "sandbox/SandboxHttp.h"
+#include "sandbox/SandboxRoutes.h"
+#include "sandbox/SandboxServer.h"
+#include "sandbox/StreamService.h"
+
+#include <QHash>
+
+// Test controls for the player, until cleared:
+//   POST /sandbox/player/playurl  room_id (none: every room), answer = 121000 | 121001 | 121002 |
+//        "closed" (addresses on a port nobody listens on) | "clear"
+//   POST /sandbox/player/stream   stall = 1 | 0 (the live streams stop delivering, or go on)
+namespace {
+
+// Per service, so that services started side by side in one test process do not meet.
+class PlayerControlState : public QObject {
+public:
+    explicit PlayerControlState(QObject *parent) : QObject(parent) {
+        setObjectName(QStringLiteral("PlayerControlState"));
+    }
+    QHash<QString, QString> answers; // room id ("" for every room) -> answer
+};
+
+PlayerControlState *stateOf(SandboxServer &server) {
+    auto *state = server.findChild<PlayerControlState *>(QStringLiteral("PlayerControlState"));
+    return state ? state : new PlayerControlState(&server);
+}
+
+const QString kClosedPort = QStringLiteral("closed");
+
+} // namespace
+
+QString playUrlOverride(SandboxServer &server, const QString &roomId) {
+    const PlayerControlState *state = stateOf(server);
+    return state->answers.value(roomId, state->answers.value(QString()));
+}
+
+QJsonObject closedPortStreams(const QJsonObject &streams) {
+    QJsonObject out = streams;
+    QJsonObject video = streams.value(QLatin1String("video")).toObject();
+    for (auto it = video.begin(); it != video.end(); ++it) {
+        QUrl url(it.value().toString());
+        url.setPort(9); // discard: nothing listens there on loopback
+        it.value() = url.toString();
+    }
+    out.insert(QStringLiteral("video"), video);
+    return out;
+}
+
+bool isClosedPortAnswer(const QString &answer) {
+    return answer == kClosedPort;
+}
+
+void installPlayerControls(SandboxServer &server) {
+    server.http().route(QStringLiteral("/sandbox/player/playurl"), [&server](const SandboxRequest &req,
+                                                                             SandboxReply reply) {
+        const QString answer = req.param(QStringLiteral("answer"));
+        const QString roomId = req.param(QStringLiteral("room_id"));
+        PlayerControlState *state = stateOf(server);
+        if (answer == QLatin1String("clear")) {
+            state->answers.remove(roomId);
+        } else if (answer == kClosedPort || QStringList{"121000", "121001", "121002"}.contains(answer)) {
+            state->answers.insert(roomId, answer);
+        } else {
+            reply.sendJson(
+                Envelope::error(100001, QStringLiteral("answer: 121000, 121001, 121002, closed or clear")));
+            return;
+        }
+        reply.sendJson(Envelope::ok());
+    });
+    server.http().route(QStringLiteral("/sandbox/player/stream"),
+                        [&server](const SandboxRequest &req, SandboxReply reply) {
+                            StreamService *streams = StreamService::of(server);
+                            if (!streams) {
+                                reply.sendJson(Envelope::error(100001, QStringLiteral("no live streams")));
+                                return;
+                            }
+                            streams->setPaused(req.param(QStringLiteral("stall")) == QLatin1String("1"));
+                            reply.sendJson(Envelope::ok());
+                        });
+}

@@ -1,0 +1,437 @@
+#include "PlayerViewFixture.h"
+
+#include "app/ZVBaseViewController.h"
+#include "interaction/keyboard/LandscapeChatKeyBoard.h"
+#include "platform/im/RCTextMessage.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+#include "player/QVBrightnessView.h"
+#include "player/QVPlayStatusView.h"
+#include "player/SourcequalityView.h"
+#include "player/barrage/BarrageAttributedText.h"
+#include "player/barrage/BarrageDescriptor.h"
+#include "player/barrage/Driftloom.h"
+#include "room/im/RCRichMessage.h"
+#include "room/ZVLivingRoomViewController.h"
+#include "room/im/RichMessageExtra.h"
+
+namespace N = MediaPlayerNotification;
+
+namespace {
+
+// A window for the player, as a room screen would give it, turned back to portrait after.
+class PatternTest : public PlayerViewTest {
+protected:
+    void SetUp() override {
+        PlayerViewTest::SetUp();
+        window = new ui::Window;
+        window->setRootViewController(new ZVBaseViewController);
+        window->makeKeyAndVisible();
+        ZVLivingRoomViewController::installAutorotationRule();
+        holder->setIsTVPlayerActive(true);
+        holder->setIsMiniStyle(false);
+    }
+    void TearDown() override {
+        PlayerViewTest::TearDown();
+        ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::Portrait);
+        holder->setIsTVPlayerActive(false);
+        delete window;
+    }
+    FakePlayer *playIn(QSize size) {
+        FakePlayer *player = play();
+        ui::addSubview(window, view);
+        view->setFrame(QRectF(0, 0, 375, 211));
+        player->size = size;
+        player->post(N::NaturalSizeAvailable);
+        player->post(N::IsPreparedToPlayDidChange);
+        return player;
+    }
+    ui::Window *window = nullptr;
+    QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
+};
+
+} // namespace
+
+TEST_F(PatternTest, PatternsAndBack) {
+    struct Row {
+        const char *what;
+        QSize size;
+        int afterFullScreen;
+        bool landscape;
+    };
+    for (const Row &row : {Row{"wide", {320, 180}, 2, true}, Row{"tall", {180, 320}, 3, false},
+                           Row{"square", {200, 200}, 3, false}}) {
+        SCOPED_TRACE(row.what);
+        playIn(row.size);
+        int full = 0, normal = 0, back = 0;
+        view->fullPortraitBlock = [&] { ++full; };
+        view->nomalPortraitBlock = [&] { ++normal; };
+        view->goBackBlock = [&] { ++back; };
+        view->fullScreenAction();
+        EXPECT_EQ(view->currentScreenPattern(), row.afterFullScreen);
+        EXPECT_EQ(ui::isLandscape(ui::Application::shared().statusBarOrientation()), row.landscape);
+        EXPECT_EQ(view->isFullScreen(), row.landscape);
+        EXPECT_EQ(full, row.landscape ? 0 : 1);
+        EXPECT_EQ(view->controlView()->chatToolBar()->parentWidget(), view->controlView());
+        EXPECT_EQ(view->controlView()->startBtn()->parentWidget()->parentWidget(),
+                  view->controlView()->chatToolBar());
+        // Back returns to inline portrait; only inline does back leave.
+        view->backButtonAction();
+        EXPECT_EQ(view->currentScreenPattern(), 1);
+        EXPECT_FALSE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
+        EXPECT_EQ(normal, row.landscape ? 0 : 1);
+        EXPECT_EQ(back, 0);
+        EXPECT_EQ(view->controlView()->chatToolBar()->parentWidget(), nullptr);
+        view->backButtonAction();
+        EXPECT_EQ(back, 1);
+        view->resetPlayer();
+    }
+}
+
+TEST_F(PatternTest, FullScreenWaitsForTheSizeAndRotationSkipsPortraitStreams) {
+    FakePlayer *player = play();
+    ui::addSubview(window, view);
+    view->fullScreenAction(); // no size yet
+    EXPECT_EQ(view->currentScreenPattern(), 1);
+    player->size = QSize(180, 320);
+    player->post(N::NaturalSizeAvailable);
+    ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(view->currentScreenPattern(), 1);
+    EXPECT_FALSE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
+}
+
+TEST_F(PatternTest, ResetInLandscapeTurnsBackToPortrait) {
+    playIn({320, 180});
+    view->fullScreenAction();
+    ASSERT_TRUE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
+    view->resetPlayer();
+    EXPECT_FALSE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
+    EXPECT_EQ(view->currentScreenPattern(), 1);
+    EXPECT_FALSE(view->isFullScreen());
+}
+
+TEST_F(PatternTest, DelayedGoBackActsPerPattern) {
+    playIn({180, 320});
+    int back = 0;
+    view->goBackBlock = [&] { ++back; };
+    view->fullScreenAction();
+    view->deleyGoBack();
+    clock.advance(2.0);
+    EXPECT_EQ(view->currentScreenPattern(), 1);
+    EXPECT_EQ(back, 0);
+    view->deleyGoBack();
+    view->cancelAutoFadeOutControlBar();
+    clock.advance(2.0);
+    EXPECT_EQ(back, 0);
+    view->deleyGoBack();
+    clock.advance(2.0);
+    EXPECT_EQ(back, 1);
+}
+
+TEST_F(PatternTest, BarsFadeAndHideAfterSevenSeconds) {
+    playIn({320, 180});
+    int shown = 0, hidden = 0;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(&observer, QVPlayerView::kControlViewDidShowNotification,
+                                                    [&](const Notification &) { ++shown; });
+    NotificationCenter::defaultCenter().addObserver(
+        &observer, QVPlayerView::kControlViewDidHiddenNotification, [&](const Notification &) { ++hidden; });
+    EXPECT_TRUE(view->isMaskShowing());
+    clock.advance(6.9);
+    EXPECT_EQ(hidden, 0);
+    view->danmuButtonAction(); // a control action re-arms the 7 s
+    clock.advance(6.9);
+    EXPECT_EQ(hidden, 0);
+    clock.advance(0.2);
+    EXPECT_EQ(hidden, 1); // posted as the fade starts
+    EXPECT_TRUE(view->isMaskShowing());
+    clock.advance(0.5);
+    EXPECT_FALSE(view->isMaskShowing());
+    EXPECT_LT(ui::alpha(view->controlView()->topImageView()), 0.01);
+    EXPECT_EQ(ui::alpha(view->controlView()->backBtn()), 1.0); // back and more never fade
+
+    view->tapAction(3);
+    EXPECT_EQ(shown, 1);
+    clock.advance(0.5);
+    EXPECT_TRUE(view->isMaskShowing());
+    view->tapAction(1); // only an ended tap counts
+    clock.advance(0.5);
+    EXPECT_TRUE(view->isMaskShowing());
+    holder->setIsMiniStyle(true);
+    view->tapAction(1);
+    clock.advance(0.5);
+    EXPECT_FALSE(view->isMaskShowing());
+    holder->setIsMiniStyle(false);
+}
+
+TEST_F(PatternTest, WhichTouchesCountForTheTap) {
+    playIn({320, 180});
+    QVPlayerControlView *overlay = view->controlView();
+    struct Row {
+        const char *what;
+        QWidget *touched;
+        bool counts;
+    };
+    for (const Row &row :
+         {Row{"overlay", overlay, true}, Row{"top bar", overlay->topImageView(), true},
+          Row{"audience icon", overlay->onLineIcon(), true}, Row{"back", overlay->backBtn(), false},
+          Row{"caption", overlay->captionLabel(), false}, Row{"status", overlay->activity(), false},
+          Row{"status retry", overlay->activity()->statusBtn(), false},
+          Row{"status icon", overlay->activity()->statusIcon(), false}}) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(view->shouldReceiveTouch(row.touched), row.counts);
+    }
+    holder->setIsMiniStyle(true);
+    EXPECT_TRUE(view->shouldReceiveTouch(overlay->backBtn()));
+    holder->setIsMiniStyle(false);
+}
+
+TEST_F(PatternTest, OverlayPatternTable) {
+    QVPlayerControlView *overlay = view->controlView();
+    overlay->danmuBtn()->setSelected(false);
+    struct Row {
+        const char *what;
+        std::function<void()> enter;
+        bool urlsValid;
+        bool mute, fullScreen, gift, danmu, quality, audience, chatBar, barrage;
+    };
+    const QList<Row> rows = {
+        {"portrait with address", [&] { overlay->showPortrait(); }, true, true, true, false, false, false,
+         true, false, false},
+        {"portrait without", [&] { overlay->showPortrait(); }, false, false, false, false, false, false, true,
+         false, false},
+        {"landscape", [&] { overlay->showLandscape(); }, true, false, false, true, true, true, false, true,
+         true},
+        {"full portrait", [&] { overlay->showFullPortrait(); }, true, false, false, true, true, true, false,
+         true, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        holder->setIsUrlsValid(row.urlsValid);
+        row.enter();
+        row.enter(); // twice: still one chat bar holding both buttons
+        EXPECT_EQ(!overlay->voiceBtn()->isHidden(), row.mute);
+        EXPECT_EQ(!overlay->fullScreenBtn()->isHidden(), row.fullScreen);
+        EXPECT_EQ(!overlay->giftBtn()->isHidden(), row.gift);
+        EXPECT_EQ(!overlay->danmuBtn()->isHidden(), row.danmu);
+        EXPECT_EQ(!overlay->sourcequalityBtn()->isHidden(), row.quality);
+        EXPECT_EQ(!overlay->onLineLabel()->isHidden(), row.audience);
+        EXPECT_EQ(overlay->chatToolBar()->parentWidget() == overlay, row.chatBar);
+        EXPECT_EQ(!overlay->danmuView()->view()->isHidden(), row.barrage);
+        if (row.chatBar) {
+            EXPECT_EQ(overlay->chatToolBar()->btnLeft(), overlay->startBtn());
+            EXPECT_EQ(overlay->chatToolBar()->btnRight(), overlay->danmuBtn());
+        }
+    }
+    // With the toggle selected, landscape leaves the barrage stopped.
+    overlay->danmuBtn()->setSelected(true);
+    overlay->showLandscape();
+    EXPECT_TRUE(overlay->danmuView()->view()->isHidden());
+    overlay->danmuBtn()->setSelected(false);
+    overlay->showPortrait();
+}
+
+TEST(PlayStatusView, StatusTable) {
+    QVPlayStatusView status;
+    status.resize(315, 60);
+    struct Row {
+        int status;
+        bool visible;
+        const char *sub;
+        const char *large;
+        bool turning;
+        bool tappable;
+    };
+    int taps = 0;
+    for (const Row &row :
+         {Row{6, true, "", "直播已结束", false, false}, Row{0, true, "视频获取失败", "", false, true},
+          Row{1, true, "网络异常", "", false, true}, Row{2, true, "视频加载中...", "", true, false},
+          Row{3, true, "视频缓冲中...", "", true, false}, Row{4, false, nullptr, nullptr, false, false},
+          Row{5, false, nullptr, nullptr, false, false}, Row{7, false, nullptr, nullptr, false, false},
+          Row{99, false, nullptr, nullptr, false, false}}) {
+        SCOPED_TRACE(row.status);
+        status.showStatus(row.status, [&] { ++taps; });
+        EXPECT_EQ(!status.isHidden(), row.visible);
+        if (row.sub) {
+            EXPECT_EQ(status.subStatusLabel()->text(), QString::fromUtf8(row.sub));
+        }
+        if (row.large) {
+            EXPECT_EQ(status.statusLabel()->text(), QString::fromUtf8(row.large));
+        }
+        EXPECT_EQ(status.isRotating(), row.turning);
+        const int before = taps;
+        status.statusBtn()->click();
+        EXPECT_EQ(taps - before, row.tappable ? 1 : 0);
+    }
+    status.showStatus(1);
+    status.showError({QStringLiteral("live"), 7, {}});
+    EXPECT_EQ(status.statusLabel()->text(), ZVError({QStringLiteral("live"), 7, {}}).localizedDescription());
+    EXPECT_FALSE(status.statusLabel()->text().isEmpty());
+    const int before = taps;
+    status.statusBtn()->click();
+    EXPECT_EQ(taps, before);
+}
+
+TEST(QualityPicker, RowArithmetic) {
+    struct Row {
+        int n;
+        qreal width;
+        qreal caption;
+        QList<qreal> buttons;
+    };
+    const QSizeF landscape(568, 320);
+    for (const Row &row : {Row{3, 568, 106, {195, 284, 373}}, Row{1, 568, 195, {284}},
+                           Row{8, 568, 0, {74, 148, 222, 296, 370, 444, 518, 592}}, Row{0, 568, 239.5, {}}}) {
+        SCOPED_TRACE(row.n);
+        const SourcequalityRowLayout layout = sourcequalityRowLayout(row.n, row.width, landscape);
+        EXPECT_EQ(layout.caption, QRectF(row.caption, 145, 74, 30));
+        ASSERT_EQ(layout.buttons.size(), row.buttons.size());
+        for (qsizetype i = 0; i < row.buttons.size(); ++i)
+            EXPECT_EQ(layout.buttons[i], QRectF(row.buttons[i], 145, 74, 30));
+    }
+}
+
+TEST_F(PatternTest, PickerReportsAndSelects) {
+    SourcequalityView *picker = view->controlView()->sourequalityView();
+    const QVariantList qualities{QVariantMap{{"title", "高清"}}, QVariantMap{{"title", "超清"}}};
+    picker->setQualities(qualities);
+    std::optional<std::optional<QVariantMap>> reported;
+    picker->showWithCurrentQuality(QStringLiteral("超清"), [&](const auto &q) { reported = q; });
+    EXPECT_FALSE(picker->qualityBtnContainer()[0]->isSelected());
+    EXPECT_TRUE(picker->qualityBtnContainer()[1]->isSelected());
+    EXPECT_EQ(picker->parentWidget(), window);
+    picker->qualityBtnContainer()[1]->click();
+    ASSERT_TRUE(reported && *reported);
+    EXPECT_EQ((*reported)->value("title").toString(), QStringLiteral("超清"));
+    EXPECT_EQ(picker->parentWidget(), nullptr);
+
+    reported.reset();
+    picker->showWithCurrentQuality(QStringLiteral("蓝光"), [&](const auto &q) { reported = q; });
+    for (ui::Button *b : picker->qualityBtnContainer())
+        EXPECT_FALSE(b->isSelected());
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(reported);
+    EXPECT_FALSE(*reported);
+}
+
+TEST_F(PatternTest, QualitySwitchFailureKeepsThePreviousTitle) {
+    answerAddresses();
+    view->dataManager()->setAnchorRoomModel(anchor);
+    bool prepared = false;
+    view->dataManager()->initStreamInfoWithCompletion([&](const auto &) { prepared = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prepared; }, 3000));
+    const QString before = view->dataManager()->qualityTag();
+    view->dataManager()->removeAllCachedStreams();
+    answerError(121001);
+    int back = 0;
+    view->goBackBlock = [&] { ++back; };
+    playIn({320, 180});
+    view->switchToQuality(QStringLiteral("超清"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return DelayedCalls::pendingCount(view, "backButtonAction") == 1; }, 3000));
+    EXPECT_EQ(view->dataManager()->qualityTag(), before);
+    clock.advance(2.0);
+    EXPECT_EQ(back, 1);
+}
+
+TEST_F(PatternTest, EmptyQualityListOpensNothing) {
+    playIn({320, 180});
+    view->fullScreenAction();
+    ASSERT_EQ(view->currentScreenPattern(), 2);
+    view->dataManager()->resetStatus();
+    view->sourcequalityActioin();
+    EXPECT_EQ(view->controlView()->sourequalityView()->parentWidget(), nullptr);
+}
+
+TEST(BarrageFeed, Descriptors) {
+    QVPlayerControlView overlay;
+    long r = 0;
+    overlay.setRandomSource([&] { return r; });
+    auto rich = [](const QString &content, const QString &item, const QString &colour) {
+        auto m = std::make_shared<RCRichMessage>();
+        m->setContent(content);
+        m->setItemID(item);
+        auto extra = std::make_shared<RichMessageExtra>();
+        extra->setTextColor(colour);
+        m->setMessageExtra(extra);
+        return m;
+    };
+    struct Row {
+        const char *what;
+        std::shared_ptr<RCMessageContent> line;
+        bool made;
+        QColor colour;
+    };
+    const QList<Row> rows = {
+        {"plain", rich("666", "199", "ff0000"), true, QColor(255, 0, 0)},
+        {"hash", rich("666", "100", "#00ff00"), true, QColor(0, 255, 0)},
+        {"0x", rich("666", "100", "0x0000ff"), true, QColor(0, 0, 255)},
+        {"no digits", rich("666", "100", "zz"), true, QColor(Qt::white)},
+        {"no colour", rich("666", "100", QString()), true, QColor(Qt::white)},
+        {"blank", rich(" \n ", "100", "ff0000"), false, {}},
+        {"empty", rich(QString(), "100", "ff0000"), false, {}},
+        {"im text", RCTextMessage::messageWithContent("hi"), true, QColor(Qt::white)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto d = overlay.walkTextSpriteDescriptorWithDirection(1, row.line.get(), 0);
+        ASSERT_EQ(d.has_value(), row.made);
+        if (!d)
+            continue;
+        EXPECT_EQ(d->spriteName(), QStringLiteral("BarrageWalkTextSprite"));
+        EXPECT_EQ(d->params().value("textColor").value<QColor>(), row.colour);
+        EXPECT_EQ(d->params().value("direction").toInt(), 1);
+        EXPECT_FALSE(d->params().contains("delay"));
+    }
+    const auto gift =
+        overlay.walkTextSpriteDescriptorWithDirection(1, rich("送出火箭", "1001", "").get(), 0.5);
+    ASSERT_TRUE(gift);
+    const auto text = gift->params().value("attributedText").value<BarrageAttributedText>();
+    ASSERT_EQ(text.runs().size(), 2);
+    EXPECT_EQ(text.runs()[1].bounds, QRectF(0, -6, 30, 24));
+    EXPECT_DOUBLE_EQ(gift->params().value("delay").toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(gift->params().value("speed").toDouble(), 50);
+    r = 2147483647;
+    EXPECT_DOUBLE_EQ(overlay.walkTextSpriteDescriptorWithDirection(1, rich("a", "100", "").get(), 0)
+                         ->params()
+                         .value("speed")
+                         .toDouble(),
+                     150);
+    EXPECT_FLOAT_EQ(QVPlayerControlView::barrageDelay(5), 0.5f);
+    EXPECT_EQ(double(QVPlayerControlView::barrageDelay(3)), double(3.0f * 0.1f));
+}
+
+TEST(BarrageFeed, FloodWaitsAtMostThreeHundredLines) {
+    QVPlayerControlView overlay;
+    overlay.resize(667, 375);
+    overlay.startDanmu();
+    for (int i = 0; i < 400; ++i)
+        overlay.autoSendBarrage(RCTextMessage::messageWithContent(QStringLiteral("line %1").arg(i)));
+    ASSERT_NE(overlay.danmuView()->dispatcher(), nullptr);
+    auto fed = [&] {
+        return overlay.danmuView()->dispatcher()->waitingSprites().size() +
+               overlay.danmuView()->spritesNumberWithName();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fed() >= 300; }, 2000));
+    QTest::qWait(50);
+    EXPECT_EQ(fed(), 300);
+}
+
+TEST(DebugStatistics, OneLabelOneTimerAndNoQuery) {
+    QVPlayerControlView overlay;
+    overlay.showPlayerDebugInfo();
+    QPointer<ui::Label> label = overlay.debugLabel();
+    overlay.showPlayerDebugInfo();
+    EXPECT_EQ(overlay.debugLabel(), label);
+    EXPECT_TRUE(overlay.isStatTimerRunning());
+    overlay.showPortrait();
+    EXPECT_EQ(overlay.debugLabel(), nullptr);
+    EXPECT_FALSE(overlay.isStatTimerRunning());
+    EXPECT_EQ(QVPlayerControlView::addressForDisplay(
+                  QUrl("http://u:p@127.0.0.1:8080/stream/1/259.flv?token=secret#x")),
+              QStringLiteral("http://127.0.0.1/stream/1/259.flv"));
+}

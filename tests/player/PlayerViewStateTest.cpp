@@ -1,0 +1,310 @@
+#include "PlayerViewFixture.h"
+
+#include "app/settings/ZVSettingsStore.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Notifications.h"
+#include "player/QVBrightnessView.h"
+#include "player/QVPlayStatusView.h"
+
+namespace N = MediaPlayerNotification;
+
+namespace {
+
+QVariantMap finish(int reason, std::optional<int> error = std::nullopt) {
+    QVariantMap info{{N::FinishReasonKey, reason}};
+    if (error)
+        info.insert(N::ErrorKey, *error);
+    return info;
+}
+
+} // namespace
+
+TEST_F(PlayerViewTest, LibraryNotificationsGiveTheStateTable) {
+    struct Row {
+        const char *what;
+        int from;
+        QString name;
+        std::function<void(FakePlayer &)> setUp;
+        QVariantMap info;
+        int expected;
+    };
+    const QList<Row> rows = {
+        {"prepared", 2, N::IsPreparedToPlayDidChange, {}, {}, 4},
+        {"playback stopped",
+         4,
+         N::PlaybackStateDidChange,
+         [](FakePlayer &p) { p.playback = MediaPlaybackState::Stopped; },
+         {},
+         5},
+        {"playback playing",
+         3,
+         N::PlaybackStateDidChange,
+         [](FakePlayer &p) { p.playback = MediaPlaybackState::Playing; },
+         {},
+         4},
+        {"playback paused",
+         3,
+         N::PlaybackStateDidChange,
+         [](FakePlayer &p) { p.playback = MediaPlaybackState::Paused; },
+         {},
+         3},
+        {"stalled", 4, N::LoadStateDidChange, [](FakePlayer &p) { p.load = MediaLoadState::Stalled; }, {}, 3},
+        {"playable, never empty",
+         3,
+         N::LoadStateDidChange,
+         [](FakePlayer &p) { p.load = MediaLoadState::Playable; },
+         {},
+         3},
+        {"playable after empty",
+         3,
+         N::LoadStateDidChange,
+         [](FakePlayer &p) {
+             p.load = MediaLoadState::Playable;
+             p.buffering = 1;
+         },
+         {},
+         4},
+        {"stalled and playable in one",
+         2,
+         N::LoadStateDidChange,
+         [](FakePlayer &p) {
+             p.load = MediaLoadState::Stalled | MediaLoadState::PlaythroughOK;
+             p.buffering = 2;
+         },
+         {},
+         4},
+        {"finished, ended", 4, N::PlaybackDidFinish, {}, finish(0), 5},
+        {"finished, user exited", 4, N::PlaybackDidFinish, {}, finish(2), 5},
+        {"finished, other error", 4, N::PlaybackDidFinish, {}, finish(1, -5), 0},
+        {"finished, error without code", 4, N::PlaybackDidFinish, {}, finish(1), 4},
+        {"finished, no reason", 4, N::PlaybackDidFinish, {}, {}, 4},
+        {"finished, name not resolved", 4, N::PlaybackDidFinish, {}, finish(1, -10002), 4},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        FakePlayer *player = play();
+        ASSERT_NE(player, nullptr);
+        view->setState(row.from);
+        if (row.setUp)
+            row.setUp(*player);
+        player->post(row.name, row.info);
+        EXPECT_EQ(view->state(), row.expected);
+        view->resetPlayer();
+    }
+}
+
+TEST_F(PlayerViewTest, OnlyTheCurrentPlayerIsHeard) {
+    FakePlayer *first = play();
+    QObject stranger;
+    NotificationCenter::defaultCenter().post(N::PlaybackDidFinish, &stranger, finish(0));
+    EXPECT_EQ(view->state(), 2);
+    // A second address without a reset: the first player is stopped and no longer heard.
+    QPointer<QObject> firstSender = &first->sender;
+    FakePlayer *second = play(QUrl(QStringLiteral("http://127.0.0.1:9/live/261.flv")));
+    ASSERT_NE(first, second);
+    second->post(N::IsPreparedToPlayDidChange);
+    EXPECT_EQ(view->state(), 4);
+    EXPECT_TRUE(firstSender.isNull()); // the old player is gone with its notifications
+}
+
+TEST_F(PlayerViewTest, PreparedHonoursTheUserPauseAndSizeChoosesThePattern) {
+    FakePlayer *player = play();
+    view->startAction(); // deselects play: paused by the user
+    EXPECT_TRUE(view->isPauseByUser());
+    player->post(N::IsPreparedToPlayDidChange);
+    EXPECT_EQ(view->state(), 7);
+    EXPECT_FALSE(player->playing);
+
+    for (auto [size, pattern] : {std::pair{QSize(320, 180), 2}, {QSize(180, 320), 3}, {QSize(200, 200), 3}}) {
+        player->size = size;
+        player->post(N::NaturalSizeAvailable);
+        EXPECT_EQ(view->preferedFullScreenPattern(), pattern);
+        EXPECT_EQ(QVBrightnessView::sharedBrightnesView()->preferedFullScreenPattern(), pattern);
+    }
+}
+
+TEST_F(PlayerViewTest, ConnectionFailureRecoversWithOneFetchAtATime) {
+    answerAddresses(QStringLiteral("http://127.0.0.1:9/again"));
+    FakePlayer *player = play();
+    {
+        // The probe reports no network: a connection failure is the network's.
+        ScopedNetworkStatus offline(NetworkStatus::NotReachable);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() == 0; }, 2000));
+        player->post(N::PlaybackDidFinish, finish(1, -1004));
+        EXPECT_EQ(view->state(), 1);
+        EXPECT_EQ(addressRequests(), 0);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() != 0; }, 2000));
+    player->post(N::PlaybackDidFinish, finish(1, -1004));
+    player->post(N::PlaybackDidFinish, finish(1, -1004));
+    EXPECT_TRUE(view->isRequestServiceLivingStatus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isRequestServiceLivingStatus(); }, 5000));
+    EXPECT_EQ(addressRequests(), 1);
+    ASSERT_EQ(player->reloads.size(), 1);
+    EXPECT_EQ(player->reloads.first().path(), QStringLiteral("/again/259.flv"));
+    EXPECT_EQ(view->state(), 2);
+}
+
+TEST_F(PlayerViewTest, RepliesOfAnEndedVisitChangeNothing) {
+    answerAddresses(QStringLiteral("http://127.0.0.1:9/stale"));
+    service.answerAll(
+        {.body =
+             QJsonDocument(
+                 QJsonObject{{"error", 0},
+                             {"msg", ""},
+                             {"data", QJsonObject{{"q_list", QJsonArray{"高清"}},
+                                                  {"video",
+                                                   QJsonObject{{"高清", "http://127.0.0.1:9/stale/259.flv"}}},
+                                                  {"expire", 1800}}}})
+                 .toJson(),
+         .delayMs = 300});
+    FakePlayer *player = play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() != 0; }, 2000));
+    player->post(N::PlaybackDidFinish, finish(1, -1004)); // recovery fetch under way
+    view->setState(0);
+    view->controlView()->activity()->statusBtn()->click(); // a retry fetch as well
+    view->resetPlayer();
+    EXPECT_FALSE(view->isRequestServiceLivingStatus());
+    FakePlayer *next = play(QUrl(QStringLiteral("http://127.0.0.1:9/next/259.flv")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return addressRequests() >= 1; }, 3000));
+    QTest::qWait(700);
+    EXPECT_TRUE(next->reloads.isEmpty());
+    EXPECT_EQ(view->videoURL().path(), QStringLiteral("/next/259.flv"));
+    EXPECT_EQ(view->state(), 2);
+}
+
+TEST_F(PlayerViewTest, RetryAndFetchFailures) {
+    struct Row {
+        const char *what;
+        int errorCode; // 0: addresses answered
+        int state;
+        bool goesBack;
+    };
+    for (const Row &row : QList<Row>{{"address", 0, 2, false},
+                                     {"ended", 121000, 6, false},
+                                     {"no such room", 121002, 0, true},
+                                     {"closed", 121001, 0, true},
+                                     {"other", 500, 0, false}}) {
+        SCOPED_TRACE(row.what);
+        if (row.errorCode)
+            answerError(row.errorCode);
+        else
+            answerAddresses(QStringLiteral("http://127.0.0.1:9/retry"));
+        FakePlayer *player = play();
+        int backs = 0;
+        view->goBackBlock = [&] { ++backs; };
+        view->setState(0);
+        const int before = addressRequests();
+        view->controlView()->activity()->statusBtn()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return addressRequests() == before + 1; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->state() != 0 || !view->videoURL().isValid(); }, 3000));
+        EXPECT_EQ(view->state(), row.state);
+        if (!row.errorCode) {
+            EXPECT_EQ(player->reloads.value(0).path(), QStringLiteral("/retry/259.flv"));
+        } else {
+            EXPECT_TRUE(view->videoURL().isEmpty());
+            EXPECT_FALSE(view->controlView()->activity()->statusBtn()->isEnabled());
+        }
+        clock.advance(2.0);
+        EXPECT_EQ(backs, row.goesBack ? 1 : 0);
+        view->goBackBlock = {};
+        view->resetPlayer();
+        view->dataManager()->removeAllCachedStreams();
+    }
+}
+
+TEST_F(PlayerViewTest, CellularPromptHoldsTheStreamUntilAccepted) {
+    ReachabilityMonitor::sharedMonitor().startMonitoring();
+    ScopedNetworkStatus cellular(NetworkStatus::ViaCellular);
+    ZVSettingsStore::sharedInstance().setIsTipNoWIFI(true);
+    FakePlayer *player = play();
+    EXPECT_EQ(view->state(), 7);
+    EXPECT_EQ(player->prepares, 0);
+    EXPECT_TRUE(view->isWWANShowingAlert());
+    QList<ui::AlertBase *> alerts = ui::AlertBase::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->tag(), 103);
+    alerts.first()->clickButtonAtIndex(alerts.first()->cancelButtonIndex());
+    clock.advance(1);
+    EXPECT_EQ(view->state(), 7);
+    EXPECT_TRUE(view->isPauseByUser());
+    EXPECT_FALSE(view->isWWANShowingAlert());
+
+    // The probe turning to cellular asks again; accepting plays, and nothing asks again.
+    view->resetPlayer();
+    player = play();
+    alerts = ui::AlertBase::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    alerts.first()->clickButtonAtIndex(1);
+    clock.advance(1);
+    EXPECT_EQ(view->state(), 2);
+    EXPECT_EQ(player->prepares, 1);
+    EXPECT_EQ(player->reloads.size(), 1);
+    EXPECT_TRUE(view->isWWANShowAlert());
+    view->resetPlayer();
+    player = play();
+    EXPECT_TRUE(ui::AlertBase::visibleAlerts().isEmpty());
+    EXPECT_EQ(view->state(), 2);
+    ReachabilityMonitor::sharedMonitor().stopMonitoring();
+}
+
+TEST_F(PlayerViewTest, GiftsAreRefusedMoreThanTwentySecondsAfterTheEnd) {
+    play();
+    EXPECT_FALSE(view->isPlayerManmadeForbidSendGift());
+    view->showError({QStringLiteral("live"),
+                     121000,
+                     {{ZVError::kLocalizedDescriptionKey, QStringLiteral("主播休息了")}}});
+    EXPECT_EQ(view->state(), 6);
+    EXPECT_EQ(view->controlView()->activity()->statusLabel()->text(), QStringLiteral("主播休息了"));
+    clock.advance(20);
+    EXPECT_FALSE(view->isPlayerManmadeForbidSendGift());
+    clock.advance(1);
+    EXPECT_TRUE(view->isPlayerManmadeForbidSendGift());
+    view->setState(4);
+    EXPECT_FALSE(view->isPlayerManmadeForbidSendGift());
+}
+
+TEST_F(PlayerViewTest, ActivityAudioRouteAndReset) {
+    FakePlayer *player = play();
+    ZVSettingsStore::sharedInstance().setIsBackGroundPlay(false);
+    NotificationCenter::defaultCenter().post(ui::kApplicationWillResignActiveNotification);
+    EXPECT_FALSE(player->playing);
+    NotificationCenter::defaultCenter().post(ui::kApplicationDidBecomeActiveNotification);
+    EXPECT_TRUE(player->playing);
+    EXPECT_EQ(player->reloads.size(), 1);
+    ZVSettingsStore::sharedInstance().setIsBackGroundPlay(true);
+    NotificationCenter::defaultCenter().post(ui::kApplicationWillResignActiveNotification);
+    EXPECT_TRUE(player->playing);
+
+    view->startAction(); // paused by the user; headphones pulled out play anyway
+    EXPECT_FALSE(player->playing);
+    NotificationCenter::defaultCenter().post(QVMediaModule::kRouteChangeNotification, nullptr,
+                                             {{QVMediaModule::kRouteChangeReasonKey, 2}});
+    EXPECT_TRUE(player->playing);
+
+    view->deleyGoBack();
+    view->resetPlayer();
+    EXPECT_EQ(view->player(), nullptr);
+    EXPECT_EQ(view->state(), 5);
+    EXPECT_EQ(DelayedCalls::pendingCount(view), 0);
+    EXPECT_FALSE(QVBrightnessView::sharedBrightnesView()->isUrlsValid());
+    EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(N::PlaybackDidFinish), 0);
+}
+
+TEST_F(PlayerViewTest, NoAddressKeepsThePlayerAndDropsTheObservers) {
+    FakePlayer *player = play();
+    view->setVideoURL(QUrl());
+    EXPECT_EQ(view->player(), player);
+    EXPECT_TRUE(QVBrightnessView::sharedBrightnesView()->isUrlsValid());
+    player->post(N::IsPreparedToPlayDidChange);
+    EXPECT_EQ(view->state(), 2);
+}
+
+TEST_F(PlayerViewTest, AudienceCountFormat) {
+    for (auto [count, text] :
+         {std::pair{qint64(0), "0"}, {9999, "9999"}, {10000, "1.0万"}, {12345, "1.2万"}, {99999, "10.0万"}}) {
+        EXPECT_EQ(QVPlayerView::audienceText(count), QString::fromUtf8(text));
+    }
+}
