@@ -46,6 +46,7 @@ ZVWebView::ZVWebView(QWidget *parent) : QWidget(parent) {
                                                             m_profile->cookieStore()->deleteAllCookies();
                                                     });
     m_page = new ZVWebPage(m_profile, this);
+    m_interceptor->guardRedirectsOf(m_page);
     m_bridge = new ZVWebBridge(this);
     m_bridge->installOn(m_page);
     m_view = new QWebEngineView(this);
