@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/IndexPath.h"
 #include "platform/ui/View.h"
 
 #include <QPointer>
@@ -13,14 +14,6 @@ class QScrollArea;
 namespace ui {
 
 class Label;
-
-struct IndexPath {
-    int section = 0;
-    int row = 0;
-    friend bool operator==(const IndexPath &a, const IndexPath &b) {
-        return a.section == b.section && a.row == b.row;
-    }
-};
 
 // One row of a grouped table: a white strip with a title on the left, a detail text on the right, an
 // optional accessory (a disclosure arrow or any widget, a switch say) at the right edge. Screens may

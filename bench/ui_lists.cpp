@@ -1,0 +1,320 @@
+// Costs of the reusing grid and list on the phone screen (375 x 667 points, offscreen):
+//   open      a grid of 1,000 room cells (picture and two labels, two columns): build, load, paint
+//   scroll    one 12-point scroll step and the repaint it causes, down the whole grid
+//   append    20 rooms added at the end of the 1,000 (the cells on screen stay)
+//   chat      a line added to a 171-line chat list and the list scrolled to it, repainted; the same
+//             with the static table (which makes every row again), runs alternated from the same start
+//   reloads   100 reloads of the 1,000 rooms: cell widgets and resident memory before and after
+// Each figure is the thread's CPU time (a shared machine's wall time also counts other processes),
+// with the wall time beside it. Options: --runs N (default 200 for the per-step figures).
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/FlowLayout.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TableView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace {
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double wallMs() {
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count()) /
+           1e6;
+}
+
+struct Samples {
+    std::vector<double> cpu, wall;
+    void time(const std::function<void()> &fn) {
+        const double c = threadCpuMs(), w = wallMs();
+        fn();
+        cpu.push_back(threadCpuMs() - c);
+        wall.push_back(wallMs() - w);
+    }
+    static double pct(std::vector<double> v, double p) {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+    }
+    void print(const char *name, const char *goal) const {
+        std::printf(
+            "%-34s runs %4zu  cpu p50 %7.3f p95 %7.3f max %7.3f ms  wall p50 %7.3f p95 %7.3f ms  (%s)\n",
+            name, cpu.size(), pct(cpu, 0.5), pct(cpu, 0.95), pct(cpu, 1.0), pct(wall, 0.5), pct(wall, 0.95),
+            goal);
+    }
+};
+
+long residentKb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+}
+
+QPixmap cover(int i) {
+    static std::vector<QPixmap> covers;
+    if (covers.empty()) {
+        for (int k = 0; k < 6; ++k) {
+            QPixmap pm(320, 180);
+            pm.fill(QColor::fromHsv(k * 60, 160, 200));
+            covers.push_back(pm);
+        }
+    }
+    return covers[size_t(i) % covers.size()];
+}
+
+class RoomCell : public ui::CollectionViewCell {
+public:
+    RoomCell() {
+        picture = new ui::ImageView(contentView());
+        picture->setContentMode(ui::ContentMode::AspectFill);
+        title = new ui::Label(contentView());
+        title->setPixelFont(13);
+        detail = new ui::Label(contentView());
+        detail->setPixelFont(11);
+        contentView()->setBackgroundColor(Qt::white);
+    }
+    void setRoom(int i) {
+        picture->setImage(cover(i));
+        title->setText(QStringLiteral("直播间 %1 · 周末排位赛").arg(i + 1));
+        detail->setText(QStringLiteral("主播%1  %2 人在看").arg(i % 997).arg(i * 37 % 9000));
+    }
+    ui::ImageView *picture;
+    ui::Label *title, *detail;
+
+protected:
+    void layoutSubviews() override {
+        const qreal w = bounds().width();
+        ui::setFrame(picture, QRectF(0, 0, w, w * 9 / 16));
+        ui::setFrame(title, QRectF(6, w * 9 / 16 + 3, w - 12, 16));
+        ui::setFrame(detail, QRectF(6, w * 9 / 16 + 19, w - 12, 14));
+    }
+};
+
+class Grid : public ui::CollectionViewDataSource {
+public:
+    int count = 1000;
+    int collectionViewNumberOfItemsInSection(ui::CollectionView *, int) override { return count; }
+    ui::CollectionViewCell *collectionViewCellForItemAtIndexPath(ui::CollectionView *cv,
+                                                                 const ui::IndexPath &p) override {
+        auto *cell = static_cast<RoomCell *>(cv->dequeueReusableCellWithReuseIdentifier("Room", p));
+        cell->setRoom(p.item());
+        return cell;
+    }
+};
+
+ui::CollectionView *openGrid(QWidget *screen, Grid *grid) {
+    auto *layout = new ui::FlowLayout;
+    const qreal w = (375 - 30) * 0.5;
+    layout->setItemSize({w, w * 0.0625 * 9 + 34});
+    layout->setSectionInset({10, 10, 10, 10});
+    auto *cv = new ui::CollectionView(QRectF(0, 0, 375, 667), layout, screen);
+    cv->registerClass<RoomCell>(QStringLiteral("Room"));
+    cv->setDataSource(grid);
+    cv->reloadData();
+    cv->show();
+    screen->repaint();
+    return cv;
+}
+
+QString chatLine(int i) {
+    static const char *const lines[] = {"来了来了", "主播这波操作太秀了！！",
+                                        "这局能赢吗？感觉对面的打野一直在反我们的野区，要小心一点", "666",
+                                        "刚下班就赶过来看直播，今天打到几点呀？"};
+    return QStringLiteral("观众%1：%2").arg(i).arg(QString::fromUtf8(lines[i % 5]));
+}
+
+class ChatCell : public ui::CollectionViewCell {
+public:
+    ChatCell() : label(new ui::Label(contentView())) {
+        label->setNumberOfLines(0);
+        label->setPixelFont(14);
+    }
+    QSizeF sizeThatFits(const QSizeF &size) const override {
+        return {size.width(), label->sizeThatFits(QSizeF(size.width() - 20, 0)).height() + 8};
+    }
+    ui::Label *label;
+
+protected:
+    void layoutSubviews() override { ui::setFrame(label, bounds().adjusted(10, 4, -10, -4)); }
+};
+
+class Chat : public ui::ListViewDataSource {
+public:
+    std::vector<QString> lines;
+    int listViewNumberOfRowsInSection(ui::ListView *, int) override { return int(lines.size()); }
+    ui::CollectionViewCell *listViewCellForRowAtIndexPath(ui::ListView *l, const ui::IndexPath &p) override {
+        auto *cell = static_cast<ChatCell *>(l->dequeueReusableCellWithIdentifier("Chat", p));
+        cell->label->setText(lines[size_t(p.row)]);
+        return cell;
+    }
+};
+
+// The static table as the room's chat used it: every row a cell of its own, made again on reload.
+struct TableChat {
+    ui::TableView *table;
+    std::vector<QString> lines;
+    explicit TableChat(QWidget *screen) : table(new ui::TableView(screen)) {
+        ui::setFrame(table, QRectF(0, 0, 375, 667));
+        table->numberOfSections = [] { return 1; };
+        table->numberOfRowsInSection = [this](int) { return int(lines.size()); };
+        table->heightForHeaderInSection = [](int) { return 0.0; };
+        table->cellForRowAtIndexPath = [this](const ui::IndexPath &p) {
+            auto *cell = new ui::TableViewCell;
+            cell->textLabel()->setText(lines[size_t(p.row)]);
+            cell->textLabel()->setNumberOfLines(0);
+            cell->setRowHeight(cell->textLabel()->sizeThatFits(QSizeF(345, 0)).height() + 8);
+            return cell;
+        };
+        table->show();
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int runs = 200;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--runs")
+            runs = std::max(5, QByteArray(argv[i + 1]).toInt());
+
+    QWidget screen;
+    screen.resize(375, 667);
+    screen.show();
+    Grid grid;
+    // Warm up fonts, pictures and the first widgets once; every measured run starts from the same state.
+    delete openGrid(&screen, &grid);
+
+    Samples open;
+    for (int r = 0; r < std::max(20, runs / 10); ++r) {
+        ui::CollectionView *cv = nullptr;
+        open.time([&] { cv = openGrid(&screen, &grid); });
+        delete cv;
+    }
+
+    ui::CollectionView *cv = openGrid(&screen, &grid);
+    Samples scroll;
+    int mostWidgets = 0, mostRows = 0;
+    for (qreal y = 0; y <= cv->maximumContentOffset().y() && int(scroll.cpu.size()) < runs * 10; y += 12) {
+        scroll.time([&] {
+            cv->setContentOffset({0, y});
+            screen.repaint();
+        });
+        mostWidgets = std::max(mostWidgets, cv->cellWidgetCount());
+        std::set<qreal> rows;
+        for (ui::CollectionViewCell *cell : cv->visibleCells())
+            rows.insert(ui::frame(cell).y());
+        mostRows = std::max(mostRows, int(rows.size()));
+    }
+    const int visibleRows = int(std::ceil(667 / 141.0)) + 1; // rows a 667-point window can touch
+
+    Samples append;
+    for (int r = 0; r < std::max(20, runs / 10); ++r) {
+        grid.count = 1000;
+        cv->reloadData();
+        cv->setContentOffset({0, 30000});
+        std::vector<ui::IndexPath> added;
+        for (int i = 1000; i < 1020; ++i)
+            added.push_back(ui::IndexPath::forItem(i, 0));
+        grid.count = 1020;
+        append.time([&] { cv->insertItemsAtIndexPaths(added); });
+    }
+
+    grid.count = 1000;
+    cv->reloadData();
+    cv->setContentOffset({0, 20000});
+    const int widgetsBefore = cv->cellWidgetCount();
+    const long rssBefore = residentKb();
+    for (int i = 0; i < 100; ++i)
+        cv->reloadData();
+    const long rssAfter100 = residentKb();
+    for (int i = 0; i < 100; ++i)
+        cv->reloadData();
+    const long rssAfter200 = residentKb();
+    const int widgetsAfter = cv->cellWidgetCount();
+    delete cv;
+
+    // The chat list at 171 lines: the reusing list against the static table, alternated.
+    Chat chat;
+    auto *list = new ui::ListView(QRectF(0, 0, 375, 667), &screen);
+    list->registerClass<ChatCell>(QStringLiteral("Chat"));
+    list->setDataSource(&chat);
+    list->show();
+    TableChat table(&screen);
+    Samples listAppend, listAppendAnimated, tableAppend;
+    const int chatRuns = std::max(20, runs / 4);
+    for (int r = 0; r < chatRuns; ++r) {
+        chat.lines.clear();
+        table.lines.clear();
+        for (int i = 0; i < 170; ++i) {
+            chat.lines.push_back(chatLine(i));
+            table.lines.push_back(chatLine(i));
+        }
+        list->reloadData();
+        list->scrollToBottom(false);
+        table.table->reloadData();
+        list->raise();
+        screen.repaint();
+        chat.lines.push_back(chatLine(170 + r));
+        listAppend.time([&] {
+            list->insertRowsAtIndexPaths({ui::IndexPath::forRow(170, 0)});
+            list->scrollToBottom(false);
+            screen.repaint();
+        });
+        chat.lines.push_back(chatLine(171 + r));
+        listAppendAnimated.time([&] {
+            list->insertRowsAtIndexPaths({ui::IndexPath::forRow(171, 0)});
+            list->scrollToBottom(true);
+        });
+        list->stopScrolling();
+        table.table->raise();
+        table.lines.push_back(chatLine(170 + r));
+        tableAppend.time([&] {
+            table.table->reloadData();
+            screen.repaint();
+        });
+    }
+
+    std::printf("bench_ui_lists: 375 x 667 offscreen, Qt %s\n", qVersion());
+    open.print("grid open (1,000 rooms, painted)", "goal <= 5 ms");
+    scroll.print("grid 12-point scroll + repaint", "goal p50 <= 3, p95 <= 8 ms");
+    std::printf("%-34s most %d cell widgets, %d rows of cells; a 667-point window touches %d rows (goal <= "
+                "(rows + 2) x 2 = %d)\n",
+                "grid cell widgets", mostWidgets, mostRows, visibleRows, (visibleRows + 2) * 2);
+    append.print("grid append 20 at the end", "goal <= 2 ms");
+    listAppend.print("chat list append + scroll + paint", "goal p95 <= 1 ms");
+    listAppendAnimated.print("chat list append + animated scroll", "goal p95 <= 1 ms; frames follow");
+    tableAppend.print("static table append + paint", "the table makes every row again");
+    std::printf("%-34s cell widgets %d -> %d; resident %ld kB -> %ld kB (100) -> %ld kB (200)\n",
+                "grid 100 reloads", widgetsBefore, widgetsAfter, rssBefore, rssAfter100, rssAfter200);
+    QProcess uptime;
+    uptime.start(QStringLiteral("uptime"));
+    uptime.waitForFinished(2000);
+    std::printf("uptime: %s", uptime.readAllStandardOutput().constData());
+    return 0;
+}
