@@ -27,7 +27,8 @@ public:
 
 protected:
     void loadView() override {
-        auto *root = new ui::View;
+        // Made at the screen's size, so that the page's content follows later sizes.
+        auto *root = new ui::View(QRectF(QPointF(), ui::Screen::portraitSize()));
         root->setBackgroundColor(Qt::white);
         QWidget *content = m_page.make(root);
         ui::addSubview(root, content);

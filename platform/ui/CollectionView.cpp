@@ -8,7 +8,27 @@
 
 namespace ui {
 
-CollectionReusableView::CollectionReusableView(QWidget *parent) : View(parent) {}
+namespace {
+
+// The size a cell or header being made will have, so that its constructor lays out (and sets the
+// autoresizing of its subviews) against its real size, as a view made with its frame does.
+QSizeF &sizeForNewViews() {
+    static QSizeF size(0, 0);
+    return size;
+}
+
+struct NewViewSize {
+    QSizeF previous;
+    explicit NewViewSize(const QSizeF &size) : previous(sizeForNewViews()) { sizeForNewViews() = size; }
+    ~NewViewSize() { sizeForNewViews() = previous; }
+    NewViewSize(const NewViewSize &) = delete;
+    NewViewSize &operator=(const NewViewSize &) = delete;
+};
+
+} // namespace
+
+CollectionReusableView::CollectionReusableView(QWidget *parent)
+    : View(QRectF(QPointF(), sizeForNewViews()), parent) {}
 
 CollectionViewCell::CollectionViewCell(QWidget *parent)
     : CollectionReusableView(parent), m_contentView(new View(this)) {
@@ -70,6 +90,7 @@ CollectionViewCell *CollectionView::dequeueReusableCellWithReuseIdentifier(const
         cell->prepareForReuse();
         return cell;
     }
+    NewViewSize size(expectedSize(ElementKind::Cell, path));
     CollectionViewCell *cell = id.isEmpty() ? nullptr : (*factory)();
     if (!cell)
         cell = new CollectionViewCell;
@@ -94,6 +115,7 @@ CollectionReusableView *CollectionView::dequeueReusableSupplementaryViewOfKind(E
         return view;
     }
     CollectionReusableView *view = nullptr;
+    NewViewSize size(expectedSize(kind, path));
     auto factory = m_supplementaryFactories.constFind(key);
     if (factory != m_supplementaryFactories.constEnd() && *factory)
         view = (*factory)();
@@ -107,6 +129,16 @@ CollectionReusableView *CollectionView::dequeueReusableSupplementaryViewOfKind(E
     view->hide();
     view->setParent(contentView());
     return view;
+}
+
+QSizeF CollectionView::expectedSize(ElementKind kind, const IndexPath &path) const {
+    const QSizeF fallback(std::max<qreal>(0, bounds().width()), 44);
+    if (!m_layout)
+        return fallback;
+    const std::optional<LayoutAttributes> a =
+        kind == ElementKind::Cell ? m_layout->layoutAttributesForItemAtIndexPath(path)
+                                  : m_layout->layoutAttributesForSupplementaryElement(kind, path.section);
+    return a ? a->frame.size() : fallback;
 }
 
 int CollectionView::numberOfItemsInSection(int section) const {

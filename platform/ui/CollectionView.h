@@ -38,8 +38,9 @@ private:
 };
 
 // One item of a collection view. Subclass it, lay your subviews into contentView() (it fills the
-// cell), register the subclass under an identifier and dequeue it in the data source. Override
-// setSelected/setHighlighted to show those states.
+// cell), register the subclass under an identifier and dequeue it in the data source. A new cell has
+// the size of the item it is made for while its constructor runs, so subviews placed there with
+// autoresizing masks follow later sizes. Override setSelected/setHighlighted to show those states.
 class CollectionViewCell : public CollectionReusableView {
     Q_OBJECT
 public:
@@ -235,6 +236,7 @@ private:
     CollectionViewCell *makeCell(const IndexPath &path);
     CollectionReusableView *makeSupplementary(const LayoutAttributes &a);
     bool isKnownItem(const IndexPath &path) const;
+    QSizeF expectedSize(ElementKind kind, const IndexPath &path) const;
     CollectionViewCell *visibleCellAt(const QPointF &contentPos) const;
 
     std::unique_ptr<CollectionViewLayout> m_layout;

@@ -100,11 +100,16 @@ protected:
 private:
     bool press(QWidget *w, QMouseEvent *me) {
         if (m_active) {
-            // The same press on its way up to the parents, a second button, or a double click.
-            if (!m_target && !m_claimed && !m_stopper)
-                reset();
-            else
+            // The same press on its way up to the parents, a second button or a double click...
+            const bool samePress =
+                me->timestamp() == m_pressTimestamp && me->globalPosition() == m_pressGlobal && m_target;
+            if (samePress || me->type() != QEvent::MouseButtonPress || me->button() != Qt::LeftButton)
                 return m_claimed || m_stopper;
+            // ...or a new press after a release that never came here: the old one ends.
+            if (m_claimed)
+                finishClaimed(m_lastGlobal);
+            else
+                reset();
         }
         if (me->button() != Qt::LeftButton || me->type() != QEvent::MouseButtonPress)
             return false;
@@ -118,7 +123,8 @@ private:
             return false;
         m_active = true;
         m_target = w;
-        m_pressGlobal = me->globalPosition();
+        m_pressGlobal = m_lastGlobal = me->globalPosition();
+        m_pressTimestamp = me->timestamp();
         m_pressNs = Clock::monotonicNs();
         for (const auto &sv : m_chain) {
             sv->m_tracking = true;
@@ -140,7 +146,8 @@ private:
                 finishClaimed(me->globalPosition());
                 return true;
             }
-            m_claimed->moveDrag(me->globalPosition());
+            m_lastGlobal = me->globalPosition();
+            m_claimed->moveDrag(m_lastGlobal);
             return true;
         }
         if (!m_target) {
@@ -234,7 +241,8 @@ private:
     bool m_active = false, m_stopper = false, m_beyondSlop = false, m_sendingCancel = false;
     QPointer<QWidget> m_target;
     QPointer<ScrollView> m_claimed;
-    QPointF m_pressGlobal;
+    QPointF m_pressGlobal, m_lastGlobal;
+    quint64 m_pressTimestamp = 0;
     qint64 m_pressNs = 0;
     std::vector<QPointer<ScrollView>> m_chain; // innermost first
     std::vector<QPointer<ScrollView>> m_stopped;
