@@ -125,6 +125,18 @@ public:
     }
 };
 
+// Paints the whole screen as the window system would ask: every visible widget, into a kept image.
+void paint(QWidget *screen) {
+    static QImage target(375, 667, QImage::Format_ARGB32_Premultiplied);
+    screen->render(&target);
+}
+
+// The event loop's turn between two steps of a running program (posted layouts, deferred deletes).
+void idle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 ui::CollectionView *openGrid(QWidget *screen, Grid *grid) {
     auto *layout = new ui::FlowLayout;
     const qreal w = (375 - 30) * 0.5;
@@ -135,7 +147,7 @@ ui::CollectionView *openGrid(QWidget *screen, Grid *grid) {
     cv->setDataSource(grid);
     cv->reloadData();
     cv->show();
-    screen->repaint();
+    paint(screen);
     return cv;
 }
 
@@ -215,6 +227,7 @@ int main(int argc, char **argv) {
         ui::CollectionView *cv = nullptr;
         open.time([&] { cv = openGrid(&screen, &grid); });
         delete cv;
+        idle();
     }
 
     ui::CollectionView *cv = openGrid(&screen, &grid);
@@ -223,8 +236,9 @@ int main(int argc, char **argv) {
     for (qreal y = 0; y <= cv->maximumContentOffset().y() && int(scroll.cpu.size()) < runs * 10; y += 12) {
         scroll.time([&] {
             cv->setContentOffset({0, y});
-            screen.repaint();
+            paint(&screen);
         });
+        idle();
         mostWidgets = std::max(mostWidgets, cv->cellWidgetCount());
         std::set<qreal> rows;
         for (ui::CollectionViewCell *cell : cv->visibleCells())
@@ -243,18 +257,27 @@ int main(int argc, char **argv) {
             added.push_back(ui::IndexPath::forItem(i, 0));
         grid.count = 1020;
         append.time([&] { cv->insertItemsAtIndexPaths(added); });
+        idle();
     }
 
     grid.count = 1000;
     cv->reloadData();
     cv->setContentOffset({0, 20000});
+    for (int i = 0; i < 20; ++i) { // the first reloads settle the allocator
+        cv->reloadData();
+        idle();
+    }
     const int widgetsBefore = cv->cellWidgetCount();
     const long rssBefore = residentKb();
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         cv->reloadData();
+        idle();
+    }
     const long rssAfter100 = residentKb();
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         cv->reloadData();
+        idle();
+    }
     const long rssAfter200 = residentKb();
     const int widgetsAfter = cv->cellWidgetCount();
     delete cv;
@@ -279,25 +302,29 @@ int main(int argc, char **argv) {
         list->scrollToBottom(false);
         table.table->reloadData();
         list->raise();
-        screen.repaint();
+        paint(&screen);
+        idle();
         chat.lines.push_back(chatLine(170 + r));
         listAppend.time([&] {
             list->insertRowsAtIndexPaths({ui::IndexPath::forRow(170, 0)});
             list->scrollToBottom(false);
-            screen.repaint();
+            paint(&screen);
         });
+        idle();
         chat.lines.push_back(chatLine(171 + r));
         listAppendAnimated.time([&] {
             list->insertRowsAtIndexPaths({ui::IndexPath::forRow(171, 0)});
             list->scrollToBottom(true);
         });
         list->stopScrolling();
+        idle();
         table.table->raise();
         table.lines.push_back(chatLine(170 + r));
         tableAppend.time([&] {
             table.table->reloadData();
-            screen.repaint();
+            paint(&screen);
         });
+        idle();
     }
 
     std::printf("bench_ui_lists: 375 x 667 offscreen, Qt %s\n", qVersion());
