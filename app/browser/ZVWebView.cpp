@@ -73,6 +73,7 @@ ZVWebView::ZVWebView(QWidget *parent) : QWidget(parent) {
     m_interceptor = new ZVWebRequestInterceptor(this);
     m_page = new ZVWebPage(m_profile, this);
     m_page->setUrlRequestInterceptor(m_interceptor);
+    m_interceptor->guardRedirectsOf(m_page);
     m_bridge = new ZVWebBridge(this);
     m_bridge->installOn(m_page);
     m_view = new QWebEngineView(this);

@@ -85,6 +85,8 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket) {
 void TestHttpServer::reply(QTcpSocket *socket, const Response &response) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
     out += "Content-Type: " + response.contentType + "\r\n";
+    if (!response.location.isEmpty())
+        out += "Location: " + response.location + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
     out += response.body;
     socket->write(out);

@@ -32,6 +32,7 @@ public:
         int delayMs = 0;     // answer this much later
         bool hangUp = false; // close the connection without answering
         bool neverAnswer = false;
+        QByteArray location; // sent as the Location header when set (redirects)
     };
     using Handler = std::function<Response(const Request &)>;
 
