@@ -2,10 +2,59 @@
 
 #include "platform/foundation/FileUtil.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+bool isUnder(const QString &key, const QString &group) {
+    return key == group ||
+           (key.size() > group.size() && key.startsWith(group) && key.at(group.size()) == u'/');
+}
+
+QVariantMap readFile(const QString &path) {
+    QVariantMap values;
+    if (!QFileInfo::exists(path))
+        return values;
+    // Reading takes no lock; a file replaced while we read is either the old or the new one.
+    const QSettings settings(path, QSettings::IniFormat);
+    for (const QString &key : settings.allKeys())
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+// Writes the values in QSettings' INI form to a fresh file beside `path`, then renames it over
+// `path`. The fresh file has a name of its own, so its lock is never one another process left.
+bool writeFile(const QString &path, const QVariantMap &values) {
+    FileUtil::ensurePrivateDir(QFileInfo(path).absolutePath());
+    QByteArray tmpl = QFile::encodeName(path) + FileUtil::kTemporarySuffix + "XXXXXX";
+    const int fd = ::mkstemp(tmpl.data()); // mode 0600 from the start
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    const QString tmp = QFile::decodeName(tmpl);
+    bool ok = false;
+    {
+        QSettings out(tmp, QSettings::IniFormat);
+        out.setFallbacksEnabled(false);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            out.setValue(it.key(), it.value());
+        out.sync();
+        ok = out.status() == QSettings::NoError;
+    }
+    ok = ok && FileUtil::makeOwnerOnly(tmp) &&
+         ::rename(tmpl.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok)
+        QFile::remove(tmp);
+    return ok;
+}
+
+} // namespace
 
 DefaultsStore &DefaultsStore::standard() {
     static DefaultsStore *store = new DefaultsStore(defaultFilePath());
@@ -23,21 +72,21 @@ DefaultsStore::DefaultsStore(const QString &filePath) {
 
 DefaultsStore::~DefaultsStore() {
     QMutexLocker lock(&m_mutex);
-    if (m_settings)
-        m_settings->sync();
+    writeChanges();
 }
 
 void DefaultsStore::open(const QString &filePath) {
     m_path = filePath;
+    m_changed.clear();
+    m_removed.clear();
     FileUtil::ensurePrivateDir(QFileInfo(filePath).absolutePath());
-    m_settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
-    m_settings->setFallbacksEnabled(false);
+    FileUtil::removeStaleTemporaries(filePath);
+    m_values = readFile(filePath);
 }
 
 void DefaultsStore::setFilePath(const QString &filePath) {
     QMutexLocker lock(&m_mutex);
-    if (m_settings)
-        m_settings->sync();
+    writeChanges();
     open(filePath);
 }
 
@@ -48,27 +97,30 @@ QString DefaultsStore::filePath() const {
 
 bool DefaultsStore::contains(const QString &key) const {
     QMutexLocker lock(&m_mutex);
-    return m_settings->contains(key);
+    return m_values.contains(key);
 }
 
 QVariant DefaultsStore::value(const QString &key, const QVariant &fallback) const {
     QMutexLocker lock(&m_mutex);
-    return m_settings->value(key, fallback);
+    return m_values.value(key, fallback);
 }
 
 void DefaultsStore::setValue(const QString &key, const QVariant &value) {
     QMutexLocker lock(&m_mutex);
-    m_settings->setValue(key, value);
+    m_values.insert(key, value);
+    m_changed.insert(key, value);
 }
 
 void DefaultsStore::remove(const QString &key) {
     QMutexLocker lock(&m_mutex);
-    m_settings->remove(key);
+    for (QVariantMap *map : {&m_values, &m_changed})
+        map->removeIf([&](const auto &it) { return isUnder(it.key(), key); });
+    m_removed.insert(key);
 }
 
 QStringList DefaultsStore::keys() const {
     QMutexLocker lock(&m_mutex);
-    return m_settings->allKeys();
+    return m_values.keys();
 }
 
 bool DefaultsStore::boolValue(const QString &key, bool fallback) const {
@@ -103,7 +155,21 @@ QByteArray DefaultsStore::dataValue(const QString &key) const {
 
 bool DefaultsStore::sync() {
     QMutexLocker lock(&m_mutex);
-    m_settings->sync();
-    FileUtil::makeOwnerOnly(m_path);
-    return m_settings->status() == QSettings::NoError;
+    return writeChanges();
+}
+
+bool DefaultsStore::writeChanges() {
+    if (m_changed.isEmpty() && m_removed.isEmpty())
+        return true;
+    QVariantMap merged = readFile(m_path);
+    for (const QString &group : std::as_const(m_removed))
+        merged.removeIf([&](const auto &it) { return isUnder(it.key(), group); });
+    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
+        merged.insert(it.key(), it.value());
+    if (!writeFile(m_path, merged))
+        return false; // the changes stay pending for the next sync
+    m_values = merged;
+    m_changed.clear();
+    m_removed.clear();
+    return true;
 }

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-#include <memory>
-
-class QSettings;
+#include <QVariantMap>
 
 // The program's defaults store: typed key/value settings in an INI file readable only by
 // its owner (mode 0600). Safe to use from any thread. Writes reach the disk on sync().
+//
+// The values live in memory; sync() merges the changes into what is on disk and writes a
+// new file that replaces the old one at once. No lock file is taken, so a lock left behind
+// by a killed process never holds the caller up, and a kill at any moment leaves the old
+// file or the new one.
 class DefaultsStore {
 public:
     static DefaultsStore &standard();
@@ -26,6 +29,7 @@ public:
     bool contains(const QString &key) const;
     QVariant value(const QString &key, const QVariant &fallback = {}) const;
     void setValue(const QString &key, const QVariant &value);
+    // Removes the key and the keys under it ("key/...").
     void remove(const QString &key);
     QStringList keys() const;
 
@@ -35,12 +39,18 @@ public:
     QString stringValue(const QString &key, const QString &fallback = {}) const;
     QByteArray dataValue(const QString &key) const;
 
+    // Writes the changes made since the last sync; answers whether the file was written.
     bool sync();
 
 private:
     void open(const QString &filePath);
+    bool writeChanges();
 
     mutable QMutex m_mutex;
-    std::unique_ptr<QSettings> m_settings;
     QString m_path;
+    QVariantMap m_values;
+    // Changes not yet on disk: merged into the file as it is then, so keys another process
+    // wrote meanwhile survive.
+    QVariantMap m_changed;
+    QSet<QString> m_removed;
 };

@@ -1,9 +1,10 @@
 #include "platform/foundation/FileUtil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,7 +12,9 @@
 
 namespace {
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-}
+// A write keeps its temporary file for milliseconds; one this old was left by a killed process.
+constexpr qint64 kStaleTemporaryAge_s = 10;
+} // namespace
 
 bool FileUtil::ensurePrivateDir(const QString &path) {
     if (path.isEmpty())
@@ -36,7 +39,7 @@ bool FileUtil::writeFileAtomically(const QString &path, const QByteArray &bytes)
     // A unique temporary name created with mode 0600 from the start: the secret is never
     // readable by others, not even for a moment.
     const QByteArray target = QFile::encodeName(path);
-    QByteArray tmpl = target + ".tmp-XXXXXX";
+    QByteArray tmpl = target + kTemporarySuffix + "XXXXXX";
     const int fd = ::mkstemp(tmpl.data()); // mkstemp creates the file with mode 0600
     if (fd < 0)
         return false;
@@ -57,4 +60,21 @@ bool FileUtil::writeFileAtomically(const QString &path, const QByteArray &bytes)
         return false;
     }
     return true;
+}
+
+int FileUtil::removeStaleTemporaries(const QString &path) {
+    const QFileInfo target(path);
+    const QString name = QRegularExpression::escape(target.fileName());
+    static const QString pattern = QStringLiteral("^%1(%2.+|\\.[A-Za-z0-9]{6})$");
+    const QRegularExpression temporary(
+        pattern.arg(name, QRegularExpression::escape(QLatin1String(kTemporarySuffix))));
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-kStaleTemporaryAge_s);
+    int removed = 0;
+    const QFileInfoList entries = target.dir().entryInfoList({target.fileName() + QStringLiteral(".*")},
+                                                             QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries)
+        if (temporary.match(entry.fileName()).hasMatch() && entry.lastModified().toUTC() < staleBefore &&
+            QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    return removed;
 }

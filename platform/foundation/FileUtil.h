@@ -4,6 +4,9 @@
 #include <QString>
 
 namespace FileUtil {
+// What temporary files beside a file are called: "<name>.tmp-XXXXXX".
+inline constexpr char kTemporarySuffix[] = ".tmp-";
+
 // Creates the folder (and parents) readable only by its owner when it does not exist yet.
 bool ensurePrivateDir(const QString &path);
 // Sets the file's mode to 0600 when it exists.
@@ -11,4 +14,8 @@ bool makeOwnerOnly(const QString &path);
 // Writes the bytes to a temporary file beside `path`, mode 0600, then renames it into place:
 // a crash leaves the old file or the new one, never a half-written one.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes);
+// Removes the temporary files a killed writer left beside `path` ("<name>.tmp-*", and the
+// "<name>.XXXXXX" ones of Qt's safe writes) once they are older than any live write takes;
+// answers how many went.
+int removeStaleTemporaries(const QString &path);
 } // namespace FileUtil

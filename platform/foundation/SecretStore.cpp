@@ -34,6 +34,8 @@ QString SecretStore::filePath() const {
 
 void SecretStore::load() {
     m_values.clear();
+    // A write killed half way leaves a copy of the secrets behind; it must not stay for ever.
+    FileUtil::removeStaleTemporaries(m_path);
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return;

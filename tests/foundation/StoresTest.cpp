@@ -5,9 +5,16 @@
 #include "platform/foundation/SecretStore.h"
 #include "platform/foundation/SerialQueue.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +43,129 @@ TEST(DefaultsStore, TypedReadsFallBackForAbsentKeysAndPersistOwnerOnly) {
     EXPECT_FALSE(reopened.boolValue("kBool", true));
     EXPECT_EQ(reopened.integerValue("kInt"), qint64(9007199254740993));
     EXPECT_EQ(reopened.stringValue("kText"), QStringLiteral("直播"));
+
+    // Another store on the same file (another process) keeps the keys it did not change.
+    reopened.setValue("kOther", 7);
+    reopened.remove("kBool");
+    ASSERT_TRUE(reopened.sync());
+    store.setValue("kText", QStringLiteral("回放"));
+    ASSERT_TRUE(store.sync());
+    DefaultsStore third(store.filePath());
+    EXPECT_EQ(third.integerValue("kOther"), 7);
+    EXPECT_FALSE(third.contains("kBool"));
+    EXPECT_EQ(third.stringValue("kText"), QStringLiteral("回放"));
+}
+
+// A lock file left by a process killed between creating and writing it (empty), or one from
+// another machine, used to hold every save up until the lock's stale time (30 s).
+TEST(DefaultsStore, ALockLeftBehindNeverHoldsASaveUp) {
+    const QString path = DefaultsStore::defaultFilePath();
+    const QString lockPath = path + QStringLiteral(".lock");
+    struct Case {
+        const char *name;
+        QByteArray lockContent; // null: a live lock taken by this process
+    };
+    for (const Case &c :
+         {Case{"empty", QByteArray("")}, Case{"foreign", QByteArray("4242\nzorv\nanother-host\n")},
+          Case{"live", QByteArray()}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lockPath);
+        std::unique_ptr<QLockFile> live;
+        if (c.lockContent.isNull()) {
+            live = std::make_unique<QLockFile>(lockPath);
+            ASSERT_TRUE(live->tryLock(0));
+        } else {
+            QFile lock(lockPath);
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write(c.lockContent);
+        }
+        DefaultsStore store(path);
+        store.setValue("kCase", QString::fromLatin1(c.name));
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(store.sync());
+        const qint64 elapsed_ms = clock.elapsed();
+        std::printf("sync with the %s lock file: %lld ms\n", c.name, static_cast<long long>(elapsed_ms));
+        EXPECT_LT(elapsed_ms, 10000) << "the save waited for the lock";
+        EXPECT_EQ(DefaultsStore(path).stringValue("kCase"), QString::fromLatin1(c.name));
+    }
+}
+
+TEST(Stores, TemporaryFilesAKilledWriteLeftGoAtStart) {
+    const QString dir = QFileInfo(DefaultsStore::defaultFilePath()).absolutePath();
+    QDir().mkpath(dir);
+    const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const auto make = [&](const QString &name, bool stale) {
+        QFile f(dir + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"token\":\"c2VjcmV0\"}");
+        f.flush(); // before the time is set: a later write would move it
+        if (stale)
+            ASSERT_TRUE(f.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    };
+    const QStringList stale{"secrets.json.tmp-a1B2c3", "defaults.ini.tmp-Zz9yY8",
+                            "defaults.ini.tmp-Zz9yY8.lock", "defaults.ini.Ab12Cd"};
+    const QStringList kept{"secrets.json.tmp-young1", "defaults.ini.lock", "defaults.ini.bak",
+                           "other.tmp-a1B2c3", "secrets.json"};
+    for (const QString &name : stale)
+        make(name, true);
+    for (const QString &name : kept)
+        make(name, name != QLatin1String("secrets.json.tmp-young1"));
+
+    DefaultsStore store(dir + QStringLiteral("/defaults.ini"));
+    SecretStore secrets(dir + QStringLiteral("/secrets.json"));
+    for (const QString &name : stale)
+        EXPECT_FALSE(QFile::exists(dir + QLatin1Char('/') + name)) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFile::exists(dir + QLatin1Char('/') + name)) << name.toStdString();
+}
+
+// Run by the next test in a child process, which it kills at random moments.
+TEST(StoreWriter, DISABLED_WritesUntilKilled) {
+    const QString dir = qEnvironmentVariable("ZORV_STORE_WRITER_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    DefaultsStore store(dir + QStringLiteral("/defaults.ini"));
+    SecretStore secrets(dir + QStringLiteral("/secrets.json"));
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; clock.elapsed() < 20000; ++round) { // never outlives a parent that died
+        store.setValue("round", round);
+        store.setValue("payload", QByteArray(2048, char('a' + round % 26)));
+        store.sync();
+        secrets.setValue("token", QByteArray(512, char('a' + round % 26)));
+    }
+}
+
+TEST(Stores, AKillAtAnyMomentLeavesBothStoresReadable) {
+    const QString dir = zorvtest::homePath() + QStringLiteral("/killed");
+    QDir().mkpath(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZORV_STORE_WRITER_DIR", dir);
+    int roundsWithData = 0;
+    for (int round = 0; round < 12; ++round) {
+        QProcess writer;
+        writer.setProcessEnvironment(env);
+        writer.start(
+            QCoreApplication::applicationFilePath(),
+            {"--gtest_also_run_disabled_tests", "--gtest_filter=StoreWriter.DISABLED_WritesUntilKilled"});
+        ASSERT_TRUE(writer.waitForStarted());
+        QTest::qWaitFor([&] { return QFile::exists(dir + "/secrets.json"); }, 10000);
+        QTest::qWait(int(QRandomGenerator::global()->bounded(5, 120)));
+        writer.kill(); // SIGKILL
+        writer.waitForFinished();
+
+        DefaultsStore store(dir + QStringLiteral("/defaults.ini"));
+        SecretStore secrets(dir + QStringLiteral("/secrets.json"));
+        if (!store.contains("round"))
+            continue;
+        ++roundsWithData;
+        const QByteArray payload = store.dataValue("payload");
+        EXPECT_EQ(payload, QByteArray(2048, char('a' + store.integerValue("round") % 26)));
+        const QByteArray token = secrets.value("token");
+        EXPECT_EQ(token.size(), 512);
+        EXPECT_EQ(token, QByteArray(512, token.isEmpty() ? 0 : token.front()));
+    }
+    EXPECT_GT(roundsWithData, 0);
 }
 
 TEST(SecretStore, WritesAtomicallyOwnerOnlyAndSurvivesADamagedFile) {
