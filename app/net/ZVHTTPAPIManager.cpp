@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 
 const QString ZVHTTPAPIManager::kTransportErrorDomain = QStringLiteral("ZVURLErrorDomain");
 
@@ -254,41 +256,119 @@ ZVHTTPAPIManager::postFormDataWithPath(const QString &path, const QVariantMap &p
     return start(reply, std::move(success), std::move(failure));
 }
 
+// What a reply has brought so far, and why it was cut short, if it was.
+struct ZVHTTPAPIManager::ReplyState {
+    QByteArray body;
+    qint64 failure = 0; // a transport error code
+};
+
+namespace {
+// The network layer buffers at most this much of a reply the main thread has not read yet.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+// Bodies up to this size decode on the main thread (well under a millisecond); larger ones on
+// a worker, so a large reply never holds the screen up.
+constexpr qsizetype kDecodeOnMainMaxBytes = 64 * 1024;
+
+struct Decoded {
+    std::shared_ptr<ZVAPIResult> result;
+    std::optional<ZVError> error;
+};
+
+Decoded decodeBody(const QByteArray &body, int status) {
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || doc.isNull())
+        return {nullptr,
+                transportError(
+                    ZVHTTPAPIManager::TransportErrorCannotDecode,
+                    QStringLiteral("The data couldn’t be read because it isn’t in the correct format."),
+                    status)};
+    return {std::make_shared<ZVAPIResult>(ZVHTTPAPIManager::droppingNulls(
+                doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()))),
+            std::nullopt};
+}
+} // namespace
+
 ZVRequestOperation ZVHTTPAPIManager::start(QNetworkReply *reply, ZVAPISuccessBlock success,
                                            ZVAPIFailureBlock failure) {
+    auto state = std::make_shared<ReplyState>();
+    const auto cutShort = [reply, state](qint64 code) {
+        if (state->failure || reply->isFinished())
+            return;
+        state->failure = code;
+        state->body.clear();
+        reply->abort(); // finishes the reply at once
+    };
+    // The body is read as it comes, so neither the network layer nor this buffer ever holds
+    // more than the limit, and a reply that says up front it is larger stops before its body.
+    reply->setReadBufferSize(kReadBufferBytes);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, cutShort] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > kMaxReplyBytes)
+            cutShort(TransportErrorTooLarge);
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [reply, state, cutShort] {
+        if (state->failure)
+            return;
+        state->body += reply->readAll();
+        if (state->body.size() > kMaxReplyBytes)
+            cutShort(TransportErrorTooLarge);
+    });
+    // The transfer time-out only notices silence; a reply that drips a byte now and then is
+    // ended here.
+    QTimer::singleShot(m_deadlineMs, reply, [cutShort] { cutShort(TransportErrorTimedOut); });
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, success = std::move(success), failure = std::move(failure)] {
+            [this, reply, state, success = std::move(success), failure = std::move(failure)] {
                 reply->deleteLater();
-                handleResultData(reply, success, failure);
+                handleResultData(reply, *state, success, failure);
             });
     return reply;
 }
 
-void ZVHTTPAPIManager::handleResultData(QNetworkReply *reply, const ZVAPISuccessBlock &success,
-                                        const ZVAPIFailureBlock &failure) {
-    std::shared_ptr<ZVAPIResult> result;
-    std::optional<ZVError> netError;
+void ZVHTTPAPIManager::handleResultData(QNetworkReply *reply, ReplyState &state,
+                                        const ZVAPISuccessBlock &success, const ZVAPIFailureBlock &failure) {
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
-    if (status != 0 && (status < 200 || status > 299)) {
+    QByteArray body;
+    if (!state.failure && reply->error() == QNetworkReply::NoError) {
+        body = std::move(state.body);
+        body += reply->readAll();
+        if (body.size() > kMaxReplyBytes)
+            state.failure = TransportErrorTooLarge;
+    }
+    std::optional<ZVError> netError;
+    if (state.failure == TransportErrorTooLarge)
+        netError = transportError(
+            TransportErrorTooLarge,
+            QStringLiteral("The reply is larger than %1 MiB.").arg(kMaxReplyBytes >> 20), status);
+    else if (state.failure == TransportErrorTimedOut)
+        netError = transportError(TransportErrorTimedOut, QStringLiteral("The request timed out."));
+    else if (status != 0 && (status < 200 || status > 299))
         netError =
             transportError(TransportErrorBadStatus, QStringLiteral("Request failed: %1").arg(status), status);
-    } else if (reply->error() != QNetworkReply::NoError) {
+    else if (reply->error() != QNetworkReply::NoError)
         netError = transportError(transportCode(reply->error()), reply->errorString());
-    } else {
-        QJsonParseError parseError{};
-        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
-        if (parseError.error != QJsonParseError::NoError || doc.isNull()) {
-            netError = transportError(
-                TransportErrorCannotDecode,
-                QStringLiteral("The data couldn’t be read because it isn’t in the correct format."), status);
-        } else {
-            result = std::make_shared<ZVAPIResult>(
-                droppingNulls(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array())));
-        }
+    if (netError)
+        return finish(nullptr, netError, success, failure);
+    if (body.size() <= kDecodeOnMainMaxBytes) {
+        const Decoded decoded = decodeBody(body, status);
+        return finish(decoded.result, decoded.error, success, failure);
     }
-    if (!result)
-        result = std::make_shared<ZVAPIResult>();
+    QThreadPool::globalInstance()->start([this, body = std::move(body), status, success, failure] {
+        Decoded decoded = decodeBody(body, status);
+        QMetaObject::invokeMethod(
+            this,
+            [decoded = std::move(decoded), success, failure] {
+                finish(decoded.result, decoded.error, success, failure);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ZVHTTPAPIManager::finish(const std::shared_ptr<ZVAPIResult> &decoded,
+                              const std::optional<ZVError> &netError, const ZVAPISuccessBlock &success,
+                              const ZVAPIFailureBlock &failure) {
+    const std::shared_ptr<ZVAPIResult> result = decoded ? decoded : std::make_shared<ZVAPIResult>();
     const ZVError error = netError ? *netError : result->error();
     ZVErrorHandler::handleAPIError(error);
     if (error.code != 0) {

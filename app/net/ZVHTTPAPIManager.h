@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QHttpMultiPart;
 class QNetworkRequest;
@@ -56,7 +57,11 @@ public:
         TransportErrorConnectionLost = -1005,
         TransportErrorBadStatus = -1011,
         TransportErrorCannotDecode = -1016,
+        TransportErrorTooLarge = -1103,
     };
+    // No reply of the service's comes near this; a larger one fails with TransportErrorTooLarge
+    // as soon as it is known to be larger, and never takes more memory than this.
+    static constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;
 
     // Created on first use, on the main thread; never released.
     static ZVHTTPAPIManager &manager();
@@ -73,8 +78,13 @@ public:
     // The base address is fixed when the manager is made; tests aim it at their own server.
     void setBaseURLForTesting(const QUrl &url) { m_baseURL = url; }
     QNetworkAccessManager &networkAccessManager() { return m_network; }
+    // Longest silence of a reply before it fails with TransportErrorTimedOut.
     int timeoutMs() const { return m_timeoutMs; }
     void setTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
+    // Longest a whole request may take, however steadily its reply trickles in; then it fails
+    // with TransportErrorTimedOut too.
+    int deadlineMs() const { return m_deadlineMs; }
+    void setDeadlineMs(int deadlineMs) { m_deadlineMs = deadlineMs; }
 
     // `prefix` + "/" + the id as one percent-encoded path segment: an id from outside (a
     // launch address, a push) can never add segments or start a query. An id of only dots
@@ -97,12 +107,16 @@ private:
     void setCommonHttpHeader(QNetworkRequest &request) const;
     bool refuseBadPath(const QString &path, const ZVAPIFailureBlock &failure);
     ZVRequestOperation start(QNetworkReply *reply, ZVAPISuccessBlock success, ZVAPIFailureBlock failure);
-    void handleResultData(QNetworkReply *reply, const ZVAPISuccessBlock &success,
+    struct ReplyState;
+    void handleResultData(QNetworkReply *reply, ReplyState &state, const ZVAPISuccessBlock &success,
                           const ZVAPIFailureBlock &failure);
+    static void finish(const std::shared_ptr<ZVAPIResult> &decoded, const std::optional<ZVError> &netError,
+                       const ZVAPISuccessBlock &success, const ZVAPIFailureBlock &failure);
 
     QNetworkAccessManager m_network;
     QUrl m_baseURL;
     int m_timeoutMs = 30000;
+    int m_deadlineMs = 30000;
     // The body encoder of PUT and PATCH: form before the first POST of the process, JSON after.
     bool m_jsonEncoderInstalled = false;
 };
