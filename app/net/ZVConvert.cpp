@@ -6,7 +6,14 @@
 #include <limits>
 
 namespace {
-constexpr qint64 kNoInteger = std::numeric_limits<qint64>::min();
+// The value when the JSON number is an integer: every 64-bit integer, the smallest included,
+// reads back as itself.
+std::optional<qint64> exactInteger(const QJsonValue &value) {
+    const qint64 n = value.toInteger(0);
+    if (n != 0 || value.toInteger(1) == 0)
+        return n;
+    return std::nullopt;
+}
 
 bool isBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
@@ -127,8 +134,7 @@ bool leadingBool(const QString &text) {
 std::optional<qint64> jsonInteger(const QJsonValue &value, bool lenientText) {
     switch (value.type()) {
     case QJsonValue::Double: {
-        const qint64 n = value.toInteger(kNoInteger);
-        if (n != kNoInteger)
+        if (const auto n = exactInteger(value))
             return n;
         const double d = value.toDouble();
         if (std::isfinite(d) && std::fabs(d) < 9.2e18)
@@ -166,9 +172,8 @@ std::optional<QString> jsonNumberText(const QJsonValue &value) {
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     if (!value.isDouble())
         return std::nullopt;
-    const qint64 n = value.toInteger(kNoInteger);
-    if (n != kNoInteger)
-        return numberText(n);
+    if (const auto n = exactInteger(value))
+        return numberText(*n);
     return numberText(value.toDouble());
 }
 

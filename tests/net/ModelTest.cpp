@@ -1,8 +1,10 @@
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVAPIResult.h"
+#include "app/net/ZVConvert.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/net/ZVModel.h"
 #include "app/net/ZVPageViewModel.h"
+#include "app/session/UserViewModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 
 namespace {
 // A small record with every kind of field, mapped by the model base under other keys.
@@ -43,7 +46,7 @@ public:
 };
 ZV_RECORD_CLASS(OtherItem, &ZVModel::staticRecordClass(), zvField(&OtherItem::m_name, "name").mapped("title"))
 
-QJsonObject json(const char *text) {
+QJsonObject json(const QByteArray &text) {
     return QJsonDocument::fromJson(text).object();
 }
 } // namespace
@@ -83,6 +86,30 @@ TEST(ModelBase, ConversionTable) {
     auto r = ZVModel::modelFromDictionary<ProbeItem>(json(R"({"online": ""})"));
     EXPECT_FALSE(r->online().isNull());
     EXPECT_TRUE(r->online().isEmpty());
+}
+
+TEST(ModelBase, EverySixtyFourBitIntegerRoundTrips) {
+    // The smallest one used to be the number reader's "not a number" mark and read as 0.
+    class NextLaunch : public UserViewModel {};
+    for (const qint64 n : {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min() + 1,
+                           qint64(-1), qint64(0), std::numeric_limits<qint64>::max()}) {
+        SCOPED_TRACE(n);
+        const QByteArray text = QByteArray::number(n);
+        EXPECT_EQ(ZVConvert::jsonInteger(QJsonValue(n), false), n);
+        EXPECT_EQ(ZVConvert::jsonNumberText(QJsonValue(n)), QString::fromLatin1(text));
+        auto p = ZVModel::modelFromDictionary<ProbeItem>(json("{\"status\": " + text + "}"));
+        EXPECT_EQ(p->status(), n);
+        EXPECT_EQ(ZVModel::modelFromDictionary<ProbeItem>(p->dataDictionary())->status(), n);
+
+        // The stored user record reads it back after a restart.
+        UserViewModel::sharedInstance().resetForTesting();
+        UserViewModel::sharedInstance().setCurUserAll(ZVJSONMapper::modelWithJSON<UserAllItem>(
+            json("{\"user\": {\"id\": \"42\", \"coin\": " + text + "}, \"token\": {\"id\": \"T\"}}")));
+        NextLaunch launch;
+        ASSERT_TRUE(launch.curUserAll() && launch.curUserAll()->user());
+        EXPECT_EQ(launch.curUserAll()->user()->coin(), n);
+    }
+    UserViewModel::sharedInstance().resetForTesting();
 }
 
 TEST(ModelBase, WritesUnderMappingKeysAndRoundTrips) {
