@@ -57,6 +57,22 @@ void RCIMConnection::connectWithToken(const QUrl &url, const QString &token, con
     setState(State::Opening, ConnectionStatus_Connecting);
     m_client->armTimeout([generation](RCIMConnection *c) { c->onConnectTimeout(generation); });
     m_socket->open(url);
+    // The web socket answers the relay's pings by itself; a relay that pings and never reads
+    // would pile the answers up. Look at the backlog each time incoming data was handled: the
+    // transport socket is the web socket's child, which handles its data in a queued call;
+    // this queued call comes after it.
+    if (auto *transport = m_socket->findChild<QAbstractSocket *>())
+        connect(
+            transport, &QIODevice::readyRead, this, [this] { dropIfRelayStoppedReading(); },
+            Qt::QueuedConnection);
+}
+
+bool RCIMConnection::dropIfRelayStoppedReading() {
+    if (!m_socket || m_socket->bytesToWrite() <= rcim::kMaxUnsentBytes)
+        return false;
+    qInfo("chat relay stopped reading; dropping the connection");
+    onGone(m_generation); // as a lost connection: "network unavailable"
+    return true;
 }
 
 void RCIMConnection::onOpened(quint64 generation) {
@@ -128,7 +144,7 @@ void RCIMConnection::closeSocket(RCErrorCode pendingCallsGet) {
 }
 
 void RCIMConnection::sendFrame(const QJsonObject &frame) {
-    if (m_socket)
+    if (m_socket && !dropIfRelayStoppedReading())
         m_socket->sendBinaryMessage(QJsonDocument(frame).toJson(QJsonDocument::Compact));
 }
 

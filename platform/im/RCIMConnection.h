@@ -70,6 +70,7 @@ private:
     bool startCall(PendingCall call, QJsonObject frame);
     void closeSocket(RCErrorCode pendingCallsGet);
     void sendFrame(const QJsonObject &frame);
+    bool dropIfRelayStoppedReading();
     void setState(State state, RCConnectionStatus status);
 
     RCIMClient *m_client;

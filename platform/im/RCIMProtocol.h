@@ -21,6 +21,9 @@ inline constexpr const char *kOpMessage = "message";
 // Largest message body either end accepts; a whole frame may carry a little more around it.
 inline constexpr int kMaxBodyBytes = 64 * 1024;
 inline constexpr int kMaxFrameBytes = 256 * 1024;
+// Data the relay has not taken yet (our frames, the pongs to its pings) beyond this means it
+// stopped reading: the connection is dropped instead of the backlog growing.
+inline constexpr qint64 kMaxUnsentBytes = 4 * kMaxFrameBytes;
 
 } // namespace rcim
 

@@ -86,16 +86,16 @@ void GlobalRongManager::loginRongCloudWithToken(const QString &token, Completion
         token,
         [this, completion](const QString &userId) {
             qCDebug(lcRoom).noquote() << QStringLiteral("登录成功。当前登录的用户ID：%1").arg(userId);
-            // The login state belongs to the main thread: read it there.
-            DelayedCalls::onMain(this, [this] {
+            // The login state belongs to the main thread: read it there, name the current
+            // user, and only then complete, so the completion finds the user named.
+            DelayedCalls::onMain(this, [this, completion] {
                 UserViewModel &users = UserViewModel::sharedInstance();
-                if (!users.isLogin())
-                    return;
-                if (const auto record = users.curUserAll(); record && record->user())
-                    setRongCloudUser(*record->user());
+                if (users.isLogin())
+                    if (const auto record = users.curUserAll(); record && record->user())
+                        setRongCloudUser(*record->user());
+                if (completion)
+                    completion(std::nullopt);
             });
-            if (completion)
-                completion(std::nullopt);
         },
         [completion](RCErrorCode code) {
             qCDebug(lcRoom).noquote() << QStringLiteral("聊天连接失败，错误码：%1").arg(int(code));

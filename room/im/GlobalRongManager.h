@@ -31,7 +31,8 @@ public:
     static QString appKey();
 
     // POST "/live/chat/token" with "room_id", then connect. The completion runs once: on the
-    // main thread when the token call fails, on a chat client thread with the connect outcome.
+    // main thread when the token call fails or the connect succeeds (after the current user
+    // is named), on a chat client thread when the connect fails.
     void initRougCloudWithRoomID(const QString &roomId, Completion completion);
     // Starts the client, registers RCRichMessage and connects; the completion gets nothing,
     // the client's status code under "RongCloundError", or code 0 when the token was refused.

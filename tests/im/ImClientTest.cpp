@@ -5,7 +5,12 @@
 #include "platform/im/RCTextMessage.h"
 #include "sandbox/SandboxSessions.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QWebSocketServer>
 
 #include <atomic>
@@ -420,4 +425,105 @@ TEST(ImClient, TheTokenRouteSpeaksForTheCallerAndTheTestControlsReachTheRoom) {
     ASSERT_TRUE(rec.waitFor(before + 1));
     EXPECT_EQ(rec.whats().mid(before), QStringList{QStringLiteral("error:%1").arg(KICKED_FROM_CHATROOM)});
     client->setReceiveMessageDelegate(nullptr, nullptr);
+}
+
+namespace {
+
+// Resident memory of this process, in KiB (0 where /proc is missing).
+qint64 residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// A relay that accepts the connect, then sends pings as fast as the line takes them and never
+// reads another byte: every pong the client owes it stays unsent.
+class PingingRelay : public QObject {
+public:
+    PingingRelay() {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            peer = server.nextPendingConnection();
+            peer->setParent(this);
+            connect(peer, &QTcpSocket::readyRead, this, [this] { onRead(); });
+        });
+        flood.setInterval(0);
+        connect(&flood, &QTimer::timeout, this, [this] {
+            if (!peer || peer->state() != QAbstractSocket::ConnectedState || pings >= kMaxPings) {
+                flood.stop();
+                return;
+            }
+            if (peer->bytesToWrite() > 256 * 1024)
+                return; // the client reads our pings; only its answers back up
+            static const QByteArray burst = QByteArray("\x89\x00", 2).repeated(16384);
+            peer->write(burst);
+            pings += 16384;
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.serverPort())); }
+
+    static constexpr qint64 kMaxPings = 8'000'000;
+    qint64 pings = 0;
+
+private:
+    void onRead() {
+        buffer += peer->readAll();
+        if (!handshakeDone) {
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QByteArray request = buffer.left(end);
+            buffer.remove(0, end + 4);
+            QByteArray key;
+            for (const QByteArray &line : request.split('\n'))
+                if (line.toLower().startsWith("sec-websocket-key:"))
+                    key = line.mid(18).trimmed();
+            const QByteArray accept = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                                                               QCryptographicHash::Sha1)
+                                          .toBase64();
+            peer->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                        "Sec-WebSocket-Accept: " +
+                        accept + "\r\n\r\n");
+            handshakeDone = true;
+        }
+        if (buffer.isEmpty())
+            return; // the connect frame has not come yet
+        // The connect frame came: accept it, then stop reading for good.
+        const QByteArray connected = R"({"op":"connected","userId":"u1"})";
+        peer->write(QByteArray("\x82", 1) + char(connected.size()) + connected);
+        peer->disconnect(this);
+        peer->setReadBufferSize(1);
+        flood.start();
+    }
+
+    QTcpServer server;
+    QPointer<QTcpSocket> peer;
+    QByteArray buffer;
+    bool handshakeDone = false;
+    QTimer flood;
+};
+
+} // namespace
+
+TEST(ImClient, ARelayThatPingsAndNeverReadsIsDroppedBeforeItsPongsPileUp) {
+    PingingRelay relay;
+    Recorder rec;
+    RCIMClient client;
+    client.setConnectionStatusDelegate(&rec);
+    client.initWithAppKey(kAppKey);
+    client.setServerUrl(relay.url());
+    const qint64 before_kib = residentKiB();
+    client.connectWithToken("t", rec.connected(), rec.failed(), rec.tokenIncorrect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.whats().contains(QStringLiteral("success:u1")); }, 5000));
+    const QString lost = QStringLiteral("status:%1").arg(ConnectionStatus_NETWORK_UNAVAILABLE);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rec.whats().contains(lost); }, 60000))
+        << relay.pings << " pings and still connected";
+    std::printf("pinging relay: dropped after %lld pings; resident memory %lld -> %lld KiB\n",
+                static_cast<long long>(relay.pings), static_cast<long long>(before_kib),
+                static_cast<long long>(residentKiB()));
+    client.setConnectionStatusDelegate(nullptr);
 }

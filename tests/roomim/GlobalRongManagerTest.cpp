@@ -117,7 +117,7 @@ TEST_F(RongManagerTest, FetchesATokenStartsRegistersAndConnectsWithoutLoggingThe
     rong.initRougCloudWithRoomID(QStringLiteral("7"), outcome.completion());
     ASSERT_TRUE(outcome.wait());
     EXPECT_FALSE(outcome.error.has_value());
-    EXPECT_NE(outcome.thread, std::this_thread::get_id()); // the client's thread, as the room expects
+    EXPECT_EQ(outcome.thread, std::this_thread::get_id()); // after the main thread's look at the login
     EXPECT_EQ(client.appKey(), "q4zx9nd2vkw6p");
 
     // Nobody logged in: a visitor's chat id, and the client's current user stays as it made it.
@@ -164,14 +164,19 @@ TEST_F(RongManagerTest, ALoggedInUsersChatIdAndNameReachTheClient) {
     EXPECT_FALSE(client.currentUserInfo().has_value());
 
     const QString id = logInSampleUser(service.server);
-    Outcome outcome;
-    rong.initRougCloudWithRoomID(QStringLiteral("7"), outcome.completion());
-    ASSERT_TRUE(outcome.wait());
-    EXPECT_FALSE(outcome.error.has_value());
+    // The completion already finds the current user named.
+    std::optional<RCUserInfo> atCompletion;
+    std::atomic<bool> completed{false};
+    rong.initRougCloudWithRoomID(QStringLiteral("7"), [&](const std::optional<ZVError> &error) {
+        EXPECT_FALSE(error.has_value());
+        atCompletion = client.currentUserInfo();
+        completed = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed; }, 5000));
     EXPECT_EQ(rong.rongCloudUserID(), id);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return client.currentUserInfo()->name == QStringLiteral("小柚子"); }, 5000));
-    EXPECT_EQ(client.currentUserInfo()->userId, id);
+    ASSERT_TRUE(atCompletion.has_value());
+    EXPECT_EQ(atCompletion->name, QStringLiteral("小柚子"));
+    EXPECT_EQ(atCompletion->userId, id);
 
     // A later login (no room open) updates the record too.
     auto renamed = std::make_shared<UserItem>();
