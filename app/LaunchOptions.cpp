@@ -1,5 +1,7 @@
 #include "app/LaunchOptions.h"
 
+#include "app/router/SingleInstanceChannel.h"
+
 #include <QCommandLineParser>
 #include <QJsonDocument>
 
@@ -37,7 +39,16 @@ bool LaunchOptions::parse(const QStringList &arguments, QString *error) {
         }
         m_services = doc.object();
     }
-    m_launchAddresses = parser.positionalArguments();
+    m_launchAddresses.clear();
+    m_refusals.clear();
+    const QStringList addresses = parser.positionalArguments();
+    for (int i = 0; i < addresses.size(); ++i) {
+        const QString refusal = SingleInstanceChannel::refusalOf(addresses.at(i), i);
+        if (refusal.isNull())
+            m_launchAddresses << addresses.at(i);
+        else
+            m_refusals << refusal;
+    }
     return true;
 }
 

@@ -17,9 +17,13 @@ public:
     quint16 servicePort(const QString &name) const;
     // http://127.0.0.1:PORT of the stand-in service's HTTP API, or empty when none was given.
     QString sandboxBaseUrl() const;
+    // The launch addresses one start takes (SingleInstanceChannel's limits), and a sentence
+    // for each one it refused.
     QStringList launchAddresses() const { return m_launchAddresses; }
+    QStringList refusedLaunchAddresses() const { return m_refusals; }
 
 private:
     QJsonObject m_services;
     QStringList m_launchAddresses;
+    QStringList m_refusals;
 };

@@ -70,13 +70,19 @@ int main(int argc, char **argv) {
     }
     initAppResources();
 
+    // Addresses too long or too many are not handed on; say which, and let a second start's
+    // exit status tell that not everything went.
+    const QStringList refusals = LaunchOptions::current().refusedLaunchAddresses();
+    for (const QString &refusal : refusals)
+        std::fprintf(stderr, "zorv: %s\n", qPrintable(refusal));
+
     // One client per user and stand-in service: a second start hands its launch addresses to
     // the first. The desktop's scheme handler starts the client without --services, so the
     // first client also answers on the plain socket while no other does.
     const QJsonObject services = LaunchOptions::current().services();
     SingleInstanceChannel instance(SingleInstanceChannel::defaultSocketPath(services));
     if (instance.sendToRunningInstance(LaunchOptions::current().launchAddresses()))
-        return 0;
+        return refusals.isEmpty() ? 0 : 3;
     instance.listen();
     SingleInstanceChannel desktop(SingleInstanceChannel::defaultSocketPath());
     if (!services.isEmpty() && !desktop.isAnswering())

@@ -21,6 +21,22 @@ QString SingleInstanceChannel::defaultSocketPath(const QJsonObject &services) {
     return dir + QStringLiteral("/zorv-%1.sock").arg(tag);
 }
 
+QString SingleInstanceChannel::refusalOf(const QString &address, int index) {
+    const QByteArray line = address.toUtf8();
+    if (index >= kMaxAddressesPerConnection)
+        return QStringLiteral("more than %1 launch addresses; refused the %2th")
+            .arg(kMaxAddressesPerConnection)
+            .arg(index + 1);
+    if (line.size() > kMaxAddressBytes)
+        return QStringLiteral("launch address %1 is longer than %2 KB (%3 bytes); refused it")
+            .arg(index + 1)
+            .arg(kMaxAddressBytes / 1024)
+            .arg(line.size());
+    if (line.isEmpty() || line.contains('\n'))
+        return QStringLiteral("launch address %1 is not one line of text; refused it").arg(index + 1);
+    return {};
+}
+
 SingleInstanceChannel::SingleInstanceChannel(QString socketPath, QObject *parent)
     : QObject(parent), m_socketPath(std::move(socketPath)) {}
 
@@ -32,12 +48,9 @@ bool SingleInstanceChannel::sendToRunningInstance(const QStringList &addresses, 
     if (!socket.waitForConnected(timeoutMs))
         return false;
     QByteArray message;
-    for (const QString &address : addresses) {
-        const QByteArray line = address.toUtf8();
-        if (line.isEmpty() || line.size() > kMaxAddressBytes || line.contains('\n'))
-            continue;
-        message += line + '\n';
-    }
+    for (int i = 0; i < addresses.size(); ++i)
+        if (refusalOf(addresses.at(i), i).isNull())
+            message += addresses.at(i).toUtf8() + '\n';
     message += '\n'; // an empty line: come to the front
     socket.write(message);
     while (socket.bytesToWrite() > 0) {

@@ -20,6 +20,11 @@ public:
     static constexpr int kMaxAddressBytes = 8 * 1024;
     static constexpr int kMaxAddressesPerConnection = 16;
 
+    // Why the address at this place (from 0) of one start cannot be handed on: longer than
+    // kMaxAddressBytes, more than one line, or beyond the kMaxAddressesPerConnection-th. A
+    // null text when it can.
+    static QString refusalOf(const QString &address, int index);
+
     // <runtime dir>/zorv.sock, or the config folder when there is no runtime dir. Clients aimed
     // at different stand-in services (the JSON of their ports) are different instances.
     static QString defaultSocketPath(const QJsonObject &services = {});

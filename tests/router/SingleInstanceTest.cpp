@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -66,4 +69,43 @@ TEST(SingleInstance, ALeftoverSocketIsReplacedAndFloodsAreCut) {
     peer.write(flood);
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer.state() == QLocalSocket::UnconnectedState; }, 5000));
     EXPECT_EQ(addresses.size(), SingleInstanceChannel::kMaxAddressesPerConnection);
+}
+
+TEST(SingleInstance, ASecondStartSaysWhatItRefusedAndExitsNonZero) {
+    // The client puts its socket under the runtime folder; both sides look in the test's own.
+    const QString runtime = zorvtest::homePath() + QStringLiteral("/xdg-run");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QJsonObject services{{"http", 1}};
+    SingleInstanceChannel first(SingleInstanceChannel::defaultSocketPath(services));
+    qputenv("XDG_RUNTIME_DIR", previousRuntime);
+    ASSERT_TRUE(first.listen());
+    QSignalSpy addresses(&first, &SingleInstanceChannel::addressReceived);
+
+    QStringList arguments{"--services",
+                          QString::fromUtf8(QJsonDocument(services).toJson(QJsonDocument::Compact)),
+                          QStringLiteral("vantoktv://open?jump_type=60"),
+                          QStringLiteral("vantoktv://open?jump_id=") + QString(9000, u'9')};
+    for (int i = 0; i < 16; ++i)
+        arguments << QStringLiteral("vantoktv://x?jump_id=%1").arg(i);
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(ZORV_CLIENT), arguments);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
+    const QString errors = QString::fromUtf8(second.readAllStandardError());
+    std::printf("%s", qPrintable(errors));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 3);
+    EXPECT_TRUE(errors.contains(QStringLiteral("launch address 2 is longer than 8 KB (9024 bytes)")));
+    EXPECT_TRUE(errors.contains(QStringLiteral("more than 16 launch addresses; refused the 17th")));
+    EXPECT_TRUE(errors.contains(QStringLiteral("refused the 18th")));
+    // What it could hand on, it did.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return addresses.size() == 15; }, 5000));
+    EXPECT_EQ(addresses.first().at(0).toString(), QStringLiteral("vantoktv://open?jump_type=60"));
+    EXPECT_EQ(addresses.last().at(0).toString(), QStringLiteral("vantoktv://x?jump_id=13"));
 }
