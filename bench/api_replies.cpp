@@ -1,5 +1,6 @@
-// Hostile and large API replies: for each case, the client's longest main-thread stall while
-// the request runs (gaps between 1 ms timer ticks), its peak resident memory (VmHWM, the
+// Hostile and large API replies: for each case, the longest stretch of the client's main thread
+// being busy while the request runs (its processor time between two 1 ms timer ticks; the wall
+// gap between ticks, which machine load lengthens, beside it), its peak resident memory (VmHWM, the
 // stand-in's own buffers included) and the time until the outcome. Each run is a fresh
 // process (`bench_api_replies --one CASE`), so peaks never carry over; runs of the cases are
 // alternated. Cases: limit (a valid reply just under the size limit), large (a valid 50 MB
@@ -18,9 +19,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
+
+qint64 threadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 
 qint64 peakKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -102,6 +110,7 @@ private:
 };
 
 struct Figures {
+    double busy_ms = 0;
     double stall_ms = 0;
     double outcome_s = 0;
     qint64 peak_kib = 0;
@@ -123,14 +132,20 @@ int runOne(const QString &kind) {
 
     QElapsedTimer clock;
     clock.start();
-    qint64 lastTick = 0, longestGap = 0;
+    // Wall gaps between ticks also count the time the machine's load kept the thread waiting;
+    // the main thread's own processor time between two ticks is the work that held it.
+    qint64 lastTick = 0, longestGap = 0, lastCpu = 0, longestCpu = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        if (lastTick)
+        const qint64 cpu = threadCpuNs();
+        if (lastTick) {
             longestGap = std::max(longestGap, now - lastTick);
+            longestCpu = std::max(longestCpu, cpu - lastCpu);
+        }
         lastTick = now;
+        lastCpu = cpu;
     });
     ticker.start(1);
     QString outcome;
@@ -189,17 +204,18 @@ int main(int argc, char **argv) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
-    std::printf("%-8s %5s %16s %16s %16s  %s\n", "case", "runs", "stall ms (med)", "outcome s (med)",
-                "peak KiB (med)", "outcome");
+    std::printf("%-8s %5s %14s %14s %14s %14s  %s\n", "case", "runs", "busy ms (med)", "stall ms (med)",
+                "outcome s (med)", "peak KiB (med)", "outcome");
     for (const QString &kind : kinds + QStringList{"drip"}) {
-        std::vector<double> stall, seconds, peak;
+        std::vector<double> busy, stall, seconds, peak;
         for (const Figures &f : figures.value(kind)) {
+            busy.push_back(f.busy_ms);
             stall.push_back(f.stall_ms);
             seconds.push_back(f.outcome_s);
             peak.push_back(double(f.peak_kib));
         }
-        std::printf("%-8s %5zu %16.2f %16.3f %16.0f  %s\n", qPrintable(kind), stall.size(), median(stall),
-                    median(seconds), median(peak),
+        std::printf("%-8s %5zu %14.2f %14.2f %14.3f %14.0f  %s\n", qPrintable(kind), stall.size(),
+                    median(busy), median(stall), median(seconds), median(peak),
                     figures.value(kind).empty() ? "-" : qPrintable(figures.value(kind).front().outcome));
     }
     std::printf("failed runs: %d\n", failures);
