@@ -189,12 +189,12 @@ int main(int argc, char **argv) {
             return;
         }
         const QList<QByteArray> f = one.readAllStandardOutput().trimmed().split(' ');
-        if (f.size() < 5) {
+        if (f.size() < 6) {
             ++failures;
             return;
         }
-        figures[kind].push_back(
-            {f[1].toDouble(), f[2].toDouble(), f[3].toLongLong(), QString::fromUtf8(f.mid(4).join(' '))});
+        figures[kind].push_back({f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toLongLong(),
+                                 QString::fromUtf8(f.mid(5).join(' '))});
     };
     for (int run = 0; run < runs; ++run)
         for (const QString &kind : kinds)
