@@ -100,8 +100,9 @@ TEST(Stores, TemporaryFilesAKilledWriteLeftGoAtStart) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("{\"token\":\"c2VjcmV0\"}");
         f.flush(); // before the time is set: a later write would move it
-        if (stale)
+        if (stale) {
             ASSERT_TRUE(f.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        }
     };
     const QStringList stale{"secrets.json.tmp-a1B2c3", "defaults.ini.tmp-Zz9yY8",
                             "defaults.ini.tmp-Zz9yY8.lock", "defaults.ini.Ab12Cd"};
@@ -149,7 +150,7 @@ TEST(Stores, AKillAtAnyMomentLeavesBothStoresReadable) {
             QCoreApplication::applicationFilePath(),
             {"--gtest_also_run_disabled_tests", "--gtest_filter=StoreWriter.DISABLED_WritesUntilKilled"});
         ASSERT_TRUE(writer.waitForStarted());
-        QTest::qWaitFor([&] { return QFile::exists(dir + "/secrets.json"); }, 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir + "/secrets.json"); }, 10000));
         QTest::qWait(int(QRandomGenerator::global()->bounded(5, 120)));
         writer.kill(); // SIGKILL
         writer.waitForFinished();

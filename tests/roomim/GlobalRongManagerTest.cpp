@@ -172,7 +172,7 @@ TEST_F(RongManagerTest, ALoggedInUsersChatIdAndNameReachTheClient) {
         atCompletion = client.currentUserInfo();
         completed = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return completed; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.load(); }, 5000));
     EXPECT_EQ(rong.rongCloudUserID(), id);
     ASSERT_TRUE(atCompletion.has_value());
     EXPECT_EQ(atCompletion->name, QStringLiteral("小柚子"));
