@@ -156,7 +156,7 @@ int runOne(const QString &kind) {
     while (outcome.isEmpty())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    std::printf("%s %.3f %.3f %lld %s\n", qPrintable(kind),
+    std::printf("%s %.3f %.3f %.3f %lld %s\n", qPrintable(kind), double(longestCpu) / 1e6,
                 double(std::max<qint64>(0, longestGap - 1'000'000)) / 1e6, seconds,
                 static_cast<long long>(peakKiB() - startKiB), qPrintable(outcome));
     serverThread.quit();
