@@ -7,7 +7,6 @@
 #include "app/push/PushHandler.h"
 #include "app/router/ZVRouter.h"
 #include "app/router/ZVShellRouter.h"
-#include "room/ZVLivingRoomViewController.h"
 #include "app/session/UserViewModel.h"
 #include "app/util/ZVLogging.h"
 #include "app/version/VersionChecker.h"
@@ -18,6 +17,7 @@
 #include "platform/share/ShareService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "room/ZVLivingRoomViewController.h"
 #include "room/im/GlobalRongManager.h"
 
 #include <QDebug>

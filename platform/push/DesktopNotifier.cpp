@@ -18,7 +18,7 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kDefaultAction = QStringLiteral("default");
 constexpr int kIconSize = 64;
 
-// The notification specification's "image-data" hint: a picture as raw RGBA rows.
+// The desktop notification service's "image-data" hint: a picture as raw RGBA rows.
 struct NotificationImage {
     QImage image; // RGBA8888
 };

@@ -15,8 +15,8 @@
 #include "player/barrage/BarrageAttributedText.h"
 #include "player/barrage/BarrageDescriptor.h"
 #include "player/barrage/Driftloom.h"
-#include "room/im/RCRichMessage.h"
 #include "room/ZVLivingRoomViewController.h"
+#include "room/im/RCRichMessage.h"
 #include "room/im/RichMessageExtra.h"
 
 namespace N = MediaPlayerNotification;
