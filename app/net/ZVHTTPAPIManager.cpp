@@ -257,9 +257,24 @@ ZVHTTPAPIManager::postFormDataWithPath(const QString &path, const QVariantMap &p
 }
 
 // What a reply has brought so far, and why it was cut short, if it was.
+// The body arrives in pieces that are kept as they came: growing one buffer would copy what was
+// read so far each time it outgrows its room, on the main thread. The pieces are joined where
+// the body is decoded.
 struct ZVHTTPAPIManager::ReplyState {
-    QByteArray body;
+    QList<QByteArray> pieces;
+    qint64 size = 0;
     qint64 failure = 0; // a transport error code
+
+    void add(QByteArray piece) {
+        if (piece.isEmpty())
+            return;
+        size += piece.size();
+        pieces.append(std::move(piece));
+    }
+    void clear() {
+        pieces.clear();
+        size = 0;
+    }
 };
 
 namespace {
@@ -268,6 +283,18 @@ constexpr qint64 kReadBufferBytes = 256 * 1024;
 // Bodies up to this size decode on the main thread (well under a millisecond); larger ones on
 // a worker, so a large reply never holds the screen up.
 constexpr qsizetype kDecodeOnMainMaxBytes = 64 * 1024;
+
+QByteArray joined(QList<QByteArray> pieces, qint64 size) {
+    if (pieces.size() == 1)
+        return std::move(pieces.first());
+    QByteArray body;
+    body.reserve(size);
+    for (QByteArray &piece : pieces) {
+        body.append(piece);
+        piece = QByteArray(); // each piece goes as soon as it is copied
+    }
+    return body;
+}
 
 struct Decoded {
     std::shared_ptr<ZVAPIResult> result;
@@ -296,7 +323,7 @@ ZVRequestOperation ZVHTTPAPIManager::start(QNetworkReply *reply, ZVAPISuccessBlo
         if (state->failure || reply->isFinished())
             return;
         state->failure = code;
-        state->body.clear();
+        state->clear();
         reply->abort(); // finishes the reply at once
     };
     // The body is read as it comes, so neither the network layer nor this buffer ever holds
@@ -310,8 +337,8 @@ ZVRequestOperation ZVHTTPAPIManager::start(QNetworkReply *reply, ZVAPISuccessBlo
     connect(reply, &QNetworkReply::readyRead, this, [reply, state, cutShort] {
         if (state->failure)
             return;
-        state->body += reply->readAll();
-        if (state->body.size() > kMaxReplyBytes)
+        state->add(reply->readAll());
+        if (state->size > kMaxReplyBytes)
             cutShort(TransportErrorTooLarge);
     });
     // The transfer time-out only notices silence; a reply that drips a byte now and then is
@@ -329,11 +356,9 @@ void ZVHTTPAPIManager::handleResultData(QNetworkReply *reply, ReplyState &state,
                                         const ZVAPISuccessBlock &success, const ZVAPIFailureBlock &failure) {
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
-    QByteArray body;
     if (!state.failure && reply->error() == QNetworkReply::NoError) {
-        body = std::move(state.body);
-        body += reply->readAll();
-        if (body.size() > kMaxReplyBytes)
+        state.add(reply->readAll());
+        if (state.size > kMaxReplyBytes)
             state.failure = TransportErrorTooLarge;
     }
     std::optional<ZVError> netError;
@@ -350,19 +375,20 @@ void ZVHTTPAPIManager::handleResultData(QNetworkReply *reply, ReplyState &state,
         netError = transportError(transportCode(reply->error()), reply->errorString());
     if (netError)
         return finish(nullptr, netError, success, failure);
-    if (body.size() <= kDecodeOnMainMaxBytes) {
-        const Decoded decoded = decodeBody(body, status);
+    if (state.size <= kDecodeOnMainMaxBytes) {
+        const Decoded decoded = decodeBody(joined(std::move(state.pieces), state.size), status);
         return finish(decoded.result, decoded.error, success, failure);
     }
-    QThreadPool::globalInstance()->start([this, body = std::move(body), status, success, failure] {
-        Decoded decoded = decodeBody(body, status);
-        QMetaObject::invokeMethod(
-            this,
-            [decoded = std::move(decoded), success, failure] {
-                finish(decoded.result, decoded.error, success, failure);
-            },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [this, pieces = std::move(state.pieces), size = state.size, status, success, failure]() mutable {
+            Decoded decoded = decodeBody(joined(std::move(pieces), size), status);
+            QMetaObject::invokeMethod(
+                this,
+                [decoded = std::move(decoded), success, failure] {
+                    finish(decoded.result, decoded.error, success, failure);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void ZVHTTPAPIManager::finish(const std::shared_ptr<ZVAPIResult> &decoded,
