@@ -48,14 +48,14 @@ QJsonArray managersOf(SandboxSessions &sessions, const QString &roomId) {
     return managers;
 }
 
-QJsonObject authorityJson(SandboxSessions &sessions, const QJsonObject &room, const QString &userId) {
+QJsonObject authorityJson(SandboxServer &server, const QJsonObject &room, const QString &userId) {
+    SandboxSessions &sessions = SandboxSessions::of(server);
     const QString roomId = room.value(QLatin1String("jump_id")).toString();
     const QString role = roleOf(sessions, room, userId);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     QJsonObject reward{{"enable", false}, {"server_time", now}};
     if (kRewardRooms.contains(roomId))
-        reward = QJsonObject{
-            {"enable", true}, {"next_time", now + 180}, {"reward_value", 10}, {"server_time", now}};
+        reward = watchingRewardStatus(server, userId);
     return QJsonObject{
         {"blacklist_list", QJsonArray()},
         {"silence_list", QJsonArray()},
@@ -173,13 +173,14 @@ void installRoomRoutes(SandboxServer &server) {
         reply.sendJson(Envelope::ok(*room));
     });
 
-    http.route(QStringLiteral("/live/room/enter"), [sessions](const SandboxRequest &req, SandboxReply reply) {
-        QString userId;
-        if (!caller(*sessions, req, reply, userId))
-            return;
-        if (const std::optional<QJsonObject> room = requestedRoom(req, reply))
-            reply.sendJson(Envelope::ok(authorityJson(*sessions, *room, userId)));
-    });
+    http.route(QStringLiteral("/live/room/enter"),
+               [&server, sessions](const SandboxRequest &req, SandboxReply reply) {
+                   QString userId;
+                   if (!caller(*sessions, req, reply, userId))
+                       return;
+                   if (const std::optional<QJsonObject> room = requestedRoom(req, reply))
+                       reply.sendJson(Envelope::ok(authorityJson(server, *room, userId)));
+               });
 
     http.route(QStringLiteral("/live/room/leave"), [sessions](const SandboxRequest &req, SandboxReply reply) {
         QString userId;

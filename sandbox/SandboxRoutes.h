@@ -30,5 +30,8 @@ void installStaticRoutes(SandboxServer &server);           // pictures under /st
 bool startPushServer(SandboxServer &server, quint16 port); // records the port as "push"
 void installRoomRoutes(SandboxServer &server);
 void installGiftRoutes(SandboxServer &server);
+// The user's watching reward as the room's entry reply carries it (GiftRoutes.cpp keeps the
+// ledger); a visitor's (empty id) counts from now.
+QJsonObject watchingRewardStatus(SandboxServer &server, const QString &userId);
 // A room of the sample data (sandbox/data/rooms.json) by its id.
 std::optional<QJsonObject> sampleRoom(const QString &roomId);
