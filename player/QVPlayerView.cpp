@@ -17,6 +17,7 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Notifications.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
 #include "player/QVBrightnessView.h"
 #include "player/QVMediaModule.h"
@@ -65,6 +66,19 @@ QVPlayerView::QVPlayerView() : QVPlayerBaseView(QRectF()) {
     connect(overlay->giftBtn(), &ui::Button::touchUpInside, this, &QVPlayerView::giftAction);
     connect(overlay->sourcequalityBtn(), &ui::Button::touchUpInside, this,
             &QVPlayerView::sourcequalityActioin);
+    // A tap on the room's caption goes back, as the back button does.
+    auto *captionTap = new ui::TapGestureRecognizer(overlay->captionLabel());
+    ui::setUserInteractionEnabled(overlay->captionLabel(), true);
+    ui::addGestureRecognizer(overlay->captionLabel(), captionTap);
+    connect(captionTap, &ui::GestureRecognizer::action, this, [this](ui::GestureRecognizer *tap) {
+        if (tap->state() == ui::GestureState::Ended)
+            backButtonAction();
+    });
+    m_tapRecognizer = new ui::TapGestureRecognizer(this);
+    m_tapRecognizer->setDelegate(this);
+    ui::addGestureRecognizer(this, m_tapRecognizer);
+    connect(m_tapRecognizer, &ui::GestureRecognizer::action, this,
+            [this](ui::GestureRecognizer *tap) { tapAction(int(tap->state())); });
 }
 
 QVPlayerView::~QVPlayerView() = default;
@@ -746,6 +760,10 @@ bool QVPlayerView::shouldReceiveTouch(const QWidget *touched) const {
     if (qobject_cast<const QAbstractButton *>(touched) || qobject_cast<const QLabel *>(touched))
         return false;
     return qobject_cast<const ui::ImageView *>(touched) != nullptr;
+}
+
+bool QVPlayerView::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer *, const ui::Touch &touch) {
+    return shouldReceiveTouch(touch.view);
 }
 
 void QVPlayerView::tapAction(int recognizerState) {

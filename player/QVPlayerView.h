@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/net/ZVError.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "player/QVPlayerBaseView.h"
 
 #include <QPointer>
@@ -21,6 +22,7 @@ struct Notification;
 namespace ui {
 class AlertBase;
 class Button;
+class TapGestureRecognizer;
 } // namespace ui
 
 // The one live player view of the process: plays a room's stream address, keeps the playback
@@ -32,7 +34,7 @@ class Button;
 // Everything that belongs to one room visit (address fetches, the heartbeat's replies, the
 // media module's arrival) carries the visit number it was started under: reset and each new
 // address start a new visit, and a reply of an older visit changes nothing.
-class QVPlayerView : public QVPlayerBaseView {
+class QVPlayerView : public QVPlayerBaseView, public ui::GestureRecognizerDelegate {
     Q_OBJECT
 public:
     enum State {
@@ -138,6 +140,12 @@ public:
     // the answer of the tap recogniser's delegate for a touch landing on `touchedView`.
     void tapAction(int recognizerState);
     bool shouldReceiveTouch(const QWidget *touchedView) const;
+    // The single tap on the video: made with the view, attached to it, with the view as its
+    // delegate, and running tapAction. A presenter that wants the tap first (its small card)
+    // disconnects the action from the view and forwards the tap to tapAction itself.
+    ui::TapGestureRecognizer *tapRecognizer() const { return m_tapRecognizer; }
+    bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer *recognizer,
+                                             const ui::Touch &touch) override;
 
     // Actions of the overlay's controls.
     void startAction();
@@ -199,4 +207,5 @@ private:
     bool m_waitingForMedia = false;
     quint64 m_visit = 0;
     LayerContents m_layerContents = LayerContents::Loading;
+    ui::TapGestureRecognizer *m_tapRecognizer = nullptr;
 };

@@ -5,9 +5,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
-
-#include <QMouseEvent>
 
 namespace {
 constexpr qreal kCellWidth = 74;
@@ -39,6 +39,23 @@ SourcequalityView::SourcequalityView(QWidget *parent) : ui::View(parent) {
     m_captionLabel->setTextColor(Qt::white);
     m_captionLabel->setPixelFont(16);
     ui::setFrame(m_captionLabel, QRectF(0, 0, kCellWidth, kCellHeight));
+    addTapGesture();
+}
+
+void SourcequalityView::addTapGesture() {
+    auto *longPress = new ui::LongPressGestureRecognizer(m_captionLabel);
+    longPress->setMinimumPressDuration(kDebugPressSeconds);
+    ui::setUserInteractionEnabled(m_captionLabel, true);
+    ui::addGestureRecognizer(m_captionLabel, longPress);
+    // Every report of the press (began, each move, ended) runs the debug block, which ignores
+    // repeats.
+    connect(longPress, &ui::GestureRecognizer::action, this, [this] { handleLongPress(); });
+    auto *tap = new ui::TapGestureRecognizer(this);
+    ui::addGestureRecognizer(this, tap);
+    connect(tap, &ui::GestureRecognizer::action, this, [this](ui::GestureRecognizer *recognizer) {
+        if (recognizer->state() == ui::GestureState::Ended)
+            handleTapAction();
+    });
 }
 
 ui::Button *SourcequalityView::getBtn() {
@@ -126,14 +143,4 @@ void SourcequalityView::layoutSubviews() {
     ui::setFrame(m_captionLabel, row.caption);
     for (qsizetype i = 0; i < m_qualityBtnContainer.size(); ++i)
         ui::setFrame(m_qualityBtnContainer[i], row.buttons.value(i));
-}
-
-// Presses on the backdrop, the caption or between the cells come up to the picker.
-void SourcequalityView::mousePressEvent(QMouseEvent *event) {
-    event->accept();
-}
-
-void SourcequalityView::mouseReleaseEvent(QMouseEvent *event) {
-    if (rect().contains(event->position().toPoint()))
-        handleTapAction();
 }

@@ -47,14 +47,16 @@ public:
     const QList<ui::Button *> &qualityBtnContainer() const { return m_qualityBtnContainer; }
     ui::Label *captionLabel() const { return m_captionLabel; }
 
+    // Held for this long, the caption opens the player's statistics.
+    static constexpr double kDebugPressSeconds = 3.0;
+
 protected:
     void layoutSubviews() override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     ui::Button *getBtn();
     void removeFromParent();
+    void addTapGesture();
 
     QVariantList m_qualities;
     QList<ui::Button *> m_qualityBtnContainer;

@@ -144,5 +144,7 @@ TEST_F(RoomPlayback, Screenshots) {
     QTest::qWait(1000);
     save(QStringLiteral("player-cellular-prompt"));
     ui::AlertBase::visibleAlerts().first()->clickButtonAtIndex(0);
+    // The prompt fades out before the window under it takes touches again.
+    ASSERT_TRUE(QTest::qWaitFor([] { return ui::AlertBase::visibleAlerts().isEmpty(); }, 3000));
     ReachabilityMonitor::sharedMonitor().stopMonitoring();
 }

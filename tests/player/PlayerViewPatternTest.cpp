@@ -1,4 +1,5 @@
 #include "PlayerViewFixture.h"
+#include "tests/ui/Finger.h"
 
 #include "app/ZVBaseViewController.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
@@ -188,6 +189,110 @@ TEST_F(PatternTest, WhichTouchesCountForTheTap) {
     holder->setIsMiniStyle(true);
     EXPECT_TRUE(view->shouldReceiveTouch(overlay->backBtn()));
     holder->setIsMiniStyle(false);
+}
+
+// Taps through the view's own tap recogniser, as a finger gives them.
+TEST_F(PatternTest, TapsOnTheVideoShowAndHideTheBars) {
+    playIn({320, 180});
+    answerAddresses();
+    ui::Screen &screen = ui::Screen::mainScreen();
+    Finger finger(&screen, &clock);
+    QVPlayerControlView *overlay = view->controlView();
+    overlay->captionLabel()->setText(QStringLiteral("星河战队"));
+    overlay->layoutIfNeeded();
+    auto at = [&](QWidget *w, QPointF p) { return QPointF(w->mapTo(&screen, p.toPoint())); };
+    auto centre = [&](QWidget *w) { return at(w, QPointF(w->width() / 2.0, w->height() / 2.0)); };
+    int back = 0, hidden = 0;
+    view->goBackBlock = [&] { ++back; };
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(
+        &observer, QVPlayerView::kControlViewDidHiddenNotification, [&](const Notification &) { ++hidden; });
+    const QPointF video = at(view, QPointF(187, 120));
+
+    struct Row {
+        const char *what;
+        std::function<void()> touch;
+        bool showingAfter;
+    };
+    const QList<Row> rows = {
+        {"picture hides", [&] { finger.tap(video); }, false},
+        {"faded top bar's place shows", [&] { finger.tap(at(view, QPointF(150, 40))); }, true},
+        {"a drag is no tap", [&] { finger.drag(video, QPointF(60, 0)); }, true},
+        {"a button is only a button", [&] { finger.tap(centre(overlay->playerMoreBtn())); }, true},
+        {"top bar's background hides", [&] { finger.tap(at(view, QPointF(150, 70))); }, false},
+        {"picture shows", [&] { finger.tap(video); }, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        row.touch();
+        clock.advance(0.6);
+        EXPECT_EQ(view->isMaskShowing(), row.showingAfter);
+    }
+    EXPECT_EQ(hidden, 2);
+    EXPECT_EQ(back, 0);
+
+    // The caption goes back and leaves the bars alone.
+    finger.tap(centre(overlay->captionLabel()));
+    clock.advance(0.6);
+    EXPECT_EQ(back, 1);
+    EXPECT_TRUE(view->isMaskShowing());
+
+    // A retry on the status box retries and leaves the bars alone.
+    view->setState(QVPlayerView::StateFailed);
+    const int before = addressRequests();
+    finger.tap(centre(overlay->activity()));
+    clock.advance(0.6);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return addressRequests() == before + 1; }, 3000));
+    EXPECT_TRUE(view->isMaskShowing());
+}
+
+TEST_F(PatternTest, PickerTapsAndTheCaptionsLongPress) {
+    playIn({320, 180});
+    view->fullScreenAction();
+    ASSERT_EQ(view->currentScreenPattern(), 2);
+    QVPlayerControlView *overlay = view->controlView();
+    SourcequalityView *picker = overlay->sourequalityView();
+    picker->setQualities({QVariantMap{{"title", "高清"}}, QVariantMap{{"title", "超清"}}});
+    ui::Screen &screen = ui::Screen::mainScreen();
+    Finger finger(&screen, &clock);
+    auto centre = [&](QWidget *w) { return QPointF(w->mapTo(&screen, w->rect().center())); };
+    std::optional<std::optional<QVariantMap>> reported;
+    auto show = [&] {
+        reported.reset();
+        picker->showWithCurrentQuality(QStringLiteral("高清"), [&](const auto &q) { reported = q; });
+    };
+
+    show();
+    const QPointF caption = centre(picker->captionLabel());
+    const QPointF second = centre(picker->qualityBtnContainer()[1]);
+    const QPointF between = (centre(picker->qualityBtnContainer()[0]) + second) / 2;
+    finger.tap(second);
+    ASSERT_TRUE(reported && *reported);
+    EXPECT_EQ((*reported)->value("title").toString(), QStringLiteral("超清"));
+    for (QPointF gap : {QPointF(10, 10), caption, between}) {
+        show();
+        finger.tap(gap);
+        ASSERT_TRUE(reported);
+        EXPECT_FALSE(*reported);
+        EXPECT_EQ(picker->parentWidget(), nullptr);
+    }
+
+    // Holding the caption for 3 s opens the statistics once, however long the hold; the picker
+    // stays.
+    show();
+    finger.press(caption);
+    clock.advance(2.9);
+    EXPECT_EQ(overlay->debugLabel(), nullptr);
+    clock.advance(0.2);
+    QPointer<ui::Label> label = overlay->debugLabel();
+    ASSERT_NE(label, nullptr);
+    finger.moveBy(caption, QPointF(3, 0), 3);
+    clock.advance(5);
+    finger.release(caption + QPointF(3, 0));
+    EXPECT_EQ(overlay->debugLabel(), label);
+    EXPECT_FALSE(reported);
+    EXPECT_EQ(picker->parentWidget(), window);
+    picker->handleTapAction();
 }
 
 TEST_F(PatternTest, OverlayPatternTable) {
