@@ -78,8 +78,7 @@ TEST_F(PatternTest, PatternsAndBack) {
         EXPECT_EQ(view->isFullScreen(), row.landscape);
         EXPECT_EQ(full, row.landscape ? 0 : 1);
         EXPECT_EQ(view->controlView()->chatToolBar()->parentWidget(), view->controlView());
-        EXPECT_EQ(view->controlView()->startBtn()->parentWidget()->parentWidget(),
-                  view->controlView()->chatToolBar());
+        EXPECT_EQ(view->controlView()->startBtn()->parentWidget(), view->controlView()->chatToolBar());
         // Back returns to inline portrait; only inline does back leave.
         view->backButtonAction();
         EXPECT_EQ(view->currentScreenPattern(), 1);
