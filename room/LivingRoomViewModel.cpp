@@ -116,10 +116,15 @@ QString LivingRoomViewModel::chatroomID() const {
     return anchor ? anchor->chatroom_id() : QString();
 }
 
-void LivingRoomViewModel::refreshCurrentUserId() {
+QString LivingRoomViewModel::loggedInUserId() {
     const auto user = loggedInUser();
+    return user ? user->id() : QString();
+}
+
+void LivingRoomViewModel::refreshCurrentUserId() {
+    const QString id = loggedInUserId();
     QMutexLocker lock(&m_stateMutex);
-    m_currentUserId = user ? user->id() : QString();
+    m_currentUserId = id;
 }
 
 QString LivingRoomViewModel::currentUserId() const {

@@ -68,6 +68,8 @@ public:
     static const QString kDidFetchRoomInfoNotification; // "kLivingRoomDidFetchRoomInfoNotificaion"
 
     static LivingRoomViewModel &manager();
+    // The logged-in user's id, or an absent text (main thread).
+    static QString loggedInUserId();
 
     // ---- State ----
     QString roomID() const { return m_roomID; }

@@ -1,56 +1,100 @@
 #include "room/ZVLivingRoomViewController.h"
 
+#include "app/GlobalAppService.h"
+#include "app/TipManager.h"
 #include "app/net/IdsFeedItem.h"
 #include "platform/foundation/DelayedCalls.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/Notifications.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
 #include "player/QVBrightnessView.h"
 #include "player/QVMediaModule.h"
 #include "player/QVPlayerDataManager.h"
 #include "player/QVPlayerRoomModel.h"
 #include "player/QVPlayerView.h"
+#include "room/ChatRoomAuthorityManager.h"
+#include "room/LivingRoomCommentCell.h"
+#include "room/LivingRoomViewModel.h"
+#include "room/RoomText.h"
+#include "room/ZVAnchorBannerView.h"
+#include "room/ZVDraggableManager.h"
+#include "room/ZVLivingRoomHooks.h"
+#include "room/ZVLivingRoomScrolling.h"
+#include "room/im/RCRichMessage.h"
+#include "room/im/ZVCustomMessageModel.h"
+
+#include <QDebug>
+#include <QEvent>
+
+const QColor ZVLivingRoomViewController::kRoomColor(237, 234, 229);
 
 namespace {
 
-QPointer<ZVLivingRoomViewController> &shownRoom() {
-    static QPointer<ZVLivingRoomViewController> room;
-    return room;
-}
+const QString kCellIdentifier = QStringLiteral("LivingRoomCommentCell");
+const QString kRetryName = QStringLiteral("loadChatRoomData");
+const QString kLeaveName = QStringLiteral("leaveLivingRoom");
+const QString kRescrollName = QStringLiteral("stoppedScrolling");
 
 bool leavesRoom(qint64 code) {
     return code == 121001 || code == 121002;
 }
 
+QRectF screenBounds() {
+    return ui::Screen::mainScreen().bounds();
+}
+
+QVBrightnessView *holder() {
+    return QVBrightnessView::sharedBrightnesView();
+}
+
+qint64 statusBarCode() {
+    return qint64(ui::Application::shared().statusBarOrientation());
+}
+
+// The room's own view. The shared player view outlives every room: whatever deletes the
+// room's view (its screen, or a window going away under it) never takes the player with it.
+class RoomView final : public ui::LayoutView {
+public:
+    using ui::LayoutView::LayoutView;
+    ~RoomView() override {
+        QVPlayerView *player = QVPlayerView::sharedPlayerView();
+        if (player->parentWidget() == this)
+            ui::removeFromSuperview(player);
+    }
+};
+
 } // namespace
 
-// Stands in for the room model until it exists: the room's feed record knows only its id.
-class ZVLivingRoomViewController::RoomModel final : public QVPlayerRoomModel {
+// The room model as the player view sees it.
+class ZVLivingRoomViewController::PlayerRoomModel final : public QVPlayerRoomModel {
 public:
-    explicit RoomModel(const QString &roomId) : m_anchor(std::make_shared<IdsFeedItem>()) {
-        m_anchor->setJump_id(roomId);
+    std::shared_ptr<IdsFeedItem> anchorModel() const override { return model().anchorModel(); }
+    void setDanmuMessage(DanmuMessage hook) override { model().setDanmuMessage(std::move(hook)); }
+    void sendCustomMessage(const std::shared_ptr<ZVCustomMessageModel> &message) override {
+        if (message)
+            model().sendCustomMessage(*message);
     }
-    std::shared_ptr<IdsFeedItem> anchorModel() const override { return m_anchor; }
-    void setDanmuMessage(DanmuMessage hook) override { m_danmu = std::move(hook); }
-    void sendCustomMessage(const std::shared_ptr<ZVCustomMessageModel> &) override {}
-    void savePlayingHistory() override {}
+    void savePlayingHistory() override { model().savePlayingHistory(); }
 
 private:
-    std::shared_ptr<IdsFeedItem> m_anchor;
-    DanmuMessage m_danmu;
+    static LivingRoomViewModel &model() { return LivingRoomViewModel::manager(); }
 };
 
 ZVLivingRoomViewController::ZVLivingRoomViewController(const QString &roomId)
-    : m_roomID(roomId), m_viewModel(std::make_shared<RoomModel>(roomId)) {
-    setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-}
+    : m_roomID(roomId), m_playerModel(std::make_shared<PlayerRoomModel>()) {}
 
 void ZVLivingRoomViewController::installAutorotationRule() {
     static const bool installed = [] {
-        QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
+        QVBrightnessView *h = holder();
         ZVBaseViewController::setAutorotationState(
-            {[holder] { return holder->isMiniStyle(); }, [holder] { return holder->isTVPlayerActive(); },
-             [holder] { return holder->isUrlsValid(); },
-             [holder] { return qint64(holder->preferedFullScreenPattern()); }});
+            {[h] { return h->isMiniStyle(); }, [h] { return h->isTVPlayerActive(); },
+             [h] { return h->isUrlsValid(); }, [h] { return qint64(h->preferedFullScreenPattern()); }});
         return true;
     }();
     (void)installed;
@@ -61,43 +105,66 @@ ZVLivingRoomViewController *ZVLivingRoomViewController::initWithRoomID(const QSt
     // The media stack loads while the room builds and asks for its address.
     QVMediaModule::preload();
     auto *room = new ZVLivingRoomViewController(roomId);
+    room->viewModel().setRoomID(roomId);
+    room->registerNotification();
     room->initUI();
     return room;
 }
 
 ZVLivingRoomViewController::~ZVLivingRoomViewController() {
+    qDebug().noquote() << QStringLiteral("%1释放了").arg(QString::fromLatin1(metaObject()->className()));
     DelayedCalls::cancelAll(this);
+    removeNotification();
+}
+
+void ZVLivingRoomViewController::presentRoom(const QString &roomId) {
+    ZVDraggableManager::manager().showWithRoomId(roomId);
+}
+
+ZVLivingRoomViewController *ZVLivingRoomViewController::currentRoom() {
+    return ZVDraggableManager::manager().playerController();
 }
 
 QVPlayerView *ZVLivingRoomViewController::playerView() const {
     return m_playerView;
 }
 
+void ZVLivingRoomViewController::setPlayerView(QVPlayerView *view) {
+    m_playerView = view;
+}
+
+LivingRoomViewModel &ZVLivingRoomViewController::viewModel() const {
+    return LivingRoomViewModel::manager();
+}
+
 std::shared_ptr<IdsFeedItem> ZVLivingRoomViewController::anchorModel() const {
-    return m_viewModel->anchorModel();
+    return viewModel().anchorModel();
 }
 
-void ZVLivingRoomViewController::presentRoom(const QString &roomId) {
-    if (ZVLivingRoomViewController *previous = shownRoom()) {
-        previous->quitTVRoom();
-        previous->dismissViewControllerAnimated(false);
-    }
-    ui::ViewController *root = ui::Application::shared().rootViewController();
-    if (!root)
-        return;
-    ZVLivingRoomViewController *room = initWithRoomID(roomId);
-    shownRoom() = room;
-    root->presentViewController(room, true);
+// ---- Creation ----
+
+void ZVLivingRoomViewController::registerNotification() {
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, ui::kDeviceOrientationDidChangeNotification,
+                       [this](const Notification &) { onDeviceOrientationChange(); });
+    for (const QString &name :
+         {QVPlayerView::kControlViewDidHiddenNotification, QVPlayerView::kControlViewDidShowNotification})
+        center.addObserver(this, name, [this](const Notification &n) { handleNotification(n.name); });
 }
 
-ZVLivingRoomViewController *ZVLivingRoomViewController::currentRoom() {
-    return shownRoom();
+void ZVLivingRoomViewController::removeNotification() {
+    NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void ZVLivingRoomViewController::loadView() {
-    auto *view = new ui::LayoutView;
-    view->setBackgroundColor(QColor(237, 234, 229));
-    view->onLayout = [this] { layoutRoom(); };
+    auto *view = new RoomView(screenBounds());
+    view->setBackgroundColor(kRoomColor);
+    // A room whose view went away with its window (the program closing, a test ending) is
+    // closed at once rather than at the end of a slide that can no longer run.
+    connect(view, &QObject::destroyed, this, [this] {
+        if (!m_quit)
+            ZVDraggableManager::manager().roomViewDestroyed(this);
+    });
     setView(view);
 }
 
@@ -108,11 +175,12 @@ void ZVLivingRoomViewController::viewDidLoad() {
 void ZVLivingRoomViewController::initUI() {
     if (m_didInitUI)
         return;
-    QVBrightnessView::sharedBrightnesView()->setIsTVPlayerActive(true);
+    const qreal w = screenBounds().width();
     m_playerView = QVPlayerView::sharedPlayerView();
-    const qreal w = ui::Screen::mainScreen().bounds().width();
     m_playerView->setFrame(QRectF(0, 0, w, w * 0.5625));
-    ui::addSubview(view(), m_playerView);
+    // The first use of the view loads it, and loading starts the room's information request.
+    QWidget *room = view();
+    ui::addSubview(room, m_playerView);
     QPointer<ZVLivingRoomViewController> self(this);
     m_playerView->goBackBlock = [self] {
         if (self)
@@ -126,41 +194,159 @@ void ZVLivingRoomViewController::initUI() {
         if (self)
             self->showNomalPortraitUI();
     };
+
+    const qreal roomW = ui::bounds(room).width();
+    const qreal roomH = ui::bounds(room).height();
+    m_anchorBanner = new ZVAnchorBannerView(room);
+    m_anchorBanner->anchorIconTapedBlock = [self] {
+        if (!self || self->m_quit)
+            return;
+        ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
+        const auto anchor = self->anchorModel();
+        if (!anchor || anchor->acc_id().isEmpty() || !hooks.showAnchorPage)
+            return;
+        hooks.showAnchorPage(anchor->anchor());
+        ZVDraggableManager::manager().moveToWindowModeWithCompletionBlock({});
+        holder()->setIsPushAnchorPage(true);
+    };
+    const qreal playerBottom = ui::frame(m_playerView).bottom();
+    m_anchorBanner->setFrame(QRectF(0, playerBottom, roomW, kBannerHeight));
+    ui::addSubview(room, m_anchorBanner);
+
+    const qreal bannerBottom = playerBottom + kBannerHeight;
+    m_tableView =
+        new ui::ListView(QRectF(0, bannerBottom, roomW, roomH - bannerBottom - kToolBarHeight), room);
+    m_tableView->registerClass<LivingRoomCommentCell>(kCellIdentifier);
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    m_tableView->setRowHeight(24);
+    m_tableView->setBackgroundColor(kRoomColor);
+    ui::addSubview(room, m_tableView);
+
+    m_unReadMesssageBtn = new ui::Button(room);
+    m_unReadMesssageBtn->setBackgroundImage(ui::imageNamed(QStringLiteral("room_newmessage")));
+    m_unReadMesssageBtn->setTitleColor(QColor(255, 172, 50));
+    m_unReadMesssageBtn->setPixelFont(12);
+    connect(m_unReadMesssageBtn, &ui::Button::touchUpInside, this, [this] { hanleUnReadMesssageBtnTaped(); });
+    ui::addSubview(room, m_unReadMesssageBtn);
+    m_unReadMesssageBtn->hide();
+    placeUnreadButton();
+
+    ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
+    if (hooks.makeChatKeyBoard) {
+        m_chatToolBar = hooks.makeChatKeyBoard(this);
+        if (m_chatToolBar) {
+            ui::addSubview(room, m_chatToolBar);
+            m_lastKeyboardFrame = ui::frame(m_chatToolBar);
+            m_chatToolBar->installEventFilter(this);
+        }
+    }
+
+    // A tap on the list lowers the keyboard and still selects the row under it.
+    m_tableTap = new ui::TapGestureRecognizer(this);
+    m_tableTap->setCancelsTouchesInView(false);
+    connect(m_tableTap, &ui::GestureRecognizer::action, this, [this](ui::GestureRecognizer *r) {
+        if (r->state() == ui::GestureState::Ended)
+            keyBoardHidden();
+    });
+    ui::addGestureRecognizer(m_tableView, m_tableTap);
     m_didInitUI = true;
 }
 
-void ZVLivingRoomViewController::layoutRoom() {
-    if (!m_playerView || m_playerView->parentWidget() != viewIfLoaded())
-        return;
-    const QRectF bounds = ui::bounds(viewIfLoaded());
-    const bool whole = m_fullPortrait || bounds.width() > bounds.height();
-    m_playerView->setFrame(whole ? bounds : QRectF(0, 0, bounds.width(), bounds.width() * 0.5625));
+bool ZVLivingRoomViewController::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_chatToolBar && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const QRectF frame = ui::frame(m_chatToolBar);
+        if (frame != m_lastKeyboardFrame) {
+            m_lastKeyboardFrame = frame;
+            keyboardFrameChanged(frame);
+        }
+    }
+    return ZVBaseViewController::eventFilter(watched, event);
 }
 
-void ZVLivingRoomViewController::showFullPortraitUI() {
-    m_fullPortrait = true;
-    layoutRoom();
-}
-
-void ZVLivingRoomViewController::showNomalPortraitUI() {
-    m_fullPortrait = false;
-    layoutRoom();
-}
+// ---- Loading ----
 
 void ZVLivingRoomViewController::initData() {
-    // The room's information comes with the room model; until then the video loads at once.
-    loadLivingVideoData();
+    m_retryInitChatRoomCount = 1;
+    QPointer<ZVLivingRoomViewController> self(this);
+    viewModel().getRoomInfo([self](const std::optional<ZVError> &error) {
+        if (!self || !self->isLive())
+            return;
+        if (error) {
+            TipManager::showError(error->localizedDescription());
+            if (self->m_playerView)
+                self->m_playerView->setVideoURL(QUrl());
+            if (leavesRoom(error->code))
+                self->deleyLeaveLivingRoom();
+            return;
+        }
+        const auto anchor = self->anchorModel();
+        self->m_anchorBanner->setModel(anchor);
+        self->loadChatRoomData();
+        self->loadLivingVideoData();
+        self->loadShareInfo(anchor ? anchor->jump_id() : QString());
+        self->receiptEnterRoomService();
+        if (self->m_tableView)
+            self->m_tableView->reloadData();
+    });
+}
+
+void ZVLivingRoomViewController::loadChatRoomData() {
+    if (!isLive())
+        return;
+    QPointer<ZVLivingRoomViewController> self(this);
+    viewModel().setMessageReceived([self] {
+        if (!self || !self->m_tableView)
+            return;
+        self->m_tableView->reloadData();
+        DelayedCalls::onMain(self, [self] {
+            if (self && self->isLive())
+                self->scrollToBottomFromMesssageCallBack(true);
+        });
+    });
+    viewModel().initRongClond([self](const std::optional<ZVError> &error) {
+        if (!self || !self->isLive())
+            return;
+        if (error) {
+            TipManager::showError(error->localizedDescription());
+            self->retryloadChatRoomData();
+            return;
+        }
+        self->viewModel().joinChatRoom([self](const std::optional<ZVError> &error) {
+            if (!self || !self->isLive())
+                return;
+            if (error) {
+                self->retryloadChatRoomData();
+                return;
+            }
+            DelayedCalls::onMain(self, [self] {
+                if (self && self->isLive())
+                    self->installGiftFlashPanelView();
+            });
+        });
+    });
+}
+
+void ZVLivingRoomViewController::retryloadChatRoomData() {
+    if (!isLive())
+        return;
+    DelayedCalls::cancel(this, kRetryName);
+    const double delay = 2.0 * double(m_retryInitChatRoomCount) * double(m_retryInitChatRoomCount);
+    qDebug().noquote() << QStringLiteral("retryloadChatRoomData  %1").arg(delay, 0, 'f', 6);
+    DelayedCalls::after(
+        this, delay, [this] { loadChatRoomData(); }, kRetryName);
+    ++m_retryInitChatRoomCount;
 }
 
 void ZVLivingRoomViewController::loadLivingVideoData() {
     QVPlayerView *player = m_playerView;
-    if (!player)
+    if (!player || !isLive())
         return;
     QVPlayerDataManager *source = player->dataManager();
     source->setAnchorRoomModel(anchorModel());
     QPointer<ZVLivingRoomViewController> self(this);
     auto failed = [self](const ZVError &error) {
-        if (!self || self->m_quit || !self->m_playerView)
+        if (!self || !self->isLive() || !self->m_playerView)
             return;
         self->m_playerView->setVideoURL(QUrl());
         self->m_playerView->showError(error);
@@ -168,46 +354,95 @@ void ZVLivingRoomViewController::loadLivingVideoData() {
             self->deleyLeaveLivingRoom();
     };
     source->initStreamInfoWithCompletion([self, failed](const std::optional<ZVError> &error) {
-        if (!self || self->m_quit || !self->m_playerView)
+        if (!self || !self->isLive() || !self->m_playerView)
             return;
         if (error) {
-            failed(*error);
+            const ZVError e = *error;
+            DelayedCalls::onMain(self, [failed, e] { failed(e); });
             return;
         }
         QVPlayerDataManager *source = self->m_playerView->dataManager();
         source->streamUrlForQualitytag(
             source->qualityTag(),
             [self](const QString &url) {
-                if (!self || self->m_quit || !self->m_playerView || url.isNull())
+                if (!self || !self->isLive() || !self->m_playerView || url.isNull())
                     return;
-                self->m_playerView->setViewModel(self->m_viewModel);
+                self->m_playerView->setViewModel(self->m_playerModel);
                 self->m_playerView->setVideoURL(QUrl(url));
             },
             [failed](const ZVError &error) { failed(error); });
     });
 }
 
+void ZVLivingRoomViewController::loadShareInfo(const QString &roomId) {
+    // Qt's network calls start on the main thread; the model keeps what arrives.
+    if (roomId.isEmpty() || !isLive())
+        return;
+    viewModel().fetchShareInfo(roomId, {});
+}
+
+void ZVLivingRoomViewController::receiptEnterRoomService() {
+    QPointer<ZVLivingRoomViewController> self(this);
+    viewModel().receiptEnterRoomService([self](const std::optional<ZVError> &error) {
+        if (error || !self || !self->isLive())
+            return;
+        // The watching reward belongs to the room interaction's reward view; without it the
+        // room shows none.
+    });
+}
+
+// ---- Leaving ----
+
 void ZVLivingRoomViewController::leaveLivingRoom() {
+    if (m_quit || m_leaving)
+        return;
+    m_leaving = true;
+    ui::Application::shared().setStatusBarHidden(std::nullopt);
     DelayedCalls::cancelAll(this);
-    quitTVRoom();
-    if (shownRoom() == this)
-        shownRoom() = nullptr;
-    dismissViewControllerAnimated(true);
+    QWidget *room = viewIfLoaded();
+    QPointer<ZVLivingRoomViewController> self(this);
+    auto close = [self] {
+        if (self)
+            ZVDraggableManager::manager().quitDraggableTVRoom(self);
+    };
+    if (!room) {
+        close();
+        return;
+    }
+    const QRectF b = screenBounds();
+    ui::Animator::animate(kLeaveSlideSeconds,
+                          {ui::Change::frameTo(room, QRectF(0, b.height(), b.width(), b.height()))},
+                          [close](bool) { close(); }, {0, ui::Curve::EaseInOut});
 }
 
 void ZVLivingRoomViewController::deleyLeaveLivingRoom() {
+    if (!isLive())
+        return;
     DelayedCalls::after(
-        this, 2.0, [this] { leaveLivingRoom(); }, QStringLiteral("leaveLivingRoom"));
+        this, kLeaveDelay, [this] { leaveLivingRoom(); }, kLeaveName);
 }
 
 void ZVLivingRoomViewController::quitTVRoom() {
     if (m_quit)
         return;
     m_quit = true;
+    DelayedCalls::cancelAll(this);
     if (m_playerView)
         m_playerView->cancelAutoFadeOutControlBar();
+    LivingRoomViewModel &model = viewModel();
+    model.reset();
+    model.setMessageReceived({});
+    model.setFlashMessage({});
+    disMissGiftView();
     resetPlayer();
-    QVBrightnessView::sharedBrightnesView()->setIsTVPlayerActive(false);
+    m_currentHoldMessage.reset();
+    if (m_playerView) {
+        m_playerView->goBackBlock = nullptr;
+        m_playerView->fullPortraitBlock = nullptr;
+        m_playerView->nomalPortraitBlock = nullptr;
+        if (viewIfLoaded() && m_playerView->parentWidget() == viewIfLoaded())
+            ui::removeFromSuperview(m_playerView);
+    }
     m_playerView = nullptr;
 }
 
@@ -215,5 +450,384 @@ void ZVLivingRoomViewController::resetPlayer() {
     if (m_playerView) {
         m_playerView->setViewModel(nullptr);
         m_playerView->resetPlayer();
+    }
+}
+
+// ---- The chat list ----
+
+int ZVLivingRoomViewController::numberOfSectionsInListView(ui::ListView *) {
+    const auto &pool = viewModel().messageArray();
+    return pool && !pool->isEmpty() ? 1 : 0;
+}
+
+int ZVLivingRoomViewController::listViewNumberOfRowsInSection(ui::ListView *, int) {
+    const auto &pool = viewModel().messageArray();
+    return pool ? int(pool->size()) : 0;
+}
+
+ui::CollectionViewCell *ZVLivingRoomViewController::listViewCellForRowAtIndexPath(ui::ListView *list,
+                                                                                  const ui::IndexPath &path) {
+    auto *cell =
+        static_cast<LivingRoomCommentCell *>(list->dequeueReusableCellWithIdentifier(kCellIdentifier, path));
+    const auto &pool = viewModel().messageArray();
+    if (pool && path.item() >= 0 && path.item() < pool->size())
+        cell->updateUIWithMessage(pool->at(path.item()), viewModel().roomAuthorityModel());
+    else
+        cell->resetUI();
+    return cell;
+}
+
+void ZVLivingRoomViewController::listViewDidSelectRowAtIndexPath(ui::ListView *list,
+                                                                 const ui::IndexPath &path) {
+    list->deselectItemAtIndexPath(path, true);
+    didSelectLine(path.item());
+}
+
+void ZVLivingRoomViewController::scrollViewDidEndDecelerating(ui::ScrollView *) {
+    stoppedScrolling();
+}
+
+void ZVLivingRoomViewController::scrollViewDidEndDragging(ui::ScrollView *, bool willDecelerate) {
+    if (!willDecelerate)
+        stoppedScrolling();
+}
+
+void ZVLivingRoomViewController::scrollToBottomFromMesssageCallBack(bool newLine) {
+    if (!m_tableView)
+        return;
+    const QSizeF content = m_tableView->contentSize();
+    const QRectF b = m_tableView->bounds();
+    ZVLivingRoomScrolling::Input in;
+    in.contentHeight = content.height();
+    in.boundsHeight = b.height();
+    in.offsetY = m_tableView->contentOffset().y();
+    in.newLine = newLine;
+    in.screenPattern = m_playerView ? m_playerView->currentScreenPattern() : 1;
+    in.unread = m_unreadMesaage;
+    const auto out = ZVLivingRoomScrolling::decide(in);
+    m_unreadMesaage = out.unread;
+    if (out.showButton) {
+        m_unReadMesssageBtn->setTitle(QStringLiteral("%1条未读消息").arg(out.unread));
+        m_unReadMesssageBtn->show();
+        m_unReadMesssageBtn->raise();
+    } else {
+        m_unReadMesssageBtn->hide();
+    }
+    if (out.scrollToEnd)
+        m_tableView->scrollRectToVisible(QRectF(0, content.height() - b.height(), b.width(), b.height()),
+                                         true);
+}
+
+void ZVLivingRoomViewController::stoppedScrolling() {
+    scrollToBottomFromMesssageCallBack(false);
+}
+
+void ZVLivingRoomViewController::hanleUnReadMesssageBtnTaped() {
+    if (!m_tableView)
+        return;
+    m_tableView->reloadData();
+    m_unreadMesaage = 0;
+    m_unReadMesssageBtn->hide();
+    m_tableView->scrollToBottom(true);
+}
+
+QRectF ZVLivingRoomViewController::unreadButtonFrame() const {
+    const QRectF t = m_tableView ? ui::frame(m_tableView) : QRectF();
+    return QRectF((t.width() - 100) / 2, t.bottom() - 34 - 6, 100, 34);
+}
+
+void ZVLivingRoomViewController::placeUnreadButton() {
+    if (m_unReadMesssageBtn)
+        ui::setFrame(m_unReadMesssageBtn, unreadButtonFrame());
+}
+
+void ZVLivingRoomViewController::keyBoardHidden() {
+    ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
+    if (m_chatToolBar && hooks.keyboardDown)
+        hooks.keyboardDown(m_chatToolBar);
+}
+
+void ZVLivingRoomViewController::keyboardFrameChanged(const QRectF &frame) {
+    if (!m_playerView || m_playerView->currentScreenPattern() != 1 || holder()->isMiniStyle() || !isLive())
+        return;
+    QWidget *room = viewIfLoaded();
+    if (!room)
+        return;
+    const qreal w = screenBounds().width();
+    const qreal roomW = ui::bounds(room).width();
+    const qreal roomH = ui::bounds(room).height();
+    const bool raised = frame.y() + kToolBarHeight != roomH;
+    if (raised) {
+        m_playerView->hideControlView();
+        m_tableView->raise();
+        if (m_chatToolBar)
+            m_chatToolBar->raise();
+    }
+    m_playerView->setFrame(QRectF(0, 0, w, w * 0.5625));
+    std::vector<ui::Change> changes;
+    if (raised) {
+        changes = {ui::Change::frameTo(m_anchorBanner, QRectF(0, 0, roomW, 0)),
+                   ui::Change::alphaTo(m_anchorBanner, 0),
+                   ui::Change::frameTo(m_tableView, QRectF(0, 0, roomW, frame.y())),
+                   ui::Change::alphaTo(m_tableView, 0.8)};
+    } else {
+        const QRectF banner(0, w * 0.5625, roomW, kBannerHeight);
+        changes = {ui::Change::frameTo(m_anchorBanner, banner), ui::Change::alphaTo(m_anchorBanner, 1),
+                   ui::Change::frameTo(m_tableView, QRectF(0, banner.bottom(), roomW,
+                                                           roomH - banner.bottom() - kToolBarHeight)),
+                   ui::Change::alphaTo(m_tableView, 1)};
+    }
+    ui::Animator::animate(0.25, std::move(changes));
+    placeUnreadButton();
+}
+
+// ---- Keyboard hand-offs ----
+
+void ZVLivingRoomViewController::chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message) {
+    if (isLive())
+        viewModel().sendCustomMessage(message);
+}
+
+void ZVLivingRoomViewController::chatKeyBoardShouldShowGiftPanel(QWidget *) {
+    ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
+    if (isLive() && hooks.showPortraitGiftView)
+        m_giftView = hooks.showPortraitGiftView(this);
+}
+
+void ZVLivingRoomViewController::disMissGiftView() {
+    ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
+    if (m_giftView && hooks.dismissGiftView)
+        hooks.dismissGiftView(m_giftView);
+    m_giftView = nullptr;
+}
+
+void ZVLivingRoomViewController::installGiftFlashPanelView() {
+    ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
+    QWidget *room = viewIfLoaded();
+    if (!room || m_giftFlashPanel || !hooks.makeGiftFlashPanel)
+        return;
+    m_giftFlashPanel = hooks.makeGiftFlashPanel(this);
+    if (!m_giftFlashPanel)
+        return;
+    ui::setFrame(m_giftFlashPanel, QRectF(0, ui::bounds(room).height() / 2 - 20, 260, 130));
+    ui::addSubview(room, m_giftFlashPanel);
+    QPointer<ZVLivingRoomViewController> self(this);
+    viewModel().setFlashMessage([self](const std::shared_ptr<RCRichMessage> &line) {
+        ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
+        if (self && self->isLive() && self->m_giftFlashPanel && hooks.addFlashMessage)
+            hooks.addFlashMessage(self->m_giftFlashPanel, line);
+    });
+}
+
+// ---- Patterns and turns ----
+
+void ZVLivingRoomViewController::setDetailsHidden(bool hidden, bool resetAlpha) {
+    for (QWidget *w : {static_cast<QWidget *>(m_tableView), m_chatToolBar.data(),
+                       static_cast<QWidget *>(m_anchorBanner)}) {
+        if (!w)
+            continue;
+        w->setHidden(hidden);
+        if (!hidden && resetAlpha)
+            ui::setAlpha(w, 1);
+    }
+}
+
+void ZVLivingRoomViewController::showFullPortraitUI() {
+    if (!isLive() || !m_playerView)
+        return;
+    setDetailsHidden(true);
+    const QRectF b = screenBounds();
+    ui::Animator::animate(0.25, {ui::Change::frameTo(m_playerView, QRectF(0, 0, b.width(), b.height()))});
+    keyBoardHidden();
+    if (m_delegate)
+        m_delegate->didDeviceOrientationChange(this, 3);
+}
+
+void ZVLivingRoomViewController::showNomalPortraitUI() {
+    if (!isLive() || !m_playerView)
+        return;
+    setDetailsHidden(false);
+    const QRectF b = screenBounds();
+    const qreal playerH = b.width() * 0.5625;
+    ui::Animator::animate(0.25, {ui::Change::frameTo(m_playerView, QRectF(0, 0, b.width(), playerH))});
+    const QRectF banner(0, playerH, ui::bounds(view()).width(), kBannerHeight);
+    m_anchorBanner->setFrame(banner);
+    ui::setFrame(m_tableView,
+                 QRectF(0, banner.bottom(), b.width(), b.height() - banner.bottom() - kToolBarHeight));
+    placeUnreadButton();
+    if (m_delegate)
+        m_delegate->didDeviceOrientationChange(this, statusBarCode());
+    DelayedCalls::after(
+        this, 0.05, [this] { stoppedScrolling(); }, kRescrollName);
+}
+
+void ZVLivingRoomViewController::onDeviceOrientationChange() {
+    QVBrightnessView *h = holder();
+    if (!isLive() || !m_playerView || h->isMiniStyle() || !h->isUrlsValid() ||
+        h->preferedFullScreenPattern() != 2 || m_playerView->currentScreenPattern() == 3)
+        return;
+    const ui::InterfaceOrientation o = ui::Application::shared().statusBarOrientation();
+    const qint64 code = qint64(o);
+    if (code == m_lastOrientation)
+        return;
+    auto *room = static_cast<ui::View *>(view());
+    if (ui::isLandscape(o)) {
+        room->setBackgroundColor(Qt::black);
+        setDetailsHidden(true);
+        QPointer<ZVLivingRoomViewController> self(this);
+        // The screen's bounds are read when the turn has been laid out.
+        DelayedCalls::onMain(this, [self] {
+            if (self && self->isLive() && self->m_playerView)
+                self->m_playerView->setFrame(screenBounds());
+        });
+        m_lastOrientation = code;
+        keyBoardHidden();
+        disMissGiftView();
+        showLandScapeUI();
+        if (m_delegate)
+            m_delegate->didDeviceOrientationChange(this, code);
+    } else if (o == ui::InterfaceOrientation::Portrait) {
+        room->setBackgroundColor(kRoomColor);
+        setDetailsHidden(false);
+        const QRectF b = screenBounds();
+        const qreal playerH = b.width() * 0.5625;
+        m_playerView->setFrame(QRectF(0, 0, b.width(), playerH));
+        const QRectF banner(0, playerH, ui::bounds(room).width(), kBannerHeight);
+        m_anchorBanner->setFrame(banner);
+        ui::setFrame(m_tableView,
+                     QRectF(0, banner.bottom(), b.width(), b.height() - banner.bottom() - kToolBarHeight));
+        m_lastOrientation = 1;
+        showPortraitUI();
+        if (m_delegate)
+            m_delegate->didDeviceOrientationChange(this, 1);
+    }
+}
+
+void ZVLivingRoomViewController::showLandScapeUI() {
+    if (m_giftFlashPanel)
+        ui::setFrame(m_giftFlashPanel, QRectF(0, ui::bounds(view()).height() / 2 - 40, 270, 130));
+}
+
+void ZVLivingRoomViewController::showPortraitUI() {
+    if (m_giftFlashPanel)
+        ui::setFrame(m_giftFlashPanel, QRectF(0, ui::bounds(view()).height() / 2 - 20, 270, 130));
+    placeUnreadButton();
+    DelayedCalls::after(
+        this, 0.05, [this] { stoppedScrolling(); }, kRescrollName);
+}
+
+void ZVLivingRoomViewController::handleNotification(const QString &name) {
+    // The control bars' state; the watching-reward button that follows it belongs to the room
+    // interaction's reward view.
+    m_isPlayerMaskShow = name == QVPlayerView::kControlViewDidShowNotification;
+}
+
+// ---- The chat lines' sheets ----
+
+void ZVLivingRoomViewController::didSelectLine(int row) {
+    const auto &pool = viewModel().messageArray();
+    if (!isLive() || !pool || row < 0 || row >= pool->size())
+        return;
+    const auto line = pool->at(row);
+    const auto &sender = line->senderUserInfo();
+    const QString senderId = sender ? sender->userId : QString();
+    const qint64 item = line->itemIdValue();
+    if (senderId.isEmpty() || senderId == LivingRoomViewModel::loggedInUserId() || item < 100 || item > 199)
+        return;
+    const QString name = sender->name;
+    const auto titled = [&name](const char *withName, const char *without) {
+        return name.isEmpty() ? QString::fromUtf8(without)
+                              : RoomText::fill(QString::fromUtf8(withName), {name});
+    };
+    m_currentHoldMessage = line;
+    if (viewModel().isRoomMaster()) {
+        showSheet(ManageSheet, titled("禁言/拉黑用户%@", "禁言/拉黑"),
+                  {QStringLiteral("禁言"), QStringLiteral("拉黑")});
+    } else if (viewModel().roomAuthorityManager().isBlockUserWithID(senderId)) {
+        showSheet(UnblockSheet, titled("举报/解除屏蔽用户%@", "举报/解除屏蔽"),
+                  {QStringLiteral("解除屏蔽"), QStringLiteral("举报")});
+    } else {
+        showSheet(BlockSheet, titled("举报/屏蔽用户%@", "举报/屏蔽"),
+                  {QStringLiteral("屏蔽"), QStringLiteral("举报")});
+    }
+}
+
+void ZVLivingRoomViewController::showSheet(int tag, const QString &title, const QStringList &buttons,
+                                           bool blackTranslucent) {
+    auto *sheet = new ui::ActionSheet(title, QStringLiteral("取消"), QString(), buttons);
+    sheet->setTag(tag);
+    if (blackTranslucent)
+        sheet->setStyle(ui::ActionSheet::Style::BlackTranslucent);
+    QPointer<ZVLivingRoomViewController> self(this);
+    // The buttons in order, then the cancel button.
+    const int cancel = int(buttons.size());
+    sheet->setClickedHandler([self, tag, sheet, cancel](int index) {
+        if (self)
+            self->actionSheetClickedButtonAtIndex(tag, index == sheet->cancelButtonIndex() ? cancel : index);
+    });
+    sheet->show();
+}
+
+void ZVLivingRoomViewController::showReportView() {
+    showSheet(ReportSheet, QStringLiteral("请选择举报类型"),
+              {QStringLiteral("举报弹幕"), QStringLiteral("举报昵称"), QStringLiteral("举报头像")}, true);
+}
+
+void ZVLivingRoomViewController::actionSheetClickedButtonAtIndex(int tag, int buttonIndex) {
+    const auto line = m_currentHoldMessage;
+    if (!line || !isLive())
+        return;
+    const auto &sender = line->senderUserInfo();
+    const QString senderId = sender ? sender->userId : QString();
+    const QString name = sender ? sender->name : QString();
+    LivingRoomViewModel &model = viewModel();
+    const auto tip = [&name](const char *withName, const char *without) {
+        TipManager::showTip(name.isEmpty() ? QString::fromUtf8(without)
+                                           : RoomText::fill(QString::fromUtf8(withName), {name}));
+    };
+    switch (tag) {
+    case ManageSheet:
+        if (buttonIndex == 0) {
+            showSheet(SilenceSheet, QStringLiteral("请选择禁言时长"),
+                      {QStringLiteral("5分钟"), QStringLiteral("1小时"), QStringLiteral("24小时"),
+                       QStringLiteral("解除禁言")});
+        } else if (buttonIndex == 1) {
+            model.handleUerAuthorityActcionByMessage(*line, 2, {});
+            m_currentHoldMessage.reset();
+        }
+        break;
+    case SilenceSheet: {
+        static const qint64 durations[] = {300, 3600, 86400};
+        if (buttonIndex >= 0 && buttonIndex < 3)
+            model.handleUerAuthorityActcionByMessage(*line, 1,
+                                                     {{QStringLiteral("time"), durations[buttonIndex]}});
+        else if (buttonIndex == 3)
+            model.handleUerAuthorityActcionByMessage(*line, 3, {});
+        m_currentHoldMessage.reset();
+        break;
+    }
+    case BlockSheet:
+    case UnblockSheet:
+        if (buttonIndex == 0) {
+            if (tag == BlockSheet) {
+                model.roomAuthorityManager().blockUserWithID(senderId);
+                tip("屏蔽用户%@成功", "屏蔽成功");
+            } else {
+                model.roomAuthorityManager().cancleBlockUserWithID(senderId);
+                tip("解除屏蔽用户%@成功", "解除屏蔽成功");
+            }
+            m_currentHoldMessage.reset();
+        } else if (buttonIndex == 1) {
+            showReportView();
+        }
+        break;
+    case ReportSheet:
+        if (buttonIndex >= 0 && buttonIndex < 3) {
+            GlobalAppService::manager().illegalReportWithTargetType(2, senderId, 5 + buttonIndex);
+            m_currentHoldMessage.reset();
+        }
+        break;
+    default:
+        break;
     }
 }

@@ -1,37 +1,140 @@
 #pragma once
 
 #include "app/ZVBaseViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ListView.h"
+#include "room/ZVAnchorBannerView.h"
 
 #include <QPointer>
 
 #include <memory>
 
 class IdsFeedItem;
+class LivingRoomViewModel;
 class QVPlayerView;
+class RCRichMessage;
+class ZVAnchorBannerView;
+class ZVCustomMessageModel;
+class ZVLivingRoomViewController;
 
-// The live room screen. So far it holds the shared player view at the top and plays the
-// room's stream: it sets the player up, loads the video and leaves the room.
-class ZVLivingRoomViewController : public ZVBaseViewController {
+namespace ui {
+class ActionSheet;
+class Button;
+class TapGestureRecognizer;
+} // namespace ui
+
+// The room presenter hears of each change of the video's presentation: 3 portrait full
+// screen, 3 or 4 landscape, 1 back to the portrait layout.
+class ZVLivingRoomViewControllerDelegate {
+public:
+    virtual ~ZVLivingRoomViewControllerDelegate() = default;
+    virtual void didDeviceOrientationChange(ZVLivingRoomViewController *room, qint64 orientation) = 0;
+};
+
+// The live room screen: the shared player view on top, the anchor banner under it, the chat
+// list under the banner and the chat keyboard's bar at the bottom. It loads the room through
+// the room model in a fixed order once the room's information has arrived, retries the chat
+// without limit (2·n² s), follows the keyboard, the player's full-screen patterns and the
+// device's turns, and leaves with a short slide. The room presenter makes one per room and
+// closes it; once quit the screen is inert: late replies, retries and delayed leaves of its
+// visit change nothing.
+class ZVLivingRoomViewController : public ZVBaseViewController,
+                                   public ui::ListViewDataSource,
+                                   public ui::ListViewDelegate {
     Q_OBJECT
 public:
+    static constexpr qreal kBannerHeight = 60;
+    static constexpr qreal kToolBarHeight = 49;
+    static constexpr qreal kReadingDistance = 60; // further from the end counts as reading
+    static constexpr double kLeaveDelay = 2.0;
+    static constexpr double kLeaveSlideSeconds = 0.3;
+    static const QColor kRoomColor; // RGB (237, 234, 229)
+
+    // Sheet tags of the chat lines' sheets.
+    enum SheetTag {
+        ReportSheet = 98,
+        UnblockSheet = 99,
+        BlockSheet = 100,
+        ManageSheet = 101,
+        SilenceSheet = 102
+    };
+
     static ZVLivingRoomViewController *initWithRoomID(const QString &roomId);
     ~ZVLivingRoomViewController() override;
 
-    // Shows a room over the application's root screen, closing the one shown before.
+    // Opens a room through the room presenter (the router's and the launch address's way in).
     static void presentRoom(const QString &roomId);
+    // The room shown now, if any.
     static ZVLivingRoomViewController *currentRoom();
     // Lets the screens' autorotation rule read the live room's screen state (done once).
     static void installAutorotationRule();
 
     QString roomID() const { return m_roomID; }
+    ZVLivingRoomViewControllerDelegate *delegate() const { return m_delegate; }
+    void setDelegate(ZVLivingRoomViewControllerDelegate *d) { m_delegate = d; }
     QVPlayerView *playerView() const;
+    void setPlayerView(QVPlayerView *view);
+    LivingRoomViewModel &viewModel() const;
     std::shared_ptr<IdsFeedItem> anchorModel() const;
+    bool isQuit() const { return m_quit; }
+    // Hides or shows the banner, the chat list and the keyboard (the presenter's detail views).
+    void setDetailViewsHidden(bool hidden) { setDetailsHidden(hidden, false); }
 
+    ZVAnchorBannerView *anchorBanner() const { return m_anchorBanner; }
+    ui::ListView *tableView() const { return m_tableView; }
+    ui::Button *unReadMesssageBtn() const { return m_unReadMesssageBtn; }
+    QWidget *chatToolBar() const { return m_chatToolBar; }
+    QWidget *giftView() const { return m_giftView; }
+    QWidget *giftFlashPanel() const { return m_giftFlashPanel; }
+    std::shared_ptr<RCRichMessage> currentHoldMessage() const { return m_currentHoldMessage; }
+    qint64 unreadMesaage() const { return m_unreadMesaage; }
+    qint64 retryInitChatRoomCount() const { return m_retryInitChatRoomCount; }
+
+    // Loading.
+    void loadChatRoomData();
+    void retryloadChatRoomData();
     void loadLivingVideoData();
+    void loadShareInfo(const QString &roomId);
+    void receiptEnterRoomService();
+    // Leaving.
     void leaveLivingRoom();
     void deleyLeaveLivingRoom();
     void quitTVRoom();
     void resetPlayer();
+
+    // The chat list.
+    void scrollToBottomFromMesssageCallBack(bool newLine);
+    void stoppedScrolling();
+    void hanleUnReadMesssageBtnTaped();
+    void keyBoardHidden();
+    // The keyboard's frame changed (its bar rests at the bottom, or the system keyboard or a
+    // panel is up).
+    void keyboardFrameChanged(const QRectF &frame);
+
+    // The keyboard's delegate.
+    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message);
+    void chatKeyBoardShouldShowGiftPanel(QWidget *keyboard);
+    void disMissGiftView();
+    void installGiftFlashPanelView();
+
+    // The player's patterns and the device's turns.
+    void showFullPortraitUI();
+    void showNomalPortraitUI();
+    void onDeviceOrientationChange();
+    void handleNotification(const QString &name);
+
+    // The chat lines' sheets.
+    void didSelectLine(int row);
+    void actionSheetClickedButtonAtIndex(int tag, int buttonIndex);
+    void showReportView();
+
+    // ui::ListViewDataSource / ui::ListViewDelegate
+    int numberOfSectionsInListView(ui::ListView *) override;
+    int listViewNumberOfRowsInSection(ui::ListView *, int section) override;
+    ui::CollectionViewCell *listViewCellForRowAtIndexPath(ui::ListView *, const ui::IndexPath &path) override;
+    void listViewDidSelectRowAtIndexPath(ui::ListView *, const ui::IndexPath &path) override;
+    void scrollViewDidEndDecelerating(ui::ScrollView *) override;
+    void scrollViewDidEndDragging(ui::ScrollView *, bool willDecelerate) override;
 
     bool prefersStatusBarHidden() override { return true; }
 
@@ -41,17 +144,39 @@ protected:
 
 private:
     explicit ZVLivingRoomViewController(const QString &roomId);
-    class RoomModel;
+    class PlayerRoomModel;
     void initUI();
     void initData();
+    void registerNotification();
+    void removeNotification();
     void layoutRoom();
-    void showFullPortraitUI();
-    void showNomalPortraitUI();
+    QRectF unreadButtonFrame() const;
+    void placeUnreadButton();
+    void showLandScapeUI();
+    void showPortraitUI();
+    void setDetailsHidden(bool hidden, bool resetAlpha = true);
+    void showSheet(int tag, const QString &title, const QStringList &buttons, bool blackTranslucent = false);
+    bool isLive() const { return !m_quit; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QString m_roomID;
+    ZVLivingRoomViewControllerDelegate *m_delegate = nullptr;
     QPointer<QVPlayerView> m_playerView;
-    std::shared_ptr<RoomModel> m_viewModel;
+    std::shared_ptr<PlayerRoomModel> m_playerModel;
+    QPointer<ZVAnchorBannerView> m_anchorBanner;
+    QPointer<ui::ListView> m_tableView;
+    QPointer<ui::Button> m_unReadMesssageBtn;
+    QPointer<QWidget> m_chatToolBar;
+    QPointer<QWidget> m_giftView;
+    QPointer<QWidget> m_giftFlashPanel;
+    ui::TapGestureRecognizer *m_tableTap = nullptr;
+    std::shared_ptr<RCRichMessage> m_currentHoldMessage;
+    QRectF m_lastKeyboardFrame;
+    qint64 m_retryInitChatRoomCount = 1;
+    qint64 m_unreadMesaage = 0;
+    qint64 m_lastOrientation = 0;
+    bool m_isPlayerMaskShow = false;
     bool m_didInitUI = false;
-    bool m_fullPortrait = false;
     bool m_quit = false;
+    bool m_leaving = false;
 };

@@ -79,8 +79,7 @@ TEST(ShellRouter, EachTypeOpensItsScreenAndRoomsGoOverTheWindow) {
     shell.delegate.applicationOpenURL(QStringLiteral("vantoktv://open?jump_type=20&jump_id=1024"));
     shell.clock.advance(1);
     EXPECT_EQ(shell.selectedStack()->viewControllers().size(), depth);
-    auto *room = qobject_cast<ZVLivingRoomViewController *>(
-        shell.delegate.appRootViewController()->presentedViewController());
+    ZVLivingRoomViewController *room = ZVLivingRoomViewController::currentRoom();
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->roomID(), QStringLiteral("1024"));
     room->leaveLivingRoom();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class AnchorItem;
+class RCRichMessage;
+class ZVLivingRoomViewController;
+class QWidget;
+
+// Where the room screen meets the room interaction and user-centre screens that live outside
+// the room: each is installed by its own module at start-up. The room works without any of
+// them: no keyboard bar, no gift panel, no flash display, and the avatar tap opens nothing.
+struct ZVLivingRoomHooks {
+    // The portrait chat keyboard (ChatKeyBoard::keyBoard) for the room, which becomes its
+    // delegate: it calls chatKeyBoardSendCustonMessage and chatKeyBoardShouldShowGiftPanel.
+    // Its 49-point bar rests at the bottom of the room view; the room follows its frame.
+    std::function<QWidget *(ZVLivingRoomViewController *room)> makeChatKeyBoard;
+    // Lowers that keyboard (its keyboardDown).
+    std::function<void(QWidget *keyboard)> keyboardDown;
+
+    // Shows the portrait gift panel over the room (ZVPortraitGiftView showWithModel) and gives
+    // it back; the room closes it with dismissGiftView when it turns to landscape.
+    std::function<QWidget *(ZVLivingRoomViewController *room)> showPortraitGiftView;
+    std::function<void(QWidget *panel)> dismissGiftView;
+
+    // The gift flash display (GiftFlashPanelView), made once the chat room is joined, and a
+    // gift line that asks to flash (addFlashMessage then checkFlahMessage).
+    std::function<QWidget *(ZVLivingRoomViewController *room)> makeGiftFlashPanel;
+    std::function<void(QWidget *panel, const std::shared_ptr<RCRichMessage> &line)> addFlashMessage;
+
+    // The anchor page (ZVAnchorViewController showAnchor:in:animated:) for the banner's avatar.
+    std::function<void(const std::shared_ptr<AnchorItem> &anchor)> showAnchorPage;
+    // Whether a screen is the anchor page (the window's tap pops it).
+    std::function<bool(const QObject *screen)> isAnchorPage;
+
+    static ZVLivingRoomHooks &shared() {
+        static ZVLivingRoomHooks hooks;
+        return hooks;
+    }
+};
