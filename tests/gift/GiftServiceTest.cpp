@@ -61,8 +61,9 @@ TEST_F(GiftFixture, LocalDebitEndsAtTheServicesBalance) {
     ASSERT_TRUE(gift);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        if (!row.faultPath.isEmpty())
+        if (!row.faultPath.isEmpty()) {
             ASSERT_EQ(control(row.faultPath, row.fault).value("error").toInt(), 0);
+        }
         const qint64 before = storedUser(me)->coin;
         ASSERT_EQ(currentUser()->coin(), before);
         Outcome sent;
