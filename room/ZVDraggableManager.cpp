@@ -23,12 +23,17 @@ QWidget *keyWindow() {
 }
 } // namespace
 
-// The tap on the video asks the player view which touches are its: every touch while the room
-// is small, otherwise only the overlay itself and its pictures (never its buttons and labels).
+// The player view has its own tap for its bars; the presenter's tap takes part only while the
+// room is small, where a tap on the video brings the room back to full screen.
 class ZVDraggableManager::TapDelegate final : public ui::GestureRecognizerDelegate {
 public:
-    bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer *, const ui::Touch &touch) override {
-        return QVPlayerView::sharedPlayerView()->shouldReceiveTouch(touch.view);
+    bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer *, const ui::Touch &) override {
+        return holder()->isMiniStyle();
+    }
+    bool
+    gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer *,
+                                                                        ui::GestureRecognizer *) override {
+        return true;
     }
 };
 
@@ -411,9 +416,7 @@ void ZVDraggableManager::didDeviceOrientationChange(ZVLivingRoomViewController *
 void ZVDraggableManager::tapAction(ui::TapGestureRecognizer *tap) {
     if (m_isAnimation)
         return;
-    if (m_isSmall) {
-        if (tap->state() != ui::GestureState::Ended)
-            return;
+    if (m_isSmall && tap->state() == ui::GestureState::Ended) {
         moveToFullModeWithCompletionBlock([] {
             QVBrightnessView *h = holder();
             if (!h->isPushAnchorPage())
@@ -424,7 +427,6 @@ void ZVDraggableManager::tapAction(ui::TapGestureRecognizer *tap) {
             if (top && hooks.isAnchorPage && hooks.isAnchorPage(top) && top->navigationController())
                 top->navigationController()->popViewControllerAnimated(false);
         });
-        return;
     }
-    QVPlayerView::sharedPlayerView()->tapAction(int(tap->state()));
+    // On the full-screen video the player view's own tap shows and hides its bars.
 }
