@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "app/LaunchOptions.h"
+
 #include "app/TipManager.h"
 #include "app/ZVTabBarController.h"
 #include "app/ZVTracker.h"
@@ -15,10 +17,12 @@
 #include "platform/im/RCIMClient.h"
 #include "platform/push/PushClient.h"
 #include "platform/share/ShareService.h"
+#include "platform/share/SocialStandIn.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "room/ZVLivingRoomViewController.h"
 #include "room/im/GlobalRongManager.h"
+#include "usercentre/WeiXinCtr.h"
 
 #include <QDebug>
 #include <QNetworkDiskCache>
@@ -105,6 +109,11 @@ void AppDelegate::registerService() {
                       {m_config.weibo.appId, m_config.weibo.secret, m_config.weibo.redirectUrl});
     share.setPlatform(ShareService::Platform::QQ,
                       {m_config.qq.appId, m_config.qq.secret, m_config.qq.redirectUrl});
+    // The stand-in service plays WeChat, QQ and Weibo when it names itself "social".
+    if (const quint16 port = LaunchOptions::current().servicePort(QStringLiteral("social")))
+        share.setSocialBackend(
+            std::make_shared<SocialStandIn>(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port))));
+    WeiXinCtr::instance().registerApp();
     // It connects only later, when a room is entered.
     RCIMClient::sharedRCIMClient().initWithAppKey(m_config.imAppKey);
 }

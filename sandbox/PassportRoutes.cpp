@@ -6,6 +6,10 @@
 #include "sandbox/SandboxServer.h"
 #include "sandbox/SandboxSessions.h"
 
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace {
@@ -96,6 +100,11 @@ Form readForm(const SandboxRequest &request) {
     return form;
 }
 
+bool isSocialPlatform(const QString &platform) {
+    return platform == QLatin1String("wx") || platform == QLatin1String("qq") ||
+           platform == QLatin1String("wb");
+}
+
 bool isMobile(const QString &text) {
     static const QRegularExpression re(QStringLiteral("^1\\d{10}$"));
     return re.match(text).hasMatch();
@@ -159,9 +168,93 @@ bool applyProfileFields(User &user, const QHash<QString, QString> &fields, QStri
     return ok;
 }
 
+// The checks of a call for the logged-in user; none after the refusal was sent.
+User *loggedInUser(SandboxSessions &sessions, const SandboxRequest &rq, SandboxReply &reply) {
+    if (!precheck(rq, reply))
+        return nullptr;
+    User *user = sessions.authenticatedUser(rq);
+    if (!user)
+        reply.sendJson(sessionInvalid());
+    return user;
+}
+
+QJsonObject bindList(const User &user) {
+    QJsonArray rows{QJsonObject{{"platform", ""},
+                                {"title", QStringLiteral("手机号")},
+                                {"is_bind", !user.mobile.isEmpty()},
+                                {"bind_id", user.mobile}}};
+    const std::pair<const char *, QString> platforms[] = {
+        {"wx", QStringLiteral("微信")}, {"qq", QStringLiteral("QQ")}, {"wb", QStringLiteral("微博")}};
+    for (const auto &[code, title] : platforms) {
+        const bool bound = user.social.contains(QLatin1String(code));
+        rows.append(
+            QJsonObject{{"platform", QLatin1String(code)},
+                        {"title", title},
+                        {"is_bind", bound},
+                        {"bind_id", bound ? user.social.value(QLatin1String(code)).name : QString()}});
+    }
+    return {{"bind_list", rows}};
+}
+
+// What "/social/authorize" answers next, set by a test control; and a counter for new accounts.
+class SocialNext : public QObject {
+public:
+    explicit SocialNext(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("social-next")); }
+    static SocialNext &of(SandboxServer &server) {
+        if (auto *found =
+                server.findChild<SocialNext *>(QStringLiteral("social-next"), Qt::FindDirectChildrenOnly))
+            return *found;
+        return *new SocialNext(&server);
+    }
+    QJsonObject next;
+    int counter = 0;
+};
+
+// The stand-in's answer for a login with an outside app: WeChat is the sample WeChat user, QQ and
+// Weibo a new account each time.
+QJsonObject socialAnswer(const QString &platformName, int serial) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString token = QString::number(QRandomGenerator::system()->generate64(), 16);
+    QJsonObject account{{"usid", QString()},
+                        {"accessToken", token},
+                        {"accessSecret", QStringLiteral("secret-") + token.left(8)},
+                        {"refreshToken", QStringLiteral("refresh-") + token.right(8)},
+                        {"expirationDate", double(now.addSecs(7200).toSecsSinceEpoch())},
+                        {"refreshDate", double(now.toSecsSinceEpoch())},
+                        {"isFirstOauth", true},
+                        {"permissions", QJsonArray{"get_user_info"}}};
+    QJsonObject profile;
+    if (platformName == QLatin1String("wxsession")) {
+        account.insert("openId", SandboxSessions::kSampleWechatOpenId);
+        account.insert("userName", QStringLiteral("小鱼"));
+        account.insert("unionId", QStringLiteral("union-wx-0001"));
+        profile = {{"nickname", QStringLiteral("小鱼")},
+                   {"headimgurl", QStringLiteral("http://127.0.0.1/static/avatar/wx.png")},
+                   {"sex", 1}};
+    } else if (platformName == QLatin1String("qq")) {
+        account.insert("openId", QStringLiteral("QQ%1").arg(now.toMSecsSinceEpoch() * 100 + serial));
+        account.insert("userName", QStringLiteral("QQ玩家"));
+        profile = {{"nickname", QStringLiteral("QQ玩家")},
+                   {"figureurl_qq_2", QStringLiteral("http://127.0.0.1/static/avatar/qq.png")},
+                   {"gender", QStringLiteral("男")},
+                   {"year", QString::number(now.date().year() - 26)}};
+    } else {
+        account.insert("openId", QString());
+        account.insert("usid", QStringLiteral("wb%1").arg(now.toMSecsSinceEpoch() * 100 + serial));
+        account.insert("userName", QStringLiteral("微博达人"));
+        profile = {{"name", QStringLiteral("微博达人")},
+                   {"avatar_large", QStringLiteral("http://127.0.0.1/static/avatar/wb.png")},
+                   {"gender", QStringLiteral("f")}};
+    }
+    return {{"code", 200}, {"message", QString()}, {"account", account}, {"profile", profile}};
+}
+
+void installAccountRoutes(SandboxServer &server);
+
 } // namespace
 
 void installPassportRoutes(SandboxServer &server) {
+    installAccountRoutes(server);
     SandboxSessions &sessions = SandboxSessions::of(server);
     SandboxHttp &http = server.http();
 
@@ -180,23 +273,19 @@ void installPassportRoutes(SandboxServer &server) {
                    reply.sendJson(Envelope::ok(sessions.userAllJson(*user, sessions.issueToken(user->id))));
                });
 
+    // An outside account logs in as the user it belongs to; one that no user has must sign up first.
     http.route(QStringLiteral("/passport/user/thirdLogin"),
                [&sessions](const SandboxRequest &rq, SandboxReply reply) {
                    if (!precheck(rq, reply))
                        return;
                    const QString platform = rq.param("platform");
                    const QString openId = rq.param("openid");
-                   if (!QStringList{"wx", "qq", "wb"}.contains(platform) || openId.isEmpty() ||
-                       rq.param("access_token").isEmpty())
+                   if (!isSocialPlatform(platform) || openId.isEmpty() || rq.param("access_token").isEmpty())
                        return reply.sendJson(badParameters(QStringLiteral("platform, openid, access_token")));
                    User *user = sessions.userByOpenId(platform, openId);
-                   if (!user) {
-                       User fresh;
-                       fresh.thirdPlatform = platform;
-                       fresh.openId = openId;
-                       fresh.nickName = QStringLiteral("用户") + openId.right(4);
-                       user = &sessions.addUser(fresh);
-                   }
+                   if (!user)
+                       return reply.sendJson(Envelope::error(SandboxSessions::kNewSocialAccount,
+                                                             QStringLiteral("请先完善资料"), false));
                    reply.sendJson(Envelope::ok(sessions.userAllJson(*user, sessions.issueToken(user->id))));
                });
 
@@ -229,39 +318,57 @@ void installPassportRoutes(SandboxServer &server) {
                    reply.sendJson(Envelope::ok());
                });
 
-    http.route(QStringLiteral("/passport/user/signUp"),
-               [&sessions](const SandboxRequest &rq, SandboxReply reply) {
-                   if (!precheck(rq, reply))
-                       return;
-                   const Form form = readForm(rq);
-                   if (!form.valid)
-                       return reply.sendJson(badParameters(QStringLiteral("multipart form")));
-                   const QString mobile = form.fields.value("mobile");
-                   const QString password = form.fields.value("password");
-                   const bool wrongBusiness = form.fields.contains("business") &&
-                                              form.fields.value("business") != QLatin1String("1");
-                   if (!isMobile(mobile) || password.size() < 6 || wrongBusiness)
-                       return reply.sendJson(badParameters(QStringLiteral("mobile, password, business")));
-                   if (const auto bad = avatarProblem(form))
-                       return reply.sendJson(badParameters(*bad));
-                   if (!sessions.checkSmsCode(mobile, QStringLiteral("1"), form.fields.value("sms_code")))
-                       return reply.sendJson(
-                           Envelope::error(SandboxSessions::kWrongSmsCode, QStringLiteral("验证码错误")));
-                   if (sessions.userByMobile(mobile))
-                       return reply.sendJson(
-                           Envelope::error(SandboxSessions::kMobileTaken, QStringLiteral("该手机号已注册")));
-                   User fresh;
-                   fresh.mobile = mobile;
-                   sessions.setPassword(fresh, password);
-                   fresh.nickName = mobile.right(4);
-                   QString bad;
-                   if (!applyProfileFields(fresh, form.fields, &bad))
-                       return reply.sendJson(badParameters(bad));
-                   User &user = sessions.addUser(fresh);
-                   if (form.avatar)
-                       sessions.setAvatar(user, form.avatar->data);
-                   reply.sendJson(Envelope::ok(sessions.userAllJson(user, sessions.issueToken(user.id))));
-               });
+    // A phone sign-up (mobile, password, the checked SMS code), or an outside account's (platform,
+    // openid, access_token), which may bring a phone as well.
+    http.route(QStringLiteral("/passport/user/signUp"), [&sessions](const SandboxRequest &rq,
+                                                                    SandboxReply reply) {
+        if (!precheck(rq, reply))
+            return;
+        const Form form = readForm(rq);
+        if (!form.valid)
+            return reply.sendJson(badParameters(QStringLiteral("multipart form")));
+        const QString mobile = form.fields.value("mobile");
+        const QString password = form.fields.value("password");
+        const QString platform = form.fields.value("platform");
+        const bool social = form.fields.contains("platform");
+        const bool wrongBusiness =
+            form.fields.contains("business") && form.fields.value("business") != QLatin1String("1");
+        const bool withPhone = !social || !mobile.isEmpty();
+        if (withPhone && (!isMobile(mobile) || password.size() < 6 || wrongBusiness))
+            return reply.sendJson(badParameters(QStringLiteral("mobile, password, business")));
+        if (social && (!isSocialPlatform(platform) || form.fields.value("openid").isEmpty() ||
+                       form.fields.value("access_token").isEmpty()))
+            return reply.sendJson(badParameters(QStringLiteral("platform, openid, access_token")));
+        if (const auto bad = avatarProblem(form))
+            return reply.sendJson(badParameters(*bad));
+        if (withPhone && !sessions.checkSmsCode(mobile, QStringLiteral("1"), form.fields.value("sms_code")))
+            return reply.sendJson(
+                Envelope::error(SandboxSessions::kWrongSmsCode, QStringLiteral("验证码错误")));
+        if (withPhone && sessions.userByMobile(mobile))
+            return reply.sendJson(
+                Envelope::error(SandboxSessions::kMobileTaken, QStringLiteral("该手机号已注册")));
+        if (social && sessions.userByOpenId(platform, form.fields.value("openid")))
+            return reply.sendJson(
+                Envelope::error(SandboxSessions::kSocialTaken, QStringLiteral("该帐号已注册")));
+        User fresh;
+        if (withPhone) {
+            fresh.mobile = mobile;
+            sessions.setPassword(fresh, password);
+            fresh.nickName = mobile.right(4);
+        }
+        if (social) {
+            fresh.thirdPlatform = platform;
+            fresh.openId = form.fields.value("openid");
+            fresh.social.insert(platform, {fresh.openId, form.fields.value("nick_name")});
+        }
+        QString bad;
+        if (!applyProfileFields(fresh, form.fields, &bad))
+            return reply.sendJson(badParameters(bad));
+        User &user = sessions.addUser(fresh);
+        if (form.avatar)
+            sessions.setAvatar(user, form.avatar->data);
+        reply.sendJson(Envelope::ok(sessions.userAllJson(user, sessions.issueToken(user.id))));
+    });
 
     http.route(QStringLiteral("/passport/user/resetPassword"),
                [&sessions](const SandboxRequest &rq, SandboxReply reply) {
@@ -329,3 +436,98 @@ void installPassportRoutes(SandboxServer &server) {
                          reply.send(jpeg, "image/jpeg");
                      });
 }
+
+namespace {
+
+// The bound sign-in methods of the logged-in user, binding a phone or an outside account, the
+// stand-in's outside apps, and the SMS test control.
+void installAccountRoutes(SandboxServer &server) {
+    SandboxSessions &sessions = SandboxSessions::of(server);
+    SandboxHttp &http = server.http();
+
+    http.route(QStringLiteral("/passport/user/getBindList"),
+               [&sessions](const SandboxRequest &rq, SandboxReply reply) {
+                   if (const User *user = loggedInUser(sessions, rq, reply))
+                       reply.sendJson(Envelope::ok(bindList(*user)));
+               });
+
+    http.route(QStringLiteral("/passport/user/mobileBind"),
+               [&sessions](const SandboxRequest &rq, SandboxReply reply) {
+                   User *user = loggedInUser(sessions, rq, reply);
+                   if (!user)
+                       return;
+                   const QString mobile = rq.param("mobile");
+                   const QString password = rq.param("password");
+                   if (!isMobile(mobile) || password.size() < 6)
+                       return reply.sendJson(badParameters(QStringLiteral("mobile, password")));
+                   if (!user->mobile.isEmpty())
+                       return reply.sendJson(Envelope::error(SandboxSessions::kMobileTaken,
+                                                             QStringLiteral("该帐号已绑定手机")));
+                   if (sessions.userByMobile(mobile))
+                       return reply.sendJson(
+                           Envelope::error(SandboxSessions::kMobileTaken, QStringLiteral("该手机号已注册")));
+                   if (!sessions.checkSmsCode(mobile, QStringLiteral("5"), rq.param("sms_code")))
+                       return reply.sendJson(
+                           Envelope::error(SandboxSessions::kWrongSmsCode, QStringLiteral("验证码错误")));
+                   user->mobile = mobile;
+                   sessions.setPassword(*user, password);
+                   reply.sendJson(Envelope::ok(bindList(*user)));
+               });
+
+    http.route(QStringLiteral("/passport/user/thirdBind"),
+               [&sessions](const SandboxRequest &rq, SandboxReply reply) {
+                   User *user = loggedInUser(sessions, rq, reply);
+                   if (!user)
+                       return;
+                   const QString platform = rq.param("platform");
+                   const QString openId = rq.param("openid");
+                   if (!isSocialPlatform(platform) || openId.isEmpty() || rq.param("access_token").isEmpty())
+                       return reply.sendJson(badParameters(QStringLiteral("platform, openid, access_token")));
+                   const User *owner = sessions.userByOpenId(platform, openId);
+                   if (owner && owner->id != user->id)
+                       return reply.sendJson(Envelope::error(SandboxSessions::kSocialTaken,
+                                                             QStringLiteral("该帐号已绑定其他用户")));
+                   user->social.insert(platform, {openId, rq.param("nick_name")});
+                   reply.sendJson(Envelope::ok(bindList(*user)));
+               });
+
+    // The outside apps' authorisation: {platform} as the share library names it.
+    http.route(QStringLiteral("/social/authorize"), [&server](const SandboxRequest &rq, SandboxReply reply) {
+        const QString platform = rq.param("platform");
+        if (!QStringList{"wxsession", "qq", "sina"}.contains(platform))
+            return reply.sendJson(badParameters(QStringLiteral("platform")));
+        SocialNext &next = SocialNext::of(server);
+        QJsonObject answer = socialAnswer(platform, ++next.counter);
+        for (const char *part : {"account", "profile"}) {
+            QJsonObject merged = answer.value(QLatin1String(part)).toObject();
+            const QJsonObject given = next.next.value(QLatin1String(part)).toObject();
+            for (auto it = given.constBegin(); it != given.constEnd(); ++it)
+                merged.insert(it.key(), it.value());
+            answer.insert(QLatin1String(part), merged);
+        }
+        for (const char *key : {"code", "message"})
+            if (next.next.contains(QLatin1String(key)))
+                answer.insert(QLatin1String(key), next.next.value(QLatin1String(key)));
+        next.next = {};
+        reply.sendJson(Envelope::ok(answer));
+    });
+
+    // POST {code?, message?, account?, profile?}: the next authorisation's answer, once.
+    http.route(QStringLiteral("/sandbox/social/next"),
+               [&server](const SandboxRequest &rq, SandboxReply reply) {
+                   const QJsonObject body = QJsonDocument::fromJson(rq.body).object();
+                   SocialNext::of(server).next = body;
+                   reply.sendJson(Envelope::ok(body));
+               });
+
+    // GET ?mobile=&business=: the SMS code the stand-in "sent".
+    http.route(QStringLiteral("/sandbox/sms"), [&sessions](const SandboxRequest &rq, SandboxReply reply) {
+        const QString code = sessions.smsCode(rq.param("mobile"), rq.param("business"));
+        if (code.isNull())
+            return reply.sendJson(
+                Envelope::error(SandboxSessions::kUnknownUser, QStringLiteral("未发送验证码")));
+        reply.sendJson(Envelope::ok(QJsonObject{{"sms_code", code}}));
+    });
+}
+
+} // namespace

@@ -34,6 +34,7 @@ bool SandboxServer::start(const QMap<QString, quint16> &ports) {
     if (http == 0)
         return false;
     m_ports.insert(QStringLiteral("http"), http);
+    m_ports.insert(QStringLiteral("social"), http); // the outside apps' authorisation, on the API port
     if (!startHeartbeatServer(*this, ports.value(QStringLiteral("heartbeat"), 0)))
         return false;
     if (!startChatRelay(*this, ports.value(QStringLiteral("chat"), 0)))

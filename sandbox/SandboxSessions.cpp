@@ -70,6 +70,14 @@ SandboxSessions::SandboxSessions(QObject *parent) : QObject(parent) {
     sample.followNumber = 12;
     sample.detail = QStringLiteral("周末才上线");
     addUser(sample);
+
+    User wechat;
+    wechat.nickName = QStringLiteral("小鱼");
+    wechat.gender = 1;
+    wechat.thirdPlatform = QStringLiteral("wx");
+    wechat.openId = kSampleWechatOpenId;
+    wechat.social.insert(QStringLiteral("wx"), {kSampleWechatOpenId, QStringLiteral("小鱼")});
+    addUser(wechat);
 }
 
 SandboxSessions::User *SandboxSessions::userById(const QString &id) {
@@ -88,7 +96,8 @@ SandboxSessions::User *SandboxSessions::userByMobile(const QString &mobile) {
 
 SandboxSessions::User *SandboxSessions::userByOpenId(const QString &platform, const QString &openId) {
     for (User &u : m_users)
-        if (!openId.isEmpty() && u.thirdPlatform == platform && u.openId == openId)
+        if (!openId.isEmpty() && ((u.thirdPlatform == platform && u.openId == openId) ||
+                                  (u.social.contains(platform) && u.social.value(platform).openId == openId)))
             return &u;
     return nullptr;
 }
@@ -163,6 +172,10 @@ bool SandboxSessions::checkSmsCode(const QString &mobile, const QString &busines
     return it != m_smsCodes.cend() && !code.isEmpty() && it.value() == code;
 }
 
+QString SandboxSessions::smsCode(const QString &mobile, const QString &business) const {
+    return m_smsCodes.value(mobile + QLatin1Char('/') + business);
+}
+
 QJsonObject SandboxSessions::userJson(const User &u) {
     QJsonObject o{{"id", u.id},     {"nick_name", u.nickName}, {"gender", u.gender},
                   {"age", u.age},   {"golds", u.golds},        {"coin", u.coin},
@@ -196,7 +209,11 @@ void SandboxSessions::setAvatar(User &user, const QByteArray &jpeg) {
 QJsonObject SandboxSessions::toJson() const {
     QJsonArray users;
     for (const User &u : m_users) {
-        QJsonObject o{{"follow_number", qint64(u.followNumber)}, {"is_master", u.isMaster}};
+        QJsonObject social;
+        for (auto it = u.social.cbegin(); it != u.social.cend(); ++it)
+            social.insert(it.key(), QJsonObject{{"openid", it->openId}, {"name", it->name}});
+        QJsonObject o{
+            {"follow_number", qint64(u.followNumber)}, {"is_master", u.isMaster}, {"social", social}};
         for (const TextField &f : kTextFields)
             o.insert(QLatin1String(f.name), u.*f.member);
         for (const NumberField &f : kNumberFields)
@@ -230,6 +247,12 @@ void SandboxSessions::restore(const QJsonObject &saved) {
             u.*f.member = o.value(QLatin1String(f.name)).toInteger();
         u.followNumber = quint64(o.value("follow_number").toInteger());
         u.isMaster = o.value("is_master").toBool();
+        const QJsonObject social = o.value("social").toObject();
+        for (auto it = social.constBegin(); it != social.constEnd(); ++it)
+            u.social.insert(it.key(), {it->toObject().value("openid").toString(),
+                                       it->toObject().value("name").toString()});
+        if (!u.thirdPlatform.isEmpty() && !u.social.contains(u.thirdPlatform))
+            u.social.insert(u.thirdPlatform, {u.openId, u.nickName});
         if (!u.id.isEmpty())
             m_users.push_back(u);
     }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -26,8 +27,10 @@ public:
     static constexpr int kWrongSmsCode = 110003;
     static constexpr int kUnknownUser = 110004;
     static constexpr int kSessionInvalid = 110010;
+    static constexpr int kNewSocialAccount = 110020; // an outside account no user has: sign up first
+    static constexpr int kSocialTaken = 110021;      // bound to another user already
     // Every SMS code the stand-in "sends".
-    static inline const QString kSmsCode = QStringLiteral("246810");
+    static inline const QString kSmsCode = QStringLiteral("2468"); // the forms take four digits
 
     struct User {
         QString id;
@@ -47,8 +50,14 @@ public:
         QString roomId;
         QString chatroomId;
         QString notice;
-        QString thirdPlatform; // social accounts: "wx", "qq", "wb"
+        QString thirdPlatform; // the account it was made with, for social accounts: "wx", "qq", "wb"
         QString openId;
+        // Every bound outside account: platform code -> open id and the account's name.
+        struct Social {
+            QString openId;
+            QString name;
+        };
+        QMap<QString, Social> social;
     };
     struct Report {
         QString accId; // null when sent logged out
@@ -63,6 +72,8 @@ public:
     // The sample user every fresh service has: mobile 13800000000, password "zorv1234".
     static inline const QString kSampleMobile = QStringLiteral("13800000000");
     static inline const QString kSamplePassword = QStringLiteral("zorv1234");
+    // A second sample user who signed up with WeChat only: no phone, no password.
+    static inline const QString kSampleWechatOpenId = QStringLiteral("oZorvWx0001");
 
     User *userById(const QString &id);
     User *userByMobile(const QString &mobile);
@@ -85,6 +96,8 @@ public:
 
     void issueSmsCode(const QString &mobile, const QString &business);
     bool checkSmsCode(const QString &mobile, const QString &business, const QString &code) const;
+    // The code last "sent" to a number for a business; null when none (a test control reads it).
+    QString smsCode(const QString &mobile, const QString &business) const;
 
     void addReport(const Report &report) { m_reports.append(report); }
     const QList<Report> &reports() const { return m_reports; }

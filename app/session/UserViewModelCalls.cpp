@@ -123,7 +123,9 @@ void UserViewModel::userDidLogin(const std::shared_ptr<UserAllItem> &record) {
 void UserViewModel::loginWithPhone(const QString &phone, const QString &pass, Completion completion) {
     const QVariantMap params{{QStringLiteral("mobile"), phone}, {QStringLiteral("password"), pass}};
     auto fail = [completion](const std::optional<ZVError> &error) {
-        TipManager::showError(error->localizedDescription());
+        TipManager::showError(error->domain == ZVHTTPAPIManager::kTransportErrorDomain
+                                  ? QStringLiteral("网络异常，请稍后重试")
+                                  : error->localizedDescription());
         complete(completion, error);
     };
     post(
@@ -170,7 +172,13 @@ void UserViewModel::registerWith(const QVariantMap &params, Completion completio
     }
     postWithAvatar(
         QStringLiteral("/passport/user/signUp"), fields,
-        [this, completion](const QJsonValue &data) { complete(completion, loginWithReplyData(data)); },
+        [this, completion](const QJsonValue &data) {
+            const std::optional<ZVError> error = loginWithReplyData(data);
+            // The checked phone and code belong to this sign-up only, never to a later one.
+            if (!error)
+                m_firstRegisterParams.reset();
+            complete(completion, error);
+        },
         completion);
 }
 
@@ -254,6 +262,7 @@ void UserViewModel::logout() {
 
 void UserViewModel::userDidLogout() {
     setCurUserAll(nullptr);
+    m_firstRegisterParams.reset();
     // The API client's cookie store, emptied by replacing it.
     QNetworkAccessManager &network = ZVHTTPAPIManager::manager().networkAccessManager();
     network.setCookieJar(new QNetworkCookieJar(&network));

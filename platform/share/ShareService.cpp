@@ -3,6 +3,58 @@
 #include "platform/foundation/DelayedCalls.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+
+namespace {
+
+QJsonValue secondsOf(const QDateTime &date) {
+    return date.isValid() ? QJsonValue(double(date.toMSecsSinceEpoch()) / 1000.0) : QJsonValue();
+}
+
+QDateTime dateOf(const QJsonValue &value) {
+    return value.isDouble() ? QDateTime::fromMSecsSinceEpoch(qint64(value.toDouble() * 1000.0)) : QDateTime();
+}
+
+} // namespace
+
+QJsonObject SocialAccount::toJson() const {
+    return {{"platformName", platformName},
+            {"userName", userName},
+            {"usid", usid},
+            {"iconURL", iconURL},
+            {"accessToken", accessToken},
+            {"accessSecret", accessSecret},
+            {"profileURL", profileURL},
+            {"isFirstOauth", isFirstOauth},
+            {"openId", openId},
+            {"expirationDate", secondsOf(expirationDate)},
+            {"refreshDate", secondsOf(refreshDate)},
+            {"refreshToken", refreshToken},
+            {"unionId", unionId},
+            {"appId", appId},
+            {"permissions", QJsonArray::fromStringList(permissions)}};
+}
+
+SocialAccount SocialAccount::fromJson(const QJsonObject &o) {
+    SocialAccount a;
+    a.platformName = o.value("platformName").toString();
+    a.userName = o.value("userName").toString();
+    a.usid = o.value("usid").toString();
+    a.iconURL = o.value("iconURL").toString();
+    a.accessToken = o.value("accessToken").toString();
+    a.accessSecret = o.value("accessSecret").toString();
+    a.profileURL = o.value("profileURL").toString();
+    a.isFirstOauth = o.value("isFirstOauth").toBool();
+    a.openId = o.value("openId").toString();
+    a.expirationDate = dateOf(o.value("expirationDate"));
+    a.refreshDate = dateOf(o.value("refreshDate"));
+    a.refreshToken = o.value("refreshToken").toString();
+    a.unionId = o.value("unionId").toString();
+    a.appId = o.value("appId").toString();
+    for (const QJsonValue &p : o.value("permissions").toArray())
+        a.permissions << p.toString();
+    return a;
+}
 
 ShareService &ShareService::shared() {
     static ShareService service;
@@ -25,8 +77,23 @@ bool ShareService::handleOpenURL(const QUrl &url) {
     return false;
 }
 
-bool ShareService::isInstalled(Platform) const {
-    return false;
+void ShareService::setSocialBackend(std::shared_ptr<SocialBackend> backend) {
+    m_backend = std::move(backend);
+    m_accounts.clear();
+}
+
+bool ShareService::isInstalled(Platform platform) const {
+    return m_backend && m_backend->isInstalled(platform);
+}
+
+std::optional<ShareService::Platform> ShareService::appOf(const QString &platformName) {
+    if (platformName == kWechatSession || platformName == kWechatTimeline)
+        return Platform::WeChat;
+    if (platformName == kSina)
+        return Platform::Weibo;
+    if (platformName == kQQ || platformName == kQzone)
+        return Platform::QQ;
+    return std::nullopt;
 }
 
 ShareService::Error ShareService::notAvailable() {
@@ -40,9 +107,29 @@ void ShareService::shareToPlatform(const QString &, const QVariantMap &, ShareCo
                          [completion = std::move(completion)] { completion(notAvailable()); });
 }
 
-void ShareService::loginWithPlatform(const QString &, LoginCompletion completion) {
-    if (!completion)
+void ShareService::getUserInfoWithPlatform(const QString &platformName, QWidget *presenter,
+                                           LoginCompletion completion) {
+    const std::optional<Platform> app = appOf(platformName);
+    if (!m_backend || !app || !m_backend->isInstalled(*app)) {
+        if (completion)
+            DelayedCalls::onMain(QCoreApplication::instance(), [completion = std::move(completion)] {
+                completion({kResponseNotAvailable, kNotAvailableMessage, {}});
+            });
         return;
-    DelayedCalls::onMain(QCoreApplication::instance(),
-                         [completion = std::move(completion)] { completion({}, notAvailable()); });
+    }
+    m_backend->authorize(platformName, presenter,
+                         [this, platformName, completion](const SocialLoginResponse &response,
+                                                          const std::optional<SocialAccount> &account) {
+                             if (response.responseCode == kResponseSuccess && account)
+                                 m_accounts.insert(platformName, *account);
+                             if (completion)
+                                 completion(response);
+                         });
+}
+
+std::optional<SocialAccount> ShareService::account(const QString &platformName) const {
+    const auto it = m_accounts.constFind(platformName);
+    if (it == m_accounts.cend())
+        return std::nullopt;
+    return *it;
 }

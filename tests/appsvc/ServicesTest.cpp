@@ -67,12 +67,11 @@ TEST(ShareServiceLayer, NoAppIsInstalledAndEveryRequestIsNotAvailable) {
         EXPECT_EQ(error->code, ShareService::kErrorNotAvailable);
         ++answers;
     });
-    share.loginWithPlatform(ShareService::kSina,
-                            [&](const QVariantMap &account, std::optional<ShareService::Error> error) {
-                                EXPECT_TRUE(account.isEmpty());
-                                EXPECT_TRUE(error.has_value());
-                                ++answers;
-                            });
+    share.getUserInfoWithPlatform(ShareService::kSina, nullptr, [&](const SocialLoginResponse &response) {
+        EXPECT_EQ(response.responseCode, ShareService::kResponseNotAvailable);
+        EXPECT_FALSE(share.account(ShareService::kSina).has_value());
+        ++answers;
+    });
     EXPECT_EQ(answers, 0); // never inside the call
     EXPECT_TRUE(QTest::qWaitFor([&] { return answers == 2; }, 2000));
 }

@@ -18,12 +18,12 @@
 #include "platform/image/ImageLoader.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/SystemKeyboard.h"
 #include "platform/ui/Window.h"
 #include "player/ZVVideoQualityTitles.h"
 #include "sandbox/SandboxServer.h"
 #include "sandbox/SandboxSessions.h"
 #include "usercentre/ZVLoginPanelViewController.h"
+#include "usercentre/ZVPhoneLoginViewController.h"
 #include "usercentre/ZVProfileViewController.h"
 
 #include <QApplication>
@@ -229,16 +229,16 @@ TEST_F(SettingsScreen, LoggedOutRowsRaiseTheLoginPanelWhoseLoginFillsTheScreen) 
     tap(settings, 0, 0);
     panel = qobject_cast<ZVLoginPanelViewController *>(settings->presentedViewController());
     ASSERT_NE(panel, nullptr);
-    // Typing raises the keyboard; the card moves up out of its way.
-    ui::SystemKeyboard::shared();
-    QApplication::setActiveWindow(&ui::Screen::mainScreen());
-    panel->phoneField()->setFocus();
-    clock.advance(1);
-    ASSERT_TRUE(ui::SystemKeyboard::shared().isVisible());
-    EXPECT_LE(ui::frame(panel->panelContainerView()).bottom(), ui::SystemKeyboard::shared().frame().top());
-    panel->phoneField()->setText(SandboxSessions::kSampleMobile);
-    panel->passwordField()->setText(SandboxSessions::kSamplePassword);
+    // Phone login opens over the sheet; its login closes that screen, then the sheet.
     QTest::mouseClick(panel->loginBtn(), Qt::LeftButton);
+    clock.advance(1);
+    auto *nav = qobject_cast<ui::NavigationController *>(panel->presentedViewController());
+    ASSERT_NE(nav, nullptr);
+    auto *phoneLogin = qobject_cast<ZVPhoneLoginViewController *>(nav->topViewController());
+    ASSERT_NE(phoneLogin, nullptr);
+    phoneLogin->phoneField()->setPhoneNumString(SandboxSessions::kSampleMobile);
+    phoneLogin->passField()->setText(SandboxSessions::kSamplePassword);
+    QTest::mouseClick(phoneLogin->loginBtn(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return UserViewModel::sharedInstance().isLogin(); }, 10000));
     clock.advance(1);
     EXPECT_EQ(settings->presentedViewController(), nullptr);

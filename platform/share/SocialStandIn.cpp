@@ -1,0 +1,102 @@
+#include "platform/share/SocialStandIn.h"
+
+#include "platform/ui/AlertView.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+constexpr int kTimeoutMs = 30000;
+
+} // namespace
+
+SocialStandIn::SocialStandIn(const QUrl &serviceBase)
+    : m_base(serviceBase), m_network(new QNetworkAccessManager) {}
+
+SocialStandIn::~SocialStandIn() {
+    if (m_network)
+        m_network->deleteLater();
+}
+
+bool SocialStandIn::isInstalled(App) const {
+    return true;
+}
+
+QString SocialStandIn::sheetTitle(const QString &platformName) {
+    QString app = QStringLiteral("QQ");
+    if (ShareService::appOf(platformName) == App::WeChat)
+        app = QStringLiteral("微信");
+    else if (ShareService::appOf(platformName) == App::Weibo)
+        app = QStringLiteral("微博");
+    return QStringLiteral("使用%1帐号授权登录").arg(app);
+}
+
+void SocialStandIn::authorize(const QString &platformName, QWidget *, AuthorizeCompletion completion) {
+    auto *sheet = new ui::ActionSheet(sheetTitle(platformName), QStringLiteral("取消"), QString(),
+                                      {QStringLiteral("授权")});
+    // The sheet answers once: a tap on "授权", or "取消" however the sheet goes away.
+    auto answered = std::make_shared<bool>(false);
+    // The sheet may outlive this backend: it holds the network access manager weakly.
+    sheet->setClickedHandler(
+        [network = m_network, base = m_base, platformName, completion, answered, sheet](int index) {
+            *answered = true;
+            if (index != sheet->cancelButtonIndex())
+                return fetch(network, base, platformName, completion);
+            if (completion)
+                completion({ShareService::kResponseCancel, QStringLiteral("授权已取消"), {}}, std::nullopt);
+        });
+    sheet->setDismissHandler([completion, answered] {
+        if (!*answered && completion)
+            completion({ShareService::kResponseCancel, QStringLiteral("授权已取消"), {}}, std::nullopt);
+    });
+    sheet->show();
+}
+
+void SocialStandIn::fetch(QNetworkAccessManager *network, const QUrl &base, const QString &platformName,
+                          AuthorizeCompletion completion) {
+    if (!network)
+        return;
+    QUrl url = base;
+    url.setPath(base.path() + QStringLiteral("/social/authorize"));
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setTransferTimeout(kTimeoutMs);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{"platform", platformName}}).toJson(QJsonDocument::Compact);
+    QNetworkReply *reply = network->post(request, body);
+    QObject::connect(reply, &QNetworkReply::finished, network, [reply, platformName, completion] {
+        reply->deleteLater();
+        const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
+        if (reply->error() != QNetworkReply::NoError || envelope.value("error").toInteger(-1) != 0) {
+            if (completion)
+                completion({kNetworkFailure, QStringLiteral("授权失败，请稍后重试"), {}}, std::nullopt);
+            return;
+        }
+        const auto [response, account] = readAnswer(platformName, envelope.value("data").toObject());
+        if (completion)
+            completion(response, account);
+    });
+}
+
+std::pair<SocialLoginResponse, std::optional<SocialAccount>>
+SocialStandIn::readAnswer(const QString &platformName, const QJsonObject &data) {
+    SocialLoginResponse response;
+    response.responseCode = int(data.value("code").toInteger(kNetworkFailure));
+    response.message = data.value("message").toString();
+    if (response.responseCode != ShareService::kResponseSuccess)
+        return {response, std::nullopt};
+    const QJsonObject profile = data.value("profile").toObject();
+    if (ShareService::appOf(platformName) == App::Weibo) {
+        WeiboUser user{profile.value("name").toString(), profile.value("avatar_large").toString(),
+                       profile.value("gender").toString()};
+        response.originalUserProfile = QVariant::fromValue(user);
+    } else {
+        response.originalUserProfile = profile.toVariantMap();
+    }
+    SocialAccount account = SocialAccount::fromJson(data.value("account").toObject());
+    account.platformName = platformName;
+    return {response, account};
+}
