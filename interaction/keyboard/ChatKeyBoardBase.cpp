@@ -243,7 +243,8 @@ void ChatKeyBoardBase::didSlectedTextColor(const std::shared_ptr<ZVCustomMessage
         m_chatToolBar->setTextViewContentDefaultColor();
 }
 
-void ChatKeyBoardBase::facePanelFacePicked(int faceStyle, const QString &faceName, bool isDeleteKey) {
+void ChatKeyBoardBase::facePanelFacePicked(FacePanel *, int faceStyle, const QString &faceName,
+                                           bool isDeleteKey) {
     const QString text = m_chatToolBar->textView()->toPlainText();
     if (!isDeleteKey)
         m_chatToolBar->setTextViewContent(text + faceName);
@@ -253,21 +254,21 @@ void ChatKeyBoardBase::facePanelFacePicked(int faceStyle, const QString &faceNam
         m_delegate->chatKeyBoardFacePicked(this, faceStyle, faceName, isDeleteKey);
 }
 
-void ChatKeyBoardBase::facePanelSendTextAction() {
+void ChatKeyBoardBase::facePanelSendTextAction(FacePanel *) {
     m_chatToolBar->clearTextViewContent();
 }
 
-void ChatKeyBoardBase::facePanelAddSubject() {
+void ChatKeyBoardBase::facePanelAddSubject(FacePanel *) {
     if (m_delegate)
         m_delegate->chatKeyBoardAddFaceSubject(this);
 }
 
-void ChatKeyBoardBase::facePanelSetSubject() {
+void ChatKeyBoardBase::facePanelSetSubject(FacePanel *) {
     if (m_delegate)
         m_delegate->chatKeyBoardSetFaceSubject(this);
 }
 
-void ChatKeyBoardBase::morePannelDidSelectItemIndex(int index) {
+void ChatKeyBoardBase::morePannelDidSelectItemIndex(MorePanel *, int index) {
     if (m_delegate)
         m_delegate->chatKeyBoardDidSelectMorePanelItemIndex(this, index);
 }

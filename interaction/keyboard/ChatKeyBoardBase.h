@@ -4,7 +4,9 @@
 #include "interaction/keyboard/ChatKeyBoardDataSource.h"
 #include "interaction/keyboard/ChatKeyBoardDelegate.h"
 #include "interaction/keyboard/ChatToolBarDelegate.h"
+#include "interaction/keyboard/FacePanel.h"
 #include "interaction/keyboard/KeyboardFrameChange.h"
+#include "interaction/keyboard/MorePanel.h"
 
 #include "platform/ui/View.h"
 
@@ -22,7 +24,11 @@ struct Notification;
 // panels' callbacks and the face-token delete rule. Each keyboard places itself: on the on-screen
 // keyboard's notifications about its own text view (never another input's), on its bar's growth
 // and on the bar's presses.
-class ChatKeyBoardBase : public ui::View, public ChatToolBarDelegate, public HotBarrageViewDelegate {
+class ChatKeyBoardBase : public ui::View,
+                         public ChatToolBarDelegate,
+                         public HotBarrageViewDelegate,
+                         public FacePanelDelegate,
+                         public MorePannelDelegate {
     Q_OBJECT
 public:
     static constexpr qreal kChatToolBarHeight = 49;
@@ -79,11 +85,12 @@ public:
     static QString deleteBackward(const QString &head);
 
     // Face and more panel callbacks, for a panel an owner places under the bar.
-    void facePanelFacePicked(int faceStyle, const QString &faceName, bool isDeleteKey);
-    void facePanelSendTextAction();
-    void facePanelAddSubject();
-    void facePanelSetSubject();
-    void morePannelDidSelectItemIndex(int index);
+    void facePanelFacePicked(FacePanel *panel, int faceStyle, const QString &faceName,
+                             bool isDeleteKey) override;
+    void facePanelSendTextAction(FacePanel *panel) override;
+    void facePanelAddSubject(FacePanel *panel) override;
+    void facePanelSetSubject(FacePanel *panel) override;
+    void morePannelDidSelectItemIndex(MorePanel *panel, int index) override;
 
 protected:
     ChatKeyBoardBase(const QRectF &frame, QWidget *parent);

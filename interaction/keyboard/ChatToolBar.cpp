@@ -410,7 +410,10 @@ void ChatToolBar::textViewContentSizeDidChange() {
 void ChatToolBar::adjustTextViewHeightBy(qreal delta) {
     QRectF f = ui::frame(m_textView);
     f.setHeight(f.height() + delta);
-    ui::Animator::animate(0.25, {ui::Change::frameTo(m_textView, f)});
+    ui::setFrame(m_textView, f);
+    // Typed into a shorter view, the text scrolled; once it fits it shows from its first line.
+    if (m_textView->contentHeight() <= f.height())
+        m_textView->scrollToTop();
     const QString text = m_textView->toPlainText();
     const int lines =
         std::max<int>(m_textView->numberOfLinesOfText(), int(text.split(QLatin1Char('\n')).size()) + 1);

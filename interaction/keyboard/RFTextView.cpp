@@ -21,7 +21,6 @@ RFTextView::RFTextView(QWidget *parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTabChangesFocus(true);
-    document()->setDocumentMargin(0);
     setTextColor(Qt::black);
     applyMargins();
 }
@@ -53,6 +52,8 @@ qreal RFTextView::lineHeight() const {
     QTextLayout layout(QStringLiteral("中A"), font());
     layout.beginLayout();
     QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1000);
     const qreal height = line.isValid() ? line.height() : QFontMetricsF(font()).lineSpacing();
     layout.endLayout();
     m_lineHeightFont = font();
@@ -66,8 +67,10 @@ qreal RFTextView::textInset() const {
 }
 
 void RFTextView::applyMargins() {
-    const int v = int(std::lround(textInset() + m_extraInset));
-    setViewportMargins(5, v, 5, v);
+    // The document's own margin centres a line in 36 points; the content inset adds to it.
+    document()->setDocumentMargin(std::floor(textInset()));
+    const int v = int(std::lround(m_extraInset));
+    setViewportMargins(0, v, 0, v);
 }
 
 void RFTextView::setContentInset(qreal inset) {
@@ -100,6 +103,10 @@ qreal RFTextView::contentHeight() const {
 
 void RFTextView::scrollToBottom() {
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void RFTextView::scrollToTop() {
+    verticalScrollBar()->setValue(0);
 }
 
 int RFTextView::numberOfLinesForMessage(const QString &text) {

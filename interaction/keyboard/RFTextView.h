@@ -50,6 +50,7 @@ public:
     void setContentInset(qreal inset);
     qreal contentInset() const { return m_extraInset; }
     void scrollToBottom();
+    void scrollToTop();
 
     int numberOfLinesOfText() const { return numberOfLinesForMessage(toPlainText()); }
     static int maxCharactersPerLine() { return 33; }

@@ -1,5 +1,7 @@
 #include "platform/ui/PageControl.h"
 
+#include <cmath>
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -83,6 +85,12 @@ void PageControl::mouseReleaseEvent(QMouseEvent *e) {
     m_current = next;
     update();
     emit valueChanged(m_current);
+}
+
+int pageForOffset(qreal offset, qreal pageWidth) {
+    if (!(pageWidth > 0))
+        return 0;
+    return int(std::floor((offset - pageWidth / 2) / pageWidth)) + 1;
 }
 
 } // namespace ui

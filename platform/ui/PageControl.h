@@ -49,4 +49,8 @@ private:
     QColor m_currentColor = Qt::white;
 };
 
+// The page a paged scroll view shows at a sideways offset: the nearest page, 0 while the page has
+// no width yet.
+int pageForOffset(qreal offset, qreal pageWidth);
+
 } // namespace ui
