@@ -7,6 +7,7 @@
 //   reloads   100 reloads of the 1,000 rooms: cell widgets and resident memory before and after
 // Each figure is the thread's CPU time (a shared machine's wall time also counts other processes),
 // with the wall time beside it. Options: --runs N (default 200 for the per-step figures).
+#include "bench/BenchSupport.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/ImageView.h"
@@ -64,14 +65,6 @@ struct Samples {
             goal);
     }
 };
-
-long residentKb() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
-}
 
 QPixmap cover(int i) {
     static std::vector<QPixmap> covers;
@@ -268,17 +261,17 @@ int main(int argc, char **argv) {
         idle();
     }
     const int widgetsBefore = cv->cellWidgetCount();
-    const long rssBefore = residentKb();
+    const long rssBefore = bench::residentKb();
     for (int i = 0; i < 100; ++i) {
         cv->reloadData();
         idle();
     }
-    const long rssAfter100 = residentKb();
+    const long rssAfter100 = bench::residentKb();
     for (int i = 0; i < 100; ++i) {
         cv->reloadData();
         idle();
     }
-    const long rssAfter200 = residentKb();
+    const long rssAfter200 = bench::residentKb();
     const int widgetsAfter = cv->cellWidgetCount();
     delete cv;
 

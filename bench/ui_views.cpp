@@ -5,6 +5,7 @@
 // A small program rather than Google Benchmark, for medians and p95 of alternated runs.
 //   bench_ui_views [RUNS]      (default 5 runs of each side, alternated)
 #include "app/util/UIImage+Util.h"
+#include "bench/BenchSupport.h"
 #include "platform/ui/BlurView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -27,34 +28,9 @@
 
 namespace {
 
-struct Stats {
-    std::vector<double> ms;
-    int failures = 0;
-    void add(double v) { ms.push_back(v); }
-    double at(double q) const {
-        if (ms.empty())
-            return 0;
-        std::vector<double> s = ms;
-        std::sort(s.begin(), s.end());
-        return s[std::min(s.size() - 1, size_t(q * double(s.size() - 1) + 0.5))];
-    }
-    void print(const char *name) const {
-        std::printf("%-44s n=%-5zu median %8.3f ms   p95 %8.3f ms   failures %d\n", name, ms.size(), at(0.5),
-                    at(0.95), failures);
-    }
-};
-
-QPixmap picture(int w, int h, int seed) {
-    QPixmap pm(w, h);
-    QPainter p(&pm);
-    QLinearGradient g(0, 0, w, h);
-    g.setColorAt(0, QColor::fromHsv((seed * 47) % 360, 200, 230));
-    g.setColorAt(1, QColor::fromHsv((seed * 47 + 150) % 360, 200, 120));
-    p.fillRect(pm.rect(), g);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(w * 0.2, h * 0.2, w * 0.3, h * 0.3));
-    return pm;
-}
+using bench::picture;
+using bench::send;
+using bench::Stats;
 
 // A room-like screen: a backdrop picture, a few labels, and a 375 x 211 player card to drag.
 struct PanScreen {
@@ -122,13 +98,6 @@ struct PlainPan : PanScreen {
     }
 };
 
-// The pointer is at `global`; the widget under the press gets the event in its own coordinates.
-void send(QWidget *w, QEvent::Type type, const QPointF &global) {
-    QMouseEvent e(type, w->mapFromGlobal(global), global, Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
 // One drag of 60 steps of 3 points down and back; each step timed from the event to the repaint.
 void panRun(PanScreen &s, Stats &stats) {
     QWidget *w = s.surface;
@@ -152,21 +121,13 @@ void panRun(PanScreen &s, Stats &stats) {
     ui::setFrame(s.card, start);
 }
 
-void uptime() {
-    QProcess p;
-    p.start(QStringLiteral("uptime"), {});
-    p.waitForFinished(2000);
-    std::printf("uptime: %s", p.readAllStandardOutput().constData());
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    uptime();
+    const int runs = bench::runsArgument(argc, argv);
+    bench::uptime();
 
     Stats recogniser, plain;
     {
@@ -217,6 +178,6 @@ int main(int argc, char **argv) {
     mainThread.print("750x490 blur, main thread (BlurView)");
     worker.print("750x490 blur, worker thread (BlurCache::blur)");
     callingThread.print("750x490 blur, app helper on calling thread");
-    uptime();
+    bench::uptime();
     return 0;
 }

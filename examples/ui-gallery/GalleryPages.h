@@ -15,6 +15,7 @@ struct Page {
     QString title; // shown on the navigation bar
     // Builds the page's content; it fills the screen below the 64-point navigation bar.
     std::function<QWidget *(QWidget *parent)> make;
+    double shotDelay = 0.5; // seconds from opening the page to its --screenshot
 };
 
 inline std::vector<Page> &pages() {
@@ -23,8 +24,9 @@ inline std::vector<Page> &pages() {
 }
 
 struct Register {
-    Register(QString name, QString title, std::function<QWidget *(QWidget *parent)> make) {
-        pages().push_back({std::move(name), std::move(title), std::move(make)});
+    Register(QString name, QString title, std::function<QWidget *(QWidget *parent)> make,
+             double shotDelay = 0.5) {
+        pages().push_back({std::move(name), std::move(title), std::move(make), shotDelay});
     }
 };
 

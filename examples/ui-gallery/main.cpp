@@ -101,7 +101,7 @@ int main(int argc, char **argv) {
         nav->pushViewController(new PageController(*it), false);
         if (parser.isSet(shotOpt)) {
             const QString file = parser.value(shotOpt);
-            QTimer::singleShot(500, &app, [file, &app] {
+            QTimer::singleShot(int(it->shotDelay * 1000), &app, [file, &app] {
                 const bool ok = ui::Screen::mainScreen().grab().save(file);
                 app.exit(ok ? 0 : 1);
             });

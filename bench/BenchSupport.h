@@ -1,0 +1,84 @@
+#pragma once
+
+// What the small benchmark programs share: timings with their median and p95 and a count of
+// failed runs, the machine's load, and the process's resident memory.
+#include <QApplication>
+#include <QFile>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QProcess>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace bench {
+
+struct Stats {
+    std::vector<double> ms;
+    int failures = 0;
+    void add(double v) { ms.push_back(v); }
+    double at(double q) const {
+        if (ms.empty())
+            return 0;
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s[std::min(s.size() - 1, size_t(q * double(s.size() - 1) + 0.5))];
+    }
+    void print(const char *name) const {
+        std::printf("%-48s n=%-5zu median %8.3f ms   p95 %8.3f ms   failures %d\n", name, ms.size(), at(0.5),
+                    at(0.95), failures);
+    }
+};
+
+inline void uptime() {
+    QProcess p;
+    p.start(QStringLiteral("uptime"), {});
+    p.waitForFinished(2000);
+    std::printf("uptime: %s", p.readAllStandardOutput().constData());
+}
+
+inline long residentKb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+}
+
+// Benchmarks draw offscreen unless QT_QPA_PLATFORM asks for a real screen.
+inline void offscreenUnlessSet() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The number of runs of each side: the first argument, else `fallback`.
+inline int runsArgument(int argc, char **argv, int fallback = 5) {
+    return argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback;
+}
+
+// A gradient with a white disc, different for each seed.
+inline QPixmap picture(int w, int h, int seed) {
+    QPixmap pm(w, h);
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor::fromHsv((seed * 47) % 360, 200, 230));
+    g.setColorAt(1, QColor::fromHsv((seed * 47 + 150) % 360, 200, 120));
+    p.fillRect(pm.rect(), g);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(w * 0.2, h * 0.2, w * 0.3, h * 0.3));
+    return pm;
+}
+
+// The pointer is at `global`; the widget under the press gets the event in its own coordinates.
+inline void send(QWidget *w, QEvent::Type type, const QPointF &global) {
+    QMouseEvent e(type, w->mapFromGlobal(global), global, Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace bench
