@@ -8,7 +8,10 @@
 // Test controls for the player, until cleared:
 //   POST /sandbox/player/playurl  room_id (none: every room), answer = 121000 | 121001 | 121002 |
 //        "closed" (addresses on a port nobody listens on) | "clear"
-//   POST /sandbox/player/stream   stall = 1 | 0 (the live streams stop delivering, or go on)
+//   POST /sandbox/player/stream   room_id (none: every room), stall = 1 | 0 (the live streams stop
+//        delivering, or go on); with a room_id also end = 1 | 0 (the room's broadcast ends: its
+//        viewers are cut off, its streams answer 404 and its address answers 121000; 0 goes live
+//        again)
 namespace {
 
 // Per service, so that services started side by side in one test process do not meet.
@@ -67,14 +70,38 @@ void installPlayerControls(SandboxServer &server) {
         }
         reply.sendJson(Envelope::ok());
     });
-    server.http().route(QStringLiteral("/sandbox/player/stream"),
-                        [&server](const SandboxRequest &req, SandboxReply reply) {
-                            StreamService *streams = StreamService::of(server);
-                            if (!streams) {
-                                reply.sendJson(Envelope::error(100001, QStringLiteral("no live streams")));
-                                return;
-                            }
-                            streams->setPaused(req.param(QStringLiteral("stall")) == QLatin1String("1"));
-                            reply.sendJson(Envelope::ok());
-                        });
+    server.http().route(
+        QStringLiteral("/sandbox/player/stream"), [&server](const SandboxRequest &req, SandboxReply reply) {
+            StreamService *streams = StreamService::of(server);
+            if (!streams) {
+                reply.sendJson(Envelope::error(100001, QStringLiteral("no live streams")));
+                return;
+            }
+            const QString roomId = req.param(QStringLiteral("room_id"));
+            const QString stall = req.param(QStringLiteral("stall"));
+            const QString end = req.param(QStringLiteral("end"));
+            const QStringList flags{QStringLiteral("0"), QStringLiteral("1")};
+            if ((stall.isEmpty() && end.isEmpty()) || (!stall.isEmpty() && !flags.contains(stall)) ||
+                (!end.isEmpty() && (!flags.contains(end) || roomId.isEmpty()))) {
+                reply.sendJson(
+                    Envelope::error(100001, QStringLiteral("stall = 1 or 0; end = 1 or 0 with a room_id")));
+                return;
+            }
+            if (!stall.isEmpty()) {
+                if (roomId.isEmpty())
+                    streams->setPaused(stall == QLatin1String("1"));
+                else
+                    streams->setRoomPaused(roomId, stall == QLatin1String("1"));
+            }
+            if (!end.isEmpty()) {
+                const bool ended = end == QLatin1String("1");
+                streams->setRoomEnded(roomId, ended);
+                PlayerControlState *state = stateOf(server);
+                if (ended)
+                    state->answers.insert(roomId, QStringLiteral("121000"));
+                else if (state->answers.value(roomId) == QLatin1String("121000"))
+                    state->answers.remove(roomId);
+            }
+            reply.sendJson(Envelope::ok());
+        });
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -146,26 +147,61 @@ void StreamService::setPaused(bool paused) {
     if (m_paused == paused)
         return;
     m_paused = paused;
-    if (paused)
+    if (!paused)
+        releaseHeld();
+}
+
+void StreamService::setRoomPaused(const QString &roomId, bool paused) {
+    if (m_pausedRooms.contains(roomId) == paused)
         return;
+    if (paused)
+        m_pausedRooms.insert(roomId);
+    else
+        m_pausedRooms.remove(roomId);
+    if (!paused)
+        releaseHeld();
+}
+
+void StreamService::setRoomEnded(const QString &roomId, bool ended) {
+    if (!ended) {
+        m_endedRooms.remove(roomId);
+        return;
+    }
+    m_endedRooms.insert(roomId);
+    // What was sent still arrives; then the connection closes, as when a broadcast ends.
+    for (FlvViewer &v : m_viewers)
+        if (v.room == roomId && v.socket)
+            v.socket->disconnectFromHost();
+    releaseHeld();
+}
+
+// Requests held while their room was paused go on once it is not.
+void StreamService::releaseHeld() {
     std::vector<HeldRequest> held;
     held.swap(m_held);
     for (HeldRequest &h : held) {
-        if (h.socket)
+        if (!h.socket)
+            continue;
+        if (isPaused(h.room) && !isEnded(h.room))
+            m_held.push_back(std::move(h));
+        else
             handle(h.request, h.reply);
     }
     pushFlv();
 }
 
-std::shared_ptr<StreamClip> StreamService::clip(const QString &quality) {
+std::shared_ptr<StreamClip> StreamService::clip(const QString &roomId, const QString &quality) {
     if (!qualities().contains(quality))
         return nullptr;
-    auto it = m_clips.find(quality);
+    const std::optional<QJsonObject> room = sampleRoom(roomId);
+    const QString shape = room ? room->value(QLatin1String("stream_shape")).toString() : QString();
+    const QString folder = shape.isEmpty() ? quality : shape;
+    auto it = m_clips.find(folder);
     if (it != m_clips.end())
         return it.value();
-    auto loaded = StreamClip::load(m_dir + QLatin1Char('/') + quality);
+    auto loaded = StreamClip::load(m_dir + QLatin1Char('/') + folder);
     if (loaded)
-        m_clips.insert(quality, loaded);
+        m_clips.insert(folder, loaded);
     return loaded;
 }
 
@@ -175,22 +211,27 @@ void StreamService::handle(const SandboxRequest &request, SandboxReply reply) {
         QStringLiteral("^/stream/([A-Za-z0-9_-]+)/(\\d+)/(index\\.m3u8|seg(\\d+)\\.ts)$"));
     const QRegularExpressionMatch flv = flvPath.match(request.path);
     const QRegularExpressionMatch hls = hlsPath.match(request.path);
+    const QString room = flv.hasMatch() ? flv.captured(1) : hls.captured(1);
     const QString quality = flv.hasMatch() ? flv.captured(2) : hls.captured(2);
-    std::shared_ptr<StreamClip> c = (flv.hasMatch() || hls.hasMatch()) ? clip(quality) : nullptr;
+    std::shared_ptr<StreamClip> c = (flv.hasMatch() || hls.hasMatch()) ? clip(room, quality) : nullptr;
     if (!c) {
         reply.send("no such stream\n", "text/plain", 404);
         return;
     }
-    if (m_paused) {
+    if (isEnded(room)) {
+        reply.send("the broadcast has ended\n", "text/plain", 404);
+        return;
+    }
+    if (isPaused(room)) {
         if (flv.hasMatch()) {
-            startFlv(c, reply); // the header goes out; the pictures wait for the network to return
+            startFlv(room, c, reply); // the header goes out; the pictures wait for the network to return
         } else {
-            m_held.push_back({request, reply, QPointer<QTcpSocket>(reply.socket())});
+            m_held.push_back({request, reply, QPointer<QTcpSocket>(reply.socket()), room});
         }
         return;
     }
     if (flv.hasMatch()) {
-        startFlv(c, reply);
+        startFlv(room, c, reply);
         return;
     }
     if (hls.captured(3) == QLatin1String("index.m3u8")) {
@@ -263,11 +304,12 @@ void StreamService::seekToKeyframe(FlvViewer &viewer, qint64 at_ms) {
     viewer.next = 0;
 }
 
-void StreamService::startFlv(const std::shared_ptr<StreamClip> &c, SandboxReply &reply) {
+void StreamService::startFlv(const QString &roomId, const std::shared_ptr<StreamClip> &c,
+                             SandboxReply &reply) {
     QTcpSocket *socket = reply.socket();
     if (!socket)
         return;
-    FlvViewer viewer{QPointer<QTcpSocket>(socket), c, 0, 0};
+    FlvViewer viewer{QPointer<QTcpSocket>(socket), roomId, c, 0, 0};
     seekToKeyframe(viewer, liveEdge_ms());
     const qint64 start = liveTime(*c, viewer.loop, viewer.next);
     QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: video/x-flv\r\nCache-Control: no-cache\r\n"
@@ -296,10 +338,10 @@ void StreamService::pushFlv() {
         m_pushTimer.stop();
         return;
     }
-    if (m_paused)
-        return;
     const qint64 now = liveEdge_ms();
     for (FlvViewer &v : m_viewers) {
+        if (isPaused(v.room) || isEnded(v.room))
+            continue;
         const StreamClip &c = *v.clip;
         if (now - liveTime(c, v.loop, v.next) > kMaxFlvBacklog_ms)
             seekToKeyframe(v, now);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -37,9 +38,11 @@ struct StreamClip {
 };
 
 // Plays every room's live streams from the build-time clips, looped on one live clock: a sliding
-// HLS playlist and an HTTP-FLV stream per quality. Delivery can be paused, as a stalled network
-// would: held requests and owed FLV data go out in a burst when it resumes, while the live edge
-// keeps moving.
+// HLS playlist and an HTTP-FLV stream per quality. A sample room with a "stream_shape" plays that
+// clip (a portrait or a square picture) in every quality. Delivery can be paused, for every room
+// or for one, as a stalled network would: held requests and owed FLV data go out in a burst when
+// it resumes, while the live edge keeps moving. A room's stream can also end: its viewers are
+// disconnected and its streams answer 404 until it is live again.
 class StreamService : public QObject {
 public:
     explicit StreamService(QObject *parent = nullptr);
@@ -50,6 +53,10 @@ public:
 
     void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
+    void setRoomPaused(const QString &roomId, bool paused);
+    bool isPaused(const QString &roomId) const { return m_paused || m_pausedRooms.contains(roomId); }
+    void setRoomEnded(const QString &roomId, bool ended);
+    bool isEnded(const QString &roomId) const { return m_endedRooms.contains(roomId); }
     // Milliseconds on the live clock: the time stamp of the newest data a viewer could have.
     qint64 liveEdge_ms() const;
     int flvViewerCount() const;
@@ -59,6 +66,7 @@ public:
 private:
     struct FlvViewer {
         QPointer<QTcpSocket> socket;
+        QString room;
         std::shared_ptr<StreamClip> clip;
         qint64 loop = 0;
         size_t next = 0; // index into clip->tags
@@ -67,11 +75,14 @@ private:
         SandboxRequest request;
         SandboxReply reply;
         QPointer<QTcpSocket> socket;
+        QString room;
     };
 
-    std::shared_ptr<StreamClip> clip(const QString &quality);
+    // The clip of a room's quality: the room's own shape when it has one.
+    std::shared_ptr<StreamClip> clip(const QString &roomId, const QString &quality);
+    void releaseHeld();
     QByteArray playlist(const StreamClip &clip) const;
-    void startFlv(const std::shared_ptr<StreamClip> &clip, SandboxReply &reply);
+    void startFlv(const QString &roomId, const std::shared_ptr<StreamClip> &clip, SandboxReply &reply);
     void pushFlv();
     static qint64 liveTime(const StreamClip &clip, qint64 loop, size_t index);
     static void seekToKeyframe(FlvViewer &viewer, qint64 at_ms);
@@ -80,6 +91,8 @@ private:
     QHash<QString, std::shared_ptr<StreamClip>> m_clips;
     QElapsedTimer m_clock;
     bool m_paused = false;
+    QSet<QString> m_pausedRooms;
+    QSet<QString> m_endedRooms;
     std::vector<FlvViewer> m_viewers;
     std::vector<HeldRequest> m_held;
     QTimer m_pushTimer;

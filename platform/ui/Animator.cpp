@@ -16,6 +16,10 @@ namespace ui {
 namespace {
 
 const char *const kAnimatingProp = "_ui_animating";
+// Per property, so that a frame set while only the alpha moves (or the other way round) reaches the
+// screen at once.
+const char *const kAnimatingFrameProp = "_ui_animating_frame";
+const char *const kAnimatingAlphaProp = "_ui_animating_alpha";
 
 // A transform taken apart so that a turn interpolates as a turn, not as a shrinking matrix.
 struct Parts {
@@ -62,11 +66,18 @@ struct Running {
     QObject *token = nullptr;
 };
 
-void markAnimating(QWidget *w, int delta) {
+void markAnimating(QWidget *w, Change::Kind kind, int delta) {
     if (!w)
         return;
-    const int n = w->property(kAnimatingProp).toInt() + delta;
-    w->setProperty(kAnimatingProp, n > 0 ? QVariant(n) : QVariant());
+    auto count = [w, delta](const char *prop) {
+        const int n = w->property(prop).toInt() + delta;
+        w->setProperty(prop, n > 0 ? QVariant(n) : QVariant());
+    };
+    count(kAnimatingProp);
+    if (kind == Change::Kind::Frame)
+        count(kAnimatingFrameProp);
+    else if (kind == Change::Kind::Alpha)
+        count(kAnimatingAlphaProp);
 }
 
 void applyTrack(const Track &t, qreal k) {
@@ -97,7 +108,7 @@ void settle(const Track &t) {
     if (!w)
         return;
     const QRectF modelFrame = ui::frame(w);
-    markAnimating(w, -1);
+    markAnimating(w, t.kind, -1);
     switch (t.kind) {
     case Change::Kind::Frame:
         detail::applyPresentationFrame(w, modelFrame);
@@ -151,7 +162,7 @@ public:
                 t.toT = Parts::of(c.transform);
                 break;
             }
-            markAnimating(w, +1);
+            markAnimating(w, c.kind, +1);
             // The model value changes at once; only the screen follows over time.
             switch (c.kind) {
             case Change::Kind::Frame:
@@ -255,7 +266,7 @@ private:
         for (auto &[id, run] : m_running) {
             for (auto it = run.tracks.begin(); it != run.tracks.end();) {
                 if (it->target == w && it->kind == kind) {
-                    markAnimating(w, -1);
+                    markAnimating(w, kind, -1);
                     it = run.tracks.erase(it);
                 } else {
                     ++it;

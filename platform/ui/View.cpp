@@ -24,7 +24,8 @@ const char *const kAlphaProp = "_ui_alpha";
 const char *const kInteractionProp = "_ui_noInteraction";
 const char *const kMaskProp = "_ui_autoresize";
 const char *const kLastSizeProp = "_ui_lastSize";
-const char *const kAnimatingProp = "_ui_animating";
+const char *const kAnimatingFrameProp = "_ui_animating_frame";
+const char *const kAnimatingAlphaProp = "_ui_animating_alpha";
 
 const QEvent::Type kLayoutEvent = QEvent::Type(QEvent::registerEventType());
 
@@ -130,7 +131,7 @@ QRectF frame(const QWidget *w) {
     if (v.isValid()) {
         const QRectF f = v.toRectF();
         // Somebody may have moved the widget with Qt's own calls; then the widget's place wins.
-        if (w->property(kAnimatingProp).toBool() || pixelRect(f) == w->geometry())
+        if (w->property(kAnimatingFrameProp).toBool() || pixelRect(f) == w->geometry())
             return f;
     }
     return QRectF(w->geometry());
@@ -141,7 +142,7 @@ void setFrame(QWidget *w, const QRectF &f) {
         return;
     const QRectF old = ui::frame(w);
     w->setProperty(kFrameProp, f);
-    if (!w->property(kAnimatingProp).toBool())
+    if (!w->property(kAnimatingFrameProp).toBool())
         w->setGeometry(pixelRect(f));
     if (old.size() != f.size() && w->property(kLastSizeProp).isValid())
         AutoresizeFilter::resizeChildren(w, f.size());
@@ -176,7 +177,7 @@ void setAlpha(QWidget *w, qreal a) {
     a = std::clamp<qreal>(a, 0, 1);
     w->setProperty(kAlphaProp, a);
     updateHitTesting(w);
-    if (!w->property(kAnimatingProp).toBool())
+    if (!w->property(kAnimatingAlphaProp).toBool())
         detail::applyPresentationAlpha(w, a);
 }
 

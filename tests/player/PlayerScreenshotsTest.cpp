@@ -2,10 +2,12 @@
 // screens for people to look at (scripts/screenshots writes them when ZORV_SCREENSHOT_DIR is set).
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/settings/ZVSettingsStore.h"
+#include "interaction/keyboard/LandscapeChatKeyBoard.h"
 #include "platform/im/RCTextMessage.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
 #include "player/QVBrightnessView.h"
@@ -20,6 +22,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -63,10 +69,37 @@ protected:
         return QTest::qWaitFor([&] { return view->state() == state; }, timeout_ms);
     }
     void open(const QString &roomId) { ZVLivingRoomViewController::presentRoom(roomId); }
+    // A test control of the stand-in service, answered with its envelope's error code.
+    int control(const QString &path, const QJsonObject &params) {
+        QNetworkRequest request(QUrl(sandbox.baseUrl() + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        std::unique_ptr<QNetworkReply> reply(m_net.post(request, QJsonDocument(params).toJson()));
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 5000))
+            return -1;
+        return QJsonDocument::fromJson(reply->readAll()).object().value("error").toInt(-1);
+    }
+    // What the address source now answers for the room in play.
+    std::optional<ZVError> fetchAddress() {
+        QVPlayerDataManager *source = view->dataManager();
+        source->removeAllCachedStreams();
+        std::optional<ZVError> failure;
+        bool done = false;
+        source->streamUrlForQualitytag(
+            source->qualityTag(), [&](const QString &) { done = true; },
+            [&](const ZVError &error) {
+                failure = error;
+                done = true;
+            });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+        return failure;
+    }
 
     SandboxServer sandbox;
     ui::Window *window = nullptr;
     QVPlayerView *view = nullptr;
+
+private:
+    QNetworkAccessManager m_net;
 };
 
 } // namespace
@@ -104,10 +137,62 @@ TEST_F(RoomPlayback, ConnectionFailureFetchesTheAddressAgain) {
     EXPECT_EQ(view->videoURL().port(), sandbox.httpPort());
 }
 
-TEST_F(RoomPlayback, Screenshots) {
+// The stand-in's sample rooms with a portrait and a square picture prefer portrait full screen;
+// a wide one turns to landscape.
+TEST_F(RoomPlayback, ThePicturesShapeChoosesTheFullScreenPattern) {
+    struct Row {
+        const char *room;
+        QSize size;
+        int prefered;
+        int afterFullScreen;
+    };
+    for (const Row &row :
+         {Row{"10013", {180, 320}, 3, 3}, Row{"10014", {240, 240}, 3, 3}, Row{"10001", {320, 180}, 2, 2}}) {
+        SCOPED_TRACE(row.room);
+        open(QString::fromLatin1(row.room));
+        ASSERT_TRUE(waitForState(4));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->preferedFullScreenPattern() != 0; }, 5000));
+        EXPECT_EQ(view->player()->naturalSize(), row.size);
+        EXPECT_EQ(view->preferedFullScreenPattern(), row.prefered);
+        view->fullScreenAction();
+        EXPECT_EQ(view->currentScreenPattern(), row.afterFullScreen);
+        view->backButtonAction();
+        EXPECT_EQ(view->currentScreenPattern(), 1);
+    }
+}
+
+TEST_F(RoomPlayback, StandInStallsAndEndsOneRoom) {
     open(QStringLiteral("10001"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->state() == 2 || view->state() == 4; }, 10000));
+    ASSERT_TRUE(waitForState(4));
+    const QString path = QStringLiteral("/sandbox/player/stream");
+    ASSERT_EQ(control(path, {{"room_id", "10001"}, {"stall", 1}}), 0);
+    ASSERT_TRUE(waitForState(3));
+    ASSERT_EQ(control(path, {{"room_id", "10001"}, {"stall", 0}}), 0);
+    ASSERT_TRUE(waitForState(4));
+
+    // The broadcast ends: the stream closes and the room's address says so.
+    ASSERT_EQ(control(path, {{"room_id", "10001"}, {"end", 1}}), 0);
+    ASSERT_TRUE(waitForState(5));
+    std::optional<ZVError> ended = fetchAddress();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->code, 121000);
+    ASSERT_EQ(control(path, {{"room_id", "10001"}, {"end", 0}}), 0);
+    EXPECT_FALSE(fetchAddress());
+
+    for (const QJsonObject &bad : {QJsonObject{}, QJsonObject{{"stall", 2}}, QJsonObject{{"end", 1}},
+                                   QJsonObject{{"room_id", "10001"}, {"end", "yes"}}})
+        EXPECT_EQ(control(path, bad), 100001) << QJsonDocument(bad).toJson().toStdString();
+}
+
+TEST_F(RoomPlayback, Screenshots) {
+    // The stream held back, so the room stays loading while it slides in.
+    const QString stream = QStringLiteral("/sandbox/player/stream");
+    ASSERT_EQ(control(stream, {{"room_id", "10001"}, {"stall", 1}}), 0);
+    open(QStringLiteral("10001"));
+    QTest::qWait(800);
+    EXPECT_EQ(view->state(), 2);
     save(QStringLiteral("player-loading"));
+    ASSERT_EQ(control(stream, {{"room_id", "10001"}, {"stall", 0}}), 0);
     ASSERT_TRUE(waitForState(4));
     QTest::qWait(500);
     save(QStringLiteral("player-playing"));
@@ -132,6 +217,7 @@ TEST_F(RoomPlayback, Screenshots) {
 
     open(QStringLiteral("10012"));
     ASSERT_TRUE(waitForState(6));
+    QTest::qWait(800);
     save(QStringLiteral("player-ended"));
     ZVLivingRoomViewController::currentRoom()->leaveLivingRoom();
     QTest::qWait(1000);
@@ -147,4 +233,24 @@ TEST_F(RoomPlayback, Screenshots) {
     // The prompt fades out before the window under it takes touches again.
     ASSERT_TRUE(QTest::qWaitFor([] { return ui::AlertBase::visibleAlerts().isEmpty(); }, 3000));
     ReachabilityMonitor::sharedMonitor().stopMonitoring();
+    ZVSettingsStore::sharedInstance().setIsTipNoWIFI(false);
+    ZVLivingRoomViewController::currentRoom()->leaveLivingRoom();
+    QTest::qWait(1000);
+
+    // The portrait room full screen, with the quality sheet up.
+    open(QStringLiteral("10013"));
+    ASSERT_TRUE(waitForState(4));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->preferedFullScreenPattern() == 3; }, 5000));
+    view->fullScreenAction();
+    ASSERT_EQ(view->currentScreenPattern(), 3);
+    QTest::qWait(700);
+    view->tapAction(3);
+    QTest::qWait(700);
+    save(QStringLiteral("player-full-portrait"));
+    view->sourcequalityActioin();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ui::AlertBase::visibleAlerts().isEmpty(); }, 3000));
+    QTest::qWait(500);
+    save(QStringLiteral("player-full-portrait-sheet"));
+    ui::AlertBase::visibleAlerts().first()->clickButtonAtIndex(0);
+    ASSERT_TRUE(QTest::qWaitFor([] { return ui::AlertBase::visibleAlerts().isEmpty(); }, 3000));
 }

@@ -38,6 +38,22 @@ TEST(Animator, ModelValueAtOnceScreenFollowsAndCompletionRunsOnceWhenFinished) {
     EXPECT_FALSE(ui::Animator::isAnimating(v));
 }
 
+// A layout pass while a view fades moves it at once and stays when the fade ends.
+TEST(Animator, AFrameSetWhileOnlyTheAlphaMovesTakesEffectAtOnce) {
+    ManualClock clock;
+    ui::View parent(QRectF(0, 0, 375, 667));
+    auto *v = new ui::View(QRectF(0, 0, 100, 100), &parent);
+    parent.show();
+    ui::Animator::animate(0.5, {ui::Change::alphaTo(v, 0)});
+    ui::setFrame(v, QRectF(10, 300, 100, 100));
+    EXPECT_EQ(v->geometry(), QRect(10, 300, 100, 100));
+    ui::setAlpha(v, 1); // the model alpha changes; the screen keeps fading
+    clock.advance(0.6);
+    EXPECT_EQ(v->geometry(), QRect(10, 300, 100, 100));
+    EXPECT_EQ(ui::frame(v), QRectF(10, 300, 100, 100));
+    EXPECT_DOUBLE_EQ(ui::alpha(v), 1.0);
+}
+
 TEST(Animator, InterruptedRemovedDestroyedAndInstantAnimationsCompleteOnce) {
     ManualClock clock;
     ui::View parent(QRectF(0, 0, 375, 667));
