@@ -68,7 +68,16 @@ protected:
     bool waitForState(int state, int timeout_ms = 15000) {
         return QTest::qWaitFor([&] { return view->state() == state; }, timeout_ms);
     }
-    void open(const QString &roomId) { ZVLivingRoomViewController::presentRoom(roomId); }
+    // The presenter takes no room while the last one still slides in: ask until it does.
+    void open(const QString &roomId) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                ZVLivingRoomViewController::presentRoom(roomId);
+                ZVLivingRoomViewController *room = ZVLivingRoomViewController::currentRoom();
+                return room && room->roomID() == roomId;
+            },
+            5000));
+    }
     // A test control of the stand-in service, answered with its envelope's error code.
     int control(const QString &path, const QJsonObject &params) {
         QNetworkRequest request(QUrl(sandbox.baseUrl() + path));
