@@ -178,6 +178,7 @@ void ZVLoginFormViewController::configureField(QLineEdit *field, const QString &
     field->setPlaceholderText(placeholder);
     field->setFont(ui::systemFont(15));
     field->setFrame(false);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
 }
 
 QString ZVLoginFormViewController::errorText(const ZVError &error) {

@@ -290,7 +290,9 @@ void ZVLoginPanelViewController::dismiss() {
         return;
     m_dismissing = true;
     NotificationCenter::defaultCenter().post(kDidDismissNotification);
-    dismissViewControllerAnimated(true);
+    // Through the presenter: the sheet goes with whatever it presents still.
+    if (ui::ViewController *presenter = presentingViewController())
+        presenter->dismissViewControllerAnimated(true);
 }
 
 ui::AnimatedTransitioning *ZVLoginPanelViewController::animationControllerForPresented(ui::ViewController *,

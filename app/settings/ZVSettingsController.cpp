@@ -23,6 +23,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "player/ZVVideoQualityTitles.h"
+#include "usercentre/ZVAccountBindViewController.h"
 #include "usercentre/ZVLoginPanelViewController.h"
 
 #include <QCoreApplication>
@@ -371,8 +372,7 @@ void ZVSettingsController::tableViewDidSelectRowAtIndexPath(const ui::IndexPath 
             ZVLoginPanelViewController::showOnViewController(this);
     } else if (path.section == 1 && path.row == 0) {
         if (loggedIn)
-            pushScreen(new ZVPlaceholderViewController(QStringLiteral("ZVAccountBindViewController"),
-                                                       QStringLiteral("账号与安全")));
+            pushScreen(new ZVAccountBindViewController);
         else if (ui::ViewController *shell = tabBarController())
             ZVLoginPanelViewController::showOnViewController(shell);
         else

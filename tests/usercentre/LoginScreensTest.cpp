@@ -1,5 +1,6 @@
 // The login sheet and the screens it leads to, driven in the phone window against the stand-in
 // service, whose stand-in apps play WeChat, QQ and Weibo.
+#include "StandInFixture.h"
 #include "ToastWait.h"
 
 #include "app/net/ZVHTTPAPIManager.h"
@@ -37,13 +38,10 @@ namespace {
 
 using zorvtest::toastShown;
 
-class LoginScreens : public ::testing::Test {
+class LoginScreens : public StandInFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server.start());
-        ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(server.baseUrl()));
-        UserViewModel::sharedInstance().setCurUserAll(nullptr);
-        ShareService::shared().setSocialBackend(std::make_shared<SocialStandIn>(QUrl(server.baseUrl())));
+        StandInFixture::SetUp();
         window.setRootViewController(&root);
         window.makeKeyAndVisible();
         NotificationCenter::defaultCenter().addObserver(&context,
@@ -51,7 +49,7 @@ protected:
                                                         [this](const Notification &) { ++dismissals; });
     }
     void TearDown() override {
-        ShareService::shared().setSocialBackend(nullptr);
+        StandInFixture::TearDown();
         ImagePicker::setChosenFileForTesting(std::nullopt);
     }
 
@@ -89,9 +87,6 @@ protected:
         clock.advance(1);
     }
 
-    ManualClock clock;
-    SandboxServer server;
-    ui::Window window;
     ui::ViewController root;
     QObject context;
     QNetworkAccessManager network;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/net/ZVHTTPAPIManager.h"
+#include "app/session/UserViewModel.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/share/SocialStandIn.h"
+#include "platform/ui/Window.h"
+#include "sandbox/SandboxServer.h"
+
+#include <gtest/gtest.h>
+
+// Nobody logged in, the client aimed at an in-process stand-in service whose stand-in apps play
+// WeChat, QQ and Weibo, and the phone window; delays run on the manual clock.
+class StandInFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(server.baseUrl()));
+        UserViewModel::sharedInstance().setCurUserAll(nullptr);
+        ShareService::shared().setSocialBackend(std::make_shared<SocialStandIn>(QUrl(server.baseUrl())));
+    }
+    void TearDown() override { ShareService::shared().setSocialBackend(nullptr); }
+
+    ManualClock clock;
+    SandboxServer server;
+    ui::Window window;
+};
