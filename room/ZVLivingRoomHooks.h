@@ -13,15 +13,8 @@ class QWidget;
 
 // Where the room screen meets the room interaction and user-centre screens that live outside
 // the room: each is installed by its own module at start-up. The room works without any of
-// them: no keyboard bar, no gift panel, no flash display, and the avatar tap opens nothing.
+// them: no gift panel, no flash display, and the avatar tap opens nothing.
 struct ZVLivingRoomHooks {
-    // The portrait chat keyboard (ChatKeyBoard::keyBoard) for the room, which becomes its
-    // delegate: it calls chatKeyBoardSendCustonMessage and chatKeyBoardShouldShowGiftPanel.
-    // Its 49-point bar rests at the bottom of the room view; the room follows its frame.
-    std::function<QWidget *(ZVLivingRoomViewController *room)> makeChatKeyBoard;
-    // Lowers that keyboard (its keyboardDown).
-    std::function<void(QWidget *keyboard)> keyboardDown;
-
     // Shows the portrait gift panel over the room (ZVPortraitGiftView showWithModel) and gives
     // it back; the room closes it with dismissGiftView when it turns to landscape.
     std::function<QWidget *(ZVLivingRoomViewController *room)> showPortraitGiftView;

@@ -19,6 +19,7 @@
 #include "player/QVPlayerRoomModel.h"
 #include "player/QVPlayerView.h"
 #include "room/ChatRoomAuthorityManager.h"
+#include "room/LivingRoomChatLoader.h"
 #include "room/LivingRoomCommentCell.h"
 #include "room/LivingRoomViewModel.h"
 #include "room/RoomText.h"
@@ -37,7 +38,6 @@ const QColor ZVLivingRoomViewController::kRoomColor(237, 234, 229);
 namespace {
 
 const QString kCellIdentifier = QStringLiteral("LivingRoomCommentCell");
-const QString kRetryName = QStringLiteral("loadChatRoomData");
 const QString kLeaveName = QStringLiteral("leaveLivingRoom");
 const QString kRescrollName = QStringLiteral("stoppedScrolling");
 
@@ -232,15 +232,13 @@ void ZVLivingRoomViewController::initUI() {
     m_unReadMesssageBtn->hide();
     placeUnreadButton();
 
-    ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
-    if (hooks.makeChatKeyBoard) {
-        m_chatToolBar = hooks.makeChatKeyBoard(this);
-        if (m_chatToolBar) {
-            ui::addSubview(room, m_chatToolBar);
-            m_lastKeyboardFrame = ui::frame(m_chatToolBar);
-            m_chatToolBar->installEventFilter(this);
-        }
-    }
+    m_chatToolBar = ChatKeyBoard::keyBoard(room);
+    m_chatToolBar->setDelegate(this);
+    m_chatToolBar->setTransferToView(
+        [](QWidget *view) { ZVDraggableManager::manager().transferToView(view); });
+    ui::addSubview(room, m_chatToolBar);
+    connect(m_chatToolBar, &ui::View::frameChanged, this,
+            [this](const QRectF &, const QRectF &frame) { keyboardFrameChanged(frame); });
 
     // A tap on the list lowers the keyboard and still selects the row under it.
     m_tableTap = new ui::TapGestureRecognizer(this);
@@ -253,21 +251,19 @@ void ZVLivingRoomViewController::initUI() {
     m_didInitUI = true;
 }
 
-bool ZVLivingRoomViewController::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_chatToolBar && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-        const QRectF frame = ui::frame(m_chatToolBar);
-        if (frame != m_lastKeyboardFrame) {
-            m_lastKeyboardFrame = frame;
-            keyboardFrameChanged(frame);
-        }
-    }
-    return ZVBaseViewController::eventFilter(watched, event);
-}
-
 // ---- Loading ----
 
+qint64 ZVLivingRoomViewController::retryInitChatRoomCount() const {
+    return m_chatLoader ? m_chatLoader->retryInitChatRoomCount() : 1;
+}
+
 void ZVLivingRoomViewController::initData() {
-    m_retryInitChatRoomCount = 1;
+    m_chatLoader = new LivingRoomChatLoader(this);
+    QPointer<ZVLivingRoomViewController> loaderOwner(this);
+    m_chatLoader->setOnJoined([loaderOwner] {
+        if (loaderOwner && loaderOwner->isLive())
+            loaderOwner->installGiftFlashPanelView();
+    });
     QPointer<ZVLivingRoomViewController> self(this);
     viewModel().getRoomInfo([self](const std::optional<ZVError> &error) {
         if (!self || !self->isLive())
@@ -304,38 +300,12 @@ void ZVLivingRoomViewController::loadChatRoomData() {
                 self->scrollToBottomFromMesssageCallBack(true);
         });
     });
-    viewModel().initRongClond([self](const std::optional<ZVError> &error) {
-        if (!self || !self->isLive())
-            return;
-        if (error) {
-            TipManager::showError(error->localizedDescription());
-            self->retryloadChatRoomData();
-            return;
-        }
-        self->viewModel().joinChatRoom([self](const std::optional<ZVError> &error) {
-            if (!self || !self->isLive())
-                return;
-            if (error) {
-                self->retryloadChatRoomData();
-                return;
-            }
-            DelayedCalls::onMain(self, [self] {
-                if (self && self->isLive())
-                    self->installGiftFlashPanelView();
-            });
-        });
-    });
+    m_chatLoader->loadChatRoomData();
 }
 
 void ZVLivingRoomViewController::retryloadChatRoomData() {
-    if (!isLive())
-        return;
-    DelayedCalls::cancel(this, kRetryName);
-    const double delay = 2.0 * double(m_retryInitChatRoomCount) * double(m_retryInitChatRoomCount);
-    qDebug().noquote() << QStringLiteral("retryloadChatRoomData  %1").arg(delay, 0, 'f', 6);
-    DelayedCalls::after(
-        this, delay, [this] { loadChatRoomData(); }, kRetryName);
-    ++m_retryInitChatRoomCount;
+    if (isLive())
+        m_chatLoader->retryloadChatRoomData();
 }
 
 void ZVLivingRoomViewController::loadLivingVideoData() {
@@ -427,6 +397,8 @@ void ZVLivingRoomViewController::quitTVRoom() {
         return;
     m_quit = true;
     DelayedCalls::cancelAll(this);
+    if (m_chatLoader)
+        m_chatLoader->quit();
     if (m_playerView)
         m_playerView->cancelAutoFadeOutControlBar();
     LivingRoomViewModel &model = viewModel();
@@ -542,9 +514,8 @@ void ZVLivingRoomViewController::placeUnreadButton() {
 }
 
 void ZVLivingRoomViewController::keyBoardHidden() {
-    ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
-    if (m_chatToolBar && hooks.keyboardDown)
-        hooks.keyboardDown(m_chatToolBar);
+    if (m_chatToolBar)
+        m_chatToolBar->keyboardDown();
 }
 
 void ZVLivingRoomViewController::keyboardFrameChanged(const QRectF &frame) {
@@ -588,7 +559,7 @@ void ZVLivingRoomViewController::chatKeyBoardSendCustonMessage(const ZVCustomMes
         viewModel().sendCustomMessage(message);
 }
 
-void ZVLivingRoomViewController::chatKeyBoardShouldShowGiftPanel(QWidget *) {
+void ZVLivingRoomViewController::chatKeyBoardShouldShowGiftPanel(ChatKeyBoardBase *) {
     ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
     if (isLive() && hooks.showPortraitGiftView)
         m_giftView = hooks.showPortraitGiftView(this);
@@ -622,7 +593,7 @@ void ZVLivingRoomViewController::installGiftFlashPanelView() {
 // ---- Patterns and turns ----
 
 void ZVLivingRoomViewController::setDetailsHidden(bool hidden, bool resetAlpha) {
-    for (QWidget *w : {static_cast<QWidget *>(m_tableView), m_chatToolBar.data(),
+    for (QWidget *w : {static_cast<QWidget *>(m_tableView), static_cast<QWidget *>(m_chatToolBar.data()),
                        static_cast<QWidget *>(m_anchorBanner)}) {
         if (!w)
             continue;

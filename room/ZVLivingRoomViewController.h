@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/ZVBaseViewController.h"
+#include "interaction/keyboard/ChatKeyBoard.h"
+#include "interaction/keyboard/ChatKeyBoardDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ListView.h"
 #include "room/ZVAnchorBannerView.h"
@@ -10,6 +12,7 @@
 #include <memory>
 
 class IdsFeedItem;
+class LivingRoomChatLoader;
 class LivingRoomViewModel;
 class QVPlayerView;
 class RCRichMessage;
@@ -40,7 +43,8 @@ public:
 // visit change nothing.
 class ZVLivingRoomViewController : public ZVBaseViewController,
                                    public ui::ListViewDataSource,
-                                   public ui::ListViewDelegate {
+                                   public ui::ListViewDelegate,
+                                   public ChatKeyBoardDelegate {
     Q_OBJECT
 public:
     static constexpr qreal kBannerHeight = 60;
@@ -83,12 +87,12 @@ public:
     ZVAnchorBannerView *anchorBanner() const { return m_anchorBanner; }
     ui::ListView *tableView() const { return m_tableView; }
     ui::Button *unReadMesssageBtn() const { return m_unReadMesssageBtn; }
-    QWidget *chatToolBar() const { return m_chatToolBar; }
+    ChatKeyBoard *chatToolBar() const { return m_chatToolBar; }
     QWidget *giftView() const { return m_giftView; }
     QWidget *giftFlashPanel() const { return m_giftFlashPanel; }
     std::shared_ptr<RCRichMessage> currentHoldMessage() const { return m_currentHoldMessage; }
     qint64 unreadMesaage() const { return m_unreadMesaage; }
-    qint64 retryInitChatRoomCount() const { return m_retryInitChatRoomCount; }
+    qint64 retryInitChatRoomCount() const;
 
     // Loading.
     void loadChatRoomData();
@@ -111,9 +115,9 @@ public:
     // panel is up).
     void keyboardFrameChanged(const QRectF &frame);
 
-    // The keyboard's delegate.
-    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message);
-    void chatKeyBoardShouldShowGiftPanel(QWidget *keyboard);
+    // ChatKeyBoardDelegate
+    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message) override;
+    void chatKeyBoardShouldShowGiftPanel(ChatKeyBoardBase *keyboard) override;
     void disMissGiftView();
     void installGiftFlashPanelView();
 
@@ -157,7 +161,6 @@ private:
     void setDetailsHidden(bool hidden, bool resetAlpha = true);
     void showSheet(int tag, const QString &title, const QStringList &buttons, bool blackTranslucent = false);
     bool isLive() const { return !m_quit; }
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QString m_roomID;
     ZVLivingRoomViewControllerDelegate *m_delegate = nullptr;
@@ -166,13 +169,12 @@ private:
     QPointer<ZVAnchorBannerView> m_anchorBanner;
     QPointer<ui::ListView> m_tableView;
     QPointer<ui::Button> m_unReadMesssageBtn;
-    QPointer<QWidget> m_chatToolBar;
+    QPointer<ChatKeyBoard> m_chatToolBar;
+    LivingRoomChatLoader *m_chatLoader = nullptr;
     QPointer<QWidget> m_giftView;
     QPointer<QWidget> m_giftFlashPanel;
     ui::TapGestureRecognizer *m_tableTap = nullptr;
     std::shared_ptr<RCRichMessage> m_currentHoldMessage;
-    QRectF m_lastKeyboardFrame;
-    qint64 m_retryInitChatRoomCount = 1;
     qint64 m_unreadMesaage = 0;
     qint64 m_lastOrientation = 0;
     bool m_isPlayerMaskShow = false;

@@ -1,0 +1,604 @@
+// The room screen and its presenter against the stand-in service: what a user sees after a
+// tap, what the chat list and the sheets do, and how the room is dragged, tapped and closed.
+
+#include "RoomFixture.h"
+
+#include "app/net/IdsFeedItem.h"
+#include "interaction/keyboard/ChatKeyBoard.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "player/QVBrightnessView.h"
+#include "player/QVMediaModule.h"
+#include "player/QVPlayerView.h"
+#include "room/LivingRoomCommentCell.h"
+#include "room/RoomAuthorityModel.h"
+#include "room/ZVAnchorBannerView.h"
+#include "room/ZVDraggableManager.h"
+#include "room/ZVLivingRoomScrolling.h"
+#include "room/ZVLivingRoomViewController.h"
+#include "room/ZVSwipePlayerConfig.h"
+
+#include "app/net/ZVJSONMapper.h"
+#include "platform/foundation/DelayedCalls.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "sandbox/SandboxRequestLog.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QStyleHints>
+
+using namespace roomtest;
+
+namespace {
+
+class RootScreen : public ui::ViewController {};
+
+ZVDraggableManager &presenter() {
+    return ZVDraggableManager::manager();
+}
+
+// Saves what the phone window shows when ZORV_SCREENSHOT_DIR is set.
+void save(const QString &name) {
+    QCoreApplication::processEvents();
+    const QString dir = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    ui::Screen::mainScreen().grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+class RoomScreen : public RoomFixture {
+protected:
+    void SetUp() override {
+        RoomFixture::SetUp();
+        ASSERT_NE(QVMediaModule::media(), nullptr);
+        window = new ui::Window;
+        window->setRootViewController(new RootScreen);
+        window->makeKeyAndVisible();
+        ui::Application::shared().setDelegateWindow(window);
+        ui::Screen::mainScreen().show();
+    }
+    void TearDown() override {
+        // Sheets fade out on the manual clock.
+        for (ui::AlertBase *alert : ui::AlertBase::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+        animateFor(1.0);
+        presenter().quitDraggableTVRoom();
+        QVPlayerView::sharedPlayerView()->resetPlayer();
+        ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::Portrait);
+        QCoreApplication::processEvents();
+        delete window;
+        RoomFixture::TearDown();
+    }
+
+    // Moves the clock on and lets the animation helper's frame timer catch up.
+    void animateFor(double seconds) {
+        clock->advance(seconds);
+        QTest::qWait(40);
+    }
+    // Opens a room as the router does and lets the opening slide finish.
+    ZVLivingRoomViewController *open(const QString &roomId) {
+        ZVLivingRoomViewController::presentRoom(roomId);
+        animateFor(ZVDraggableManager::kOpenSeconds);
+        return ZVLivingRoomViewController::currentRoom();
+    }
+    bool waitForRoomInfo(const QString &roomId) {
+        return QTest::qWaitFor(
+            [&] {
+                const auto anchor = model().anchorModel();
+                return anchor && anchor->jump_id() == roomId;
+            },
+            5000);
+    }
+    // The texts of the chat list's cells on screen, top to bottom.
+    static QStringList visibleLines(ZVLivingRoomViewController *room) {
+        room->tableView()->layoutVisibleItems();
+        QStringList texts;
+        for (const auto &path : room->tableView()->indexPathsForVisibleItems())
+            if (auto *cell =
+                    qobject_cast<LivingRoomCommentCell *>(room->tableView()->cellForRowAtIndexPath(path)))
+                texts << cell->plainText();
+        return texts;
+    }
+    // Another viewer in the room's chat room.
+    struct Viewer {
+        Recorder rec;
+        std::unique_ptr<RCIMClient> client;
+    };
+    std::unique_ptr<Viewer> joinAs(const QString &userId, const QString &chatRoom) {
+        auto viewer = std::make_unique<Viewer>();
+        viewer->client = service.makeClient();
+        EXPECT_TRUE(service.connect(*viewer->client, userId, viewer->rec));
+        EXPECT_TRUE(service.join(*viewer->client, chatRoom, viewer->rec));
+        viewer->client->registerMessageType<RCRichMessage>();
+        return viewer;
+    }
+    void say(Viewer &viewer, const QString &chatRoom, const QString &text, const QString &item = "199") {
+        auto line = RCRichMessage::messageWithContent(text);
+        line->setItemID(item);
+        viewer.client->sendMessage(ConversationType_CHATROOM, chatRoom, line, {}, {}, viewer.rec.sent(),
+                                   viewer.rec.sendFailed());
+    }
+    int requestIndex(const QString &path) {
+        const auto entries = service.server.requestLog().entries();
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries[i].path == path)
+                return i;
+        return -1;
+    }
+
+    ui::Window *window = nullptr;
+};
+
+} // namespace
+
+// A tap on a room: the room slides in, loads in its order, shows its anchor and its lines.
+TEST_F(RoomScreen, OpensLoadsInOrderAndShowsTheRoomsLines) {
+    ZVLivingRoomViewController *room = open("10001");
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->view()->parentWidget(), window);
+    EXPECT_EQ(ui::frame(room->view()), QRectF(0, 0, 375, 667));
+    EXPECT_EQ(room->playerView()->parentWidget(), room->view());
+    EXPECT_EQ(ui::frame(room->anchorBanner()), QRectF(0, 375 * 0.5625, 375, 60));
+    EXPECT_EQ(ui::frame(room->tableView()).bottom(), 667 - 49);
+    EXPECT_EQ(ui::frame(room->chatToolBar()).top(), 667 - 49);
+    EXPECT_TRUE(QVBrightnessView::sharedBrightnesView()->isTVPlayerActive());
+
+    ASSERT_TRUE(waitForRoomInfo("10001"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return room->anchorBanner()->nickName()->text() == "凌霜"; }, 5000));
+    ASSERT_TRUE(service.server.requestLog().waitFor("/live/room/enter"));
+    ASSERT_TRUE(service.server.requestLog().waitFor("/api/share"));
+    // Nothing goes out before the room's information has arrived.
+    EXPECT_EQ(requestIndex("/api/room"), 0);
+    for (const char *path : {"/live/chat/token", "/api/share", "/live/room/enter"})
+        EXPECT_GT(requestIndex(path), 0) << path;
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 1; }, 5000));
+    auto viewer = joinAs("20050", "chat10001");
+    say(*viewer, "chat10001", "主播好 <b>%1</b>");
+    ASSERT_TRUE(poolUntil([&] { return visibleLines(room).join('|').contains("主播好 <b>%1</b>"); }));
+    const QStringList lines = visibleLines(room);
+    EXPECT_EQ(lines.first(), "欢迎加入凌霜的直播间");
+    EXPECT_TRUE(lines.contains("弹幕连接成功"));
+    save("room-chat");
+}
+
+// A closed room: the server's message as a toast, no video, and the room leaves 2.0 s later.
+TEST_F(RoomScreen, AClosedRoomShowsTheMessageAndLeavesTwoSecondsLater) {
+    ZVLivingRoomViewController *room = open("10011");
+    QPointer<ZVLivingRoomViewController> guard(room);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !TipManager::bars().isEmpty(); }, 5000));
+    EXPECT_TRUE(room->playerView()->videoURL().isEmpty());
+    clock->advance(ZVLivingRoomViewController::kLeaveDelay - 0.1);
+    EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), room);
+    clock->advance(0.1 + ZVLivingRoomViewController::kLeaveSlideSeconds);
+    EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
+    EXPECT_FALSE(QVBrightnessView::sharedBrightnesView()->isTVPlayerActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
+}
+
+// Leaving cancels the pending chat retry and the delayed leave, and a quit screen is inert.
+TEST_F(RoomScreen, LeavingCancelsPendingWorkAndLeavesOnce) {
+    client.setServerUrl(QUrl("ws://127.0.0.1:1/")); // the chat cannot connect
+    ZVLivingRoomViewController *room = open("10001");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return room->retryInitChatRoomCount() == 2; }, 5000));
+    room->deleyLeaveLivingRoom();
+    EXPECT_EQ(DelayedCalls::pendingCount(room, "leaveLivingRoom"), 1);
+
+    room->leaveLivingRoom(); // the back action during the delayed leave
+    room->leaveLivingRoom();
+    EXPECT_EQ(DelayedCalls::pendingCount(room), 0);
+    clock->advance(ZVLivingRoomViewController::kLeaveSlideSeconds);
+    EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
+    ASSERT_TRUE(service.server.requestLog().waitFor("/live/room/leave"));
+    QTest::qWait(20);
+    clock->advance(60);
+    QTest::qWait(20);
+    EXPECT_EQ(service.server.requestLog().count("/live/room/leave"), 1);
+    EXPECT_EQ(service.server.requestLog().count("/live/chat/token"), 1);
+}
+
+// Opening a room while another loads: the first screen quits and its replies change nothing.
+TEST_F(RoomScreen, ARoomOpenedOverAnotherTakesTheModelAndTheBanner) {
+    QPointer<ZVLivingRoomViewController> first = open("10001");
+    ZVLivingRoomViewController *second = open("10002");
+    ASSERT_NE(second, first.data());
+    ASSERT_TRUE(first.isNull() || first->isQuit());
+    ASSERT_TRUE(waitForRoomInfo("10002"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->anchorBanner()->nickName()->text() == "北岛"; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(model().anchorModel()->jump_id(), "10002");
+    EXPECT_EQ(second->anchorBanner()->model()->jump_id(), "10002");
+}
+
+// A master's sheet: silence for an hour goes to the service with the line's sender.
+TEST_F(RoomScreen, LineSheetsFollowTheRoleAndReachTheService) {
+    logInSampleUser();
+    ZVLivingRoomViewController *room = open("10005");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().isRoomMaster(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10005") == 1; }, 5000));
+    auto viewer = joinAs("20050", "chat10005");
+    say(*viewer, "chat10005", "捣乱");
+    ASSERT_TRUE(poolUntil([] { return poolTexts().contains("捣乱"); }));
+    const int row = int(poolTexts().indexOf("捣乱"));
+
+    // Status lines raise nothing.
+    room->didSelectLine(0);
+    EXPECT_TRUE(ui::AlertBase::visibleAlerts().isEmpty());
+
+    room->didSelectLine(row);
+    ASSERT_EQ(ui::AlertBase::visibleAlerts().size(), 1);
+    ui::AlertBase *sheet = ui::AlertBase::visibleAlerts().last();
+    EXPECT_EQ(sheet->tag(), ZVLivingRoomViewController::ManageSheet);
+    sheet->clickButtonAtIndex(0); // "禁言"
+    sheet = ui::AlertBase::visibleAlerts().last();
+    EXPECT_EQ(sheet->tag(), ZVLivingRoomViewController::SilenceSheet);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(1), "1小时");
+    animateFor(0.5);
+    save("room-sheet");
+    sheet->clickButtonAtIndex(1);
+    ASSERT_TRUE(service.server.requestLog().waitFor("/live/chat/silence"));
+    const QJsonObject params = service.server.requestLog().entries("/live/chat/silence").last().params;
+    EXPECT_EQ(params.value("user_id").toVariant().toString(), "20050");
+    EXPECT_EQ(params.value("room_id").toVariant().toString(), "10005");
+    EXPECT_EQ(params.value("time").toVariant().toLongLong(), 3600);
+    EXPECT_EQ(room->currentHoldMessage(), nullptr);
+}
+
+// A viewer's sheet: blocking shows the tip; the same sender's line then offers to unblock.
+TEST_F(RoomScreen, AViewerBlocksAndUnblocksASender) {
+    ZVLivingRoomViewController *room = open("10001");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 1; }, 5000));
+    auto viewer = joinAs("20050", "chat10001");
+    say(*viewer, "chat10001", "看我");
+    ASSERT_TRUE(poolUntil([] { return poolTexts().contains("看我"); }));
+    const int row = int(poolTexts().indexOf("看我"));
+    const QString name = model().messageArray()->at(row)->senderUserInfo()->name;
+
+    room->didSelectLine(row);
+    ui::AlertBase *sheet = ui::AlertBase::visibleAlerts().last();
+    EXPECT_EQ(sheet->tag(), ZVLivingRoomViewController::BlockSheet);
+    sheet->clickButtonAtIndex(0);
+    const QString tip = name.isEmpty() ? QStringLiteral("屏蔽成功") : "屏蔽用户" + name + "成功";
+    EXPECT_EQ(toastCount(tip), 1);
+    EXPECT_TRUE(model().roomAuthorityManager().isBlockUserWithID("20050"));
+
+    room->didSelectLine(row);
+    sheet = ui::AlertBase::visibleAlerts().last();
+    EXPECT_EQ(sheet->tag(), ZVLivingRoomViewController::UnblockSheet);
+    sheet->clickButtonAtIndex(1); // "举报": the report sheet, the line still held
+    EXPECT_EQ(ui::AlertBase::visibleAlerts().last()->tag(), ZVLivingRoomViewController::ReportSheet);
+    EXPECT_NE(room->currentHoldMessage(), nullptr);
+    ui::AlertBase::visibleAlerts().last()->clickButtonAtIndex(0);
+    EXPECT_EQ(room->currentHoldMessage(), nullptr);
+}
+
+// The keyboard's frame moves the list: raised over the video, then back under the banner.
+TEST_F(RoomScreen, TheListFollowsTheKeyboard) {
+    ZVLivingRoomViewController *room = open("10001");
+    room->keyboardFrameChanged(QRectF(0, 300, 375, 275));
+    EXPECT_EQ(ui::frame(room->anchorBanner()), QRectF(0, 0, 375, 0));
+    EXPECT_EQ(ui::frame(room->tableView()), QRectF(0, 0, 375, 300));
+    EXPECT_DOUBLE_EQ(ui::alpha(room->tableView()), 0.8);
+    room->keyboardFrameChanged(QRectF(0, 667 - 49, 375, 275));
+    EXPECT_EQ(ui::frame(room->anchorBanner()), QRectF(0, 375 * 0.5625, 375, 60));
+    EXPECT_EQ(ui::frame(room->tableView()), QRectF(0, 375 * 0.5625 + 60, 375, 667 - 375 * 0.5625 - 60 - 49));
+    EXPECT_DOUBLE_EQ(ui::alpha(room->tableView()), 1);
+
+    // In the window the keyboard moves nothing.
+    QVBrightnessView::sharedBrightnesView()->setIsMiniStyle(true);
+    room->keyboardFrameChanged(QRectF(0, 300, 375, 275));
+    QVBrightnessView::sharedBrightnesView()->setIsMiniStyle(false);
+    EXPECT_EQ(ui::frame(room->anchorBanner()).height(), 60);
+}
+
+// The scrolling rule, as a table.
+TEST(RoomScrolling, CountsLinesWhileReadingAndFollowsTheEndOtherwise) {
+    struct Row {
+        const char *what;
+        ZVLivingRoomScrolling::Input in;
+        qint64 unread;
+        bool button;
+        bool scroll;
+    } rows[] = {
+        {"at the end", {1000, 300, 700, true, 1, 0}, 0, false, true},
+        {"60 points above the end", {1000, 300, 640, true, 1, 3}, 0, false, true},
+        {"61 points above: counted", {1000, 300, 639, true, 1, 0}, 1, true, false},
+        {"the next line counts on", {1000, 300, 639, true, 1, 1}, 2, true, false},
+        {"landscape: counted, no button", {1000, 300, 0, true, 2, 0}, 1, false, false},
+        {"full portrait: no button", {1000, 300, 0, true, 3, 4}, 5, false, false},
+        {"scrolling stopped above: no new count", {1000, 300, 0, false, 1, 2}, 2, true, false},
+        {"content shorter than the list", {200, 300, 0, true, 1, 2}, 0, false, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto out = ZVLivingRoomScrolling::decide(row.in);
+        EXPECT_EQ(out.unread, row.unread);
+        EXPECT_EQ(out.showButton, row.button);
+        EXPECT_EQ(out.scrollToEnd, row.scroll);
+    }
+}
+
+// The runs of a chat line: badge, name in its colour, text in its colour, gift picture.
+TEST(RoomCommentCell, RunsFollowRoleOwnerAndColour) {
+    const auto authority = ZVJSONMapper::modelWithJSON<RoomAuthorityModel>(
+        QJsonObject{{"master", QJsonObject{{"id", "20001"}}},
+                    {"manager_list", QJsonArray{QJsonObject{{"user_id", 30001}}}}});
+    auto line = [](const QString &item, const QString &senderId, const QString &name, const QString &text,
+                   std::shared_ptr<RichMessageExtra> extra = nullptr) {
+        auto l = RCRichMessage::messageWithContent(text);
+        l->setItemID(item);
+        if (!senderId.isNull() || !name.isNull()) {
+            auto user = std::make_shared<RCUserInfo>();
+            user->userId = senderId;
+            user->name = name;
+            l->setSenderUserInfo(user);
+        }
+        l->setMessageExtra(std::move(extra));
+        return l;
+    };
+    auto superExtra = std::make_shared<RichMessageExtra>();
+    superExtra->setNickColor("00ff00");
+    superExtra->setSuperId(3);
+    auto redText = std::make_shared<RichMessageExtra>();
+    redText->setTextColor("0xff0000");
+    using Cell = LivingRoomCommentCell;
+    const QColor green(0, 255, 0), red(255, 0, 0);
+    struct Row {
+        const char *what;
+        std::shared_ptr<RCRichMessage> line;
+        QString me;
+        QStringList texts;     // text runs
+        QString badge;         // badge image name, or empty
+        QList<QColor> colours; // of the text runs
+    } rows[] = {
+        {"the master's line seen by another",
+         line("101", "20001", "凌霜", "@凌霜 你好"),
+         "20050",
+         {" 凌霜: ", "@凌霜 你好"},
+         "room_chat_livehost",
+         {Cell::kOtherNameColor, Cell::kChatTextColor}},
+        {"the same line written by the user",
+         line("101", "20001", "凌霜", "@凌霜 你好"),
+         "20001",
+         {" 凌霜: ", "@凌霜 你好"},
+         "room_chat_livehost",
+         {Cell::kOwnNameColor, Cell::kChatTextColor}},
+        {"a manager",
+         line("199", "30001", "房管", "安静"),
+         "",
+         {" 房管: ", "安静"},
+         "room_chat_manager",
+         {Cell::kOtherNameColor, Cell::kChatTextColor}},
+        {"a super manager wins over the master",
+         line("199", "20001", "超管", "注意", superExtra),
+         "",
+         {" 超管: ", "注意"},
+         "room_chat_supermanager",
+         {green, Cell::kChatTextColor}},
+        {"a viewer, coloured text",
+         line("100", "20050", "路人", "弹幕", redText),
+         "",
+         {"路人: ", "弹幕"},
+         "",
+         {Cell::kOtherNameColor, red}},
+        {"a status line",
+         line("-1", QString(), QString(), "弹幕连接成功"),
+         "",
+         {"弹幕连接成功"},
+         "",
+         {Cell::kOtherTextColor}},
+        {"markup and formats stay text",
+         line("199", "20050", "<b>%1</b>", "%2 <i>x</i>"),
+         "",
+         {"<b>%1</b>: ", "%2 <i>x</i>"},
+         "",
+         {Cell::kOtherNameColor, Cell::kChatTextColor}},
+        {"an absent id is nobody, not the user",
+         line("199", QString(), "无名", "嗨"),
+         "",
+         {"无名: ", "嗨"},
+         "",
+         {Cell::kOtherNameColor, Cell::kChatTextColor}},
+        {"a blank name and text give nothing", line("199", "20050", "  ", "\n "), "", {}, "", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto runs = Cell::runsForMessage(*row.line, authority.get(), row.me);
+        QStringList texts;
+        QList<QColor> colours;
+        QString badge;
+        for (const auto &run : runs) {
+            if (run.isImage()) {
+                badge = run.imageName;
+                EXPECT_EQ(run.imageBounds, QRectF(0, -3, 33, 17));
+                continue;
+            }
+            texts << run.text;
+            colours << run.color;
+        }
+        EXPECT_EQ(texts, row.texts);
+        EXPECT_EQ(colours, row.colours);
+        EXPECT_EQ(badge, row.badge);
+    }
+
+    // A gift line: its picture follows the text when the picture is cached.
+    auto gift = line("1001", "20050", "路人", "送出火箭");
+    gift->setExtra(R"({"action":{"gift":{"pic":"http://127.0.0.1/g.png"},"animate":0}})");
+    gift->modelExtraData(QString());
+    const auto plain = Cell::runsForMessage(*gift, nullptr, QString());
+    EXPECT_EQ(plain.size(), 2);
+    EXPECT_EQ(plain.last().color, Cell::kOtherTextColor);
+    QPixmap picture(28, 21);
+    const auto withPicture = Cell::runsForMessage(*gift, nullptr, QString(), picture);
+    ASSERT_EQ(withPicture.size(), 3);
+    EXPECT_EQ(withPicture.last().imageBounds, QRectF(0, -5, 28, 21));
+    EXPECT_EQ(withPicture.last().imageName, "http://127.0.0.1/g.png");
+}
+
+// The banner: the fan count in two colours, follow updates for its own anchor only.
+TEST_F(RoomScreen, TheBannerShowsTheAnchorAndFollowsItsUpdates) {
+    const QString me = logInSampleUser();
+    ZVAnchorBannerView banner;
+    auto *button = new QWidget;
+    banner.setFocusbtn(button, {});
+    auto feed = std::make_shared<IdsFeedItem>();
+    feed->setNick_name("凌霜");
+    feed->setGame_name("王者");
+    feed->setAcc_id("20001");
+    feed->setFollow_number("1234");
+    banner.setModel(feed);
+    EXPECT_EQ(banner.focusNum()->text(), "1234 粉丝");
+    EXPECT_EQ(banner.focusNumColouredLength(), 5);
+    EXPECT_FALSE(banner.seprateLine()->isHidden());
+    EXPECT_FALSE(button->isHidden());
+
+    auto post = [](const QString &id, quint64 fans) {
+        auto anchor = std::make_shared<AnchorItem>();
+        anchor->setId(id);
+        anchor->setFollow_number(fans);
+        anchor->setFollowed(true);
+        NotificationCenter::defaultCenter().post(
+            ZVAnchorBannerView::kNotification_AnchorInfoUpdate, nullptr,
+            {{ZVAnchorBannerView::kUserInfoKey_AnchorItem, QVariant::fromValue(anchor)}});
+    };
+    post("20002", 9);
+    EXPECT_EQ(banner.focusNum()->text(), "1234 粉丝");
+    post("20001", 1235);
+    EXPECT_EQ(banner.focusNum()->text(), "1235 粉丝");
+    EXPECT_EQ(feed->followed(), "1");
+
+    // The user's own room: no follow button.
+    feed->setAcc_id(me);
+    banner.setModel(feed);
+    EXPECT_TRUE(button->isHidden());
+    // Without a fan count the separator hides.
+    feed->setFollow_number(QString());
+    banner.setModel(feed);
+    EXPECT_TRUE(banner.seprateLine()->isHidden());
+}
+
+// The presenter's frames and decisions on a 375 x 667 screen.
+TEST(RoomPresenterGeometry, FramesAndPanDecisions) {
+    const QSizeF screen(375, 667);
+    const ZVSwipePlayerConfig config(screen);
+    EXPECT_EQ(config.topPlayerWidth, 375);
+    EXPECT_EQ(config.topPlayerHeight, 210);
+    EXPECT_EQ(config.miniPlayerWidth, 182);
+    EXPECT_EQ(config.miniPlayerHeight, 99);
+    EXPECT_EQ(config.maxVerticalMovingHeight, 615);
+
+    const auto window = ZVSwipeGeometry::window(config, screen);
+    EXPECT_EQ(window.room.topLeft() + window.player.topLeft(), QPointF(190.25, 516));
+    EXPECT_EQ(window.player.size(), QSizeF(182, 99));
+    EXPECT_EQ(ZVSwipeGeometry::full(config, screen).player, QRectF(0, 0, 375, 210));
+
+    ZVSwipeGeometry::Frames frames;
+    ASSERT_TRUE(ZVSwipeGeometry::verticalMovingFrames(config, screen, ZVSwipeStateWindow, 258, &frames));
+    EXPECT_EQ(frames.room, QRectF(93.75, 258, 375, 667));
+    EXPECT_FALSE(ZVSwipeGeometry::verticalMovingFrames(config, screen, ZVSwipeStateWindow, -10, &frames));
+
+    using G = ZVSwipeGeometry::PanAxis;
+    struct Move {
+        const char *what;
+        qreal dx, dy;
+        bool small;
+        G axis;
+        ZVSwipeState state;
+    } moves[] = {
+        {"down from full screen", 30, 40, false, {}, ZVSwipeStateWindow},
+        {"up from full screen moves nothing", 0, -40, false, {}, ZVSwipeStateNone},
+        {"up from the window", 0, -40, true, {}, ZVSwipeStateFull},
+        {"sideways from the window", 16, 5, true, {}, ZVSwipeStateOutRight},
+        {"15 points is not yet sideways", 15, 5, true, {}, ZVSwipeStateNone},
+        {"to the left", -16, 0, true, {}, ZVSwipeStateOutLeft},
+        {"vertical ignores sideways", 40, 5, true, {true, false}, ZVSwipeStateNone},
+        {"sideways ignores upwards", -20, -40, true, {false, true}, ZVSwipeStateOutLeft},
+    };
+    for (Move m : moves) {
+        SCOPED_TRACE(m.what);
+        EXPECT_EQ(ZVSwipeGeometry::movingState(m.dx, m.dy, m.small, m.axis), m.state);
+    }
+
+    struct End {
+        const char *what;
+        bool small;
+        G axis;
+        qreal dx;
+        QRectF room;
+        ZVSwipeState state;
+    } ends[] = {
+        {"released at the dividing line",
+         false,
+         {true, false},
+         0,
+         QRectF(0, 234.5, 375, 667),
+         ZVSwipeStateFull},
+        {"released below it", false, {true, false}, 0, QRectF(0, 235, 375, 667), ZVSwipeStateWindow},
+        {"left beyond W/5", true, {false, true}, -76, QRectF(111.5, 516, 375, 99), ZVSwipeStateOutLeft},
+        {"left short of W/5", true, {false, true}, -75, QRectF(112.5, 516, 375, 99), ZVSwipeStateNone},
+        {"right beyond W/4", true, {false, true}, 94, QRectF(281.5, 516, 375, 99), ZVSwipeStateOutRight},
+        {"right short of W/4", true, {false, true}, 93, QRectF(280.5, 516, 375, 99), ZVSwipeStateNone},
+        {"undecided in the window", true, {}, 3, QRectF(187.5, 516, 375, 99), ZVSwipeStateNone},
+    };
+    for (const End &e : ends) {
+        SCOPED_TRACE(e.what);
+        EXPECT_EQ(ZVSwipeGeometry::endState(config, screen, e.small, e.axis, e.dx, e.room), e.state);
+    }
+}
+
+// Dragging with the pointer: down into the window, a tap back, down again and a fling out.
+TEST_F(RoomScreen, DragIntoTheWindowTapBackAndFlingOut) {
+    ZVLivingRoomViewController *room = open("10001");
+    ASSERT_TRUE(waitForRoomInfo("10001"));
+    QWidget *top = ui::Screen::mainScreen().window();
+    auto global = [&](QPointF p) { return top->mapFromGlobal(room->view()->mapToGlobal(p.toPoint())); };
+    auto drag = [&](QPoint from, QPoint by) {
+        QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 10; ++i) {
+            clock->advance(0.016);
+            QTest::mouseMove(top->windowHandle(), from + by * i / 10);
+        }
+        QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, from + by);
+    };
+
+    drag(global({200, 100}), {0, 300});
+    animateFor(ZVDraggableManager::kPanEndSeconds);
+    EXPECT_TRUE(presenter().isSmall());
+    EXPECT_FALSE(presenter().isAnimation());
+    EXPECT_TRUE(QVBrightnessView::sharedBrightnesView()->isMiniStyle());
+    EXPECT_EQ(ui::frame(room->view()), QRectF(187.5, 516, 375, 99));
+    save("room-window");
+
+    // A tap on the window brings the room back.
+    const QPoint onWindow = global({100, 50});
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20); // not a double click
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, onWindow);
+    animateFor(ZVDraggableManager::kProgrammaticMoveSeconds);
+    EXPECT_FALSE(presenter().isSmall());
+    EXPECT_EQ(ui::frame(room->view()), QRectF(0, 0, 375, 667));
+    EXPECT_FALSE(room->anchorBanner()->isHidden());
+
+    // An interrupted move still ends: pans and taps work afterwards.
+    presenter().moveToWindowModeWithCompletionBlock({});
+    ui::Animator::removeAllAnimations(room->view());
+    ui::Animator::removeAllAnimations(room->playerView());
+    EXPECT_FALSE(presenter().isAnimation());
+    EXPECT_TRUE(presenter().isSmall());
+
+    // A fling to the left closes the room once the window has slid out.
+    QPointer<ZVLivingRoomViewController> guard(room);
+    drag(global({100, 50}), {-120, 0});
+    EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), room);
+    animateFor(ZVDraggableManager::kPanEndSeconds);
+    EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
+    EXPECT_FALSE(QVBrightnessView::sharedBrightnesView()->isMiniStyle());
+    ASSERT_TRUE(service.server.requestLog().waitFor("/live/room/leave"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 0; }, 5000));
+}
