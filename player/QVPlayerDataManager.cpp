@@ -100,8 +100,9 @@ QVariantList QVPlayerDataManager::sourceQualities() {
     QVariantList list;
     if (m_currentStreams) {
         const QJsonObject video = m_currentStreams->value(kVideo).toObject();
+        // A quality without a title could not be told from the others: it is not offered.
         for (const QJsonValue &title : m_currentStreams->value(kQList).toArray())
-            if (title.isString() && video.contains(title.toString()))
+            if (title.isString() && !title.toString().trimmed().isEmpty() && video.contains(title.toString()))
                 list.append(QVariantMap{{QStringLiteral("title"), title.toString()}});
     }
     m_sourceQualities = list;

@@ -170,6 +170,17 @@ TEST_F(RoomPlayback, ThePicturesShapeChoosesTheFullScreenPattern) {
     }
 }
 
+// Only network addresses are played: any other scheme fails the stream (state 0).
+TEST_F(RoomPlayback, AnAddressOfAnotherSchemeIsRefused) {
+    open(QStringLiteral("10001"));
+    ASSERT_TRUE(waitForState(4));
+    for (const char *address : {"file:///etc/passwd", "ftp://127.0.0.1/live.flv", "data:text/plain,x"}) {
+        SCOPED_TRACE(address);
+        view->setVideoURL(QUrl(QString::fromLatin1(address)));
+        EXPECT_TRUE(waitForState(0, 5000));
+    }
+}
+
 TEST_F(RoomPlayback, StandInStallsAndEndsOneRoom) {
     open(QStringLiteral("10001"));
     ASSERT_TRUE(waitForState(4));

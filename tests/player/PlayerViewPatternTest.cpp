@@ -294,6 +294,19 @@ TEST_F(PatternTest, PickerTapsAndTheCaptionsLongPress) {
     picker->handleTapAction();
 }
 
+// Room names, counts, errors and statistics come from the service or other viewers: never markup.
+TEST_F(PatternTest, OverlayTextIsPlain) {
+    QVPlayerControlView *overlay = view->controlView();
+    overlay->showPlayerDebugInfo();
+    for (QLabel *label :
+         {static_cast<QLabel *>(overlay->captionLabel()), static_cast<QLabel *>(overlay->onLineLabel()),
+          static_cast<QLabel *>(overlay->activity()->statusLabel()),
+          static_cast<QLabel *>(overlay->activity()->subStatusLabel()),
+          static_cast<QLabel *>(overlay->debugLabel())})
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->metaObject()->className();
+    overlay->stopPlayDebugInfo();
+}
+
 TEST_F(PatternTest, OverlayPatternTable) {
     QVPlayerControlView *overlay = view->controlView();
     overlay->danmuBtn()->setSelected(false);
@@ -371,10 +384,11 @@ TEST(PlayStatusView, StatusTable) {
         status.statusBtn()->click();
         EXPECT_EQ(taps - before, row.tappable ? 1 : 0);
     }
+    // An error without a text names its domain and code.
     status.showStatus(1);
     status.showError({QStringLiteral("live"), 7, {}});
-    EXPECT_EQ(status.statusLabel()->text(), ZVError({QStringLiteral("live"), 7, {}}).localizedDescription());
-    EXPECT_FALSE(status.statusLabel()->text().isEmpty());
+    EXPECT_TRUE(status.statusLabel()->text().contains(QStringLiteral("live error 7")))
+        << status.statusLabel()->text().toStdString();
     const int before = taps;
     status.statusBtn()->click();
     EXPECT_EQ(taps, before);

@@ -296,11 +296,15 @@ TEST_F(StreamSource, RepliesAreStoredByTheirLifetimeAndUnusableOnesAreErrors) {
         EXPECT_TRUE(source.videoStreamsHash().isEmpty()) << c.why;
     }
 
-    // Only the stream protocols survive from a mixed list.
+    // Only the stream protocols survive from a mixed list, and only titled qualities are offered.
     answer({{"status", 0},
             {"expire", 30},
-            {"q_list", QJsonArray{"标清", "高清"}},
-            {"video", QJsonObject{{"标清", "rtmp://127.0.0.1/live/1"}, {"高清", "file:///dev/video0"}}}});
+            {"q_list", QJsonArray{"标清", "高清", "", " ", 7}},
+            {"video", QJsonObject{{"标清", "rtmp://127.0.0.1/live/1"},
+                                  {"高清", "file:///dev/video0"},
+                                  {"", "http://127.0.0.1:9/a.flv"},
+                                  {" ", "http://127.0.0.1:9/b.flv"},
+                                  {"7", "http://127.0.0.1:9/c.flv"}}}});
     ASSERT_FALSE(prepare("10001").error);
     EXPECT_EQ(titles(source.sourceQualities()), QStringList{"标清"});
     EXPECT_TRUE(source.streamUrlForQualitytag("高清").isNull());
