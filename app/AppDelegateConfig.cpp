@@ -74,6 +74,8 @@ AppDelegateConfig AppDelegateConfig::load(const QString &path, QString *error) {
     config.pushAppKey = r.text(push, QStringLiteral("push"), QStringLiteral("app_key"));
     config.pushChannel = r.text(push, QStringLiteral("push"), QStringLiteral("channel"));
     config.pushProduction = push.value(QStringLiteral("production")).toBool(true);
+    config.searchAuth =
+        root.value(QStringLiteral("search")).toObject().value(QStringLiteral("auth")).toString();
 
     if (error) {
         // Names the missing entries, never their values.

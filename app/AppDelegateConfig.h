@@ -23,6 +23,7 @@ public:
     QString pushAppKey;
     QString pushChannel;
     bool pushProduction = true;
+    QString searchAuth; // the access code the search service expects with every search
 
     static QString defaultPath(); // the compiled-in file
 

@@ -30,6 +30,7 @@ void installStaticRoutes(SandboxServer &server);           // pictures under /st
 bool startPushServer(SandboxServer &server, quint16 port); // records the port as "push"
 void installRoomRoutes(SandboxServer &server);
 void installGiftRoutes(SandboxServer &server);
+void installCardsRoutes(SandboxServer &server); // fresh deck, search, columns, events, games
 // The user's watching reward as the room's entry reply carries it (GiftRoutes.cpp keeps the
 // ledger); a visitor's (empty id) counts from now.
 QJsonObject watchingRewardStatus(SandboxServer &server, const QString &userId);

@@ -25,6 +25,7 @@ SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new Sand
     installStaticRoutes(*this);
     installRoomRoutes(*this);
     installGiftRoutes(*this);
+    installCardsRoutes(*this);
 }
 
 SandboxServer::~SandboxServer() = default;

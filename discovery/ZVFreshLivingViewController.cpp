@@ -1,0 +1,123 @@
+#include "discovery/ZVFreshLivingViewController.h"
+
+#include "app/util/ZVLogging.h"
+#include "discovery/FreshLivingCardView.h"
+#include "platform/foundation/DelayedCalls.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+ZVFreshLivingViewController::ZVFreshLivingViewController(QObject *parent) : ZVBaseViewController(parent) {
+    setTitle(QStringLiteral("新鲜"));
+}
+
+FreshLivingViewModel *ZVFreshLivingViewController::viewModel() {
+    if (!m_viewModel)
+        m_viewModel = new FreshLivingViewModel(this);
+    return m_viewModel;
+}
+
+FreshLivingCardView *ZVFreshLivingViewController::topCard() const {
+    return m_container ? qobject_cast<FreshLivingCardView *>(m_container->getCurrentView()) : nullptr;
+}
+
+void ZVFreshLivingViewController::viewDidLoad() {
+    auto *root = qobject_cast<ui::View *>(view());
+    if (root)
+        root->setBackgroundColor(QColor(237, 234, 229));
+    m_container = new DCKDraggableCardContainer(view());
+    ui::setFrame(m_container, ui::bounds(view()));
+    ui::setAutoresizingMask(m_container, ui::FlexibleSize);
+    m_container->setDataSource(this);
+    m_container->setDelegate(this);
+    m_container->setCanDraggableDirection(DCKDraggableDirectionLeft | DCKDraggableDirectionRight |
+                                          DCKDraggableDirectionUp);
+}
+
+void ZVFreshLivingViewController::viewWillDisappear(bool) {
+    destroyCardViewLvingStream();
+}
+
+void ZVFreshLivingViewController::loadData() {
+    // One request at a time: showing the page again while it is asked for sends nothing more.
+    if (m_loading)
+        return;
+    m_loading = true;
+    QPointer<ZVFreshLivingViewController> self(this);
+    viewModel()->getFreshLiving([self](const std::optional<ZVError> &error) {
+        if (!self)
+            return;
+        self->m_loading = false;
+        if (!error && self->m_container)
+            self->m_container->reloadCardContainer();
+    });
+}
+
+void ZVFreshLivingViewController::willShowSubController() {
+    qCDebug(lcDiscovery) << "fresh page shown";
+    showTopFreshLivingCardView();
+}
+
+void ZVFreshLivingViewController::willDisapearSubController() {
+    destroyCardViewLvingStream();
+}
+
+void ZVFreshLivingViewController::showTopFreshLivingCardView() {
+    if (!viewModel()->dataSource()) {
+        loadData();
+        return;
+    }
+    if (FreshLivingCardView *card = topCard())
+        card->showLivingStrem();
+}
+
+void ZVFreshLivingViewController::destroyCardViewLvingStream() {
+    if (FreshLivingCardView *card = topCard())
+        card->destroyLivingStream();
+}
+
+qint64 ZVFreshLivingViewController::cardContainerViewNumberOfViewInIndex(qint64) {
+    const auto &list = viewModel()->dataSource();
+    return list ? list->size() : 0;
+}
+
+DCKCardView *ZVFreshLivingViewController::cardContainerViewNextViewWithIndex(qint64 index) {
+    const auto &list = viewModel()->dataSource();
+    if (!list || index < 0 || index >= list->size())
+        return nullptr;
+    const QRectF screen = ui::frame(view());
+    const QSizeF phone = ui::Screen::portraitSize();
+    const auto placement =
+        FreshLivingCardView::placement(screen.size(), std::max(phone.width(), phone.height()));
+    auto *card = new FreshLivingCardView(placement.compact);
+    ui::setFrame(card, placement.frame);
+    card->setup(list->at(index));
+    return card;
+}
+
+void ZVFreshLivingViewController::cardContainerViewWillShowNewlytopView(DCKDraggableCardContainer *,
+                                                                        DCKCardView *card) {
+    qCDebug(lcDiscovery) << "fresh card on top";
+    if (auto *fresh = qobject_cast<FreshLivingCardView *>(card))
+        fresh->showLivingStrem();
+}
+
+void ZVFreshLivingViewController::cardContainerViewDidEndDraggingAtIndex(DCKDraggableCardContainer *container,
+                                                                         qint64, DCKCardView *,
+                                                                         DCKDraggableDirection direction) {
+    if (direction == DCKDraggableDirectionUp || direction == DCKDraggableDirectionRight ||
+        direction == DCKDraggableDirectionLeft)
+        container->movePositionWithDirection(direction, false);
+}
+
+void ZVFreshLivingViewController::cardContainerViewDidCompleteAll(DCKDraggableCardContainer *container) {
+    QPointer<DCKDraggableCardContainer> deck = container;
+    DelayedCalls::after(this, 0.3, [deck] {
+        if (deck)
+            deck->reloadCardContainer();
+    });
+}
+
+void ZVFreshLivingViewController::cardContainerViewDidSelectAtIndex(DCKDraggableCardContainer *, qint64 index,
+                                                                    DCKCardView *) {
+    qCDebug(lcDiscovery) << "++ index :" << index;
+}

@@ -1,0 +1,399 @@
+// The fresh deck, search, columns, categories, events and games of the stand-in service.
+//   "/api/fresh"          {"offset": "0" as text}: 15 playable rooms under "data"/"data"
+//   "/search/room|master" {"offset", "_auth", "keywords"}: pages of 10 rooms (titles match) or anchors
+//                         (nick names match); the access code is sandbox/data/search.json's
+//   "/api/column"         the column sections (events 21, games 22, others), titled or not
+//   "/api/category/<id>", "/api/event", "/api/event/<id>", "/api/game", "/api/game/<id>"
+//                         {"offset": number}: pages of 20, each list repeating one entry on its second page
+// Every route wants a POST with the device headers and parameters of the right types.
+#include "sandbox/SandboxHttp.h"
+#include "sandbox/SandboxRoutes.h"
+#include "sandbox/SandboxServer.h"
+#include "sandbox/SandboxSessions.h"
+#include "sandbox/SandboxState.h"
+
+#include <QJsonArray>
+
+namespace {
+
+constexpr int kPageSize = 20;
+constexpr int kSearchPageSize = 10;
+constexpr int kWrongAuth = 100003;
+const QString kStatic = QStringLiteral("http://127.0.0.1/static/");
+
+QJsonArray sampleRooms() {
+    return SandboxServer::sampleData(QStringLiteral("rooms")).toArray();
+}
+
+// The sample rooms that play (10011 and 10012 answer errors for their stream address).
+QJsonArray playableRooms() {
+    QJsonArray out;
+    for (const QJsonValue &r : sampleRooms()) {
+        const QString id = r.toObject().value("jump_id").toString();
+        if (id != "10011" && id != "10012")
+            out.append(r);
+    }
+    return out;
+}
+
+QJsonObject withTag(QJsonObject room, const QString &tag, const QString &colour) {
+    room.insert("tag", tag);
+    room.insert("tag_color", colour);
+    return room;
+}
+
+// `count` rooms cycling through the playable ones, every third tagged.
+QJsonArray roomsFor(int seed, int count) {
+    const QJsonArray rooms = playableRooms();
+    QJsonArray out;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject room = rooms[(seed + i) % rooms.size()].toObject();
+        if (i % 3 == 0)
+            room = withTag(room, QStringLiteral("赛事"), QStringLiteral("#2E8BFF"));
+        out.append(room);
+    }
+    return out;
+}
+
+QJsonObject event(int i) {
+    static const QStringList games = {"英雄联盟", "王者荣耀", "绝地求生", "炉石传说"};
+    QJsonObject e{{"jump_type", "40"},
+                  {"jump_id", QString::number(i)},
+                  {"style", "21"},
+                  {"title", QStringLiteral("城市杯 第%1轮").arg(i)},
+                  {"end_time", "12月31日 22:00"},
+                  {"img", kStatic + "banner/event" + QString::number(i) + ".jpg"},
+                  {"event_id", QString::number(i)},
+                  {"game_name", games[i % games.size()]},
+                  {"status", i % 3}};
+    if (i != 4) // one event has no start time
+        e.insert("start_time", QStringLiteral("12月%1日 20:00").arg(i % 28 + 1));
+    return e;
+}
+
+QJsonObject game(int i) {
+    static const QStringList names = {"英雄联盟", "王者荣耀", "绝地求生", "炉石传说", "单机游戏", "手游专区"};
+    const QString id = QString::number(i);
+    QJsonObject g{{"title", names[(i - 1) % names.size()]},
+                  {"container_id", "c" + id},
+                  {"down_size", QStringLiteral("%1MB").arg(40 + i)},
+                  {"game_name", names[(i - 1) % names.size()] + (i > names.size() ? id : QString())},
+                  {"game_info", QStringLiteral("第%1款游戏的介绍：对战、排位和赛事直播。").arg(i)},
+                  {"img", kStatic + "icon/column" + QString::number((i - 1) % 6 + 1) + ".png"},
+                  {"live_count", i == 3 ? 0 : 3 + i},
+                  {"jump_type", "30"},
+                  {"jump_id", id},
+                  {"ios_url", "http://127.0.0.1/download/ios/" + id},
+                  {"down_url", "http://127.0.0.1/download/game/" + id}};
+    if (i == 4) // a download address that is no web address
+        g.insert("down_url", "file:///etc/passwd");
+    return g;
+}
+
+QJsonArray columnSections() {
+    QJsonArray events, games, onlyGames;
+    for (int i = 1; i <= 4; ++i)
+        events.append(event(i));
+    for (int i = 1; i <= 6; ++i)
+        games.append(game(i));
+    onlyGames.append(game(2));
+    onlyGames.append(game(5));
+    return QJsonArray{
+        QJsonObject{{"name", "events"},
+                    {"title", "热门赛事"},
+                    {"style", "21"},
+                    {"jump_type", "70"},
+                    {"jump_id", ""},
+                    {"events", events}},
+        QJsonObject{{"name", "games"},
+                    {"title", "热门游戏"},
+                    {"style", "22"},
+                    {"jump_type", "60"},
+                    {"jump_id", ""},
+                    {"games", games}},
+        QJsonObject{{"name", "more-events"}, {"style", "21"}, {"events", QJsonArray{event(5), event(6)}}},
+        QJsonObject{
+            {"name", "event-games"}, {"title", ""}, {"style", "21"}, {"jump_type", ""}, {"games", onlyGames}},
+        QJsonObject{{"name", "uneven"},
+                    {"title", "赛事与游戏"},
+                    {"style", "21"},
+                    {"jump_type", "70"},
+                    {"events", QJsonArray{event(7)}},
+                    {"games", QJsonArray{game(1), game(2), game(3)}}},
+        QJsonObject{{"name", "big"}, {"title", "大图"}, {"style", "13"}, {"events", QJsonArray{event(8)}}},
+    };
+}
+
+// 30 events, 30 games.
+QJsonArray allEvents() {
+    QJsonArray out;
+    for (int i = 1; i <= 30; ++i)
+        out.append(event(i));
+    return out;
+}
+
+QJsonArray allGames() {
+    QJsonArray out;
+    for (int i = 1; i <= 30; ++i)
+        out.append(game(i));
+    return out;
+}
+
+bool refused(const SandboxRequest &rq, SandboxReply &reply) {
+    if (rq.method == "POST" && SandboxSessions::hasDeviceHeaders(rq))
+        return false;
+    reply.sendJson(Envelope::error(SandboxSessions::kMissingDevice, QStringLiteral("缺少设备信息")));
+    return true;
+}
+
+// The "offset" parameter as a whole number that is not negative; nothing (answered) otherwise.
+std::optional<qint64> numberOffset(const SandboxRequest &rq, SandboxReply &reply) {
+    const QJsonValue v = rq.json().value("offset");
+    const double asked = v.toDouble(-1);
+    if (!v.isDouble() || asked < 0 || asked != double(qint64(asked))) {
+        reply.sendJson(Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("参数错误")));
+        return std::nullopt;
+    }
+    return qint64(asked);
+}
+
+// One page of `list` from `offset`; the second page starts with the first page's first entry again.
+QJsonArray page(const QJsonArray &list, qint64 offset, int size, qint64 *next) {
+    const qint64 from = std::min<qint64>(offset, list.size());
+    const qint64 to = std::min<qint64>(from + size, list.size());
+    QJsonArray out;
+    if (from == size && !list.isEmpty())
+        out.append(list[0]);
+    for (qint64 i = from; i < to; ++i)
+        out.append(list[i]);
+    *next = to < list.size() ? to : 0;
+    return out;
+}
+
+void sendPage(SandboxReply &reply, const QJsonValue &data, qint64 next) {
+    QJsonObject env = Envelope::ok(data);
+    env.insert("offset", next);
+    reply.sendJson(env);
+}
+
+// The id after `prefix` in the path: one segment, else nothing.
+QString idAfter(const SandboxRequest &rq, const QString &prefix) {
+    const QString id = rq.path.mid(prefix.size());
+    return id.contains('/') ? QString() : id;
+}
+
+QString searchAuth() {
+    return SandboxServer::sampleData(QStringLiteral("search")).toObject().value("auth").toString();
+}
+
+// A sample room, live now, as the search sees it.
+QJsonObject liveEntry(const QJsonObject &r) {
+    return QJsonObject{{"title", r.value("title")},
+                       {"nick", r.value("nick_name")},
+                       {"master_id", r.value("acc_id")},
+                       {"room_id", r.value("jump_id")},
+                       {"snapshot", r.value("img")},
+                       {"online", r.value("online").toString().toLongLong()},
+                       {"live", true}};
+}
+
+// Rooms to search: the sample rooms, live now, and 20 past programmes of their anchors.
+QJsonArray searchRooms() {
+    static const QStringList past = {"昨夜巅峰赛回放", "新手教学回放", "周末开黑回放", "赛事复盘",
+                                     "深夜电台回放"};
+    QJsonArray out;
+    const QJsonArray rooms = sampleRooms();
+    for (const QJsonValue &v : rooms) {
+        out.append(liveEntry(v.toObject()));
+    }
+    for (int i = 0; i < 20; ++i) {
+        const QJsonObject r = rooms[i % rooms.size()].toObject();
+        out.append(QJsonObject{{"title", past[i % past.size()] + QString::number(i + 1)},
+                               {"nick", r.value("nick_name")},
+                               {"master_id", r.value("acc_id")},
+                               {"room_id", r.value("jump_id")},
+                               {"snapshot", r.value("img")},
+                               {"online", 0},
+                               {"live", false},
+                               {"last_broad", 1'765'000'000 + i * 3600}});
+    }
+    return out;
+}
+
+QJsonObject hit(SandboxServer &server, const QJsonObject &r, const QString &userId) {
+    const QString masterId = r.value("master_id").toString();
+    const bool live = r.value("live").toBool();
+    const QJsonArray follows =
+        SandboxState::of(server).userValue(userId, QStringLiteral("follows")).toArray();
+    const bool followed = !userId.isEmpty() && follows.contains(QJsonValue(masterId));
+    const qint64 roomId = r.value("room_id").toString().toLongLong();
+    return QJsonObject{
+        {"jump_id", r.value("room_id")},
+        {"jump_type", "20"},
+        {"jump", ""},
+        {"room", QJsonObject{{"master_id", masterId},
+                             {"chatroom_id", "chat" + r.value("room_id").toString()},
+                             {"last_broad", live ? 0 : r.value("last_broad").toInteger()},
+                             {"online", r.value("online").toInteger()},
+                             {"status", 1},
+                             {"vdoid", roomId},
+                             {"notice", ""},
+                             {"x_online", r.value("online").toInteger()},
+                             {"vdo_status", live ? 1 : 0},
+                             {"snapshot", r.value("snapshot")}}},
+        {"master", QJsonObject{{"last_login", 1'765'000'000},
+                               {"status", 1},
+                               {"nick_name", r.value("nick")},
+                               {"avatar", kStatic + "avatar/" + r.value("room_id").toString() + ".jpg"},
+                               {"source", "mobile"},
+                               {"age", 24},
+                               {"gender", 1},
+                               {"follow_number", (masterId.toLongLong() * 37) % 5000},
+                               {"detail", ""},
+                               {"is_master", 1},
+                               {"coin", 0},
+                               {"cash", 0},
+                               {"is_follow", followed ? 1 : 0}}},
+        {"vdoid", QJsonObject{{"vdo_name", r.value("title")},
+                              {"room_id", roomId},
+                              {"status", live ? 1 : 2},
+                              {"column_id", 1},
+                              {"start_time", 1'765'000'000},
+                              {"stop_time", live ? 0 : 1'765'003'600}}},
+    };
+}
+
+// The anchors to search: one per sample room, and the sample user, who is an anchor too.
+QJsonArray searchAnchors(SandboxServer &server) {
+    QJsonArray out;
+    for (const QJsonValue &v : sampleRooms()) {
+        out.append(liveEntry(v.toObject()));
+    }
+    if (const SandboxSessions::User *me =
+            SandboxSessions::of(server).userByMobile(SandboxSessions::kSampleMobile))
+        out.append(QJsonObject{{"title", me->nickName + QStringLiteral("的直播间")},
+                               {"nick", me->nickName},
+                               {"master_id", me->id},
+                               {"room_id", "10005"},
+                               {"snapshot", kStatic + "cover/10005.jpg"},
+                               {"online", 0},
+                               {"live", false},
+                               {"last_broad", 1'765'000'000}});
+    return out;
+}
+
+void search(SandboxServer &server, const SandboxRequest &rq, SandboxReply reply, bool anchors) {
+    if (refused(rq, reply))
+        return;
+    const QJsonObject params = rq.json();
+    const auto offset = numberOffset(rq, reply);
+    if (!offset)
+        return;
+    if (!params.value("keywords").isString() || !params.value("_auth").isString())
+        return reply.sendJson(Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("参数错误")));
+    if (params.value("_auth").toString() != searchAuth())
+        return reply.sendJson(Envelope::error(kWrongAuth, QStringLiteral("搜索授权码不对")));
+    const QString keywords = params.value("keywords").toString();
+    const SandboxSessions::User *user = SandboxSessions::of(server).authenticatedUser(rq);
+    const QString userId = user ? user->id : QString();
+    QJsonArray matches;
+    for (const QJsonValue &v : anchors ? searchAnchors(server) : searchRooms()) {
+        const QJsonObject r = v.toObject();
+        const QString text = r.value(anchors ? "nick" : "title").toString();
+        if (text.contains(keywords, Qt::CaseInsensitive))
+            matches.append(hit(server, r, userId));
+    }
+    const qint64 from = std::min<qint64>(*offset, matches.size());
+    const qint64 to = std::min<qint64>(from + kSearchPageSize, matches.size());
+    QJsonArray list;
+    for (qint64 i = from; i < to; ++i)
+        list.append(matches[i]);
+    const QString block = anchors ? QStringLiteral("master_block") : QStringLiteral("room_block");
+    sendPage(reply, QJsonObject{{block, QJsonObject{{"list", list}}}}, to < matches.size() ? to : 0);
+}
+
+} // namespace
+
+void installCardsRoutes(SandboxServer &server) {
+    SandboxHttp &http = server.http();
+    http.route(QStringLiteral("/api/fresh"), [](const SandboxRequest &rq, SandboxReply reply) {
+        if (refused(rq, reply))
+            return;
+        if (!rq.json().value("offset").isString())
+            return reply.sendJson(
+                Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("参数错误")));
+        const QJsonArray rooms = playableRooms();
+        QJsonArray deck;
+        for (int i = 0; i < 15; ++i)
+            deck.append(rooms[i % rooms.size()]);
+        reply.sendJson(Envelope::ok(QJsonObject{{"data", deck}}));
+    });
+
+    http.route(QStringLiteral("/search/room"), [&server](const SandboxRequest &rq, SandboxReply reply) {
+        search(server, rq, std::move(reply), false);
+    });
+    http.route(QStringLiteral("/search/master"), [&server](const SandboxRequest &rq, SandboxReply reply) {
+        search(server, rq, std::move(reply), true);
+    });
+
+    http.route(QStringLiteral("/api/column"), [](const SandboxRequest &rq, SandboxReply reply) {
+        if (refused(rq, reply))
+            return;
+        reply.sendJson(Envelope::ok(columnSections()));
+    });
+
+    // Paged lists: the id after the prefix (for the "/<id>" routes) and the page's offset.
+    auto paged = [&http](const QString &path, bool withId,
+                         std::function<void(const QString &id, qint64 offset, SandboxReply &reply)> pager) {
+        auto handler = [path, withId, pager](const SandboxRequest &rq, SandboxReply reply) {
+            if (refused(rq, reply))
+                return;
+            const auto offset = numberOffset(rq, reply);
+            if (offset)
+                pager(withId ? idAfter(rq, path) : QString(), *offset, reply);
+        };
+        if (withId)
+            http.routePrefix(path, handler);
+        else
+            http.route(path, handler);
+    };
+    auto listPage = [](const QJsonArray &list, qint64 offset, SandboxReply &reply) {
+        qint64 next = 0;
+        const QJsonArray items = page(list, offset, kPageSize, &next);
+        sendPage(reply, items, next);
+    };
+
+    // Categories 1 to 6 have 12 rooms more each; others are empty.
+    paged(QStringLiteral("/api/category/"), true, [](const QString &id, qint64 offset, SandboxReply &reply) {
+        const int n = id.toInt();
+        qint64 next = 0;
+        const QJsonArray list =
+            page(n >= 1 && n <= 6 ? roomsFor(n, 12 + 12 * n) : QJsonArray(), offset, kPageSize, &next);
+        sendPage(reply, QJsonObject{{"data", list}}, next);
+    });
+    paged(QStringLiteral("/api/event"), false,
+          [listPage](const QString &, qint64 offset, SandboxReply &reply) {
+              listPage(allEvents(), offset, reply);
+          });
+    // Odd events have 25 rooms, even ones 8.
+    paged(QStringLiteral("/api/event/"), true,
+          [listPage](const QString &id, qint64 offset, SandboxReply &reply) {
+              const int n = id.toInt();
+              listPage(n >= 1 && n <= 30 ? roomsFor(n, n % 2 ? 25 : 8) : QJsonArray(), offset, reply);
+          });
+    paged(QStringLiteral("/api/game"), false,
+          [listPage](const QString &, qint64 offset, SandboxReply &reply) {
+              listPage(allGames(), offset, reply);
+          });
+    // Game 3 has no live rooms; the others 26, in two pages.
+    paged(QStringLiteral("/api/game/"), true, [](const QString &id, qint64 offset, SandboxReply &reply) {
+        const int n = id.toInt();
+        if (n < 1 || n > 30)
+            return reply.sendJson(
+                Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("没有这款游戏")));
+        QJsonObject g = game(n);
+        qint64 next = 0;
+        g.insert("data", page(n == 3 ? QJsonArray() : roomsFor(n, 26), offset, kPageSize, &next));
+        sendPage(reply, g, next);
+    });
+}
