@@ -1,8 +1,10 @@
 #include "usercentre/ZVLoginPanelViewController.h"
 
+#include "app/TipManager.h"
 #include "app/ZVNavigationController.h"
 #include "app/browser/ZVWebPages.h"
 #include "app/browser/ZVWebScreen.h"
+#include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserViewModel.h"
 #include "app/ui/ZVViewStyleConfigurator.h"
 #include "app/util/UIStoryboard+Util.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "usercentre/SharedButton.h"
+#include "usercentre/ZVLoginFormViewController.h"
 #include "usercentre/ZVPhoneBindPassViewController.h"
 #include "usercentre/ZVPhoneLoginViewController.h"
 #include "usercentre/ZVRegisterFirstViewController.h"
@@ -251,6 +254,10 @@ void ZVLoginPanelViewController::thirdLoginDidFinish(const std::optional<ZVError
                                                      const QVariantMap &params, const QVariantMap &profile) {
     if (!error) {
         dismiss();
+        return;
+    }
+    if (error->domain == ZVHTTPAPIManager::kTransportErrorDomain) {
+        TipManager::showError(ZVLoginFormViewController::errorText(*error));
         return;
     }
     if (error->code != kErrorCodeNewAccount)

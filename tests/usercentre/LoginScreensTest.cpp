@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -272,6 +273,31 @@ TEST_F(LoginScreens, RegistrationChecksInOrderThenSignsUpWithThePickedAvatar) {
     EXPECT_EQ(sessions().avatarBytes(user->id), step2->params().value("avatar").toByteArray());
     // The checked phone and code do not go with a later sign-up.
     EXPECT_FALSE(UserViewModel::sharedInstance().firstRegisterParams().has_value());
+}
+
+TEST_F(LoginScreens, PhoneLoginMovesToThePasswordAfterTheEleventhDigitButNotWhileComposing) {
+    ZVLoginPanelViewController *sheet = raise();
+    sheet->phoneLoginBtnClick();
+    clock.advance(1);
+    auto *login = presentedScreen<ZVPhoneLoginViewController>(sheet);
+    ASSERT_NE(login, nullptr);
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(login->phoneField()->hasFocus()); // 0.12 s after it appeared
+    QTest::keyClicks(login->phoneField(), QStringLiteral("1380013800"));
+    EXPECT_TRUE(login->phoneField()->hasFocus());
+
+    // An input method commits the eleventh digit while it still composes: the caret waits.
+    QInputMethodEvent composing(QStringLiteral("x"), {});
+    composing.setCommitString(QStringLiteral("0"));
+    QCoreApplication::sendEvent(login->phoneField(), &composing);
+    EXPECT_EQ(login->phoneField()->phoneNumString(), QStringLiteral("13800138000"));
+    EXPECT_TRUE(login->phoneField()->hasFocus());
+    QInputMethodEvent finished;
+    QCoreApplication::sendEvent(login->phoneField(), &finished);
+    QTest::keyClick(login->phoneField(), Qt::Key_Backspace);
+    QTest::keyClicks(login->phoneField(), QStringLiteral("0"));
+    EXPECT_TRUE(login->passField()->hasFocus());
+    EXPECT_EQ(login->phoneField()->text(), QStringLiteral("138-0013-8000"));
 }
 
 TEST_F(LoginScreens, APasswordResetFromPhoneLoginLeavesTheUserLoggedOut) {
