@@ -9,7 +9,9 @@
 #include "usercentre/ZVPhoneBindPassViewController.h"
 #include "usercentre/ZVPhoneTextField.h"
 #include "usercentre/ZVSocialLogin.h"
+#include "usercentre/ZVUserInfoEditController.h"
 
+#include <QDate>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -245,4 +247,31 @@ TEST(WeiXinCtrTest, OnlyTheAnswerToThePendingRequestReachesItsDelegateOnce) {
     QTest::qWait(50);
     ShareService::shared().setSocialBackend(nullptr);
     EXPECT_FALSE(wx.isInstallApp());
+}
+
+TEST(UserInfoEditSheet, AgeStartsAtTwentyAndReachesTheCallerWhenTappedAway) {
+    const int year = QDate::currentDate().year();
+    std::optional<qint64> chosen;
+    std::unique_ptr<ZVUserInfoEditController> sheet(
+        ZVUserInfoEditController::instanceForAgeSelect([&](qint64 age) { chosen = age; }, 0));
+    sheet->view();
+    EXPECT_EQ(sheet->age(), 20);
+    EXPECT_EQ(sheet->ageLabel()->text(), QStringLiteral("20岁"));
+    EXPECT_EQ(sheet->ageDatePicker()->date(), QDate(year - 20, 1, 1));
+    // Any day of a year gives the same age; no date in the future.
+    sheet->ageDatePicker()->setDate(QDate(year - 31, 12, 31));
+    EXPECT_EQ(sheet->age(), 31);
+    EXPECT_EQ(sheet->ageLabel()->text(), QStringLiteral("31岁"));
+    EXPECT_EQ(sheet->ageDatePicker()->maximumDate(), QDate::currentDate());
+    sheet->dismissTap();
+    EXPECT_EQ(chosen, 31);
+
+    // The gender and source halves: 0 on the left, 1 on the right.
+    std::optional<qint64> index;
+    std::unique_ptr<ZVUserInfoEditController> gender(
+        ZVUserInfoEditController::instanceForGenderSelect([&](qint64 i) { index = i; }));
+    gender->view();
+    ui::setFrame(gender->view(), QRectF(0, 0, 375, 667));
+    gender->sheetTap(300);
+    EXPECT_EQ(index, 1);
 }
