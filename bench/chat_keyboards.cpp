@@ -5,6 +5,8 @@
 // same start point; the figures are medians and p95 of all steps, and failures are counted.
 // A small program rather than Google Benchmark, for medians and p95.
 //   bench_chat_keyboards [RUNS]      (default 5 runs of each case)
+#include "BenchSupport.h"
+
 #include "interaction/hotbarrage/HotBarrageCollectionFlow.h"
 #include "interaction/hotbarrage/HotBarrageView.h"
 #include "interaction/hotbarrage/ZVHotword.h"
@@ -34,22 +36,7 @@
 
 namespace {
 
-struct Stats {
-    std::vector<double> ms;
-    int failures = 0;
-    void add(double v) { ms.push_back(v); }
-    double at(double q) const {
-        if (ms.empty())
-            return 0;
-        std::vector<double> s = ms;
-        std::sort(s.begin(), s.end());
-        return s[std::min(s.size() - 1, size_t(q * double(s.size() - 1) + 0.5))];
-    }
-    void print(const char *name, double goalMs) const {
-        std::printf("%-40s n=%-5zu median %8.3f ms   p95 %8.3f ms   goal %5.1f ms   failures %d\n", name,
-                    ms.size(), at(0.5), at(0.95), goalMs, failures);
-    }
-};
+using bench::Stats;
 
 double msSince(const QElapsedTimer &t) {
     return double(t.nsecsElapsed()) / 1e6;
@@ -63,6 +50,16 @@ HotBarrageView::Hotwords phrases(int n) {
         list << word;
     }
     return list;
+}
+
+// Shows the widget and waits until the platform exposed it, so that repaints reach the screen.
+void showExposed(QWidget &w) {
+    w.show();
+    QElapsedTimer wait;
+    wait.start();
+    while (!(w.windowHandle() && w.windowHandle()->isExposed()) && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    w.repaint();
 }
 
 // A room-like screen: a dark player area, a few chat lines and the portrait keyboard at rest.
@@ -79,12 +76,7 @@ struct RoomScreen {
         }
         keyboard = new ChatKeyBoard(QRectF(0, 618, 375, 275), &screen);
         keyboard->hotBarrageView()->loadHotwords(phrases(40));
-        screen.show();
-        QElapsedTimer wait;
-        wait.start();
-        while (!(screen.windowHandle() && screen.windowHandle()->isExposed()) && wait.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        screen.repaint();
+        showExposed(screen);
     }
 };
 
@@ -93,10 +85,7 @@ struct RoomScreen {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    QProcess uptime;
-    uptime.start(QStringLiteral("uptime"));
-    uptime.waitForFinished(2000);
-    std::printf("load: %s", uptime.readAllStandardOutput().constData());
+    bench::uptime();
     std::printf("platform %s, %d runs of each case\n", qPrintable(QGuiApplication::platformName()), runs);
 
     auto user = std::make_shared<UserItem>();
@@ -184,14 +173,14 @@ int main(int argc, char **argv) {
             ui::View screen(QRectF(0, 0, 375, 667));
             screen.setBackgroundColor(QColor(20, 20, 24));
             KSBarrageView barrage(QRectF(0, 0, 375, 400), &screen);
-            int row = 0;
-            barrage.setRandomSource([&row] { return quint32(row++); });
+            // Each post draws a row, then a speed: twenty posts take twenty different rows.
+            int draw = 0;
+            barrage.setRandomSource([&draw] { return quint32(draw++ / 2); });
             for (int i = 0; i < 20; ++i)
                 barrage.shotMessage(QStringLiteral("弹幕第%1条 主播666").arg(i));
             for (int i = 0; i < 20; ++i)
                 barrage.postView();
-            screen.show();
-            screen.repaint();
+            showExposed(screen);
             for (int f = 0; f < 60; ++f) {
                 QElapsedTimer t;
                 t.start();
@@ -199,7 +188,7 @@ int main(int argc, char **argv) {
                 screen.repaint();
                 pills.add(msSince(t));
             }
-            if (ui::Animator::runningCount() < 20)
+            if (barrage.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size() < 20)
                 ++pills.failures;
         }
 
@@ -220,12 +209,12 @@ int main(int argc, char **argv) {
                 ++faces.failures;
         }
     }
-    layout.print("layout, 1,000 phrases on 4 rows", 0.5);
-    load.print("load 50 phrases into a picker", 5);
-    typed.print("typed character (event and repaint)", 2);
-    firstFrame.print("弹 to the first moving frame", 16);
-    moveFrame.print("a frame of the keyboard moving", 4);
-    pills.print("a frame of 20 simple-barrage pills", 2);
-    faces.print("200 faces built", 20);
+    layout.print("layout, 1,000 phrases on 4 rows (goal 0.5 ms)");
+    load.print("load 50 phrases into a picker (goal 5 ms)");
+    typed.print("typed character and repaint (p95 goal 2 ms)");
+    firstFrame.print("弹 to the first moving frame (goal 16 ms)");
+    moveFrame.print("keyboard move frame (goal 4, p95 8 ms)");
+    pills.print("a frame of 20 simple-barrage pills (goal 2 ms)");
+    faces.print("200 faces built (goal 20 ms)");
     return 0;
 }

@@ -13,11 +13,31 @@
 #include "room/im/ZVCustomMessageModel.h"
 
 #include <QPointer>
+#include <QWheelEvent>
 
 #include <cmath>
 
 namespace {
 const QMarginsF kSectionInsets(15, 10, 15, 10); // left, top, right, bottom
+
+// The phrase strip only scrolls sideways, so an ordinary mouse wheel turns it sideways.
+class SidewaysScrollView : public ui::ScrollView {
+public:
+    using ui::ScrollView::ScrollView;
+
+protected:
+    void wheelEvent(QWheelEvent *e) override {
+        if (canScrollVertically() || e->angleDelta().x() != 0 || e->pixelDelta().x() != 0) {
+            ui::ScrollView::wheelEvent(e);
+            return;
+        }
+        QWheelEvent turned(e->position(), e->globalPosition(), QPoint(e->pixelDelta().y(), 0),
+                           QPoint(e->angleDelta().y(), 0), e->buttons(), e->modifiers(), e->phase(),
+                           e->inverted());
+        ui::ScrollView::wheelEvent(&turned);
+        e->setAccepted(turned.isAccepted());
+    }
+};
 } // namespace
 
 HotBarrageView::HotBarrageView(const QRectF &frame, QWidget *parent) : ui::View(frame, parent) {
@@ -37,7 +57,7 @@ void HotBarrageView::setUp() {
     const qreal w = bounds().width(), h = bounds().height();
     m_separateLine = new ui::View(this);
     m_separateLine->setBackgroundColor(QColor(205, 205, 205));
-    m_collectionView = new ui::ScrollView(QRectF(0, 0, w, std::max<qreal>(0, h - kFooterHeight)), this);
+    m_collectionView = new SidewaysScrollView(QRectF(0, 0, w, std::max<qreal>(0, h - kFooterHeight)), this);
     m_collectionView->setBackgroundColor(Qt::white);
     m_collectionView->setAlwaysBounceHorizontal(true);
     m_footer = new HotBarrageFooterView(this);

@@ -155,6 +155,7 @@ void ChatKeyBoard::chatKeyBoardWillShowLogin(ChatToolBar *) {
     QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(true);
     ui::ViewController *root = AppDelegate::instance().appRootViewController();
     ZVLoginPanelViewController::showOnViewController(root);
+    // The room's views go onto the root controller's view, under the sheet.
     if (root && m_transferToView)
         m_transferToView(root->view());
 }

@@ -15,7 +15,7 @@
 // The room screen makes it with keyBoard(), sets itself as delegate and data source, adds it to
 // its view, calls keyboardDown() on a tap on its chat list and sends the lines it is handed
 // through the room model. For the login sheet it sets setTransferToView() to move the room's
-// views onto the root controller's view.
+// views onto the root controller's view (the room presenter's transferToView).
 class ChatKeyBoard : public ChatKeyBoardBase {
     Q_OBJECT
 public:

@@ -38,6 +38,9 @@ ChatKeyBoardBase::ChatKeyBoardBase(const QRectF &frame, QWidget *parent)
 }
 
 ChatKeyBoardBase::~ChatKeyBoardBase() {
+    // Its text view may still type: losing the focus as it goes posts a notification that this
+    // keyboard, half gone, must not hear.
+    NotificationCenter::defaultCenter().removeObserver(this);
     // The bar's frame changes as its children go; nothing of this keyboard may hear it now.
     if (m_chatToolBar)
         m_chatToolBar->disconnect(this);

@@ -281,4 +281,9 @@ TEST_F(KeyboardTest, EachKeyboardFollowsOnlyItsOwnTextView) {
     settle();
     EXPECT_EQ(portrait->frame().y(), 618);
     EXPECT_FALSE(landscape->isShowPanel());
+
+    tapText(landscape); // a keyboard may go while it types
+    delete landscape;
+    settle();
+    EXPECT_EQ(portrait->frame().y(), 618);
 }

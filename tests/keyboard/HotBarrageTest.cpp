@@ -10,8 +10,10 @@
 
 #include "app/util/StringUtil.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/ScrollView.h"
 
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace keyboardtest;
 
@@ -158,6 +160,12 @@ TEST_F(KeyboardTest, PickerRowsCellWidthsAndLoadingFromTheRoomModel) {
     // Markup shows as typed.
     EXPECT_EQ(framed.cells()[1]->captionLabel()->text(), QStringLiteral("<b>粗体</b>"));
     EXPECT_EQ(framed.cells()[1]->captionLabel()->textFormat(), Qt::PlainText);
+
+    // An ordinary mouse wheel moves the strip sideways.
+    QWheelEvent wheel(QPointF(100, 50), framed.collectionView()->mapToGlobal(QPointF(100, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(framed.collectionView(), &wheel);
+    EXPECT_GT(framed.collectionView()->contentOffset().x(), 0);
 
     framed.loadHotwords({}); // a room without phrases: an empty strip
     EXPECT_TRUE(framed.cells().isEmpty());

@@ -1,0 +1,92 @@
+// The room screen with its portrait keyboard: a typed line and a picked
+// coloured phrase reach a second viewer through the chat relay. With ZORV_SCREENSHOT_DIR set
+// (scripts/screenshots) it also leaves pictures of the keyboard in the room.
+#include "tests/room/RoomFixture.h"
+
+#include "interaction/hotbarrage/ColorButton.h"
+#include "interaction/hotbarrage/HotBarrageCell.h"
+#include "interaction/hotbarrage/HotBarrageFooterView.h"
+#include "interaction/hotbarrage/HotBarrageView.h"
+#include "interaction/hotbarrage/ZVHotword.h"
+#include "interaction/keyboard/ChatKeyBoard.h"
+#include "interaction/keyboard/ChatToolBar.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Window.h"
+#include "room/ZVLivingRoomViewController.h"
+
+#include <QApplication>
+#include <QDir>
+
+using namespace roomtest;
+
+namespace {
+class RootScreen : public ui::ViewController {};
+
+void save(const QString &name) {
+    QCoreApplication::processEvents();
+    const QString dir = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    ui::Screen::mainScreen().grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+} // namespace
+
+TEST_F(RoomFixture, RoomScreenKeyboardSendsTypedAndPickedLines) {
+    clock.reset(); // the room screen runs on real time here
+    logInSampleUser();
+    auto *window = new ui::Window;
+    window->setRootViewController(new RootScreen);
+    window->makeKeyAndVisible();
+    ui::Screen::mainScreen().show();
+    QApplication::setActiveWindow(&ui::Screen::mainScreen());
+
+    Recorder otherRec;
+    auto other = service.makeClient();
+    ASSERT_TRUE(service.connect(*other, "20050", otherRec));
+    ASSERT_TRUE(service.join(*other, "chat10001", otherRec));
+    other->registerMessageType<RCRichMessage>();
+    other->setReceiveMessageDelegate(&otherRec, nullptr);
+
+    ZVLivingRoomViewController::presentRoom(QStringLiteral("10001"));
+    ChatKeyBoard *keyboard = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ZVLivingRoomViewController *room = ZVLivingRoomViewController::currentRoom();
+            keyboard = room ? room->chatToolBar() : nullptr;
+            return keyboard && !keyboard->hotBarrageView()->cells().isEmpty();
+        },
+        10000));
+    QTest::qWait(2500); // the room's opening move and its chat join
+    save(QStringLiteral("keyboard-room"));
+
+    ChatToolBar *bar = keyboard->chatToolBar();
+    ASSERT_TRUE(ui::becomeFirstResponder(bar->textView()));
+    bar->textView()->insertPlainText(QStringLiteral("大家好")); // as an input method types it
+    QTest::qWait(400);
+    save(QStringLiteral("keyboard-room-typing"));
+    QTest::keyClick(bar->textView(), Qt::Key_Return);
+    ASSERT_TRUE(otherRec.waitForUserLines(1));
+
+    bar->toolbarBtnClick(bar->faceBtn());
+    keyboard->hotBarrageView()->hotBarrageFooterView()->colorBtnLists().at(BarrageColorStyleGreen)->click();
+    QTest::qWait(400);
+    save(QStringLiteral("keyboard-room-picker"));
+    QTest::qWait(1800); // one line every 2 s
+    keyboard->hotBarrageView()->cells().at(1)->findChild<ui::Button *>()->click();
+    ASSERT_TRUE(otherRec.waitForUserLines(2));
+    const auto typed = std::dynamic_pointer_cast<RCRichMessage>(otherRec.userLines().at(0).message.content);
+    const auto picked = std::dynamic_pointer_cast<RCRichMessage>(otherRec.userLines().at(1).message.content);
+    ASSERT_TRUE(typed && picked);
+    EXPECT_EQ(typed->content(), QStringLiteral("大家好"));
+    EXPECT_EQ(typed->itemID(), QStringLiteral("199"));
+    EXPECT_EQ(picked->content(), keyboard->hotBarrageView()->dataSource().at(1)->word());
+    EXPECT_EQ(picked->itemID(), QStringLiteral("100"));
+    EXPECT_TRUE(picked->extra().contains(QStringLiteral("008100")));
+
+    if (ZVLivingRoomViewController *room = ZVLivingRoomViewController::currentRoom())
+        room->leaveLivingRoom();
+    QTest::qWait(500);
+    delete window;
+}
