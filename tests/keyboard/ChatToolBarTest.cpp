@@ -5,6 +5,7 @@
 
 #include "platform/ui/Button.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 using namespace keyboardtest;
@@ -59,6 +60,18 @@ TEST_F(KeyboardTest, TextGrowsLineByLineToTheScreensCapAndShrinksBack) {
         settle();
         delete bar;
     }
+}
+
+TEST_F(KeyboardTest, ALongPasteGrowsToTheCapAndScrollsToItsEnd) {
+    BarLog barLog;
+    ChatToolBar *bar = makeBar(root->view(), &barLog);
+    bar->setTextViewContent(QString(10000, QChar(0x54c8)));
+    EXPECT_EQ(bar->previousTextViewHeight(), 144);
+    EXPECT_EQ(ui::frame(bar).height(), 49 + 144 - 36);
+    settle();
+    QScrollBar *scroll = bar->textView()->verticalScrollBar();
+    EXPECT_GT(scroll->value(), 0);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
 }
 
 TEST_F(KeyboardTest, PressesReportWhetherTheTextViewWasTyping) {
