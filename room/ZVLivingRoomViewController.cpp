@@ -282,8 +282,7 @@ void ZVLivingRoomViewController::initData() {
         self->loadLivingVideoData();
         self->loadShareInfo(anchor ? anchor->jump_id() : QString());
         self->receiptEnterRoomService();
-        if (self->m_tableView)
-            self->m_tableView->reloadData();
+        self->reloadChatList();
     });
 }
 
@@ -294,7 +293,7 @@ void ZVLivingRoomViewController::loadChatRoomData() {
     viewModel().setMessageReceived([self] {
         if (!self || !self->m_tableView)
             return;
-        self->m_tableView->reloadData();
+        self->reloadChatList();
         DelayedCalls::onMain(self, [self] {
             if (self && self->isLive())
                 self->scrollToBottomFromMesssageCallBack(true);
@@ -455,6 +454,21 @@ void ZVLivingRoomViewController::listViewDidSelectRowAtIndexPath(ui::ListView *l
     didSelectLine(path.item());
 }
 
+void ZVLivingRoomViewController::reloadChatList() {
+    if (!m_tableView)
+        return;
+    const auto &pool = viewModel().messageArray();
+    const int count = pool ? int(pool->size()) : 0;
+    const RCRichMessage *first = count ? pool->first().get() : nullptr;
+    // A line added at the end measures that row only; a trimmed or replaced pool reloads.
+    if (count > 1 && first == m_shownFirst && m_tableView->numberOfSections() == 1 &&
+        m_tableView->numberOfRowsInSection(0) == count - 1)
+        m_tableView->insertRowsAtIndexPaths({ui::IndexPath::forRow(count - 1, 0)});
+    else
+        m_tableView->reloadData();
+    m_shownFirst = first;
+}
+
 void ZVLivingRoomViewController::scrollViewDidEndDecelerating(ui::ScrollView *) {
     stoppedScrolling();
 }
@@ -497,7 +511,7 @@ void ZVLivingRoomViewController::stoppedScrolling() {
 void ZVLivingRoomViewController::hanleUnReadMesssageBtnTaped() {
     if (!m_tableView)
         return;
-    m_tableView->reloadData();
+    reloadChatList();
     m_unreadMesaage = 0;
     m_unReadMesssageBtn->hide();
     m_tableView->scrollToBottom(true);

@@ -156,6 +156,8 @@ private:
     void layoutRoom();
     QRectF unreadButtonFrame() const;
     void placeUnreadButton();
+    // Shows the pool's lines: the new row alone when a line was added at the end.
+    void reloadChatList();
     void showLandScapeUI();
     void showPortraitUI();
     void setDetailsHidden(bool hidden, bool resetAlpha = true);
@@ -176,6 +178,7 @@ private:
     ui::TapGestureRecognizer *m_tableTap = nullptr;
     std::shared_ptr<RCRichMessage> m_currentHoldMessage;
     qint64 m_unreadMesaage = 0;
+    const RCRichMessage *m_shownFirst = nullptr; // the first line the list shows (compared only)
     qint64 m_lastOrientation = 0;
     bool m_isPlayerMaskShow = false;
     bool m_didInitUI = false;

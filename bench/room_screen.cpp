@@ -1,0 +1,310 @@
+// The live room's screen against the in-process stand-in service, on the real clock unless
+// said otherwise. It prints the machine's load average first, then:
+//   open:   a tap to the room screen built (the synchronous part of opening, ms) and to the
+//           first played frame (state "playing"), the first room apart (the media module loads
+//           alongside it), then rooms 10001-10004 in turn;
+//   line:   the main thread's cost of one chat line at a full pool (171 lines) with the chat
+//           list on screen: the hop, the list's reload, the scrolling rule and a repaint of the
+//           list (manual clock);
+//   flood:  200 lines a second for ZORV_BENCH_SECONDS (10 by default): each frame's main-thread
+//           time (events plus a repaint of the room) and the cell widgets alive against those
+//           on screen;
+//   drag:   each step of a drag on the playing video (the presenter's move plus a repaint) and
+//           each frame of the move into the window;
+//   rooms:  50 rooms opened and left: widgets, delayed calls, threads and resident memory
+//           before and after.
+// Failures (a room that never played, a line that did not reach the list) are counted and
+// printed, never dropped.
+#include "app/net/ZVHTTPAPIManager.h"
+#include "platform/foundation/DelayedCalls.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/im/RCIMClient.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "player/QVMediaModule.h"
+#include "player/QVPlayerView.h"
+#include "room/LivingRoomViewModel.h"
+#include "room/ZVDraggableManager.h"
+#include "room/ZVLivingRoomViewController.h"
+#include "room/im/GlobalRongManager.h"
+#include "room/im/RCRichMessage.h"
+#include "sandbox/SandboxServer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point begin) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+void report(const char *what, const std::vector<double> &ms) {
+    std::printf("%-28s runs %4zu  p50 %8.3f ms  p95 %8.3f ms  max %8.3f ms\n", what, ms.size(),
+                percentile(ms, 0.5), percentile(ms, 0.95),
+                ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()));
+}
+
+// Runs the event loop until the condition holds or the time is up.
+bool waitFor(const std::function<bool()> &condition, int timeout_ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void pump(int ms) {
+    waitFor([] { return false; }, ms);
+}
+
+qint64 statusField(const char *field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+std::shared_ptr<RCRichMessage> chatLine(int n) {
+    auto line = RCRichMessage::messageWithContent(QStringLiteral("主播这波操作可以 %1").arg(n));
+    line->setItemID(QStringLiteral("100"));
+    line->setSenderUserInfo(std::make_shared<RCUserInfo>(
+        RCUserInfo{QString::number(20000 + n % 500), QStringLiteral("路人%1").arg(n % 500), {}}));
+    return line;
+}
+
+class RootScreen : public ui::ViewController {};
+
+ZVLivingRoomViewController *room() {
+    return ZVLivingRoomViewController::currentRoom();
+}
+
+bool leave() {
+    if (room())
+        room()->leaveLivingRoom();
+    return waitFor([] { return room() == nullptr; }, 3000);
+}
+
+int failures = 0;
+
+void benchOpen(int rooms) {
+    std::vector<double> built, played;
+    double firstBuilt = 0, firstPlayed = 0;
+    QVPlayerView *player = QVPlayerView::sharedPlayerView();
+    for (int i = 0; i < rooms; ++i) {
+        const QString id = QString::number(10001 + i % 4);
+        const auto begin = Clock::now();
+        ZVLivingRoomViewController::presentRoom(id);
+        const double b = msSince(begin);
+        const bool ok = waitFor([&] { return player->state() == QVPlayerView::StatePlaying; }, 15000);
+        const double p = msSince(begin);
+        if (!ok)
+            ++failures;
+        if (i == 0) {
+            firstBuilt = b;
+            firstPlayed = p;
+        } else {
+            built.push_back(b);
+            if (ok)
+                played.push_back(p);
+        }
+        if (!leave())
+            ++failures;
+    }
+    std::printf("first room: built %.3f ms, first frame %.1f ms\n", firstBuilt, firstPlayed);
+    report("open: screen built", built);
+    report("open: first frame", played);
+}
+
+void benchLineAtFullPool(int lines) {
+    ManualClock clock(1'700'000'000.0);
+    ZVLivingRoomViewController::presentRoom(QStringLiteral("10001"));
+    clock.advance(1);
+    if (!waitFor([] { return LivingRoomViewModel::manager().anchorModel() != nullptr; }, 5000))
+        ++failures;
+    LivingRoomViewModel &model = LivingRoomViewModel::manager();
+    for (int n = 0; n < LivingRoomViewModel::kMaxPoolLines; ++n)
+        model.addToLocalPool(chatLine(n));
+    clock.advance(LivingRoomViewModel::kPoolDelaySeconds);
+    QCoreApplication::processEvents();
+    std::vector<double> ms;
+    QWidget *list = room()->tableView();
+    for (int n = 0; n < lines; ++n) {
+        const auto line = chatLine(1000 + n);
+        const auto begin = Clock::now();
+        model.addToLocalPool(line);
+        clock.advance(LivingRoomViewModel::kPoolDelaySeconds);
+        QCoreApplication::processEvents();
+        list->repaint();
+        ms.push_back(msSince(begin));
+        if (!model.messageArray() || model.messageArray()->last() != line)
+            ++failures;
+    }
+    report("line at a full pool", ms);
+    room()->leaveLivingRoom();
+    clock.advance(1);
+    QCoreApplication::processEvents();
+}
+
+void benchFlood(double seconds) {
+    ZVLivingRoomViewController::presentRoom(QStringLiteral("10001"));
+    if (!waitFor([] { return LivingRoomViewModel::manager().anchorModel() != nullptr; }, 5000))
+        ++failures;
+    LivingRoomViewModel &model = LivingRoomViewModel::manager();
+    ui::ListView *list = room()->tableView();
+    std::vector<double> frames;
+    int maxCells = 0, maxVisible = 0, n = 0;
+    const auto start = Clock::now();
+    auto next = start;
+    while (msSince(start) < seconds * 1000) {
+        next += std::chrono::milliseconds(5); // 200 lines a second
+        model.addToLocalPool(chatLine(n++));
+        const auto begin = Clock::now();
+        QCoreApplication::processEvents();
+        room()->view()->repaint();
+        frames.push_back(msSince(begin));
+        maxCells = std::max(maxCells, list->cellWidgetCount());
+        maxVisible = std::max(maxVisible, int(list->visibleCells().size()));
+        std::this_thread::sleep_until(next);
+    }
+    report("flood: frame", frames);
+    std::printf("flood: %d lines, cell widgets at most %d, on screen at most %d\n", n, maxCells, maxVisible);
+    leave();
+}
+
+void benchDrag() {
+    ZVLivingRoomViewController::presentRoom(QStringLiteral("10001"));
+    if (!waitFor([] { return QVPlayerView::sharedPlayerView()->state() == QVPlayerView::StatePlaying; },
+                 15000))
+        ++failures;
+    pump(300);
+    ZVDraggableManager &presenter = ZVDraggableManager::manager();
+    ui::PanGestureRecognizer *pan = presenter.dragRecognizer();
+    std::vector<double> steps, frames;
+    for (int rep = 0; rep < 5; ++rep) {
+        for (int i = 1; i <= 60; ++i) {
+            const auto begin = Clock::now();
+            pan->setTranslation(QPointF(0, i * 3));
+            presenter.move(pan);
+            room()->view()->window()->repaint();
+            steps.push_back(msSince(begin));
+            QCoreApplication::processEvents();
+        }
+        // Into the window and back, timing each frame of the moves.
+        for (bool toWindow : {true, false}) {
+            if (toWindow)
+                presenter.moveToWindowModeWithCompletionBlock({});
+            else
+                presenter.moveToFullModeWithCompletionBlock({});
+            const auto start = Clock::now();
+            while (msSince(start) < 400) {
+                const auto begin = Clock::now();
+                QCoreApplication::processEvents();
+                room()->view()->window()->repaint();
+                frames.push_back(msSince(begin));
+                std::this_thread::sleep_for(std::chrono::milliseconds(8));
+            }
+            if (presenter.isSmall() != toWindow)
+                ++failures;
+        }
+    }
+    report("drag: step", steps);
+    report("drag: move frame", frames);
+    leave();
+}
+
+void benchRooms(int rooms) {
+    pump(300);
+    const int widgets = int(QApplication::allWidgets().size());
+    const int delayed = DelayedCalls::pendingCount();
+    const qint64 threads = statusField("Threads:");
+    const qint64 rss = statusField("VmRSS:");
+    QVPlayerView *player = QVPlayerView::sharedPlayerView();
+    for (int i = 0; i < rooms; ++i) {
+        ZVLivingRoomViewController::presentRoom(QString::number(10001 + i % 4));
+        if (!waitFor([&] { return player->state() == QVPlayerView::StatePlaying; }, 15000))
+            ++failures;
+        if (!leave())
+            ++failures;
+    }
+    pump(1500);
+    std::printf("delayed calls now: player %d, room model %d, presenter %d\n",
+                DelayedCalls::pendingCount(QVPlayerView::sharedPlayerView()),
+                DelayedCalls::pendingCount(&LivingRoomViewModel::manager()),
+                DelayedCalls::pendingCount(&ZVDraggableManager::manager()));
+    std::printf(
+        "rooms %d: widgets %d -> %d, delayed calls %d -> %d, threads %lld -> %lld, RSS %lld -> %lld kB "
+        "(+%.1f MB)\n",
+        rooms, widgets, int(QApplication::allWidgets().size()), delayed, DelayedCalls::pendingCount(),
+        threads, statusField("Threads:"), rss, statusField("VmRSS:"),
+        double(statusField("VmRSS:") - rss) / 1024.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average: %s", load.readAll().constData());
+
+    SandboxServer sandbox;
+    if (!sandbox.start()) {
+        std::printf("the stand-in service did not start\n");
+        return 1;
+    }
+    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(sandbox.baseUrl()));
+    RCIMClient chat;
+    chat.initWithAppKey(QStringLiteral("q4zx9nd2vkw6p"));
+    chat.setServerUrl(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(sandbox.port(QStringLiteral("chat")))));
+    GlobalRongManager::manager().setClientForTesting(&chat);
+    QVMediaModule::media();
+
+    auto *window = new ui::Window;
+    window->setRootViewController(new RootScreen);
+    window->makeKeyAndVisible();
+    ui::Application::shared().setDelegateWindow(window);
+    ui::Screen::mainScreen().show();
+
+    const double seconds = qEnvironmentVariableIsSet("ZORV_BENCH_SECONDS")
+                               ? qEnvironmentVariable("ZORV_BENCH_SECONDS").toDouble()
+                               : 10.0;
+    benchOpen(12);
+    benchLineAtFullPool(300);
+    benchFlood(seconds);
+    benchDrag();
+    benchRooms(50);
+    std::printf("failures: %d\n", failures);
+    GlobalRongManager::manager().setClientForTesting(nullptr);
+    delete window;
+    return failures == 0 ? 0 : 2;
+}
