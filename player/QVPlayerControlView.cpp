@@ -18,6 +18,7 @@
 #include "player/barrage/BarrageAttributedText.h"
 #include "player/barrage/Driftloom.h"
 #include "room/im/RCRichMessage.h"
+#include "room/im/ZVCustomMessageModel.h"
 #include "room/im/ZVRichMessageGiftAction.h"
 
 #include <QTimer>
@@ -102,6 +103,8 @@ QVPlayerControlView::QVPlayerControlView(QWidget *parent)
         new LandscapeChatKeyBoard(QRectF(0, screen.width() - LandscapeChatKeyBoard::kChatToolBarHeight,
                                          screen.height(), LandscapeChatKeyBoard::kChatKeyBoardHeight));
     ui::setAutoresizingMask(m_chatToolBar, ui::FlexibleWidth);
+    m_chatToolBar->setDelegate(this);
+    m_chatToolBar->setDataSource(this);
 
     m_repeatBtn->hide();
     m_danmuBtn->hide();
@@ -397,23 +400,22 @@ QVPlayerControlView::walkTextSpriteDescriptorWithDirection(int direction, const 
 
 // Chat bar delegate.
 
-void QVPlayerControlView::chatKeyBoardTextViewDidBeginEditing() {
+void QVPlayerControlView::chatKeyBoardTextViewDidBeginEditing(RFTextView *) {
     if (resetAutoFadeBlock)
         resetAutoFadeBlock();
 }
 
-void QVPlayerControlView::chatKeyBoardFaceBtnPressed() {
+void QVPlayerControlView::chatKeyBoardFaceBtnPressed(ChatKeyBoardBase *, bool) {
     if (resetAutoFadeBlock)
         resetAutoFadeBlock();
 }
 
-void QVPlayerControlView::chatKeyBoardSendCustonMessage(
-    const std::shared_ptr<ZVCustomMessageModel> &message) {
+void QVPlayerControlView::chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message) {
     if (sendCustomMessageBlock)
-        sendCustomMessageBlock(message);
+        sendCustomMessageBlock(std::make_shared<ZVCustomMessageModel>(message));
 }
 
-void QVPlayerControlView::chatKeyBoardWillShowLogin() {
+void QVPlayerControlView::chatKeyBoardWillShowLogin(ChatKeyBoardBase *) {
     if (showPortraitThenLoginBlock)
         showPortraitThenLoginBlock();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interaction/keyboard/ChatKeyBoardDelegate.h"
+#include "interaction/keyboard/ChatKeyBoardStandardSource.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/View.h"
 
@@ -31,7 +33,7 @@ class Label;
 // fades; the overlay lays itself out for the three patterns (1 inline portrait, 2 landscape,
 // 3 portrait full screen), feeds the room's barrage lines to the renderer and shows the
 // player's statistics when asked from the quality picker.
-class QVPlayerControlView : public ui::View {
+class QVPlayerControlView : public ui::View, public ChatKeyBoardDelegate, public ChatKeyBoardStandardSource {
     Q_OBJECT
 public:
     static constexpr double kBarrageWaitingLimit = 300; // lines waiting to fly before new ones drop
@@ -67,11 +69,12 @@ public:
     void setRandomSource(std::function<long()> random) { m_random = std::move(random); }
     static float barrageDelay(qsizetype spritesOnScreen);
 
-    // Chat bar delegate.
-    void chatKeyBoardTextViewDidBeginEditing();
-    void chatKeyBoardFaceBtnPressed();
-    void chatKeyBoardSendCustonMessage(const std::shared_ptr<ZVCustomMessageModel> &message);
-    void chatKeyBoardWillShowLogin();
+    // Chat bar delegate: typing and the face button keep the bars up, a line goes to the room
+    // model, and the login question turns to portrait first.
+    void chatKeyBoardTextViewDidBeginEditing(RFTextView *textView) override;
+    void chatKeyBoardFaceBtnPressed(ChatKeyBoardBase *keyboard, bool selected) override;
+    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message) override;
+    void chatKeyBoardWillShowLogin(ChatKeyBoardBase *keyboard) override;
 
     // Debug statistics.
     void showPlayerDebugInfo();

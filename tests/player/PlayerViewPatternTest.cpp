@@ -2,6 +2,7 @@
 #include "tests/ui/Finger.h"
 
 #include "app/ZVBaseViewController.h"
+#include "interaction/keyboard/ChatToolBar.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
 #include "platform/im/RCTextMessage.h"
 #include "platform/ui/Application.h"
@@ -19,6 +20,7 @@
 #include "room/ZVLivingRoomViewController.h"
 #include "room/im/RCRichMessage.h"
 #include "room/im/RichMessageExtra.h"
+#include "room/im/ZVCustomMessageModel.h"
 
 namespace N = MediaPlayerNotification;
 
@@ -552,4 +554,32 @@ TEST(DebugStatistics, OneLabelOneTimerAndNoQuery) {
     EXPECT_EQ(QVPlayerControlView::addressForDisplay(
                   QUrl("http://u:p@127.0.0.1:8080/stream/1/259.flv?token=secret#x")),
               QStringLiteral("http://127.0.0.1/stream/1/259.flv"));
+}
+
+TEST_F(PatternTest, FullScreenBarSendsTypedLinesAndKeepsTheBarsUp) {
+    playIn({320, 180});
+    view->fullScreenAction();
+    QVPlayerControlView *overlay = view->controlView();
+    QList<QString> sent;
+    int fadeResets = 0;
+    overlay->sendCustomMessageBlock = [&](const std::shared_ptr<ZVCustomMessageModel> &message) {
+        sent.append(message->cotnent());
+    };
+    const auto resetFade = overlay->resetAutoFadeBlock;
+    overlay->resetAutoFadeBlock = [&] {
+        ++fadeResets;
+        if (resetFade)
+            resetFade();
+    };
+    ChatToolBar *bar = overlay->chatToolBar()->chatToolBar();
+    ASSERT_NE(bar, nullptr);
+    // The bar offers the standard items, and its lines go to the room model.
+    EXPECT_EQ(overlay->chatToolBar()->dataSource(), static_cast<ChatKeyBoardDataSource *>(overlay));
+    bar->setTextViewContent(QStringLiteral("全屏发一条"));
+    bar->handelSenderBarClick();
+    EXPECT_EQ(sent, QList<QString>{QStringLiteral("全屏发一条")});
+    overlay->chatKeyBoardTextViewDidBeginEditing(bar->textView());
+    EXPECT_EQ(fadeResets, 1);
+    view->backButtonAction();
+    view->resetPlayer();
 }
