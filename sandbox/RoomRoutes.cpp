@@ -191,6 +191,13 @@ void installRoomRoutes(SandboxServer &server) {
     });
 
     http.route(QStringLiteral("/api/share"), [&server](const SandboxRequest &req, SandboxReply reply) {
+        if (req.param(QStringLiteral("type")) == QLatin1String("2")) { // an anchor
+            const std::optional<QJsonObject> share = anchorShareJson(server, req.param(QStringLiteral("id")));
+            reply.sendJson(
+                share ? Envelope::ok(*share)
+                      : Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("主播不存在")));
+            return;
+        }
         const std::optional<QJsonObject> room = requestedRoom(req, reply, QStringLiteral("id"));
         if (!room)
             return;

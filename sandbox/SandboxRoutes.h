@@ -34,5 +34,8 @@ void installCardsRoutes(SandboxServer &server); // fresh deck, search, columns, 
 // The user's watching reward as the room's entry reply carries it (GiftRoutes.cpp keeps the
 // ledger); a visitor's (empty id) counts from now.
 QJsonObject watchingRewardStatus(SandboxServer &server, const QString &userId);
+void installAnchorRoutes(SandboxServer &server);
+// The share record of an anchor ("/api/share" with type "2"), or nothing for an unknown anchor.
+std::optional<QJsonObject> anchorShareJson(SandboxServer &server, const QString &anchorId);
 // A room of the sample data (sandbox/data/rooms.json) by its id.
 std::optional<QJsonObject> sampleRoom(const QString &roomId);

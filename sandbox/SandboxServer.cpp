@@ -26,6 +26,7 @@ SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new Sand
     installRoomRoutes(*this);
     installGiftRoutes(*this);
     installCardsRoutes(*this);
+    installAnchorRoutes(*this);
 }
 
 SandboxServer::~SandboxServer() = default;

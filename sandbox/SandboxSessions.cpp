@@ -78,6 +78,20 @@ SandboxSessions::SandboxSessions(QObject *parent) : QObject(parent) {
     wechat.openId = kSampleWechatOpenId;
     wechat.social.insert(QStringLiteral("wx"), {kSampleWechatOpenId, QStringLiteral("小鱼")});
     addUser(wechat);
+    addSampleAnchor();
+}
+
+void SandboxSessions::addSampleAnchor() {
+    User anchor;
+    anchor.mobile = kSampleAnchorMobile;
+    setPassword(anchor, kSamplePassword);
+    anchor.nickName = QStringLiteral("阿杰");
+    anchor.gender = 1;
+    anchor.age = 26;
+    anchor.followNumber = 3;
+    anchor.isMaster = true;
+    anchor.detail = QStringLiteral("晚上十点开播");
+    addUser(anchor);
 }
 
 SandboxSessions::User *SandboxSessions::userById(const QString &id) {
@@ -256,6 +270,9 @@ void SandboxSessions::restore(const QJsonObject &saved) {
         if (!u.id.isEmpty())
             m_users.push_back(u);
     }
+    m_nextUserId = std::max(m_nextUserId, saved.value("next_user_id").toInteger());
+    if (!userByMobile(kSampleAnchorMobile)) // a state file from before the sample anchor
+        addSampleAnchor();
     m_tokens.clear();
     const QJsonObject tokens = saved.value("tokens").toObject();
     for (auto it = tokens.constBegin(); it != tokens.constEnd(); ++it) {

@@ -74,6 +74,9 @@ public:
     static inline const QString kSamplePassword = QStringLiteral("zorv1234");
     // A second sample user who signed up with WeChat only: no phone, no password.
     static inline const QString kSampleWechatOpenId = QStringLiteral("oZorvWx0001");
+    // A second sample user who is an anchor (mobile 13900000000, the same password), so that an
+    // anchor can open their own page.
+    static inline const QString kSampleAnchorMobile = QStringLiteral("13900000000");
 
     User *userById(const QString &id);
     User *userByMobile(const QString &mobile);
@@ -116,6 +119,8 @@ public:
     void restore(const QJsonObject &saved);
 
 private:
+    void addSampleAnchor();
+
     struct Token {
         QString userId;
         quint64 serial = 0; // issue order

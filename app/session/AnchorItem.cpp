@@ -9,7 +9,8 @@ ZV_RECORD_CLASS(AnchorItem, &UserItem::staticRecordClass(), zvField(&AnchorItem:
                 zvField(&AnchorItem::m_master_id, "master_id"),
                 zvField(&AnchorItem::m_room_status, "room_status"),
                 zvField(&AnchorItem::m_vdo_status, "vdo_status"),
-                zvField(&AnchorItem::m_room_detail, "room_detail"))
+                zvField(&AnchorItem::m_room_detail, "room_detail"),
+                zvField(&AnchorItem::m_playlist, "playlist"))
 
 bool AnchorItem::isAnchor() const {
     return !m_room_id.isNull() && ZVConvert::leadingInteger(m_room_id) > 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/session/UserItem.h"
+#include "usercentre/XXGameItem.h"
 
 // The anchor record: a user with the anchor's room, live state and follow state. Shared by
 // reference between the room's banner, the follow button and the anchor page.
@@ -14,6 +15,7 @@ class AnchorItem : public UserItem {
     ZV_FIELD(qint64, room_status, setRoom_status)
     ZV_FIELD(qint64, vdo_status, setVdo_status)
     ZV_FIELD(QString, room_detail, setRoom_detail)
+    ZV_FIELD(QList<std::shared_ptr<XXGameItem>>, playlist, setPlaylist) // the games played, in server order
 public:
     bool isLiving() const { return m_vdo_status == 1; }
     bool isAnchor() const override;
