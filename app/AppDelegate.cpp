@@ -20,6 +20,7 @@
 #include "platform/share/SocialStandIn.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "usercentre/RechargeTransactionObserver.h"
 #include "room/ZVLivingRoomViewController.h"
 #include "room/im/GlobalRongManager.h"
 #include "usercentre/WeiXinCtr.h"
@@ -75,6 +76,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &la
     initMainUI();
     checkVersion();
     getCurUserInfo();
+    RechargeTransactionObserver::start(); // purchases an earlier run left unchecked are checked now
     if (m_services.registerPushService)
         m_services.registerPushService(launchOptions);
     const QVariant payload = launchOptions.value(kLaunchOptionsRemoteNotificationKey);

@@ -27,6 +27,7 @@ SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new Sand
     installGiftRoutes(*this);
     installCardsRoutes(*this);
     installAnchorRoutes(*this);
+    installStoreRoutes(*this);
 }
 
 SandboxServer::~SandboxServer() = default;

@@ -7,6 +7,7 @@
 #include "app/session/AnchorItem.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/image/ImageLoader.h"
+#include "platform/ui/AlertView.h"
 #include "usercentre/ZVShareModel.h"
 
 #include <QJsonDocument>
@@ -109,6 +110,21 @@ quint64 movedCount(quint64 count, bool nowFollowed) {
     if (nowFollowed)
         return signedCount == std::numeric_limits<qint64>::max() ? kMax : quint64(signedCount + 1);
     return quint64(std::max<qint64>(signedCount - 1, 0));
+}
+
+void followOrConfirmUnfollow(bool followed, QObject *context, std::function<void()> follow) {
+    if (!followed) {
+        follow();
+        return;
+    }
+    auto *alert = new ui::AlertView(QStringLiteral("真的取消关注吗？"), QString(), QStringLiteral("不取消"),
+                                    {QStringLiteral("取消关注")});
+    QPointer<QObject> owner(context);
+    alert->setClickedHandler([owner, follow](int index) {
+        if (owner && index == 1)
+            follow();
+    });
+    alert->show();
 }
 
 bool send(const std::shared_ptr<AnchorItem> &item, bool alsoCaution, QObject *context,

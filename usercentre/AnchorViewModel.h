@@ -58,6 +58,9 @@ QString followId(const AnchorItem &item);
 // is sent (and false is returned) for a record without an id.
 bool send(const std::shared_ptr<AnchorItem> &item, bool alsoCaution, QObject *context,
           std::function<void(bool ok)> done);
+// Follows at once when `followed` is false; else asks "真的取消关注吗？" and unfollows on "取消关注".
+// `follow` runs only while `context` lives.
+void followOrConfirmUnfollow(bool followed, QObject *context, std::function<void()> follow);
 // The follower count after a follow (+1) or unfollow (-1), computed signed, never below 0.
 quint64 movedCount(quint64 count, bool nowFollowed);
 } // namespace AnchorFollow

@@ -9,6 +9,7 @@
 #include "platform/ui/Images.h"
 #include "player/QVBrightnessView.h"
 #include "room/ZVLivingRoomViewController.h"
+#include "usercentre/AnchorResources.h"
 #include "usercentre/AnchorViewModel.h"
 #include "usercentre/ZVLoginPanelViewController.h"
 
@@ -19,6 +20,7 @@ ZVFollowButton::ZVFollowButton(QWidget *parent) : ui::Button(parent) {
 }
 
 void ZVFollowButton::commonInit() {
+    initAnchorResources();
     setPixelFont(16);
     setTitleColor(Qt::white);
     setIsFollowed(false);
@@ -71,18 +73,7 @@ void ZVFollowButton::selfClick() {
     }
     if (m_isBusying || !m_anchorItem)
         return;
-    if (!m_isFollowed) {
-        followAction();
-        return;
-    }
-    auto *alert = new ui::AlertView(QStringLiteral("真的取消关注吗？"), QString(), QStringLiteral("不取消"),
-                                    {QStringLiteral("取消关注")});
-    QPointer<ZVFollowButton> self(this);
-    alert->setClickedHandler([self](int index) {
-        if (self && index == 1)
-            self->followAction();
-    });
-    alert->show();
+    AnchorFollow::followOrConfirmUnfollow(m_isFollowed, this, [this] { followAction(); });
 }
 
 void ZVFollowButton::followAction() {

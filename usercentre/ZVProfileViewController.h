@@ -10,4 +10,6 @@ public:
 
     // Opens the settings screen on this tab's stack.
     void settingsBtnClick();
+    // Pushes the recharge screen.
+    void rechargeBtnClick();
 };

@@ -5,6 +5,8 @@
 #include "app/session/UserViewModel.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/Window.h"
+#include "sandbox/SandboxFaults.h"
+#include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRequestLog.h"
 #include "sandbox/SandboxServer.h"
 #include "sandbox/SandboxSessions.h"

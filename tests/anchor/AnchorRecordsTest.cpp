@@ -146,17 +146,18 @@ TEST_F(AnchorService, StandInFollowIsIdempotentNeedsATokenAndMovesTheCount) {
 
     logIn();
     AnchorViewModel vm(QStringLiteral("20003"));
-    auto load = [&](int n) {
-        vm.loadDataWith([](const auto &) {});
-        waitAnswered("/api/master/info", n);
+    auto load = [&] {
+        bool done = false;
+        vm.loadDataWith([&](const auto &) { done = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
         return vm.item();
     };
-    const quint64 before = load(1)->follow_number();
+    const quint64 before = load()->follow_number();
     for (int i = 0; i < 2; ++i) // following twice counts once
         ZVHTTPAPIManager::manager().sendRequestWithPath("/member/friends/follow", ZVRequestMethodPOST,
                                                         {{"follow_id", "20003"}}, {}, {});
     waitAnswered("/member/friends/follow", 3);
-    auto after = load(2);
+    auto after = load();
     EXPECT_TRUE(after->followed());
     EXPECT_TRUE(after->caution());
     EXPECT_EQ(after->follow_number(), before + 1);

@@ -1,0 +1,229 @@
+// The anchor page in the app's window against the stand-in service.
+#include "AnchorFixture.h"
+#include "ToastWait.h"
+
+#include "app/session/AnchorItem.h"
+#include "app/ui/ZVLoadStatusView.h"
+#include "platform/image/ImageLoader.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BlurCache.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "usercentre/AnchorFirstCell.h"
+#include "usercentre/AnchorTableHeadView.h"
+#include "usercentre/AnchorThirdCell.h"
+#include "usercentre/AnchorViewModel.h"
+#include "usercentre/XXGameItem.h"
+#include "usercentre/ZVAnchorViewController.h"
+
+#include <QLabel>
+
+using anchortest::AppFixture;
+
+namespace {
+
+std::shared_ptr<AnchorItem> anchorWithId(const QString &id) {
+    auto a = std::make_shared<AnchorItem>();
+    a->setId(id);
+    a->setNick_name(QStringLiteral("给定"));
+    return a;
+}
+
+class AnchorPage : public AppFixture {
+protected:
+    ui::NavigationController *stack() const {
+        return qobject_cast<ui::NavigationController *>(tabs->selectedViewController());
+    }
+    ZVAnchorViewController *open(const QString &id, int answers = 1) {
+        auto *page = ZVAnchorViewController::showAnchor(anchorWithId(id), stack(), false);
+        clock.advance(1);
+        // Pages of earlier tests may still ask the service, so wait for this page's own answer.
+        waitForRecord(page, id);
+        Q_UNUSED(answers);
+        return page;
+    }
+    void waitForRecord(ZVAnchorViewController *page, const QString &id) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return page->viewModel()->item() && page->viewModel()->item()->id() == id; }, 10000));
+        QTest::qWait(20);
+        clock.advance(0.5);
+    }
+    static AnchorTextCell *textCell(ZVAnchorViewController *page, int section) {
+        return qobject_cast<AnchorTextCell *>(page->tableView()->cellForRowAtIndexPath(ui::IndexPath{section, 0}));
+    }
+};
+
+} // namespace
+
+TEST_F(AnchorPage, OpensOrReusesAndShowsTheGivenRecordAtOnce) {
+    EXPECT_EQ(ZVAnchorViewController::showAnchor(anchorWithId({}), stack(), false), nullptr);
+    EXPECT_EQ(ZVAnchorViewController::showAnchor(nullptr, stack(), false), nullptr);
+    const int depth = int(stack()->viewControllers().size());
+
+    auto *page = ZVAnchorViewController::showAnchor(anchorWithId("20001"), stack(), false);
+    clock.advance(1);
+    ASSERT_EQ(stack()->topViewController(), page);
+    // Before the answer: the given record in the header.
+    EXPECT_EQ(page->anchorHeaderView()->nickNameLabel()->text(), "给定");
+    waitForRecord(page, "20001");
+    EXPECT_EQ(page->anchorHeaderView()->nickNameLabel()->text(), "凌霜");
+    EXPECT_EQ(page->anchorHeaderView()->roomIDLabel()->text(), "10001");
+    EXPECT_TRUE(page->anchorHeaderView()->focusNumLabel()->text().contains("粉丝"));
+
+    // B opened over A's page reloads the same page with B.
+    auto *again = ZVAnchorViewController::showAnchor(anchorWithId("20002"), stack(), false);
+    EXPECT_EQ(again, page);
+    EXPECT_EQ(int(stack()->viewControllers().size()), depth + 1);
+    waitForRecord(page, "20002");
+    EXPECT_EQ(page->item()->id(), "20002");
+    EXPECT_EQ(page->anchorHeaderView()->nickNameLabel()->text(), "北岛");
+    EXPECT_EQ(server.requestLog().entries("/api/master/info").last().params.value("acc_id").toString(),
+              "20002");
+}
+
+TEST_F(AnchorPage, SectionsFollowLiveStateAndDescriptions) {
+    // 20001: live with a room description; 20002: live without one; 20003: not live.
+    const struct {
+        const char *id;
+        int firstRows;
+        bool liveInFirst, liveInSecond;
+        int games;
+    } cases[] = {{"20001", 1, true, false, 0}, {"20002", 0, false, true, 1}, {"20003", 1, false, false, 2}};
+    int answers = 0;
+    for (const auto &c : cases) {
+        auto *page = open(c.id, ++answers);
+        ui::ListView *list = page->tableView();
+        EXPECT_EQ(list->numberOfRowsInSection(0), c.firstRows) << c.id;
+        EXPECT_EQ(list->numberOfRowsInSection(1), 1) << c.id;
+        EXPECT_EQ(list->numberOfRowsInSection(2), c.games) << c.id;
+        if (c.firstRows) {
+            AnchorTextCell *first = textCell(page, 0);
+            ASSERT_TRUE(first) << c.id;
+            EXPECT_EQ(first->liveBtn() != nullptr && !first->liveBtn()->isHidden(), c.liveInFirst) << c.id;
+        }
+        AnchorTextCell *second = textCell(page, 1);
+        ASSERT_TRUE(second) << c.id;
+        EXPECT_EQ(second->liveBtn() != nullptr && !second->liveBtn()->isHidden(), c.liveInSecond) << c.id;
+        stack()->popViewControllerAnimated(false);
+        clock.advance(1);
+    }
+    // The anchor without a description says so.
+    auto *page = open("20099", ++answers);
+    EXPECT_EQ(textCell(page, 1)->contentLabel()->text(), AnchorSecondCell::kEmptyDetail);
+}
+
+TEST_F(AnchorPage, FootStripOwnPageFollowBellAndReport) {
+    // Logged out: never "自己", even for an id-less record.
+    EXPECT_FALSE(AnchorTableHeadView::isOwnPage(anchorWithId({}).get()));
+    logIn(SandboxSessions::kSampleAnchorMobile);
+    const QString myId = UserViewModel::sharedInstance().curUserAll()->user()->id();
+    auto *own = open(myId);
+    AnchorTableHeadView *header = own->anchorHeaderView();
+    EXPECT_TRUE(header->selfLabel()->isVisibleTo(header));
+    EXPECT_FALSE(header->followBtn()->isVisibleTo(header));
+    EXPECT_FALSE(header->alarmBtn()->isVisibleTo(header));
+    stack()->popViewControllerAnimated(false);
+    clock.advance(1);
+
+    auto *page = open("20005", 2);
+    header = page->anchorHeaderView();
+    EXPECT_FALSE(header->selfLabel()->isVisibleTo(header));
+    const qreal strip = header->bottomContainer()->width();
+    EXPECT_EQ(header->followBtn()->width(), strip);
+    EXPECT_EQ(header->followBtn()->currentTitle(), "关注");
+    EXPECT_EQ(header->alarmBtn()->geometry().right() + 1, strip - 10); // under the follow button
+
+    header->followBtnClick();
+    header->followBtnClick(); // busy
+    waitAnswered("/member/friends/follow");
+    EXPECT_EQ(sent("/member/friends/follow"), 1);
+    EXPECT_TRUE(page->item()->followed());
+    EXPECT_TRUE(page->item()->caution());
+    EXPECT_EQ(header->followBtn()->currentTitle(), "已关注");
+    EXPECT_EQ(header->followBtn()->width(), strip - 50);
+    EXPECT_EQ(header->alarmBtn()->geometry().right() + 1, strip);
+    EXPECT_TRUE(header->alarmBtn()->isVisibleTo(header));
+    EXPECT_FALSE(header->alarmBtn()->currentImage().isNull());
+    EXPECT_FALSE(header->isFollowBusy()); // once the change has run
+
+    // Two taps on the bell: the record ends at the value the last tap sent.
+    header->alarmBtnClick();
+    header->alarmBtnClick();
+    waitAnswered("/api/user/caution", 2);
+    const auto cautions = server.requestLog().entries("/api/user/caution");
+    EXPECT_EQ(cautions.at(0).params.value("caution").toInt(), 0);
+    EXPECT_EQ(cautions.at(1).params.value("caution").toInt(), 0);
+    EXPECT_FALSE(page->item()->caution());
+
+    // Report: reason i sends type i + 1 with the room id.
+    page->shareClick();
+    ASSERT_EQ(ui::AlertBase::visibleAlerts().size(), 1);
+    ui::AlertBase *sheet = ui::AlertBase::visibleAlerts().first();
+    EXPECT_EQ(sheet->title(), "请选择举报类型");
+    int second = -1;
+    for (int i = 0; i < sheet->numberOfButtons(); ++i)
+        if (sheet->buttonTitleAtIndex(i) == "色情低俗")
+            second = i;
+    sheet->clickButtonAtIndex(second);
+    waitAnswered("/system/feedback/reportIllegal");
+    const auto report = server.requestLog().entries("/system/feedback/reportIllegal").first().params;
+    EXPECT_EQ(report.value("type").toInt(), 2);
+    EXPECT_EQ(report.value("target_type").toInt(), 1);
+    EXPECT_EQ(report.value("target_id").toString(), "10005");
+}
+
+TEST_F(AnchorPage, ScrollingStretchesFadesTheBarAndSwapsTheTitle) {
+    auto *page = open("20001");
+    AnchorTableHeadView *header = page->anchorHeaderView();
+    ui::BlurCache::shared().waitForJobs();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !header->backdrop().isNull(); }, 10000));
+    ui::NavigationBar *bar = stack()->navigationBar();
+    EXPECT_TRUE(bar->isTransparent());
+
+    page->tableView()->setContentOffset(QPointF(0, -40));
+    const QRect stretched = header->blurImageView()->geometry();
+    EXPECT_EQ(stretched, QRect(-40, -40, int(header->width()) + 80, int(AnchorTableHeadView::kHeight) + 40));
+    EXPECT_EQ(bar->backgroundImageAlpha(), 0);
+
+    page->tableView()->setContentOffset(QPointF(0, 0));
+    EXPECT_TRUE(header->nickNameLabel()->isVisibleTo(header));
+    EXPECT_FALSE(page->titleLabel()->isVisibleTo(bar));
+    page->tableView()->setContentOffset(QPointF(0, 260));
+    EXPECT_EQ(bar->backgroundImageAlpha(), 1);
+    EXPECT_FALSE(bar->backgroundImage().isNull());
+    EXPECT_FALSE(header->nickNameLabel()->isVisibleTo(header));
+    EXPECT_TRUE(page->titleLabel()->isVisibleTo(bar));
+
+    // Leaving gives the bar back.
+    stack()->popViewControllerAnimated(false);
+    clock.advance(1);
+    EXPECT_FALSE(bar->isTransparent());
+}
+
+TEST_F(AnchorPage, LoadFailureKeepsTheGivenRecordAndDownloadsOnlyWebAddresses) {
+    SandboxFaults::Fault f;
+    f.path = QStringLiteral("/api/master/info");
+    f.kind = SandboxFaults::Kind::Envelope;
+    f.code = 140001;
+    f.message = QStringLiteral("主播不存在");
+    f.count = 5;
+    server.http().faults().add(f);
+    auto *page = ZVAnchorViewController::showAnchor(anchorWithId("20001"), stack(), false);
+    clock.advance(1);
+    waitAnswered("/api/master/info");
+    EXPECT_TRUE(zorvtest::toastShown("主播不存在"));
+    // With the given record the page stays.
+    EXPECT_EQ(page->loadStatusView()->status(), ZVLoadStatusSuccess);
+    EXPECT_TRUE(page->tableView()->isVisibleTo(page->view()));
+
+    // A game row's download refuses other programs' addresses; a game row routes.
+    AnchorThirdCell cell;
+    auto game = std::make_shared<XXGameItem>();
+    game->setIos_url(QStringLiteral("itms-apps://x"));
+    cell.setItem(game);
+    cell.downBtnClick(); // nothing opens (no crash, no hand-off)
+    EXPECT_FALSE(cell.downloadBtn()->isHidden());
+}

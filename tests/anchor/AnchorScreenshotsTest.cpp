@@ -1,0 +1,95 @@
+// Pictures of the anchor page and the recharge screen for people to look at (scripts/screenshots
+// writes them when ZORV_SCREENSHOT_DIR is set; without it they are taken and dropped).
+#include "AnchorFixture.h"
+
+#include "app/session/AnchorItem.h"
+#include "platform/store/PaymentQueue.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BlurCache.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "usercentre/AnchorTableHeadView.h"
+#include "usercentre/AnchorViewModel.h"
+#include "usercentre/ZVAnchorViewController.h"
+#include "usercentre/ZVRechargeViewController.h"
+
+#include <QDir>
+
+using anchortest::AppFixture;
+
+namespace {
+
+class AnchorScreens : public AppFixture {
+protected:
+    void save(const QString &name) {
+        clock.advance(1);
+        QTest::qWait(50);
+        const QPixmap shot = ui::Screen::mainScreen().grab(); // the window with its alerts and sheets
+        ASSERT_FALSE(shot.isNull());
+        const QString dir = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        ASSERT_TRUE(shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+    ui::NavigationController *stack() const {
+        return qobject_cast<ui::NavigationController *>(tabs->selectedViewController());
+    }
+    ZVAnchorViewController *open(const QString &id, int answers) {
+        auto item = std::make_shared<AnchorItem>();
+        item->setId(id);
+        auto *page = ZVAnchorViewController::showAnchor(item, stack(), false);
+        clock.advance(1);
+        // Pages of earlier tests may still ask the service, so wait for this page's own answer.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return page->viewModel()->item() && page->viewModel()->item()->id() == id; }, 10000));
+        QTest::qWait(20);
+        clock.advance(0.5);
+        Q_UNUSED(answers);
+        // The avatar and its blur arrive off the main thread.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->anchorHeaderView()->backdrop().isNull(); }, 5000));
+        QTest::qWait(100);
+        return page;
+    }
+};
+
+} // namespace
+
+TEST_F(AnchorScreens, Screenshots) {
+    logIn(SandboxSessions::kSampleAnchorMobile);
+    auto *page = open("20001", 1);
+    save(QStringLiteral("anchor-page-top"));
+    page->tableView()->setContentOffset(QPointF(0, 180));
+    save(QStringLiteral("anchor-page-scrolled"));
+    page->tableView()->setContentOffset(QPointF(0, 0));
+    page->anchorHeaderView()->followBtnClick();
+    waitAnswered("/member/friends/follow");
+    page->anchorHeaderView()->followBtnClick();
+    save(QStringLiteral("anchor-unfollow-alert"));
+    for (ui::AlertBase *alert : ui::AlertBase::visibleAlerts())
+        alert->clickButtonAtIndex(0);
+    stack()->popViewControllerAnimated(false);
+    clock.advance(1);
+    open(UserViewModel::sharedInstance().curUserAll()->user()->id(), 2);
+    save(QStringLiteral("anchor-own-page"));
+    stack()->popViewControllerAnimated(false);
+    clock.advance(1);
+
+    auto *recharge = new ZVRechargeViewController;
+    stack()->pushViewController(recharge, false);
+    clock.advance(1);
+    waitAnswered("/pay/iap/chargeProducts");
+    recharge->selectItemAtIndex(2);
+    save(QStringLiteral("recharge-selected"));
+    ui::ProgressOverlay *overlay = ui::ProgressOverlay::on(recharge->view());
+    overlay->setText(QStringLiteral("数据请求中"));
+    overlay->showProgress();
+    save(QStringLiteral("recharge-overlay"));
+    overlay->hideProgress();
+    recharge->purchaseBtnClick();
+    waitAnswered("/store/products");
+    save(QStringLiteral("recharge-store-dialog"));
+    for (ui::AlertBase *alert : ui::AlertBase::visibleAlerts())
+        alert->clickButtonAtIndex(0);
+    clock.advance(1);
+}
