@@ -36,6 +36,7 @@ void installCardsRoutes(SandboxServer &server); // fresh deck, search, columns, 
 QJsonObject watchingRewardStatus(SandboxServer &server, const QString &userId);
 void installAnchorRoutes(SandboxServer &server);
 void installStoreRoutes(SandboxServer &server); // recharge packages, receipts and the in-app purchase store
+void installShareRoutes(SandboxServer &server); // the outside apps' share posts
 // The share record of an anchor ("/api/share" with type "2"), or nothing for an unknown anchor.
 std::optional<QJsonObject> anchorShareJson(SandboxServer &server, const QString &anchorId);
 // A room of the sample data (sandbox/data/rooms.json) by its id.

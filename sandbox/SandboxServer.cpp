@@ -28,6 +28,7 @@ SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new Sand
     installCardsRoutes(*this);
     installAnchorRoutes(*this);
     installStoreRoutes(*this);
+    installShareRoutes(*this);
 }
 
 SandboxServer::~SandboxServer() = default;

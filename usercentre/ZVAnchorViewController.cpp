@@ -312,25 +312,29 @@ void ZVAnchorViewController::placeBarBackdrop() {
         m_navigationBar->setBackgroundImage({});
         return;
     }
-    if (alpha < 0 || alpha > 1)
-        return; // hidden, or fully shown with the slice it had when the header left
-    // The slice of the backdrop that lies under the bar now.
+    if (alpha < 0)
+        return; // not shown yet
+    // The slice of the backdrop that lies under the bar now; once the header has gone, the last one.
     const qreal scale = backdrop.height() / AnchorTableHeadView::kHeight;
     const qreal top = std::clamp<qreal>(y, 0, AnchorTableHeadView::kHeight - kBarBottom);
     m_navigationBar->setBackgroundImage(
         backdrop.copy(QRectF(0, top * scale, backdrop.width(), kBarBottom * scale).toRect()));
 }
 
-void ZVAnchorViewController::shareClick() {
+void ZVAnchorViewController::showReportSheet(QObject *context, std::function<void(int reason)> report) {
     auto *sheet = new ui::ActionSheet(QStringLiteral("请选择举报类型"), QStringLiteral("取消"), QString(),
                                       reportReasons());
     sheet->setStyle(ui::ActionSheet::Style::BlackTranslucent);
-    QPointer<ZVAnchorViewController> self(this);
-    sheet->setClickedHandler([self, sheet](int index) {
-        if (self && index != sheet->cancelButtonIndex())
-            self->reportWithReason(index - (sheet->cancelButtonIndex() == 0 ? 1 : 0));
+    QPointer<QObject> owner(context);
+    sheet->setClickedHandler([owner, sheet, report](int index) {
+        if (owner && index != sheet->cancelButtonIndex())
+            report(index - (sheet->cancelButtonIndex() == 0 ? 1 : 0));
     });
     sheet->show();
+}
+
+void ZVAnchorViewController::shareClick() {
+    showReportSheet(this, [this](int reason) { reportWithReason(reason); });
 }
 
 void ZVAnchorViewController::reportWithReason(int index) {

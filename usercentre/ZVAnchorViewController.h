@@ -29,6 +29,9 @@ class ZVAnchorViewController : public ZVBaseViewController,
 public:
     static const QString kStoryboard; // "ZVAnchor"
     static const QStringList &reportReasons();
+    // The report sheet: "请选择举报类型", the four reasons and "取消"; `report` gets reason 0..3 while
+    // `context` lives.
+    static void showReportSheet(QObject *context, std::function<void(int reason)> report);
 
     // Opens the page for the record on the navigation stack, or hands the record to the anchor page
     // already on top. Nothing happens for a missing record or stack, or a record without an id.

@@ -9,6 +9,7 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "usercentre/ZVSocalView.h"
 
 #include <QEvent>
 
@@ -88,6 +89,10 @@ bool ZVWebViewController::eventFilter(QObject *watched, QEvent *event) {
 
 void ZVWebViewController::closeClick() {
     dismissViewControllerAnimated(true);
+}
+
+void ZVWebViewController::shareClick() {
+    ZVSocalView::manager().showPortraitWithModel(nullptr, {});
 }
 
 #endif

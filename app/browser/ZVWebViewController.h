@@ -29,6 +29,8 @@ public:
     ZVWebProgressView *progressView() const { return m_progressView; }
 
     void closeClick();
+    // The share sheet in portrait, without a share record or completion (no button is wired to it).
+    void shareClick();
 
 protected:
     void loadView() override;

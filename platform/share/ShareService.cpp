@@ -100,7 +100,27 @@ ShareService::Error ShareService::notAvailable() {
     return {kErrorDomain, kErrorNotAvailable, kNotAvailableMessage};
 }
 
-void ShareService::shareToPlatform(const QString &, const QVariantMap &, ShareCompletion completion) {
+void SocialBackend::post(const QString &, const QVariantMap &, PostCompletion completion) {
+    if (completion)
+        DelayedCalls::onMain(QCoreApplication::instance(), [completion = std::move(completion)] {
+            completion(ShareService::kResponseNotAvailable);
+        });
+}
+
+void ShareService::shareToPlatform(const QString &platformName, const QVariantMap &content,
+                                   ShareCompletion completion) {
+    const std::optional<Platform> app = appOf(platformName);
+    if (m_backend && app && m_backend->isInstalled(*app)) {
+        m_backend->post(platformName, content, [completion](int code) {
+            if (!completion)
+                return;
+            if (code == kResponseSuccess)
+                completion(std::nullopt);
+            else
+                completion(Error{kErrorDomain, code, QString()});
+        });
+        return;
+    }
     if (!completion)
         return;
     DelayedCalls::onMain(QCoreApplication::instance(),

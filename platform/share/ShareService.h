@@ -68,6 +68,11 @@ public:
         std::function<void(const SocialLoginResponse &response, const std::optional<SocialAccount> &account)>;
     virtual void authorize(const QString &platformName, QWidget *presenter,
                            AuthorizeCompletion completion) = 0;
+    // Posts what a share carries ("text", "url", "title", "image" as a QPixmap, "image_url",
+    // "qq_message_type") to the platform's app; answers its response code once, later, on the main
+    // thread. Without an app to post to: kResponseNotAvailable.
+    using PostCompletion = std::function<void(int responseCode)>;
+    virtual void post(const QString &platformName, const QVariantMap &content, PostCompletion completion);
 };
 
 // The share and social-login service for WeChat, QQ and Weibo. Their client apps do not exist
@@ -122,7 +127,8 @@ public:
     // and "qzone" QQ); none for any other name.
     static std::optional<Platform> appOf(const QString &platformName);
 
-    // Answers later on the main thread, with the "not available" error.
+    // Posts through the platform's app; answers later on the main thread, with no error for
+    // response code 200, else an error carrying the code ("not available" without the app).
     void shareToPlatform(const QString &platformName, const QVariantMap &content, ShareCompletion completion);
     // Logs in with the platform's app, over the presenter; answers later on the main thread.
     // On success the account is kept under the platform name (account()).

@@ -6,10 +6,21 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPixmap>
 
 namespace {
 
 constexpr int kTimeoutMs = 30000;
+
+// A JSON POST to a path of the stand-in service.
+QNetworkRequest jsonRequest(const QUrl &base, const QString &path) {
+    QUrl url = base;
+    url.setPath(base.path() + path);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setTransferTimeout(kTimeoutMs);
+    return request;
+}
 
 } // namespace
 
@@ -55,15 +66,39 @@ void SocialStandIn::authorize(const QString &platformName, QWidget *, AuthorizeC
     sheet->show();
 }
 
+void SocialStandIn::post(const QString &platformName, const QVariantMap &content, PostCompletion completion) {
+    if (!m_network) {
+        if (completion)
+            completion(kNetworkFailure);
+        return;
+    }
+    QJsonObject body{{"platform", platformName}};
+    for (const char *key : {"text", "url", "title", "image_url"})
+        if (content.contains(QLatin1String(key)))
+            body.insert(QLatin1String(key), content.value(QLatin1String(key)).toString());
+    if (content.contains(QStringLiteral("qq_message_type")))
+        body.insert(QStringLiteral("qq_message_type"),
+                    content.value(QStringLiteral("qq_message_type")).toInt());
+    body.insert(QStringLiteral("has_image"),
+                !content.value(QStringLiteral("image")).value<QPixmap>().isNull());
+    QNetworkReply *reply = m_network->post(jsonRequest(m_base, QStringLiteral("/social/share")),
+                                           QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QObject::connect(reply, &QNetworkReply::finished, m_network, [reply, completion] {
+        reply->deleteLater();
+        const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
+        const bool ok =
+            reply->error() == QNetworkReply::NoError && envelope.value("error").toInteger(-1) == 0;
+        if (completion)
+            completion(ok ? int(envelope.value("data").toObject().value("code").toInteger(kNetworkFailure))
+                          : kNetworkFailure);
+    });
+}
+
 void SocialStandIn::fetch(QNetworkAccessManager *network, const QUrl &base, const QString &platformName,
                           AuthorizeCompletion completion) {
     if (!network)
         return;
-    QUrl url = base;
-    url.setPath(base.path() + QStringLiteral("/social/authorize"));
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setTransferTimeout(kTimeoutMs);
+    const QNetworkRequest request = jsonRequest(base, QStringLiteral("/social/authorize"));
     const QByteArray body =
         QJsonDocument(QJsonObject{{"platform", platformName}}).toJson(QJsonDocument::Compact);
     QNetworkReply *reply = network->post(request, body);

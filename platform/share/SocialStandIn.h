@@ -19,6 +19,8 @@ public:
 
     bool isInstalled(App app) const override;
     void authorize(const QString &platformName, QWidget *presenter, AuthorizeCompletion completion) override;
+    // Hands the post to the stand-in ("/social/share"), which keeps it and answers the code.
+    void post(const QString &platformName, const QVariantMap &content, PostCompletion completion) override;
 
     // The sheet's title for a platform name.
     static QString sheetTitle(const QString &platformName);

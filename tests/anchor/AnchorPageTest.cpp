@@ -52,7 +52,8 @@ protected:
         clock.advance(0.5);
     }
     static AnchorTextCell *textCell(ZVAnchorViewController *page, int section) {
-        return qobject_cast<AnchorTextCell *>(page->tableView()->cellForRowAtIndexPath(ui::IndexPath{section, 0}));
+        return qobject_cast<AnchorTextCell *>(
+            page->tableView()->cellForRowAtIndexPath(ui::IndexPath{section, 0}));
     }
 };
 

@@ -1,8 +1,10 @@
-// Pictures of the anchor page and the recharge screen for people to look at (scripts/screenshots
-// writes them when ZORV_SCREENSHOT_DIR is set; without it they are taken and dropped).
+// Pictures of the anchor page, the recharge screen and the share sheet for people to look at
+// (scripts/screenshots writes them when ZORV_SCREENSHOT_DIR is set; without it they are taken and dropped).
 #include "AnchorFixture.h"
 
 #include "app/session/AnchorItem.h"
+#include "platform/share/ShareService.h"
+#include "platform/share/SocialStandIn.h"
 #include "platform/store/PaymentQueue.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BlurCache.h"
@@ -12,6 +14,8 @@
 #include "usercentre/AnchorViewModel.h"
 #include "usercentre/ZVAnchorViewController.h"
 #include "usercentre/ZVRechargeViewController.h"
+#include "usercentre/ZVShareModel.h"
+#include "usercentre/ZVSocalView.h"
 
 #include <QDir>
 
@@ -92,4 +96,26 @@ TEST_F(AnchorScreens, Screenshots) {
     for (ui::AlertBase *alert : ui::AlertBase::visibleAlerts())
         alert->clickButtonAtIndex(0);
     clock.advance(1);
+
+    // The share sheet without the outside apps (two tiles), with them (six), and in landscape.
+    auto share = std::make_shared<ZVShareModel>();
+    share->setUrl(QStringLiteral("http://127.0.0.1/share/room/10001"));
+    share->setSubtitle(QStringLiteral("凌霜正在直播"));
+    ZVSocalView &sheet = ZVSocalView::manager();
+    sheet.resetForTesting();
+    ShareService::shared().setSocialBackend(nullptr);
+    sheet.showPortraitWithModel(share, {});
+    save(QStringLiteral("share-sheet-portrait-2"));
+    sheet.dismiss();
+    sheet.resetForTesting();
+    ShareService::shared().setSocialBackend(std::make_shared<SocialStandIn>(QUrl(server.baseUrl())));
+    sheet.showPortraitWithModel(share, {});
+    save(QStringLiteral("share-sheet-portrait-6"));
+    sheet.dismiss();
+    ui::Screen::mainScreen().layoutForOrientation(ui::InterfaceOrientation::LandscapeLeft);
+    sheet.showLandscapeWithModel(share, {});
+    save(QStringLiteral("share-sheet-landscape"));
+    sheet.dismiss();
+    ui::Screen::mainScreen().layoutForOrientation(ui::InterfaceOrientation::Portrait);
+    ShareService::shared().setSocialBackend(nullptr);
 }
