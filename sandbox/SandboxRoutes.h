@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
@@ -41,3 +42,6 @@ void installShareRoutes(SandboxServer &server); // the outside apps' share posts
 std::optional<QJsonObject> anchorShareJson(SandboxServer &server, const QString &anchorId);
 // A room of the sample data (sandbox/data/rooms.json) by its id.
 std::optional<QJsonObject> sampleRoom(const QString &roomId);
+// The me tab's calls: feedback (MeRoutes.cpp); what was sent, oldest first.
+void installMeRoutes(SandboxServer &server);
+QJsonArray sandboxFeedback(SandboxServer &server);

@@ -29,6 +29,7 @@ SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new Sand
     installAnchorRoutes(*this);
     installStoreRoutes(*this);
     installShareRoutes(*this);
+    installMeRoutes(*this);
 }
 
 SandboxServer::~SandboxServer() = default;

@@ -166,6 +166,16 @@ bool SandboxSessions::hasDeviceHeaders(const SandboxRequest &request) {
     return !dev.isEmpty() && request.header("X-ZORV-DEV") == dev && !request.header("X-ZORV-V").isEmpty();
 }
 
+std::optional<QJsonObject> SandboxSessions::refuseVisitorCall(const SandboxRequest &request, User *&user) {
+    user = nullptr;
+    if (request.method != "POST" || !hasDeviceHeaders(request))
+        return Envelope::error(kMissingDevice, QStringLiteral("缺少设备信息"));
+    user = authenticatedUser(request);
+    if (!request.header("token").isEmpty() && !user)
+        return Envelope::error(kSessionInvalid, QStringLiteral("登录已失效，请重新登录"));
+    return std::nullopt;
+}
+
 SandboxSessions::User *SandboxSessions::authenticatedUser(const SandboxRequest &request) {
     const QString token = QString::fromUtf8(request.header("token"));
     if (token.isEmpty() || request.header("X-ZORV-TOKEN") != request.header("token"))

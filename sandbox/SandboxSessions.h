@@ -96,6 +96,10 @@ public:
     // The user whose valid token ("token" = "X-ZORV-TOKEN") and id ("acc_id") the request
     // carries; nothing when either is missing, unknown or they do not belong together.
     User *authenticatedUser(const SandboxRequest &request);
+    // The checks of a call any visitor may make: a POST with the device headers, and a valid
+    // session when a token is sent. Gives the envelope to refuse with, or nothing and the sender
+    // (null when logged out) in `user`.
+    std::optional<QJsonObject> refuseVisitorCall(const SandboxRequest &request, User *&user);
 
     void issueSmsCode(const QString &mobile, const QString &business);
     bool checkSmsCode(const QString &mobile, const QString &business, const QString &code) const;

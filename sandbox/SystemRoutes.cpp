@@ -47,14 +47,10 @@ void installSystemRoutes(SandboxServer &server) {
 
     http.route(QStringLiteral("/system/feedback/reportIllegal"), [&sessions](const SandboxRequest &rq,
                                                                              SandboxReply reply) {
-        if (rq.method != "POST" || !SandboxSessions::hasDeviceHeaders(rq))
-            return reply.sendJson(
-                Envelope::error(SandboxSessions::kMissingDevice, QStringLiteral("缺少设备信息")));
         // A report may come from a logged-out viewer; a token that is sent must be valid.
-        SandboxSessions::User *user = sessions.authenticatedUser(rq);
-        if (!rq.header("token").isEmpty() && !user)
-            return reply.sendJson(
-                Envelope::error(SandboxSessions::kSessionInvalid, QStringLiteral("登录已失效，请重新登录")));
+        SandboxSessions::User *user = nullptr;
+        if (const auto refusal = sessions.refuseVisitorCall(rq, user))
+            return reply.sendJson(*refusal);
         bool ok = false;
         const qint64 type = rq.param("type").toLongLong(&ok);
         const QJsonObject params = rq.json();

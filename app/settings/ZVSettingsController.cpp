@@ -24,6 +24,7 @@
 #include "platform/ui/TableView.h"
 #include "player/ZVVideoQualityTitles.h"
 #include "usercentre/ZVAccountBindViewController.h"
+#include "usercentre/ZVFeedbackViewController.h"
 #include "usercentre/ZVLoginPanelViewController.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,7 @@ ZVSettingsController::~ZVSettingsController() {
 void ZVSettingsController::registerScreens() {
     UIStoryboardUtil::registerViewController(kStoryboard, QStringLiteral("ZVSettingsController"),
                                              [] { return new ZVSettingsController; });
+    ZVFeedbackViewController::registerScreens();
 }
 
 QString ZVSettingsController::cacheSizeText(qint64 bytes) {

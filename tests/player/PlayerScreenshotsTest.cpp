@@ -1,5 +1,6 @@
 // Real playback in the room screen against the stand-in service, and pictures of the player's
 // screens for people to look at (scripts/screenshots writes them when ZORV_SCREENSHOT_DIR is set).
+#include "ScreenshotSave.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/settings/ZVSettingsStore.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
@@ -33,14 +34,7 @@
 namespace {
 
 void save(const QString &name) {
-    QCoreApplication::processEvents();
-    const QPixmap shot = ui::Screen::mainScreen().grab();
-    ASSERT_FALSE(shot.isNull());
-    const QString dir = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    ASSERT_TRUE(shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    zorvtest::saveScreenshot(name);
 }
 
 class RootScreen : public ui::ViewController {};

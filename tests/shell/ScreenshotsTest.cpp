@@ -1,5 +1,6 @@
 // Pictures of the shell for people to look at (scripts/screenshots). Without ZORV_SCREENSHOT_DIR the
 // pictures are still taken, so the drawing code runs in every test run, but nothing is written.
+#include "ScreenshotSave.h"
 #include "ShellFixture.h"
 
 #include "app/TipManager.h"
@@ -13,14 +14,7 @@
 namespace {
 
 void save(const QString &name) {
-    QCoreApplication::processEvents();
-    const QPixmap shot = ui::Screen::mainScreen().grab();
-    ASSERT_FALSE(shot.isNull());
-    const QString dir = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    ASSERT_TRUE(shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    zorvtest::saveScreenshot(name);
 }
 
 class PushedScreen : public ui::ViewController {

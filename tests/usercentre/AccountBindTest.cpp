@@ -139,21 +139,6 @@ protected:
         window.setRootViewController(nav);
         window.makeKeyAndVisible();
     }
-    void logInWithPhone() {
-        bool done = false;
-        UserViewModel::sharedInstance().loginWithPhone(SandboxSessions::kSampleMobile,
-                                                       SandboxSessions::kSamplePassword,
-                                                       [&](const std::optional<ZVError> &) { done = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
-    }
-    void logInWithWechat() {
-        bool done = false;
-        UserViewModel::sharedInstance().thirdLoginWithParams(
-            {{"platform", "wx"}, {"openid", SandboxSessions::kSampleWechatOpenId}, {"access_token", "t"}},
-            [&](const std::optional<ZVError> &) { done = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
-        ASSERT_TRUE(UserViewModel::sharedInstance().isLogin());
-    }
     ZVAccountBindViewController *open() {
         auto *screen = new ZVAccountBindViewController;
         nav->pushViewController(screen, false);

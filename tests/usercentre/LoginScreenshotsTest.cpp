@@ -1,5 +1,6 @@
 // Pictures of the login screens and the account screen for people to look at (scripts/screenshots).
 // Without ZORV_SCREENSHOT_DIR the pictures are still taken, but nothing is written.
+#include "ScreenshotSave.h"
 #include "app/ZVTabBarController.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserViewModel.h"
@@ -25,14 +26,7 @@
 namespace {
 
 void save(const QString &name) {
-    QCoreApplication::processEvents();
-    const QPixmap shot = ui::Screen::mainScreen().grab();
-    ASSERT_FALSE(shot.isNull());
-    const QString dir = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    ASSERT_TRUE(shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    zorvtest::saveScreenshot(name);
 }
 
 } // namespace

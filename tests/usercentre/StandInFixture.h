@@ -6,6 +6,9 @@
 #include "platform/share/SocialStandIn.h"
 #include "platform/ui/Window.h"
 #include "sandbox/SandboxServer.h"
+#include "sandbox/SandboxSessions.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,23 @@ protected:
         ShareService::shared().setSocialBackend(std::make_shared<SocialStandIn>(QUrl(server.baseUrl())));
     }
     void TearDown() override { ShareService::shared().setSocialBackend(nullptr); }
+
+    // The sample user with the phone, or the sample WeChat user (no phone bound).
+    void logInWithPhone() {
+        bool done = false;
+        UserViewModel::sharedInstance().loginWithPhone(SandboxSessions::kSampleMobile,
+                                                       SandboxSessions::kSamplePassword,
+                                                       [&](const std::optional<ZVError> &) { done = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    }
+    void logInWithWechat() {
+        bool done = false;
+        UserViewModel::sharedInstance().thirdLoginWithParams(
+            {{"platform", "wx"}, {"openid", SandboxSessions::kSampleWechatOpenId}, {"access_token", "t"}},
+            [&](const std::optional<ZVError> &) { done = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        ASSERT_TRUE(UserViewModel::sharedInstance().isLogin());
+    }
 
     ManualClock clock;
     SandboxServer server;

@@ -1,0 +1,45 @@
+// Pictures of the me tab's screens for people to look at (scripts/screenshots). Without
+// ZORV_SCREENSHOT_DIR the pictures are still taken, but nothing is written.
+#include "ScreenshotSave.h"
+#include "app/ZVTabBarController.h"
+#include "app/net/ZVHTTPAPIManager.h"
+#include "app/session/UserViewModel.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "sandbox/SandboxServer.h"
+#include "sandbox/SandboxSessions.h"
+#include "usercentre/ZVFeedbackViewController.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using zorvtest::saveScreenshot;
+
+TEST(MeScreenshots, Screenshots) {
+    ManualClock clock;
+    SandboxServer server;
+    ASSERT_TRUE(server.start());
+    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(server.baseUrl()));
+    bool done = false;
+    UserViewModel::sharedInstance().loginWithPhone(SandboxSessions::kSampleMobile,
+                                                   SandboxSessions::kSamplePassword,
+                                                   [&](const std::optional<ZVError> &) { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ui::Window window;
+    auto *tabs = new ZVTabBarController;
+    window.setRootViewController(tabs);
+    window.makeKeyAndVisible();
+    tabs->setSelectedIndex(3);
+    clock.advance(1);
+
+    auto *nav = qobject_cast<ui::NavigationController *>(tabs->selectedViewController());
+    ASSERT_NE(nav, nullptr);
+    auto *feedback = new ZVFeedbackViewController;
+    nav->pushViewController(feedback, false);
+    clock.advance(1);
+    feedback->contentTextView()->setPlainText(QStringLiteral("直播间的声音和画面对不上。"));
+    saveScreenshot(QStringLiteral("me-feedback"));
+    UserViewModel::sharedInstance().setCurUserAll(nullptr);
+}
