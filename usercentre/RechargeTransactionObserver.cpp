@@ -89,7 +89,10 @@ void RechargeTransactionObserver::verify(const store::PaymentTransaction &transa
             const RechargeViewModel::VerifyOutcome outcome = RechargeViewModel::classify(body, me);
             if (outcome == RechargeViewModel::VerifyOutcome::Credited)
                 users.localUpdateUserInfo(QJsonObject{{"user", RechargeViewModel::orderUser(body)}});
-            m_queue.finishTransaction(sent);
+            // Paid but not yet credited: finishing it now would lose the credit, so it stays
+            // for the next check (the next start or login).
+            if (outcome != RechargeViewModel::VerifyOutcome::Pending)
+                m_queue.finishTransaction(sent);
             emit verifyFinished(outcome, QString());
         });
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/ProgressOverlay.h"
 #include "sandbox/SandboxFaults.h"
 #include "sandbox/SandboxHttp.h"
+#include "sandbox/SandboxState.h"
 #include "tests/sandbox/Fetch.h"
 #include "usercentre/RechargeProductItem.h"
 #include "usercentre/RechargeTransactionObserver.h"
@@ -161,37 +162,53 @@ TEST_F(Recharge, StandInAnswersForgedAndMissingReceiptsWithZero) {
     }
 }
 
-TEST_F(Recharge, APurchaseWhoseCheckFailedIsCreditedAfterARestart) {
+TEST_F(Recharge, APurchaseWhoseCheckFailedOrWasPendingIsCreditedAfterARestart) {
     logIn();
-    const qint64 before = cash();
-    QTemporaryDir dir;
-    {
+    const struct {
+        const char *what;
+        bool pending; // the store reports the purchase pending: the first check answers 1
+        Outcome first;
+    } cases[] = {{"check failed", false, Outcome::NoData}, {"pending", true, Outcome::Pending}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 before = cash();
+        QTemporaryDir dir;
+        {
+            store::PaymentQueue queue(dir.path());
+            queue.setStoreAddress(QUrl(server.baseUrl()));
+            queue.setConfirmHandler(
+                [](const store::Product &, std::function<void(bool)> answer) { answer(true); });
+            RechargeTransactionObserver observer(queue);
+            if (c.pending) {
+                SandboxState &state = SandboxState::of(server);
+                QJsonObject section = state.section(QStringLiteral("store"));
+                section.insert(QStringLiteral("next"), QStringLiteral("pending"));
+                state.setSection(QStringLiteral("store"), section);
+            } else {
+                SandboxFaults::Fault f;
+                f.path = QStringLiteral("/pay/iap/receiptVerify");
+                f.kind = SandboxFaults::Kind::Status;
+                f.status = 502;
+                server.http().faults().add(f);
+            }
+            QSignalSpy finished(&observer, &RechargeTransactionObserver::verifyFinished);
+            queue.addPayment(store::Payment{QStringLiteral("com.zorv.cash.6")});
+            ASSERT_TRUE(finished.wait(10000));
+            EXPECT_EQ(finished.first().at(0).value<Outcome>(), c.first);
+            ASSERT_EQ(queue.transactions().size(), 1); // kept, not finished
+            EXPECT_EQ(queue.transactions().first().transactionState, store::TransactionState::Purchased);
+            EXPECT_EQ(cash(), before);
+            queue.waitForDiskWrites();
+        }
+        // The next start: a new queue over the same folder hands the purchase to its observer.
         store::PaymentQueue queue(dir.path());
         queue.setStoreAddress(QUrl(server.baseUrl()));
-        queue.setConfirmHandler(
-            [](const store::Product &, std::function<void(bool)> answer) { answer(true); });
+        ASSERT_EQ(queue.transactions().size(), 1);
         RechargeTransactionObserver observer(queue);
-        SandboxFaults::Fault f;
-        f.path = QStringLiteral("/pay/iap/receiptVerify");
-        f.kind = SandboxFaults::Kind::Status;
-        f.status = 502;
-        server.http().faults().add(f);
         QSignalSpy finished(&observer, &RechargeTransactionObserver::verifyFinished);
-        queue.addPayment(store::Payment{QStringLiteral("com.zorv.cash.6")});
         ASSERT_TRUE(finished.wait(10000));
-        ASSERT_EQ(queue.transactions().size(), 1); // kept, not finished
-        EXPECT_EQ(queue.transactions().first().transactionState, store::TransactionState::Purchased);
-        EXPECT_EQ(cash(), before);
-        queue.waitForDiskWrites();
+        EXPECT_EQ(finished.first().at(0).value<Outcome>(), Outcome::Credited);
+        EXPECT_EQ(cash(), before + 60);
+        EXPECT_TRUE(queue.transactions().isEmpty());
     }
-    // The next start: a new queue over the same folder hands the purchase to its observer.
-    store::PaymentQueue queue(dir.path());
-    queue.setStoreAddress(QUrl(server.baseUrl()));
-    ASSERT_EQ(queue.transactions().size(), 1);
-    RechargeTransactionObserver observer(queue);
-    QSignalSpy finished(&observer, &RechargeTransactionObserver::verifyFinished);
-    ASSERT_TRUE(finished.wait(10000));
-    EXPECT_EQ(finished.first().at(0).value<Outcome>(), Outcome::Credited);
-    EXPECT_EQ(cash(), before + 60);
-    EXPECT_TRUE(queue.transactions().isEmpty());
 }
