@@ -9,7 +9,11 @@
 #include "platform/ui/Window.h"
 #include "sandbox/SandboxServer.h"
 #include "sandbox/SandboxSessions.h"
+#include "usercentre/SystemMsgCell.h"
 #include "usercentre/ZVFeedbackViewController.h"
+#include "usercentre/ZVSystemMsgViewController.h"
+
+#include <QDateTime>
 
 #include <QTest>
 
@@ -41,5 +45,24 @@ TEST(MeScreenshots, Screenshots) {
     clock.advance(1);
     feedback->contentTextView()->setPlainText(QStringLiteral("直播间的声音和画面对不上。"));
     saveScreenshot(QStringLiteral("me-feedback"));
+
+    // The messages with their times as now sees them, once their pictures are in.
+    nav->popViewControllerAnimated(false);
+    clock.setWall(double(QDateTime::currentSecsSinceEpoch()));
+    auto *messages = new ZVSystemMsgViewController;
+    nav->pushViewController(messages, false);
+    clock.advance(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages->tableView()->numberOfSections() == 12; }, 5000));
+    messages->tableView()->layoutIfNeeded();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (ui::CollectionViewCell *cell : messages->tableView()->visibleCells())
+                if (auto *more = qobject_cast<SystemMsgMoreCell *>(cell);
+                    more && more->imgView()->image().isNull())
+                    return false;
+            return true;
+        },
+        5000));
+    saveScreenshot(QStringLiteral("me-messages"));
     UserViewModel::sharedInstance().setCurUserAll(nullptr);
 }
