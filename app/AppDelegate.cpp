@@ -19,11 +19,13 @@
 #include "platform/share/ShareService.h"
 #include "platform/share/SocialStandIn.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "usercentre/RechargeTransactionObserver.h"
 #include "room/ZVLivingRoomViewController.h"
 #include "room/im/GlobalRongManager.h"
+#include "usercentre/RechargeTransactionObserver.h"
 #include "usercentre/WeiXinCtr.h"
+#include "usercentre/ZVAnchorViewController.h"
 
 #include <QDebug>
 #include <QNetworkDiskCache>
@@ -77,6 +79,11 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &la
     checkVersion();
     getCurUserInfo();
     RechargeTransactionObserver::start(); // purchases an earlier run left unchecked are checked now
+    // A live room's banner opens the anchor page on the selected tab's stack.
+    ZVAnchorViewController::installRoomHooks([this]() -> ui::NavigationController * {
+        ZVTabBarController *tabs = appRootViewController();
+        return tabs ? qobject_cast<ui::NavigationController *>(tabs->selectedViewController()) : nullptr;
+    });
     if (m_services.registerPushService)
         m_services.registerPushService(launchOptions);
     const QVariant payload = launchOptions.value(kLaunchOptionsRemoteNotificationKey);

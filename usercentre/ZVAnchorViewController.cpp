@@ -1,5 +1,7 @@
 #include "usercentre/ZVAnchorViewController.h"
 
+#include "room/ZVLivingRoomHooks.h"
+
 #include "app/GlobalAppService.h"
 #include "app/TipManager.h"
 #include "app/router/ZVRouter.h"
@@ -72,6 +74,17 @@ ZVAnchorViewController *ZVAnchorViewController::showAnchor(const std::shared_ptr
     page->setItem(item);
     navigationController->pushViewController(page, animated);
     return page;
+}
+
+void ZVAnchorViewController::installRoomHooks(std::function<ui::NavigationController *()> currentStack) {
+    ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
+    hooks.showAnchorPage = [currentStack =
+                                std::move(currentStack)](const std::shared_ptr<AnchorItem> &anchor) {
+        showAnchor(anchor, currentStack ? currentStack() : nullptr, true);
+    };
+    hooks.isAnchorPage = [](const QObject *screen) {
+        return qobject_cast<const ZVAnchorViewController *>(screen) != nullptr;
+    };
 }
 
 ZVAnchorViewController::ZVAnchorViewController(QObject *parent) : ZVBaseViewController(parent) {

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,9 @@ public:
     // already on top. Nothing happens for a missing record or stack, or a record without an id.
     static ZVAnchorViewController *showAnchor(const std::shared_ptr<AnchorItem> &item,
                                               ui::NavigationController *navigationController, bool animated);
+
+    // Lets a live room's banner open the page (on the stack `currentStack` gives) and tell it apart.
+    static void installRoomHooks(std::function<ui::NavigationController *()> currentStack);
 
     ZVAnchorViewController(QObject *parent = nullptr);
     ~ZVAnchorViewController() override;

@@ -12,6 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "room/ZVLivingRoomHooks.h"
 #include "usercentre/AnchorFirstCell.h"
 #include "usercentre/AnchorTableHeadView.h"
 #include "usercentre/AnchorThirdCell.h"
@@ -83,6 +84,20 @@ TEST_F(AnchorPage, OpensOrReusesAndShowsTheGivenRecordAtOnce) {
     EXPECT_EQ(page->anchorHeaderView()->nickNameLabel()->text(), "北岛");
     EXPECT_EQ(server.requestLog().entries("/api/master/info").last().params.value("acc_id").toString(),
               "20002");
+}
+
+TEST_F(AnchorPage, ARoomBannerOpensThePageOnTheCurrentStack) {
+    ZVAnchorViewController::installRoomHooks([this] { return stack(); });
+    ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
+    ASSERT_TRUE(hooks.showAnchorPage && hooks.isAnchorPage);
+    EXPECT_FALSE(hooks.isAnchorPage(stack()->topViewController()));
+    hooks.showAnchorPage(anchorWithId("20001"));
+    clock.advance(1);
+    auto *page = qobject_cast<ZVAnchorViewController *>(stack()->topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(hooks.isAnchorPage(page));
+    waitForRecord(page, "20001");
+    hooks = ZVLivingRoomHooks{};
 }
 
 TEST_F(AnchorPage, SectionsFollowLiveStateAndDescriptions) {
