@@ -4,6 +4,8 @@
 // cached list while the service does not answer. A small program rather than Google Benchmark,
 // for medians and p95 of alternated runs.
 //   bench_login_sheet [RUNS]      (default 15 runs of each side, alternated)
+#include "bench/BenchSupport.h"
+
 #include "app/ZVBaseViewController.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserViewModel.h"
@@ -32,22 +34,8 @@
 
 namespace {
 
-struct Stats {
-    std::vector<double> ms;
-    int failures = 0;
-    void add(double v) { ms.push_back(v); }
-    double at(double q) const {
-        if (ms.empty())
-            return 0;
-        std::vector<double> s = ms;
-        std::sort(s.begin(), s.end());
-        return s[std::min(s.size() - 1, size_t(q * double(s.size() - 1) + 0.5))];
-    }
-    void print(const char *name) const {
-        std::printf("%-52s n=%-5zu median %8.3f ms   p95 %8.3f ms   failures %d\n", name, ms.size(), at(0.5),
-                    at(0.95), failures);
-    }
-};
+using bench::Stats;
+using bench::uptime;
 
 template <class F> bool waitFor(F done, int timeout_ms) {
     QElapsedTimer t;
@@ -63,13 +51,6 @@ void type(QWidget *field, QChar c) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + (c.unicode() - '0'), Qt::NoModifier, QString(c));
     QCoreApplication::sendEvent(field, &press);
     QCoreApplication::sendEvent(field, &release);
-}
-
-void uptime() {
-    QProcess p;
-    p.start(QStringLiteral("uptime"));
-    p.waitForFinished();
-    std::printf("load: %s", p.readAllStandardOutput().constData());
 }
 
 // Times every paint of the phone window: how long each update request takes to handle.
