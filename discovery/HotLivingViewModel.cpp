@@ -71,7 +71,10 @@ void HotLivingViewModel::parseResultData(const QJsonObject &body, qint64 sentOff
 bool HotLivingViewModel::isSameRoom(const IdsFeedItem &a, const IdsFeedItem &b) {
     if (!a.jump_id().isEmpty() || !b.jump_id().isEmpty())
         return a.jump_id() == b.jump_id();
-    return a.isEqual(&b);
+    // The records' own equality by column or account id, but an empty id says nothing: every hot
+    // room comes with an empty column id.
+    const auto same = [](const QString &x, const QString &y) { return !x.isEmpty() && x == y; };
+    return same(a.column_id(), b.column_id()) || same(a.acc_id(), b.acc_id());
 }
 
 bool HotLivingViewModel::takeThrottledRefresh() {

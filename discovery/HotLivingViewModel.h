@@ -33,7 +33,7 @@ public:
     static void resetThrottleForTesting();
 
     // Two rows show the same room: equal non-empty jump ids; rows without a jump id fall back to
-    // the records' own equality.
+    // equal non-empty column or account ids.
     static bool isSameRoom(const IdsFeedItem &a, const IdsFeedItem &b);
 
 private:

@@ -4,6 +4,8 @@
 #include "platform/ui/View.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
 
 #include <cmath>
 
@@ -44,6 +46,29 @@ void Label::setBackgroundColor(const QColor &c) {
     QPalette p = palette();
     p.setColor(QPalette::Window, c);
     setPalette(p);
+}
+
+void Label::setTruncatesTail(bool on) {
+    if (m_truncatesTail == on)
+        return;
+    m_truncatesTail = on;
+    update();
+}
+
+QString Label::displayedText() const {
+    if (!m_truncatesTail || m_lines != 1)
+        return text();
+    return QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void Label::paintEvent(QPaintEvent *e) {
+    if (!m_truncatesTail || m_lines != 1) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    style()->drawItemText(&p, contentsRect(), int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(),
+                          displayedText(), foregroundRole());
 }
 
 QSizeF Label::sizeThatFits(const QSizeF &size) const {

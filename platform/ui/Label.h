@@ -21,12 +21,23 @@ public:
     void setTextAlignment(Qt::Alignment a) { setAlignment(a); }
     void setBackgroundColor(const QColor &c);
 
+    // One-line labels cut a text too long for them at the edge; with this on they end it in "…"
+    // instead, as the phone's tail truncation. Off by default.
+    void setTruncatesTail(bool on);
+    bool truncatesTail() const { return m_truncatesTail; }
+    // The text as drawn now: the whole text, or its elided form while it is too long to fit.
+    QString displayedText() const;
+
     // The size the text needs within `size` (a width of 0 or less means unlimited).
     QSizeF sizeThatFits(const QSizeF &size) const;
     void sizeToFit(); // one line at its natural size, or wrapped within the current width
 
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
 private:
     int m_lines = 1;
+    bool m_truncatesTail = false;
 };
 
 } // namespace ui

@@ -220,9 +220,10 @@ TEST_F(DiscoveryLists, HotListRowsAreTheSameRoomOnlyByJumpIdWhenThereIsOne) {
         {"different rooms, same empty column", "1", "2", "", "", false},
         {"same room", "1", "1", "", "9", true},
         {"one without a jump id", "", "1", "", "", false},
-        // Rows without a jump id fall back to the feed records' own equality, which still
-        // matches equal column ids, empty ones included.
-        {"neither with a jump id", QString(), QString(), "", "", true},
+        // Rows without a jump id compare their other ids, where an empty one never matches.
+        {"neither with a jump id, same empty column", QString(), QString(), "", "", false},
+        {"neither with a jump id, same column", "", QString(), "7", "7", true},
+        {"neither with a jump id, other columns", "", "", "7", "8", false},
         {"neither with any id", QString(), QString(), QString(), QString(), false},
     };
     for (const auto &c : cases) {

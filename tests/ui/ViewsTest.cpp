@@ -8,6 +8,7 @@
 #include "platform/ui/Clipping.h"
 #include "platform/ui/CopyableLabel.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
@@ -173,6 +174,19 @@ TEST(Views, PageDotsClampAndMoveOnePageATap) {
     EXPECT_TRUE(dots->isHidden());
     dots->setNumberOfPages(0);
     EXPECT_EQ(dots->currentPage(), 0);
+}
+
+TEST(Views, OneLineLabelsEndATextTooLongInAnEllipsisOnlyWhenAsked) {
+    ui::Label label(QStringLiteral("一个很长很长的直播间标题一直写到边外"));
+    ui::setFrame(&label, QRectF(0, 0, 80, 20));
+    EXPECT_EQ(label.displayedText(), label.text()); // cut at the edge, as before
+    label.setTruncatesTail(true);
+    EXPECT_TRUE(label.displayedText().endsWith(QChar(0x2026)));
+    EXPECT_LT(label.displayedText().size(), label.text().size());
+    ui::setFrame(&label, QRectF(0, 0, 600, 20));
+    EXPECT_EQ(label.displayedText(), label.text());
+    label.setText(QStringLiteral("<b>bold</b>"));
+    EXPECT_EQ(label.displayedText(), QStringLiteral("<b>bold</b>")); // still plain text
 }
 
 TEST(Views, ProgressOverlayStaysWhileAnyShowerRemains) {

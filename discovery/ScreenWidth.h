@@ -1,0 +1,8 @@
+#pragma once
+
+#include "platform/ui/Window.h"
+
+// W of the discovery screens' sizes: the width of the main screen's bounds in points.
+inline qreal mainScreenWidth() {
+    return ui::Screen::mainScreen().bounds().width();
+}
