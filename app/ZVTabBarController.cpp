@@ -5,7 +5,7 @@
 #include "app/ZVRedBadgeView.h"
 #include "discovery/ZVHomeViewController.h"
 #include "discovery/ZVHotActViewController.h"
-#include "discovery/ZVHotLivingViewController.h"
+#include "discovery/ZVPageViewController.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/TabBar.h"
 #include "usercentre/ZVProfileViewController.h"
@@ -35,7 +35,7 @@ void ZVTabBarController::viewDidLoad() {
     const Tab tabs[] = {
         {"首页", "Menu_home", new ZVHomeViewController},
         {"栏目", "Menu_column", new ZVHotActViewController},
-        {"直播", "Menu_broadcast", new ZVHotLivingViewController},
+        {"直播", "Menu_broadcast", ZVPageViewController::createZVPageViewController()},
         {"我的", "Menu_my", new ZVProfileViewController},
     };
     QList<ui::ViewController *> stacks;

@@ -67,7 +67,13 @@ QString keyOf(const QImage &source, const QSize &size, qreal radius, BlurStyle s
 } // namespace
 
 BlurCache &BlurCache::shared() {
-    static auto *cache = new BlurCache;
+    static auto *cache = [] {
+        auto *made = new BlurCache;
+        // The shared cache lives to the end; its worker must not still be blurring while the
+        // application is torn down around it.
+        qAddPostRoutine([] { shared().m_pool->waitForDone(); });
+        return made;
+    }();
     return *cache;
 }
 

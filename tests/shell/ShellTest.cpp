@@ -6,7 +6,7 @@
 #include "app/ZVRedBadgeView.h"
 #include "discovery/ZVHomeViewController.h"
 #include "discovery/ZVHotActViewController.h"
-#include "discovery/ZVHotLivingViewController.h"
+#include "discovery/ZVPageViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -40,7 +40,7 @@ TEST_F(ShellTest, FourTabsInNavigationStacksFirstSelected) {
     }
     EXPECT_NE(qobject_cast<ZVHomeViewController *>(tab(shell, 0)->topViewController()), nullptr);
     EXPECT_NE(qobject_cast<ZVHotActViewController *>(tab(shell, 1)->topViewController()), nullptr);
-    EXPECT_NE(qobject_cast<ZVHotLivingViewController *>(tab(shell, 2)->topViewController()), nullptr);
+    EXPECT_NE(qobject_cast<ZVPageViewController *>(tab(shell, 2)->topViewController()), nullptr);
     EXPECT_NE(qobject_cast<ZVProfileViewController *>(tab(shell, 3)->topViewController()), nullptr);
     EXPECT_EQ(shell->selectedIndex(), 0);
     EXPECT_EQ(shell->tabBar()->tintColor(), QColor(246, 146, 0));

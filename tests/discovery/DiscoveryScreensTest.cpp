@@ -1,0 +1,287 @@
+// The home screen, the hot list and the paged container against the stand-in service, in the app's
+// own window and tabs; also the pictures scripts/screenshots keeps of them.
+#include "tests/net/NetTestSupport.h"
+#include "tests/support/Screenshot.h"
+
+#include "app/AppResources.h"
+#include "app/TipManager.h"
+#include "app/ZVTabBarController.h"
+#include "app/net/ZVResponseCache.h"
+#include "app/router/ZVRouter.h"
+#include "app/ui/ZVLoadStatusView.h"
+#include "app/ui/ZVRefreshFooter.h"
+#include "discovery/AdHotcolonmCollectionCell.h"
+#include "discovery/HomeHotSectionHeadView.h"
+#include "discovery/HomeViewModel.h"
+#include "discovery/HotLivingViewModel.h"
+#include "discovery/ZVHomeViewController.h"
+#include "discovery/ZVHotLivingViewController.h"
+#include "discovery/ZVListScreen.h"
+#include "discovery/ZVPageNavbar.h"
+#include "discovery/ZVPageViewController.h"
+#include "platform/foundation/DelayedCalls.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "sandbox/SandboxHttp.h"
+#include "sandbox/SandboxRequestLog.h"
+
+using namespace nettest;
+
+namespace {
+
+struct RecordingShell : ZVRouterShell {
+    QStringList rooms;
+    QList<ZVRouteTarget> pushed;
+    bool canRoute() const override { return true; }
+    void showLiveRoom(const QString &roomId) override { rooms << roomId; }
+    void push(const ZVRouteTarget &target) override { pushed << target; }
+};
+
+void save(const QString &name) {
+    // Pictures for people to look at wait for the room pictures; the test run does not.
+    if (!qEnvironmentVariable("ZORV_SCREENSHOT_DIR").isEmpty())
+        QTest::qWait(1200);
+    EXPECT_TRUE(zorvtest::saveScreenshot(name));
+}
+
+// The app's window and tabs aimed at an in-process stand-in.
+class DiscoveryScreens : public SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        initAppResources();
+        ZVResponseCache::reopenForTesting();
+        ZVResponseCache::sharedCache().removeAllObjects();
+        HotLivingViewModel::resetThrottleForTesting();
+        ZVHomeViewController::resetHintForTesting();
+        ZVRouter::setShell(router);
+        ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::Portrait);
+        window = new ui::Window;
+        ui::Application::shared().setDelegateWindow(window);
+    }
+    void TearDown() override {
+        delete window;
+        ZVRouter::setShell(nullptr);
+        HotLivingViewModel::resetThrottleForTesting();
+    }
+    ZVTabBarController *showShell() {
+        auto *shell = new ZVTabBarController(window);
+        window->setRootViewController(shell);
+        window->makeKeyAndVisible();
+        ui::Screen::mainScreen().show();
+        return shell;
+    }
+    template <class Screen> Screen *rootOf(ZVTabBarController *shell, int tab) {
+        shell->setSelectedIndex(tab);
+        auto *nav = qobject_cast<ui::NavigationController *>(shell->selectedViewController());
+        return qobject_cast<Screen *>(nav->viewControllers().front());
+    }
+    static int overlay(ZVListScreen *list) { return list->statusView()->status(); }
+    void failNext(const QString &path, int count = 1) {
+        SandboxFaults::Fault f;
+        f.path = path;
+        f.kind = SandboxFaults::Kind::Status;
+        f.status = 500;
+        f.count = count;
+        server.http().faults().add(f);
+    }
+
+    std::shared_ptr<RecordingShell> router = std::make_shared<RecordingShell>();
+    ui::Window *window = nullptr;
+};
+
+} // namespace
+
+TEST_F(DiscoveryScreens, HomeShowsEverySectionAtItsSizeAndRoutesItsTaps) {
+    ZVTabBarController *shell = showShell();
+    auto *home = rootOf<ZVHomeViewController>(shell, 0);
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->viewModel()->items().size() == 7; }, 10000));
+    EXPECT_EQ(overlay(home->listScreen()), ZVLoadStatusSuccess);
+    ui::CollectionView *cv = home->collectionView();
+    ui::CollectionViewLayout *layout = cv->collectionViewLayout();
+    // Sections: banner, columns, featured (13, titled, no jump type), long ad, hot (14, empty
+    // title), short ads, and one of a style the client does not know.
+    const struct {
+        int items;
+        QSizeF size;
+        QMarginsF inset;
+        QSizeF header;
+    } sections[] = {
+        {1, {375, 210.9375}, {}, {0, 0}},
+        {1, {375, 94}, {0, 0, 0, 10}, {375, 45}},
+        {2, {355, 210.9375}, {10, 0, 10, 10}, {375, 45}},
+        {1, {355, 60}, {10, 0, 10, 10}, {0, 0}},
+        {4, {172.5, 131.03125}, {10, 0, 10, 10}, {375, 45}},
+        {2, {172.5, 60}, {10, 0, 10, 10}, {0, 0}},
+        {1, {0, 0}, {10, 0, 10, 10}, {375, 45}},
+    };
+    for (int s = 0; s < 7; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(home->collectionViewNumberOfItemsInSection(cv, s), sections[s].items);
+        EXPECT_EQ(*home->collectionViewLayoutSizeForItemAtIndexPath(cv, layout, {s, 0}), sections[s].size);
+        EXPECT_EQ(*home->collectionViewLayoutInsetForSectionAtIndex(cv, layout, s), sections[s].inset);
+        EXPECT_EQ(*home->collectionViewLayoutReferenceSizeForHeaderInSection(cv, layout, s),
+                  sections[s].header);
+    }
+    save(QStringLiteral("home-top"));
+
+    // A room of the two-column section opens its room; the header's "more" routes the section.
+    cv->scrollToItemAtIndexPath({4, 0}, ui::CollectionView::ScrollPositionTop, false);
+    cv->layoutVisibleItems();
+    save(QStringLiteral("home-rooms-and-ads"));
+    home->collectionViewDidSelectItemAtIndexPath(cv, {4, 1});
+    EXPECT_EQ(router->rooms, QStringList{"10004"});
+    auto *head = static_cast<HomeHotSectionHeadView *>(
+        cv->supplementaryViewForElementKind(ui::ElementKind::SectionHeader, 4));
+    ASSERT_TRUE(head);
+    EXPECT_FALSE(head->moreBtn()->isHidden());
+    emit head->moreBtn()->touchUpInside();
+    ASSERT_EQ(router->pushed.size(), 1);
+    EXPECT_EQ(router->pushed[0].screen, ZVRouteTarget::Screen::Category);
+    EXPECT_EQ(router->pushed[0].title, "普通分类");
+    home->collectionViewDidSelectItemAtIndexPath(cv, {6, 0}); // unknown style: nothing
+    home->collectionViewDidSelectItemAtIndexPath(cv, {9, 0}); // no such section
+    EXPECT_EQ(router->rooms.size(), 1);
+}
+
+TEST_F(DiscoveryScreens, HomeRefreshKeepsSectionsOnFailureShowsTheOverlayWithoutAndHintsOnce) {
+    ManualClock clock;
+    failNext(QStringLiteral("/api/home"));
+    ZVTabBarController *shell = showShell();
+    auto *home = rootOf<ZVHomeViewController>(shell, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay(home->listScreen()) == ZVLoadStatusFail; }, 10000));
+    EXPECT_FALSE(ZVHomeViewController::hintShown());
+    save(QStringLiteral("home-failed"));
+
+    // A tap on the failed overlay loads again; the first answer with sections schedules the hint.
+    QTest::mouseClick(home->listScreen()->statusView(), Qt::LeftButton, {}, QPoint(187, 300));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->viewModel()->items().isEmpty(); }, 10000));
+    EXPECT_TRUE(ZVHomeViewController::hintShown());
+    ASSERT_TRUE(home->horizontalScrollCell());
+    clock.advance(ZVHomeViewController::kHintDelay + 0.1);
+    EXPECT_GT(home->horizontalScrollCell()->collectionView()->contentOffset().x(), 0);
+    clock.advance(1);
+
+    // A refresh that fails with sections on screen keeps them, stops the header and shows a toast
+    // (the cache answers only once it expires, so the reply cache is emptied first).
+    ZVResponseCache::sharedCache().removeAllObjects();
+    failNext(QStringLiteral("/api/home"));
+    const int bars = int(TipManager::bars().size());
+    home->listScreen()->header()->beginRefreshing();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->listScreen()->header()->isRefreshing(); }, 10000));
+    EXPECT_EQ(home->viewModel()->items().size(), 7);
+    EXPECT_EQ(overlay(home->listScreen()), ZVLoadStatusSuccess);
+    EXPECT_GT(TipManager::bars().size(), bars);
+    EXPECT_EQ(DelayedCalls::pendingCount(home), 0); // no second hint
+}
+
+TEST_F(DiscoveryScreens, TheLiveTabPagesTheHotListToItsEndAndSwitchesPages) {
+    ZVTabBarController *shell = showShell();
+    auto *container = rootOf<ZVPageViewController>(shell, 2);
+    ASSERT_TRUE(container);
+    auto *hot = qobject_cast<ZVHotLivingViewController *>(container->getPageViewControllerAtIndex(0));
+    ASSERT_TRUE(hot);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hot->viewModel()->rowCount() == 20; }, 10000));
+    ZVListScreen *list = hot->listScreen();
+    EXPECT_EQ(overlay(list), ZVLoadStatusSuccess);
+    EXPECT_FALSE(list->footer()->isHidden());
+    EXPECT_EQ(server.requestLog().entries("/api/hotwar").size(), 1);
+    save(QStringLiteral("hotlist"));
+
+    // Coming back within five minutes asks for nothing.
+    shell->setSelectedIndex(0);
+    shell->setSelectedIndex(2);
+    QTest::qWait(50);
+    EXPECT_EQ(server.requestLog().entries("/api/hotwar").size(), 1);
+
+    // The cell widgets stay within the rows in sight.
+    EXPECT_LE(hot->collectionView()->cellWidgetCount(), 14);
+
+    while (hot->viewModel()->isHaveMoreData()) {
+        const qsizetype before = hot->viewModel()->rowCount();
+        hot->loadMoreData();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return hot->viewModel()->rowCount() > before || !hot->viewModel()->isHaveMoreData(); },
+            10000));
+    }
+    EXPECT_EQ(hot->viewModel()->rowCount(), 200);
+    EXPECT_EQ(list->footer()->state(), ui::LoadMoreFooter::State::NoMoreData);
+    hot->collectionView()->setContentOffset(hot->collectionView()->maximumContentOffset());
+    save(QStringLiteral("hotlist-end"));
+    hot->collectionViewDidSelectItemAtIndexPath(hot->collectionView(), {0, 199});
+    EXPECT_EQ(router->rooms.size(), 1);
+
+    // A tap on the right title shows the second page at once; the strip's underline follows.
+    container->pageingNavbar()->tapAt(300);
+    EXPECT_EQ(container->currentPage(), 1);
+    EXPECT_EQ(container->lastPage(), 0);
+    EXPECT_DOUBLE_EQ(container->paggingScrollView()->contentOffset().x(), 375);
+    save(QStringLiteral("live-fresh"));
+    container->pageingNavbar()->tapAt(300); // the current title again
+    EXPECT_EQ(container->lastPage(), 1);
+    EXPECT_EQ(container->currentPage(), 1);
+
+    // An empty answer with nothing held: the empty overlay and no footer.
+    container->pageingNavbar()->tapAt(10);
+    hot->viewModel()->reset();
+    hot->refreshViewWith(std::nullopt);
+    EXPECT_EQ(overlay(list), ZVLoadStatusEmpty);
+    EXPECT_TRUE(list->footer()->isHidden());
+    save(QStringLiteral("hotlist-empty"));
+}
+
+namespace {
+
+struct HookPage : ui::ViewController, ZVPageViewControllerProtocol {
+    HookPage(const QString &title, QStringList *log) : m_log(log) { setTitle(title); }
+    void willShowSubController() override { *m_log << title() + ":show"; }
+    void willDisapearSubController() override { *m_log << title() + ":hide"; }
+    QStringList *m_log;
+};
+
+} // namespace
+
+TEST(PagedContainer, HooksFollowSwipesAndTapsAndTheArithmeticGuardsNoWidth) {
+    EXPECT_EQ(ZVPageViewController::pageForOffset(187.5, 375), 1); // exactly half a page: the later one
+    EXPECT_EQ(ZVPageViewController::pageForOffset(187.4, 375), 0);
+    EXPECT_EQ(ZVPageViewController::pageForOffset(100, 0), std::nullopt);
+    EXPECT_EQ(ZVPageNavbar::pageForTap(300, 375, 2), 1);
+    EXPECT_EQ(ZVPageNavbar::pageForTap(100, 375, 2), 0);
+    EXPECT_EQ(ZVPageNavbar::pageForTap(100, 375, 0), std::nullopt);
+    EXPECT_EQ(ZVPageNavbar::indicatorX(0, 375, 375), 56);
+    EXPECT_EQ(ZVPageNavbar::indicatorX(375, 375, 375), 243);
+
+    QStringList log;
+    QList<std::pair<qint64, QString>> changes;
+    ZVPageViewController container;
+    container.setViewControllers({new HookPage("A", &log), new HookPage(QString(), &log)});
+    container.didChangedPageCompleted = [&](qint64 page, const QString &title) {
+        changes << std::pair{page, title};
+    };
+    ui::setFrame(container.view(), QRectF(0, 0, 375, 667));
+    container.beginAppearanceTransition(true, false);
+    container.endAppearanceTransition();
+    EXPECT_EQ(log, QStringList{"A:show"});
+    container.pageingNavbar()->reloadData();
+    container.pageingNavbar()->reloadData();
+    EXPECT_EQ(container.pageingNavbar()->titleLabels().size(), 2); // one label per title, tags 1000 and 1001
+
+    log.clear();
+    container.paggingScrollView()->setContentOffset(QPointF(375, 0));
+    container.scrollViewDidEndDecelerating(container.paggingScrollView());
+    EXPECT_EQ(container.lastPage(), 0);
+    EXPECT_EQ(container.currentPage(), 1);
+    EXPECT_EQ(log, (QStringList{"A:hide", ":show"}));
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(changes.last(), (std::pair<qint64, QString>{1, QString()}));
+
+    log.clear();
+    container.pageingNavbar()->tapAt(300); // the current title
+    EXPECT_EQ(log, QStringList{":show"});
+}
