@@ -12,6 +12,8 @@
 #include "app/session/UserViewModel.h"
 #include "app/settings/ZVSettingsController.h"
 #include "app/settings/ZVSettingsStore.h"
+#include "discovery/HomeViewModel.h"
+#include "discovery/ZVHomeViewController.h"
 #include "platform/foundation/DefaultsStore.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -50,6 +52,12 @@ protected:
         tabs = new ZVTabBarController;
         window.setRootViewController(tabs);
         window.makeKeyAndVisible();
+        // The home tab, shown first, asks for its sections at once; its answer (which the reply
+        // cache keeps) is in before the test begins.
+        auto *homeStack = qobject_cast<ui::NavigationController *>(tabs->selectedViewController());
+        auto *home =
+            homeStack ? qobject_cast<ZVHomeViewController *>(homeStack->topViewController()) : nullptr;
+        ASSERT_TRUE(home && QTest::qWaitFor([&] { return !home->viewModel()->items().isEmpty(); }, 10000));
         tabs->setSelectedIndex(3);
         clock.advance(1);
     }
