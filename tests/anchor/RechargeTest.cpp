@@ -157,7 +157,8 @@ TEST_F(Recharge, StandInAnswersForgedAndMissingReceiptsWithZero) {
                                                  got = RechargeViewModel::classify(*body, "x");
                                          });
         waitAnswered("/pay/iap/receiptVerify", ++n);
-        ASSERT_TRUE(got) << c.receipt.constData();
+        // The home tab loads beside it, so the answer may take a moment longer to be handled.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 5000)) << c.receipt.constData();
         EXPECT_EQ(*got, c.outcome) << c.receipt.constData();
     }
 }
