@@ -45,8 +45,19 @@ qint64 costOf(const QPixmap &pm) {
 } // namespace
 
 ImageLoader &ImageLoader::shared() {
-    static auto *loader = new ImageLoader(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                                          QStringLiteral("/images"));
+    static auto *loader = [] {
+        auto *made = new ImageLoader(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                                     QStringLiteral("/images"));
+        // The shared loader lives to the end; its decoders must not still be reading a picture (through
+        // the image plug-ins) while the application and its libraries are torn down around them.
+        qAddPostRoutine([] {
+            ImageLoader &shared = ImageLoader::shared();
+            shared.m_decoders->clear();
+            shared.m_decoders->waitForDone();
+            shared.m_diskWriter->waitUntilIdle();
+        });
+        return made;
+    }();
     return *loader;
 }
 
