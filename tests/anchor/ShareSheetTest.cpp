@@ -3,6 +3,7 @@
 #include "AnchorFixture.h"
 #include "ToastWait.h"
 
+#include "platform/image/ImageLoader.h"
 #include "platform/share/ShareService.h"
 #include "platform/share/SocialStandIn.h"
 #include "platform/ui/AlertView.h"
@@ -10,6 +11,7 @@
 #include "usercentre/SharedButton.h"
 #include "usercentre/ZVShareModel.h"
 #include "usercentre/ZVSocalView.h"
+#include "usercentre/ZVWechatModel.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -172,4 +174,37 @@ TEST_F(ShareSheet, WithoutARecordItemsOnlyCloseAndABlockRunsOncePerShow) {
     ui::AlertBase::visibleAlerts().first()->clickButtonAtIndex(1);
     QTest::qWait(100);
     EXPECT_EQ(sent("/system/feedback/reportIllegal"), 0);
+}
+
+TEST(WechatShareRecord, FetchesEachNewIconAddressOnceEscaped) {
+    QStringList fetched;
+    ZVWechatModel model([&](const QUrl &address) { fetched << QString::fromLatin1(address.toEncoded()); });
+    struct Step {
+        QString address;
+        QStringList fetchedSoFar;
+    };
+    const QString spaced = QStringLiteral("http://h.cn/分享 图.png?w=1&h=2");
+    const QString spacedEncoded = QStringLiteral("http://h.cn/%E5%88%86%E4%BA%AB%20%E5%9B%BE.png?w=1&h=2");
+    const Step steps[] = {
+        {QStringLiteral("http://h.cn/a.png"), {"http://h.cn/a.png"}},
+        {QStringLiteral("http://h.cn/a.png"), {"http://h.cn/a.png"}}, // the same address again
+        {spaced, {"http://h.cn/a.png", spacedEncoded}},
+        {QStringLiteral(""), {"http://h.cn/a.png", spacedEncoded}}, // kept, nothing to fetch
+        {QString(), {"http://h.cn/a.png", spacedEncoded}},
+        {QStringLiteral("http://h.cn/a.png"), {"http://h.cn/a.png", spacedEncoded, "http://h.cn/a.png"}},
+    };
+    for (const Step &step : steps) {
+        model.setShareIconUrl(step.address);
+        EXPECT_EQ(model.shareIconUrl(), step.address);
+        EXPECT_EQ(model.shareIconUrl().isNull(), step.address.isNull());
+        EXPECT_EQ(fetched, step.fetchedSoFar) << step.address.toStdString();
+    }
+}
+
+TEST_F(ShareSheet, WechatRecordIconLandsInTheImageCaches) {
+    const QUrl icon(server.baseUrl() + QStringLiteral("/static/icon/wechat_share.png"));
+    ZVWechatModel model;
+    model.setShareIconUrl(icon.toString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ImageLoader::shared().cachedImage(icon).isNull(); }, 10000));
+    EXPECT_EQ(sent("/static/icon/wechat_share.png"), 1);
 }
