@@ -4,11 +4,16 @@
 // to take a picture of a card; and 100 reloads of the deck, counting card widgets and memory.
 // A small program rather than Google Benchmark, for medians and p95 of alternated runs.
 //   bench_card_deck [RUNS]      (default 5 runs of each side, alternated)
+#include "app/net/ZVHTTPAPIManager.h"
 #include "bench/BenchSupport.h"
 #include "discovery/DCKDraggableCardContainer.h"
+#include "discovery/SearchViewController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Snapshot.h"
+#include "platform/ui/View.h"
+#include "sandbox/SandboxServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -186,6 +191,31 @@ int main(int argc, char **argv) {
     }
     std::printf("100 reloads: at most %d card widgets; resident memory after 10: %ld kB, after 100: %ld kB\n",
                 mostCards, firstKb, bench::residentKb());
+
+    // 100 searches against the stand-in, one after the other without waiting: one view model at a
+    // time, and memory that stays.
+    SandboxServer server;
+    if (!server.start()) {
+        std::printf("search: the stand-in did not start\n");
+        return 1;
+    }
+    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(server.baseUrl()));
+    SearchViewController search;
+    search.view();
+    int mostModels = 0;
+    long searchStartKb = 0;
+    for (int i = 0; i < 100; ++i) {
+        search.searchTextField()->setText(i % 2 ? QStringLiteral("回放") : QStringLiteral("星"));
+        search.searchAction();
+        runFor(0.02);
+        mostModels = std::max(mostModels, int(search.findChildren<SearchViewModel *>().size()));
+        if (i == 9)
+            searchStartKb = bench::residentKb();
+    }
+    runFor(0.5);
+    std::printf(
+        "100 searches: at most %d search models; resident memory after 10: %ld kB, after 100: %ld kB\n",
+        mostModels, searchStartKb, bench::residentKb());
     bench::uptime();
-    return mostCards <= 4 ? 0 : 1;
+    return mostCards <= 4 && mostModels <= 1 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "app/ZVNavigationController.h"
 #include "app/router/ZVPlaceholderViewController.h"
+#include "discovery/ZVDiscoveryScreens.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -10,7 +11,11 @@
 #include <QUrl>
 
 ZVShellRouter &ZVShellRouter::install() {
-    static std::shared_ptr<ZVShellRouter> shell = std::make_shared<ZVShellRouter>();
+    static std::shared_ptr<ZVShellRouter> shell = [] {
+        auto router = std::make_shared<ZVShellRouter>();
+        ZVDiscoveryScreens::installInRouter(*router);
+        return router;
+    }();
     ZVRouter::setShell(shell);
     return *shell;
 }
