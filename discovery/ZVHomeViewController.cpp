@@ -2,7 +2,6 @@
 
 #include "app/AppResources.h"
 #include "app/TipManager.h"
-#include "app/router/ZVPlaceholderViewController.h"
 #include "app/router/ZVRouter.h"
 #include "app/ui/ZVLoadStatusView.h"
 #include "app/util/UIView+Util.h"
@@ -15,6 +14,7 @@
 #include "discovery/HotBigStyleCollectionCell.h"
 #include "discovery/HotSmallStyleCollectionCell.h"
 #include "discovery/ScreenWidth.h"
+#include "discovery/SearchViewController.h"
 #include "discovery/ZVListScreen.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/ui/Button.h"
@@ -155,11 +155,8 @@ void ZVHomeViewController::moreButtonTapped() {
 }
 
 void ZVHomeViewController::toSearchView() {
-    // The search screen stands here until it is built.
     if (ui::NavigationController *nav = navigationController())
-        nav->pushViewController(
-            new ZVPlaceholderViewController(QStringLiteral("SearchViewController"), QStringLiteral("搜索")),
-            true);
+        nav->pushViewController(new SearchViewController, true);
 }
 
 int ZVHomeViewController::numberOfSectionsInCollectionView(ui::CollectionView *) {

@@ -1,7 +1,7 @@
 #include "discovery/ZVPageViewController.h"
 
 #include "app/ZVBaseViewController.h"
-#include "app/router/ZVPlaceholderViewController.h"
+#include "discovery/ZVFreshLivingViewController.h"
 #include "discovery/ZVHotLivingViewController.h"
 #include "discovery/ZVPageNavbar.h"
 #include "platform/ui/Orientation.h"
@@ -13,10 +13,7 @@ ZVPageViewController::ZVPageViewController(QObject *parent) : ui::ViewController
 ZVPageViewController *ZVPageViewController::createZVPageViewController() {
     auto *container = new ZVPageViewController;
     container->setTitle(QStringLiteral("直播"));
-    // The fresh rooms' deck stands here until it is built.
-    auto *fresh = new ZVPlaceholderViewController(QStringLiteral("ZVFreshLivingViewController"),
-                                                  QStringLiteral("新鲜"));
-    container->setViewControllers({new ZVHotLivingViewController, fresh});
+    container->setViewControllers({new ZVHotLivingViewController, new ZVFreshLivingViewController});
     return container;
 }
 
