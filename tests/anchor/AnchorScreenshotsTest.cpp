@@ -2,6 +2,7 @@
 // (scripts/screenshots writes them when ZORV_SCREENSHOT_DIR is set; without it they are taken and dropped).
 #include "AnchorFixture.h"
 
+#include "app/ZVNavigationController.h"
 #include "app/session/AnchorItem.h"
 #include "platform/share/ShareService.h"
 #include "platform/share/SocialStandIn.h"
@@ -82,7 +83,7 @@ TEST_F(AnchorScreens, Screenshots) {
     auto *recharge = new ZVRechargeViewController;
     stack()->pushViewController(recharge, false);
     clock.advance(1);
-    waitAnswered("/pay/iap/chargeProducts");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recharge->viewModel()->items().has_value(); }, 10000));
     recharge->selectItemAtIndex(2);
     save(QStringLiteral("recharge-selected"));
     ui::ProgressOverlay *overlay = ui::ProgressOverlay::on(recharge->view());
@@ -95,6 +96,15 @@ TEST_F(AnchorScreens, Screenshots) {
     save(QStringLiteral("recharge-store-dialog"));
     for (ui::AlertBase *alert : ui::AlertBase::visibleAlerts())
         alert->clickButtonAtIndex(0);
+    clock.advance(1);
+    // Presented, as from a gift panel: in its own stack, with the close button.
+    auto *presented = new ZVRechargeViewController;
+    presented->setIsPresentByParentViewController(true);
+    tabs->presentViewController(new ZVNavigationController(presented), false);
+    clock.advance(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presented->viewModel()->items().has_value(); }, 10000));
+    save(QStringLiteral("recharge-presented"));
+    presented->closeClick();
     clock.advance(1);
 
     // The share sheet without the outside apps (two tiles), with them (six), and in landscape.

@@ -3,9 +3,14 @@
 #include "AnchorFixture.h"
 #include "ToastWait.h"
 
+#include "app/ZVNavigationController.h"
 #include "app/session/UserAllItem.h"
+#include "app/util/UIStoryboard+Util.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/store/PaymentQueue.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "sandbox/SandboxFaults.h"
@@ -67,10 +72,32 @@ protected:
         auto *screen = new ZVRechargeViewController;
         stack()->pushViewController(screen, false);
         clock.advance(1);
-        waitAnswered("/pay/iap/chargeProducts");
+        waitPackages(screen);
         return screen;
     }
+    // The screen as a gift panel opens it: from the storyboard, flagged as presented, in its own
+    // stack over the root controller.
+    ZVRechargeViewController *presentScreen() {
+        ZVRechargeViewController::registerScreens();
+        auto *screen =
+            qobject_cast<ZVRechargeViewController *>(UIStoryboardUtil::instantiateViewControllerFrom(
+                ZVRechargeViewController::kStoryboard, QStringLiteral("ZVRechargeViewController")));
+        if (!screen)
+            return nullptr;
+        screen->setIsPresentByParentViewController(true);
+        tabs->presentViewController(new ZVNavigationController(screen), true);
+        clock.advance(1);
+        waitPackages(screen);
+        return screen;
+    }
+    void waitPackages(ZVRechargeViewController *screen) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->viewModel()->items().has_value(); }, 10000));
+    }
     qint64 cash() const { return UserViewModel::sharedInstance().curUserAll()->user()->cash(); }
+    // The widget a tap at the centre of `target` reaches in the window.
+    QWidget *hitAt(QWidget *target) {
+        return window.childAt(target->mapTo(&window, target->rect().center()));
+    }
     void confirmPurchase(int button = 1) {
         ASSERT_TRUE(QTest::qWaitFor([] { return !ui::AlertBase::visibleAlerts().isEmpty(); }, 10000));
         ui::AlertBase *alert = ui::AlertBase::visibleAlerts().first();
@@ -212,4 +239,84 @@ TEST_F(Recharge, APurchaseWhoseCheckFailedOrWasPendingIsCreditedAfterARestart) {
         EXPECT_EQ(cash(), before + 60);
         EXPECT_TRUE(queue.transactions().isEmpty());
     }
+}
+
+TEST_F(Recharge, OnlyThePresentedFormHasACloseButton) {
+    auto *pushed = openScreen();
+    EXPECT_FALSE(pushed->navigationItem()->rightBarButtonItem());
+    auto *presented = presentScreen();
+    ASSERT_TRUE(presented);
+    ASSERT_TRUE(presented->navigationItem()->rightBarButtonItem());
+    ui::Button *close = presented->navigationController()->navigationBar()->rightButton();
+    ASSERT_TRUE(close->isVisible());
+    EXPECT_FALSE(presented->navigationController()->navigationBar()->backButton()->isVisible());
+    EXPECT_EQ(presented->viewModel()->items()->size(), 6);
+}
+
+TEST_F(Recharge, PresentedFormClosesOnceAndACheckRunningThenStillCredits) {
+    logIn();
+    int dismissals = 0;
+    bool stillPresentedWhenTold = false;
+    QObject watcher;
+    NotificationCenter::defaultCenter().addObserver(
+        &watcher, ZVLoginPanelViewController::kDidDismissNotification, [&](const Notification &) {
+            ++dismissals;
+            stillPresentedWhenTold = tabs->presentedViewController();
+        });
+    QPointer<ZVRechargeViewController> screen = presentScreen();
+    ASSERT_TRUE(screen);
+    ui::NavigationController *nav = screen->navigationController();
+    ui::Button *close = nav->navigationBar()->rightButton();
+
+    // The check answers late; the user closes the screen while it runs, tapping twice.
+    SandboxFaults::Fault slow;
+    slow.path = QStringLiteral("/pay/iap/receiptVerify");
+    slow.kind = SandboxFaults::Kind::Delay;
+    slow.delay_ms = 1500;
+    server.http().faults().add(slow);
+    const qint64 before = cash();
+    screen->selectItemAtIndex(0);
+    screen->purchaseBtnClick();
+    waitAnswered("/store/products");
+    confirmPurchase();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent("/pay/iap/receiptVerify") == 1; }, 10000));
+    EXPECT_EQ(ui::ProgressOverlay::on(screen->view())->text(), "数据校验中");
+    // The overlay's mask covers the screen's own view, not the bar's close button.
+    QWidget *hit = hitAt(close);
+    EXPECT_TRUE(hit && hit != screen->view() && !screen->view()->isAncestorOf(hit));
+    QTest::mouseClick(close, Qt::LeftButton);
+    QTest::mouseClick(close, Qt::LeftButton);
+    clock.advance(1);
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_FALSE(stillPresentedWhenTold) << "told after the dismissal, not before";
+    EXPECT_FALSE(tabs->presentedViewController());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isNull(); }, 2000));
+
+    waitAnswered("/pay/iap/receiptVerify");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cash() == before + 60; }, 5000));
+    EXPECT_TRUE(store::PaymentQueue::defaultQueue().transactions().isEmpty());
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(Recharge, PresentedFormRaisesTheLoginSheetOverItselfForALoggedOutBuyer) {
+    QPointer<ZVRechargeViewController> screen = presentScreen();
+    ASSERT_TRUE(screen);
+    ui::NavigationController *nav = screen->navigationController();
+    screen->selectItemAtIndex(2);
+    screen->purchaseBtnClick();
+    clock.advance(1);
+    auto *sheet = qobject_cast<ZVLoginPanelViewController *>(nav->presentedViewController());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sent("/store/products"), 0);
+
+    // Logging in closes the sheet; the recharge screen stays, and buys for the new user.
+    logIn();
+    clock.advance(1);
+    EXPECT_FALSE(nav->presentedViewController());
+    ASSERT_EQ(tabs->presentedViewController(), nav);
+    screen->purchaseBtnClick();
+    waitAnswered("/store/products");
+    confirmPurchase();
+    waitAnswered("/pay/iap/receiptVerify");
+    EXPECT_TRUE(toastShown("支付成功"));
 }
