@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,10 +45,16 @@ public:
     // The watching history, newest first, one entry per jump id, kept across launches
     // (GlobalAppServiceCalls.cpp). Saves run one at a time, in the order asked for, on the
     // service's own queue; the record is copied first, so the caller may go on changing it.
+    // Only the newest kMaxPlayingHistory entries are kept, so that reading it stays quick.
     static const QString kPlayingHistoryKey; // "KPlayingHistoryPersistentKey"
+    static constexpr qsizetype kMaxPlayingHistory = 500;
     void savePlayingHistoryModel(const std::shared_ptr<IdsFeedItem> &item);
     // Nothing when no history is stored.
-    std::optional<QList<std::shared_ptr<IdsFeedItem>>> fetchPlayingHistoryListModel() const;
+    using PlayingHistory = std::optional<QList<std::shared_ptr<IdsFeedItem>>>;
+    PlayingHistory fetchPlayingHistoryListModel() const;
+    // The same read on the history's queue, after every save asked for before it; `done` gets the
+    // records on the main thread, only while `context` lives.
+    void fetchPlayingHistoryListModelAsync(QObject *context, std::function<void(PlayingHistory)> done);
     // Runs every history save asked for so far (tests, and before the process ends).
     void waitForPendingHistorySaves();
 

@@ -11,6 +11,7 @@
 #include "platform/net/NetworkReachability.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 const QString GlobalAppService::kPlayingHistoryKey = QStringLiteral("KPlayingHistoryPersistentKey");
 
@@ -33,16 +34,35 @@ void GlobalAppService::startReachability() {
     m_networkReachabilityMonitor = &monitor;
 }
 
-std::optional<QList<std::shared_ptr<IdsFeedItem>>> GlobalAppService::fetchPlayingHistoryListModel() const {
+GlobalAppService::PlayingHistory GlobalAppService::fetchPlayingHistoryListModel() const {
     const QVariant stored = ZVUtil::prefForKey(kPlayingHistoryKey);
     if (stored.typeId() != QMetaType::QVariantList && stored.typeId() != QMetaType::QStringList)
         return std::nullopt;
     QList<std::shared_ptr<IdsFeedItem>> items;
+    // A longer list, written before the history was bounded, shows its newest entries only.
     for (const QVariant &entry : stored.toList()) {
+        if (items.size() >= kMaxPlayingHistory)
+            break;
         if (auto item = ZVJSONMapper::unarchive<IdsFeedItem>(entry.toByteArray()))
             items.append(std::move(item));
     }
     return items;
+}
+
+void GlobalAppService::fetchPlayingHistoryListModelAsync(QObject *context,
+                                                         std::function<void(PlayingHistory)> done) {
+    QPointer<QObject> owner(context);
+    m_historyQueue->async([this, owner, done = std::move(done)] {
+        // The records are made here and handed over whole; nothing on this thread keeps them.
+        PlayingHistory history = fetchPlayingHistoryListModel();
+        QMetaObject::invokeMethod(
+            this,
+            [owner, done, history = std::move(history)] {
+                if (owner && done)
+                    done(history);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void GlobalAppService::savePlayingHistoryModel(const std::shared_ptr<IdsFeedItem> &item) {
@@ -58,6 +78,8 @@ void GlobalAppService::savePlayingHistoryModel(const std::shared_ptr<IdsFeedItem
         const QVariant stored = ZVUtil::prefForKey(kPlayingHistoryKey);
         if (stored.typeId() == QMetaType::QVariantList) {
             for (const QVariant &entry : stored.toList()) {
+                if (list.size() >= kMaxPlayingHistory)
+                    break; // the oldest rooms fall off the end
                 const auto old = ZVJSONMapper::unarchive<IdsFeedItem>(entry.toByteArray());
                 if (!old)
                     continue; // an entry that no longer reads is dropped with this rewrite

@@ -1,6 +1,7 @@
 // Anchors of the stand-in service: each anchor's page record (sandbox/data/anchors.json, plus the
 // sample users who are anchors), its share information, and following. Follows and live-notice
-// switches are kept per user in the state; follower counts move with them, once per user.
+// switches are kept per user in the state; follower counts move with them, once per user. The
+// sample user starts out following 25 anchors.
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRoutes.h"
 #include "sandbox/SandboxServer.h"
@@ -9,17 +10,61 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kUnknownAnchor = 140001;
 const QString kSection = QStringLiteral("anchors");
+const QString kFollows = QStringLiteral("follows");
+const QString kCautions = QStringLiteral("cautions");
+constexpr int kFollowPage = 20;
+// Anchors made up for long follow lists ("/sandbox/follows"): ids kFirstMadeAnchor and up, none
+// live, each a copy of a sample anchor under its own id and name.
+constexpr qint64 kFirstMadeAnchor = 21000;
+constexpr qint64 kMaxFollows = 1000;
+
+const QJsonArray &sampleAnchors() {
+    static const QJsonArray anchors = SandboxServer::sampleData(QStringLiteral("anchors")).toArray();
+    return anchors;
+}
 
 std::optional<QJsonObject> sampleAnchor(const QString &id) {
-    static const QJsonArray anchors = SandboxServer::sampleData(QStringLiteral("anchors")).toArray();
-    for (const QJsonValue &a : anchors)
+    for (const QJsonValue &a : sampleAnchors())
         if (!id.isEmpty() && a.toObject().value(QLatin1String("acc_id")).toString() == id)
             return a.toObject();
-    return std::nullopt;
+    bool number = false;
+    const qint64 made = id.toLongLong(&number) - kFirstMadeAnchor;
+    if (!number || made < 0 || made >= kMaxFollows || QString::number(made + kFirstMadeAnchor) != id ||
+        sampleAnchors().isEmpty())
+        return std::nullopt;
+    QJsonObject anchor = sampleAnchors().at(made % sampleAnchors().size()).toObject();
+    anchor.insert(QStringLiteral("acc_id"), id);
+    anchor.insert(QStringLiteral("nick_name"),
+                  anchor.value(QLatin1String("nick_name")).toString() + QString::number(made + 1));
+    anchor.insert(QStringLiteral("room_id"), QString());
+    anchor.insert(QStringLiteral("room_status"), 0);
+    anchor.insert(QStringLiteral("vdo_status"), 0);
+    anchor.insert(QStringLiteral("room_detail"), QString());
+    anchor.insert(QStringLiteral("follow_number"), QString::number(made * 37 % 5000));
+    return anchor;
+}
+
+// The sample user's follows until it changes them: 25 anchors, the first of them live in the
+// sample rooms, live notices on for two of every three.
+QStringList sampleFollows(qint64 count) {
+    QStringList ids;
+    for (qint64 i = 0; i < std::min<qint64>(count, 25); ++i)
+        ids << QString::number(20006 + i);
+    for (qint64 i = 25; i < count; ++i)
+        ids << QString::number(kFirstMadeAnchor + i - 25);
+    return ids;
+}
+
+bool isSampleUser(SandboxServer &server, const QString &userId) {
+    const SandboxSessions::User *sample =
+        SandboxSessions::of(server).userByMobile(SandboxSessions::kSampleMobile);
+    return sample && !userId.isEmpty() && sample->id == userId;
 }
 
 // The anchor as stored: from the sample data, or made from a user who is an anchor.
@@ -52,6 +97,21 @@ QJsonArray jsonList(const QStringList &ids) {
     return out;
 }
 
+// The user's list `key` (follows or live notices): as stored, or the sample user's first lists.
+QStringList memberList(SandboxServer &server, const QString &userId, const QString &key) {
+    const QJsonObject user = SandboxState::of(server).user(userId);
+    if (user.contains(key) || !isSampleUser(server, userId))
+        return idList(user.value(key));
+    const QStringList follows = sampleFollows(25);
+    if (key == kFollows)
+        return follows;
+    QStringList cautions;
+    for (qsizetype i = 0; i < follows.size(); ++i)
+        if (i % 3 != 2)
+            cautions << follows.at(i);
+    return cautions;
+}
+
 // The follower count now: the stored one moved by every follow made through the stand-in.
 qint64 followers(SandboxServer &server, const QJsonObject &anchor) {
     const QString id = anchor.value(QLatin1String("acc_id")).toString();
@@ -61,12 +121,9 @@ qint64 followers(SandboxServer &server, const QJsonObject &anchor) {
 
 QJsonObject anchorFor(SandboxServer &server, QJsonObject anchor, const QString &userId) {
     const QString id = anchor.value(QLatin1String("acc_id")).toString();
-    const SandboxState &state = SandboxState::of(server);
     anchor.insert(QStringLiteral("follow_number"), QString::number(followers(server, anchor)));
-    anchor.insert(QStringLiteral("followed"),
-                  idList(state.userValue(userId, QStringLiteral("follows"))).contains(id) ? 1 : 0);
-    anchor.insert(QStringLiteral("caution"),
-                  idList(state.userValue(userId, QStringLiteral("cautions"))).contains(id) ? 1 : 0);
+    anchor.insert(QStringLiteral("followed"), memberList(server, userId, kFollows).contains(id) ? 1 : 0);
+    anchor.insert(QStringLiteral("caution"), memberList(server, userId, kCautions).contains(id) ? 1 : 0);
     return anchor;
 }
 
@@ -90,16 +147,16 @@ bool checkCaller(SandboxServer &server, const SandboxRequest &req, SandboxReply 
 }
 
 // Adds or removes `id` in the user's list `key`; true when that changed the list.
-bool setMember(SandboxState &state, const QString &userId, const QString &key, const QString &id,
+bool setMember(SandboxServer &server, const QString &userId, const QString &key, const QString &id,
                bool member) {
-    QStringList ids = idList(state.userValue(userId, key));
+    QStringList ids = memberList(server, userId, key);
     if (ids.contains(id) == member)
         return false;
     if (member)
         ids << id;
     else
         ids.removeAll(id);
-    state.setUserValue(userId, key, jsonList(ids));
+    SandboxState::of(server).setUserValue(userId, key, jsonList(ids));
     return true;
 }
 
@@ -115,11 +172,11 @@ void follow(SandboxServer &server, const SandboxRequest &req, SandboxReply reply
     }
     SandboxState &state = SandboxState::of(server);
     // Following again (or unfollowing again) changes nothing: the answer is the same.
-    if (setMember(state, userId, QStringLiteral("follows"), id, on)) {
+    if (setMember(server, userId, kFollows, id, on)) {
         QJsonObject moved = state.section(kSection);
         moved.insert(id, moved.value(id).toInteger() + (on ? 1 : -1));
         state.setSection(kSection, moved);
-        setMember(state, userId, QStringLiteral("cautions"), id, on);
+        setMember(server, userId, kCautions, id, on);
     }
     QJsonObject env =
         Envelope::ok(QJsonObject{{"follow_number", QString::number(followers(server, *anchor))}});
@@ -180,25 +237,66 @@ void installAnchorRoutes(SandboxServer &server) {
             return;
         }
         const bool on = caution == QLatin1String("1");
-        setMember(SandboxState::of(server), userId, QStringLiteral("cautions"), id, on);
+        setMember(server, userId, kCautions, id, on);
         QJsonObject env = Envelope::ok();
         env.insert(QStringLiteral("msg"),
                    on ? QStringLiteral("已开启开播提醒") : QStringLiteral("已关闭开播提醒"));
         reply.sendJson(env);
     });
-    http.route(QStringLiteral("/api/user/myfollow"),
-               [&server](const SandboxRequest &req, SandboxReply reply) {
-                   QString userId;
-                   if (!checkCaller(server, req, reply, true, userId))
-                       return;
-                   QJsonArray list;
-                   for (const QString &id :
-                        idList(SandboxState::of(server).userValue(userId, QStringLiteral("follows"))))
-                       if (const std::optional<QJsonObject> anchor = storedAnchor(server, id))
-                           list.append(anchorFor(server, *anchor, userId));
-                   reply.sendJson(Envelope::ok(QJsonObject{{"list", list}}));
-               });
+    // Pages of kFollowPage of the caller's follows, in the order followed; "offset" is where the
+    // next page starts, 0 after the last. An offset that is not a whole number from 0 is refused.
+    http.route(
+        QStringLiteral("/api/user/myfollow"), [&server](const SandboxRequest &req, SandboxReply reply) {
+            QString userId;
+            if (!checkCaller(server, req, reply, true, userId))
+                return;
+            const QJsonValue offsetValue = req.json().value(QStringLiteral("offset"));
+            const double asked = offsetValue.isUndefined() ? 0 : offsetValue.toDouble(-1);
+            if (asked < 0 || asked != double(qint64(asked))) {
+                reply.sendJson(Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("参数错误")));
+                return;
+            }
+            const QStringList ids = memberList(server, userId, kFollows);
+            const qsizetype from = qsizetype(std::min<double>(asked, double(ids.size())));
+            const qsizetype to = std::min<qsizetype>(from + kFollowPage, ids.size());
+            QJsonArray page;
+            for (qsizetype i = from; i < to; ++i)
+                if (const std::optional<QJsonObject> anchor = storedAnchor(server, ids.at(i)))
+                    page.append(anchorFor(server, *anchor, userId));
+            QJsonObject env = Envelope::ok(page);
+            env.insert(QStringLiteral("offset"), to < ids.size() ? qint64(to) : 0);
+            reply.sendJson(env);
+        });
+    // Test control: POST {"count": 0 to 1000} sets how many anchors the caller (the token's user,
+    // else the sample user) follows: the sample user's 25 first, then made-up ones. Live notices
+    // follow the sample pattern for the first 25 and are off for the rest.
+    http.route(QStringLiteral("/sandbox/follows"), [&server](const SandboxRequest &req, SandboxReply reply) {
+        const QJsonValue countValue = req.json().value(QStringLiteral("count"));
+        const double count = countValue.toDouble(-1);
+        if (!countValue.isDouble() || count < 0 || count > kMaxFollows || count != double(qint64(count))) {
+            reply.sendJson(
+                Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("count: 0 to 1000")));
+            return;
+        }
+        SandboxSessions &sessions = SandboxSessions::of(server);
+        const SandboxSessions::User *user = sessions.authenticatedUser(req);
+        if (!user)
+            user = sessions.userByMobile(SandboxSessions::kSampleMobile);
+        const QStringList follows = sampleFollows(qint64(count));
+        QStringList cautions;
+        for (qsizetype i = 0; i < std::min<qsizetype>(follows.size(), 25); ++i)
+            if (i % 3 != 2)
+                cautions << follows.at(i);
+        SandboxState &state = SandboxState::of(server);
+        state.setUserValue(user->id, kFollows, jsonList(follows));
+        state.setUserValue(user->id, kCautions, jsonList(cautions));
+        reply.sendJson(Envelope::ok(QJsonObject{{"count", qint64(follows.size())}}));
+    });
     http.route(QStringLiteral("/member/share/after"), [](const SandboxRequest &, SandboxReply reply) {
         reply.sendJson(Envelope::ok()); // the request log keeps what was shared
     });
+}
+
+QStringList sandboxFollows(SandboxServer &server, const QString &userId) {
+    return userId.isEmpty() ? QStringList() : memberList(server, userId, kFollows);
 }

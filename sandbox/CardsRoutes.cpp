@@ -223,9 +223,7 @@ QJsonArray searchRooms() {
 QJsonObject hit(SandboxServer &server, const QJsonObject &r, const QString &userId) {
     const QString masterId = r.value("master_id").toString();
     const bool live = r.value("live").toBool();
-    const QJsonArray follows =
-        SandboxState::of(server).userValue(userId, QStringLiteral("follows")).toArray();
-    const bool followed = !userId.isEmpty() && follows.contains(QJsonValue(masterId));
+    const bool followed = sandboxFollows(server, userId).contains(masterId);
     const qint64 roomId = r.value("room_id").toString().toLongLong();
     return QJsonObject{
         {"jump_id", r.value("room_id")},

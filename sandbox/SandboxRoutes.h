@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -36,6 +37,8 @@ void installCardsRoutes(SandboxServer &server); // fresh deck, search, columns, 
 // ledger); a visitor's (empty id) counts from now.
 QJsonObject watchingRewardStatus(SandboxServer &server, const QString &userId);
 void installAnchorRoutes(SandboxServer &server);
+// The anchor ids the user follows now (AnchorRoutes.cpp), oldest first.
+QStringList sandboxFollows(SandboxServer &server, const QString &userId);
 void installStoreRoutes(SandboxServer &server); // recharge packages, receipts and the in-app purchase store
 void installShareRoutes(SandboxServer &server); // the outside apps' share posts
 // The share record of an anchor ("/api/share" with type "2"), or nothing for an unknown anchor.

@@ -284,20 +284,9 @@ void AnchorTableHeadView::followAction() {
 }
 
 void AnchorTableHeadView::alarmBtnClick() {
-    if (!m_item || m_item->id().isEmpty())
-        return;
     const std::shared_ptr<AnchorItem> sentFor = m_item;
-    const bool caution = !sentFor->caution();
-    QPointer<AnchorTableHeadView> self(this);
-    ZVHTTPAPIManager::manager().sendRequestWithPath(
-        QStringLiteral("/api/user/caution"), ZVRequestMethodPOST,
-        {{QStringLiteral("acc_id"), sentFor->id()}, {QStringLiteral("caution"), caution ? 1 : 0}},
-        [self, sentFor, caution](const std::shared_ptr<ZVAPIResult> &result) {
-            TipManager::showTip(result ? result->errorMsg() : QString());
-            // The value sent, so that two quick taps end where the last one asked.
-            sentFor->setCaution(caution);
-            if (self && self->m_item == sentFor)
-                self->refreshViewWithAnimated(true);
-        },
-        [](const ZVError &error) { TipManager::showError(error.localizedDescription()); });
+    AnchorFollow::sendCaution(sentFor, this, [this, sentFor](bool ok) {
+        if (ok && m_item == sentFor)
+            refreshViewWithAnimated(true);
+    });
 }

@@ -158,4 +158,28 @@ bool send(const std::shared_ptr<AnchorItem> &item, bool alsoCaution, QObject *co
     return true;
 }
 
+bool sendCaution(const std::shared_ptr<AnchorItem> &item, QObject *context,
+                 std::function<void(bool ok)> done) {
+    if (!item || item->id().isEmpty())
+        return false;
+    const bool caution = !item->caution();
+    QPointer<QObject> owner(context);
+    ZVHTTPAPIManager::manager().sendRequestWithPath(
+        QStringLiteral("/api/user/caution"), ZVRequestMethodPOST,
+        {{QStringLiteral("acc_id"), item->id()}, {QStringLiteral("caution"), caution ? 1 : 0}},
+        [item, caution, owner, done](const std::shared_ptr<ZVAPIResult> &result) {
+            TipManager::showTip(result ? result->errorMsg() : QString());
+            // The value sent, not a flip: two quick taps send the same value and must end there.
+            item->setCaution(caution);
+            if (owner && done)
+                done(true);
+        },
+        [owner, done](const ZVError &error) {
+            TipManager::showError(error.localizedDescription());
+            if (owner && done)
+                done(false);
+        });
+    return true;
+}
+
 } // namespace AnchorFollow

@@ -58,6 +58,12 @@ QString followId(const AnchorItem &item);
 // is sent (and false is returned) for a record without an id.
 bool send(const std::shared_ptr<AnchorItem> &item, bool alsoCaution, QObject *context,
           std::function<void(bool ok)> done);
+// Switches the anchor's live notices to the opposite of what the record holds now. On success the
+// envelope's message shows as a tip, the record takes the value that was sent, then `done(true)`;
+// on failure the error shows and `done(false)`. `done` never runs once `context` is gone. Nothing
+// is sent (and false is returned) for a record without an id.
+bool sendCaution(const std::shared_ptr<AnchorItem> &item, QObject *context,
+                 std::function<void(bool ok)> done);
 // Follows at once when `followed` is false; else asks "真的取消关注吗？" and unfollows on "取消关注".
 // `follow` runs only while `context` lives.
 void followOrConfirmUnfollow(bool followed, QObject *context, std::function<void()> follow);

@@ -1,0 +1,240 @@
+// Costs of the me tab's history page on the phone screen (375 x 667 points, offscreen), with the
+// stand-in service in-process on loopback for the pictures:
+//   read      reading the stored history of 500 rooms (what the page's worker does), and the same
+//             unbounded read of 5,000 rooms that each appearance used to do on the main thread;
+//             the two sides alternate run by run
+//   reload    from the page's reload to its first painted frame with the grid of 500 (the read off
+//             the main thread included in the wall time; the main thread's CPU beside it)
+//   scroll    a 12-point scroll step with its repaint, cell widgets against the rows in sight, and
+//             what a second pass down the grid decodes and blurs once the pictures are cached
+// Options: --runs N (default 40).
+#include "app/GlobalAppService.h"
+#include "app/net/IdsFeedItem.h"
+#include "app/net/ZVHTTPAPIManager.h"
+#include "app/net/ZVJSONMapper.h"
+#include "app/settings/ZVUtil.h"
+#include "discovery/HotLivingViewModel.h"
+#include "discovery/HotSmallStyleCollectionCell.h"
+#include "platform/image/ImageLoader.h"
+#include "platform/ui/BlurCache.h"
+#include "platform/ui/CollectionView.h"
+#include "sandbox/SandboxServer.h"
+#include "usercentre/HistoryViewModel.h"
+#include "usercentre/ZVHistoryViewController.h"
+
+#include "BenchSupport.h"
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <functional>
+#include <set>
+
+namespace {
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double wallMs() {
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count()) /
+           1e6;
+}
+
+bool waitFor(const std::function<bool()> &done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(100);
+    }
+    return true;
+}
+
+void idle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void paint(QWidget *screen) {
+    static QImage target(375, 667, QImage::Format_ARGB32_Premultiplied);
+    screen->render(&target);
+}
+
+// The hot list's rooms from the stand-in (pictures included), as history records under `count`
+// different room ids, newest first, archived as the history writer stores them.
+QVariantList storedHistory(int count) {
+    HotLivingViewModel vm;
+    bool done = false;
+    std::function<void()> next = [&] {
+        vm.loadMoreDataWith([&](const std::optional<ZVError> &) {
+            if (vm.isHaveMoreData())
+                next();
+            else
+                done = true;
+        });
+    };
+    next();
+    waitFor([&] { return done; }, 20000);
+    const auto page = vm.item() ? vm.item()->data() : QList<std::shared_ptr<IdsFeedItem>>();
+    QVariantList stored;
+    for (int i = 0; i < count && !page.isEmpty(); ++i) {
+        auto record = ZVJSONMapper::copy(*page[i % page.size()]);
+        record->setJump_id(QString::number(100000 + i));
+        record->setLastPlayDate(1'700'000'000.0 - i * 60);
+        stored << ZVJSONMapper::archive(*record);
+    }
+    return stored;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    bench::offscreenUnlessSet();
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    int runs = 40;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--runs")
+            runs = std::max(5, QByteArray(argv[i + 1]).toInt());
+    bench::uptime();
+
+    SandboxServer server;
+    if (!server.start()) {
+        std::printf("the stand-in service did not start\n");
+        return 1;
+    }
+    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(server.baseUrl()));
+    GlobalAppService &service = GlobalAppService::manager();
+    const QVariantList five00 = storedHistory(500);
+    const QVariantList five000 = storedHistory(5000);
+    if (five00.size() != 500 || five000.size() != 5000) {
+        std::printf("no rooms came from the stand-in service\n");
+        return 1;
+    }
+
+    // --- read: the bounded read of 500 against the old unbounded read of 5,000, alternated.
+    bench::Stats read500, read5000Old;
+    for (int r = 0; r < runs; ++r) {
+        for (int side = 0; side < 2; ++side) {
+            const bool bounded = (r + side) % 2 == 0;
+            const QVariantList &stored = bounded ? five00 : five000;
+            ZVUtil::setPref(stored, GlobalAppService::kPlayingHistoryKey);
+            const double w = wallMs();
+            qsizetype n = 0;
+            if (bounded) {
+                n = service.fetchPlayingHistoryListModel()
+                        .value_or(QList<std::shared_ptr<IdsFeedItem>>())
+                        .size();
+            } else {
+                // What every appearance did before: the whole stored list read on the main thread.
+                for (const QVariant &entry : stored)
+                    n += ZVJSONMapper::unarchive<IdsFeedItem>(entry.toByteArray()) ? 1 : 0;
+            }
+            const double ms = wallMs() - w;
+            bench::Stats &s = bounded ? read500 : read5000Old;
+            if (n != (bounded ? 500 : 5000))
+                ++s.failures;
+            else
+                s.add(ms);
+        }
+    }
+    ZVUtil::setPref(five00, GlobalAppService::kPlayingHistoryKey);
+
+    QWidget screen;
+    screen.resize(375, 667);
+    screen.show();
+
+    // --- reload to the first painted frame.
+    bench::Stats reloadWall, reloadMainCpu;
+    for (int r = 0; r < runs; ++r) {
+        auto *page = new ZVHistoryViewController;
+        QWidget *v = page->view();
+        v->setParent(&screen);
+        ui::setFrame(v, QRectF(0, 0, 375, 667));
+        page->setContentInset({0, 60, 0, 48});
+        v->show();
+        idle();
+        const double c = threadCpuMs(), w = wallMs();
+        page->reloadData();
+        const bool ok =
+            waitFor([&] { return page->collectionView()->numberOfItemsInSection(0) == 500; }, 5000);
+        paint(&screen);
+        if (ok) {
+            reloadWall.add(wallMs() - w);
+            reloadMainCpu.add(threadCpuMs() - c);
+        } else {
+            ++reloadWall.failures;
+        }
+        delete page;
+        idle();
+    }
+
+    // --- scroll: a first pass brings the pictures, a second is timed.
+    auto *page = new ZVHistoryViewController;
+    QWidget *v = page->view();
+    v->setParent(&screen);
+    ui::setFrame(v, QRectF(0, 0, 375, 667));
+    page->setContentInset({0, 60, 0, 48});
+    v->show();
+    page->reloadData();
+    waitFor([&] { return page->collectionView()->numberOfItemsInSection(0) == 500; }, 5000);
+    ui::CollectionView *cv = page->collectionView();
+    ImageLoader &loader = ImageLoader::shared();
+    ui::BlurCache &blur = ui::BlurCache::shared();
+    for (qreal y = -60; y <= cv->maximumContentOffset().y(); y += 12) {
+        cv->setContentOffset({0, y});
+        paint(&screen);
+        QCoreApplication::processEvents();
+    }
+    waitFor([] { return false; }, 1500);
+    blur.waitForJobs();
+    cv->setContentOffset({0, -60});
+    waitFor([] { return false; }, 300);
+    const int decodesBefore = loader.decodeCount();
+    const int blursBefore = blur.jobsRun();
+    bench::Stats scroll;
+    int mostWidgets = 0, mostRows = 0;
+    for (qreal y = -60; y <= cv->maximumContentOffset().y(); y += 12) {
+        const double c = threadCpuMs();
+        cv->setContentOffset({0, y});
+        paint(&screen);
+        scroll.add(threadCpuMs() - c);
+        idle();
+        mostWidgets = std::max(mostWidgets, cv->cellWidgetCount());
+        std::set<qreal> rowsInSight;
+        for (ui::CollectionViewCell *cell : cv->visibleCells())
+            rowsInSight.insert(ui::frame(cell).y());
+        mostRows = std::max(mostRows, int(rowsInSight.size()));
+    }
+    waitFor([] { return false; }, 300);
+    blur.waitForJobs();
+    const int secondDecodes = loader.decodeCount() - decodesBefore;
+    const int secondBlurs = blur.jobsRun() - blursBefore;
+    const qreal rowHeight = HotSmallStyleCollectionCell::cellSize(375).height() + 10;
+    const int rowsInView = int(std::ceil(667 / rowHeight)) + 1;
+    delete page;
+    idle();
+
+    read500.print("read of 500 stored rooms (goal <= 5 ms)");
+    read5000Old.print("old: unbounded read of 5,000 on main");
+    reloadWall.print("reload to first frame, wall (goal p50 <= 50)");
+    reloadMainCpu.print("reload to first frame, main-thread CPU");
+    scroll.print("scroll step + repaint, CPU (goal p95 <= 4)");
+    std::printf("cell widgets at most %d; rows in sight at most %d (%d cells); a row more: %d cells\n",
+                mostWidgets, mostRows, mostRows * 2, (rowsInView + 1) * 2);
+    std::printf("second pass: %d pictures decoded, %d blurs run (goal: 0 decoded)\n", secondDecodes,
+                secondBlurs);
+    bench::uptime();
+    return 0;
+}
