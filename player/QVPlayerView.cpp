@@ -4,6 +4,8 @@
 #include "app/net/IdsFeedItem.h"
 #include "app/session/UserViewModel.h"
 #include "app/settings/ZVSettingsStore.h"
+#include "interaction/gift/ZVLandGiftView.h"
+#include "interaction/gift/ZVPortraitGiftView.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DelayedCalls.h"
@@ -28,6 +30,7 @@
 #include "player/QVPlayerRoomModel.h"
 #include "player/SourcequalityView.h"
 #include "player/heartbeat/ZVSocketManager.h"
+#include "room/LivingRoomViewModel.h"
 #include "room/im/RCRichMessage.h"
 #include "usercentre/ZVLoginPanelViewController.h"
 
@@ -830,7 +833,24 @@ void QVPlayerView::giftAction() {
         showPortraitThenLogin();
         return;
     }
-    // The gift panels come with the gifts; until then the button opens nothing.
+    LivingRoomViewModel *room = &LivingRoomViewModel::manager();
+    if (m_currentScreenPattern == 3) {
+        auto *panel = new ZVPortraitGiftView;
+        m_giftView = panel;
+        panel->showWithModel(room);
+        return;
+    }
+    auto *panel = new ZVLandGiftView;
+    panel->showPortraitThenRechargeBlock = [self = QPointer<QVPlayerView>(this)] {
+        if (!self)
+            return;
+        QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(true);
+        self->interfaceOrientation(1);
+        self->autoFadeOutControlBar();
+        ZVPortraitGiftView::presentRechargeScreen();
+    };
+    m_giftView = panel;
+    panel->showWithModel(room);
 }
 
 void QVPlayerView::playerMoreAction() {

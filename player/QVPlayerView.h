@@ -196,6 +196,7 @@ private:
     bool m_isMaskShowing = false;
     int m_networkStatus = 0;
     QPointer<HostReachability> m_hostReachability;
+    QPointer<QWidget> m_giftView; // the gift panel last opened
     bool m_isRequestServiceLivingStatus = false;
     bool m_isWWANShowAlert = false;
     bool m_isWWANShowingAlert = false;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/ui/CollectionView.h"
+
+#include <QList>
+
+#include <memory>
+
+class GiftModel;
+
+class ZVPanelCollectionViewCellDelegate {
+public:
+    virtual ~ZVPanelCollectionViewCellDelegate() = default;
+    virtual void ZVPanelCollectionViewCellDidSelectGift(const std::shared_ptr<GiftModel> &gift) = 0;
+};
+
+// One page of the portrait gift panel: its own grid of up to eight gifts, four across and two down.
+class ZVPanelCollectionViewCell : public ui::CollectionViewCell,
+                                  private ui::CollectionViewDataSource,
+                                  private ui::CollectionViewDelegateFlowLayout {
+    Q_OBJECT
+public:
+    explicit ZVPanelCollectionViewCell(QWidget *parent = nullptr);
+
+    ui::CollectionView *collectionView(); // made on first use
+    void setDelegate(ZVPanelCollectionViewCellDelegate *delegate) { m_delegate = delegate; }
+    const QList<std::shared_ptr<GiftModel>> &dataSource() const { return m_dataSource; }
+    // Takes the page's gifts and shows them.
+    void setDataSource(const QList<std::shared_ptr<GiftModel>> &gifts);
+    void prepareForReuse() override;
+
+protected:
+    void layoutSubviews() override;
+
+private:
+    int collectionViewNumberOfItemsInSection(ui::CollectionView *, int) override;
+    ui::CollectionViewCell *collectionViewCellForItemAtIndexPath(ui::CollectionView *cv,
+                                                                 const ui::IndexPath &path) override;
+    std::optional<QSizeF> collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView *,
+                                                                     ui::CollectionViewLayout *,
+                                                                     const ui::IndexPath &) override;
+    void collectionViewDidSelectItemAtIndexPath(ui::CollectionView *, const ui::IndexPath &path) override;
+
+    ui::CollectionView *m_collectionView = nullptr;
+    ZVPanelCollectionViewCellDelegate *m_delegate = nullptr;
+    QList<std::shared_ptr<GiftModel>> m_dataSource;
+};
