@@ -211,8 +211,9 @@ TEST_F(GiftPanelFixture, ShortBalancesAndForbiddenGifts) {
         EXPECT_EQ(markedGifts(), QStringList{row.gift});
         const int toasts = row.toast.isEmpty() ? 0 : toastCount(row.toast);
         panel->footerView()->sendGiftBtn()->click();
-        if (!row.toast.isEmpty())
+        if (!row.toast.isEmpty()) {
             EXPECT_EQ(toastCount(row.toast), toasts + 1);
+        }
         EXPECT_EQ(ui::AlertBase::visibleAlerts().size(), row.alert ? 1 : 0);
         for (ui::AlertBase *alert : ui::AlertBase::visibleAlerts()) {
             EXPECT_EQ(alert->title(), ZVGiftPanelView::kRechargeAlertTitle);
