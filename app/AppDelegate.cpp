@@ -12,6 +12,7 @@
 #include "app/session/UserViewModel.h"
 #include "app/util/ZVLogging.h"
 #include "app/version/VersionChecker.h"
+#include "interaction/gift/ZVGiftRoomHooks.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/im/RCIMClient.h"
@@ -138,6 +139,7 @@ void AppDelegate::initMainUI() {
     m_window = window;
     m_appRootViewController = root;
     ZVShellRouter::install().setLiveRoomPresenter(&ZVLivingRoomViewController::presentRoom);
+    installGiftRoomHooks();
 }
 
 void AppDelegate::checkVersion() {

@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/PageControl.h"
+#include "room/ZVDraggableManager.h"
 
 #include <cmath>
 
@@ -93,8 +94,6 @@ void ZVPortraitGiftView::presentRechargeScreen() {
     ui::ViewController *root = ui::Application::shared().rootViewController();
     if (!root)
         return;
-    // The room presenter moves the room's views under the root screen when it exists; the
-    // presentation goes over the top-most screen shown, the room included.
     const QString storyboard = QStringLiteral("ZVSettings");
     const QString screen = QStringLiteral("ZVRechargeViewController");
     ui::ViewController *recharge = UIStoryboardUtil::isRegistered(storyboard, screen)
@@ -102,8 +101,9 @@ void ZVPortraitGiftView::presentRechargeScreen() {
                                        : new ZVPlaceholderViewController(screen, QStringLiteral("充值"));
     if (!recharge)
         return;
-    auto *navigation = new ZVNavigationController(recharge);
-    root->presentViewController(navigation, true);
+    // The room's views go under the root screen, so the recharge screen covers them.
+    ZVDraggableManager::manager().transferToView(root->view());
+    root->presentViewController(new ZVNavigationController(recharge), true);
 }
 
 int ZVPortraitGiftView::collectionViewNumberOfItemsInSection(ui::CollectionView *, int) {
