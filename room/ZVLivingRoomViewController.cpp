@@ -3,6 +3,9 @@
 #include "app/GlobalAppService.h"
 #include "app/TipManager.h"
 #include "app/net/IdsFeedItem.h"
+#include "app/net/ZVJSONMapper.h"
+#include "interaction/reward/WatchingRewardModel.h"
+#include "interaction/reward/ZVWatchingRewardView.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
@@ -15,6 +18,7 @@
 #include "platform/ui/Window.h"
 #include "player/QVBrightnessView.h"
 #include "player/QVMediaModule.h"
+#include "player/QVPlayerControlView.h"
 #include "player/QVPlayerDataManager.h"
 #include "player/QVPlayerRoomModel.h"
 #include "player/QVPlayerView.h"
@@ -22,6 +26,7 @@
 #include "room/LivingRoomChatLoader.h"
 #include "room/LivingRoomCommentCell.h"
 #include "room/LivingRoomViewModel.h"
+#include "room/RoomAuthorityModel.h"
 #include "room/RoomText.h"
 #include "room/ZVAnchorBannerView.h"
 #include "room/ZVDraggableManager.h"
@@ -355,9 +360,41 @@ void ZVLivingRoomViewController::receiptEnterRoomService() {
     viewModel().receiptEnterRoomService([self](const std::optional<ZVError> &error) {
         if (error || !self || !self->isLive())
             return;
-        // The watching reward belongs to the room interaction's reward view; without it the
-        // room shows none.
+        self->showWatchingReward();
     });
+}
+
+void ZVLivingRoomViewController::showWatchingReward() {
+    const auto authority = viewModel().roomAuthorityModel();
+    const auto status =
+        authority ? ZVJSONMapper::modelWithJSON<WatchingRewardModel>(authority->watching_reward_status())
+                  : nullptr;
+    QWidget *room = viewIfLoaded();
+    if (!room || m_rewardView || !status || !status->watchingRewardEnable())
+        return;
+    auto *reward = new ZVWatchingRewardView;
+    reward->setConfigModel(status);
+    if (const auto anchor = viewModel().anchorModel())
+        reward->setRoomID(anchor->jump_id());
+    m_rewardView = reward;
+    placeWatchingReward(m_playerView && m_playerView->currentScreenPattern() == 3 ? 1 : 0);
+    reward->startService();
+}
+
+void ZVLivingRoomViewController::placeWatchingReward(qint64 uiStatus) {
+    QWidget *room = viewIfLoaded();
+    if (!m_rewardView || !room)
+        return;
+    QWidget *host =
+        uiStatus == 2 && m_playerView ? static_cast<QWidget *>(m_playerView->controlView()) : room;
+    if (m_rewardView->parentWidget() != host)
+        ui::addSubview(host, m_rewardView);
+    m_rewardView->raise();
+    const QRectF b = ui::bounds(host);
+    ui::setFrame(m_rewardView, QRectF(b.width() - 2 - ZVWatchingRewardView::kWidth,
+                                      b.height() - 70 - ZVWatchingRewardView::kHeight,
+                                      ZVWatchingRewardView::kWidth, ZVWatchingRewardView::kHeight));
+    m_rewardView->setUIStatus(uiStatus);
 }
 
 // ---- Leaving ----
@@ -405,6 +442,10 @@ void ZVLivingRoomViewController::quitTVRoom() {
     model.setMessageReceived({});
     model.setFlashMessage({});
     disMissGiftView();
+    if (m_rewardView) {
+        m_rewardView->stopService();
+        m_rewardView->deleteLater();
+    }
     resetPlayer();
     m_currentHoldMessage.reset();
     if (m_playerView) {
@@ -623,6 +664,7 @@ void ZVLivingRoomViewController::showFullPortraitUI() {
     setDetailsHidden(true);
     const QRectF b = screenBounds();
     ui::Animator::animate(0.25, {ui::Change::frameTo(m_playerView, QRectF(0, 0, b.width(), b.height()))});
+    placeWatchingReward(1);
     keyBoardHidden();
     if (m_delegate)
         m_delegate->didDeviceOrientationChange(this, 3);
@@ -640,6 +682,7 @@ void ZVLivingRoomViewController::showNomalPortraitUI() {
     ui::setFrame(m_tableView,
                  QRectF(0, banner.bottom(), b.width(), b.height() - banner.bottom() - kToolBarHeight));
     placeUnreadButton();
+    placeWatchingReward(0);
     if (m_delegate)
         m_delegate->didDeviceOrientationChange(this, statusBarCode());
     DelayedCalls::after(
@@ -691,12 +734,14 @@ void ZVLivingRoomViewController::onDeviceOrientationChange() {
 void ZVLivingRoomViewController::showLandScapeUI() {
     if (m_giftFlashPanel)
         ui::setFrame(m_giftFlashPanel, QRectF(0, ui::bounds(view()).height() / 2 - 40, 270, 130));
+    placeWatchingReward(2);
 }
 
 void ZVLivingRoomViewController::showPortraitUI() {
     if (m_giftFlashPanel)
         ui::setFrame(m_giftFlashPanel, QRectF(0, ui::bounds(view()).height() / 2 - 20, 270, 130));
     placeUnreadButton();
+    placeWatchingReward(0);
     DelayedCalls::after(
         this, 0.05, [this] { stoppedScrolling(); }, kRescrollName);
 }

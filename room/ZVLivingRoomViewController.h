@@ -15,6 +15,7 @@ class IdsFeedItem;
 class LivingRoomChatLoader;
 class LivingRoomViewModel;
 class QVPlayerView;
+class ZVWatchingRewardView;
 class RCRichMessage;
 class ZVAnchorBannerView;
 class ZVCustomMessageModel;
@@ -120,6 +121,10 @@ public:
     void chatKeyBoardShouldShowGiftPanel(ChatKeyBoardBase *keyboard) override;
     void disMissGiftView();
     void installGiftFlashPanelView();
+    // The watching reward, when the room's entry enables it: above the chat list in portrait,
+    // in the player's control overlay in landscape.
+    void showWatchingReward();
+    void placeWatchingReward(qint64 uiStatus);
 
     // The player's patterns and the device's turns.
     void showFullPortraitUI();
@@ -175,6 +180,7 @@ private:
     LivingRoomChatLoader *m_chatLoader = nullptr;
     QPointer<QWidget> m_giftView;
     QPointer<QWidget> m_giftFlashPanel;
+    QPointer<ZVWatchingRewardView> m_rewardView;
     ui::TapGestureRecognizer *m_tableTap = nullptr;
     std::shared_ptr<RCRichMessage> m_currentHoldMessage;
     qint64 m_unreadMesaage = 0;

@@ -2,6 +2,7 @@
 
 #include "interaction/gift/GiftModel.h"
 #include "interaction/gift/GiftSenderModel.h"
+#include "interaction/gift/GiftText.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/ui/Animator.h"
@@ -86,9 +87,10 @@ void GiftFlashView::start(const std::shared_ptr<RCRichMessage> &message, double 
     ImageLoader::shared().setImage(m_senderIcon, sender ? QUrl(sender->avatar()) : QUrl());
     ImageLoader::shared().setImage(m_giftIcon, gift ? QUrl(gift->pic()) : QUrl());
     if (sender)
-        m_senderNickname->setText(sender->nick_name());
+        setElidedText(m_senderNickname, sender->nick_name(), ui::frame(m_senderNickname).width());
     if (gift && !gift->name().isEmpty())
-        m_sendCaption->setText(QStringLiteral("送出%1").arg(gift->name()));
+        setElidedText(m_sendCaption, QStringLiteral("送出%1").arg(gift->name()),
+                      ui::frame(m_sendCaption).width());
 
     setHidden(false);
     const QRectF at = frame();

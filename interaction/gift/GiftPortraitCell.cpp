@@ -1,22 +1,16 @@
 #include "interaction/gift/GiftPortraitCell.h"
 
 #include "interaction/gift/GiftModel.h"
+#include "interaction/gift/GiftResources.h"
+#include "interaction/gift/GiftText.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
 
-#include <QFontMetricsF>
-
 namespace {
 
 const QColor kHairlineColour(36, 36, 36);
-
-// Long names and captions end in an ellipsis inside the cell.
-void setElidedText(ui::Label *label, const QString &text, qreal width) {
-    label->setText(QFontMetricsF(label->font()).elidedText(text, Qt::ElideRight, std::max<qreal>(0, width)));
-    label->setToolTip(QString());
-}
 
 } // namespace
 
@@ -25,6 +19,7 @@ GiftPortraitCell::GiftPortraitCell(QWidget *parent)
       m_gitfIcon(new ui::ImageView(contentView())), m_giftNameLabel(new ui::Label(contentView())),
       m_giftCaptionLabel(new ui::Label(contentView())), m_lineRight(hairline(contentView())),
       m_lineBottom(hairline(contentView())) {
+    initGiftResources();
     m_cellBackImageView->setImage(ui::imageNamed(QStringLiteral("gift_full_bg")));
     m_cellBackImageView->setCapInsets(QMargins(10, 10, 10, 10));
     m_cellBackImageView->setHidden(true);

@@ -1,0 +1,312 @@
+#include "interaction/reward/ZVWatchingRewardView.h"
+
+#include "app/TipManager.h"
+#include "app/net/ZVAPIRequest.h"
+#include "app/net/ZVJSONMapper.h"
+#include "app/session/UserAllItem.h"
+#include "app/session/UserViewModel.h"
+#include "interaction/gift/GiftResources.h"
+#include "interaction/reward/WatchingRewardModel.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DelayedCalls.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/Label.h"
+#include "player/QVBrightnessView.h"
+#include "room/ZVDraggableManager.h"
+#include "room/ZVLivingRoomViewController.h"
+#include "usercentre/ZVLoginPanelViewController.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+const QString kTick = QStringLiteral("WatchingRewardTick");
+const QString kBonusJump = QStringLiteral("WatchingRewardBonusJump");
+constexpr qreal kBonusJumpHeight = 80;
+constexpr double kBonusJumpSeconds = 0.25;
+constexpr double kBonusJumpDelay = 0.1;
+
+// The part that shakes. Widgets do not rotate, so it paints its background picture and the
+// countdown text itself, turned by the shake's angle; the label only holds the text and its look.
+class RewardContainerView : public ui::View {
+public:
+    RewardContainerView(QWidget *parent, const ui::ImageView *background, const ui::Label *text)
+        : ui::View(parent), m_background(background), m_text(text) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_frames.setInterval(16);
+        connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    }
+    void startShake() {
+        m_shakeStart = Clock::monotonicSeconds();
+        m_frames.start();
+        update();
+    }
+    void stopShake() {
+        m_frames.stop();
+        m_shakeStart = -1;
+        update();
+    }
+    qreal angle() const {
+        return m_shakeStart < 0 ? 0
+                                : ZVWatchingRewardView::shakeAngle(Clock::monotonicSeconds() - m_shakeStart);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF b = bounds();
+        p.translate(b.center());
+        p.rotate(qRadiansToDegrees(angle()));
+        p.translate(-b.center());
+        const QPixmap picture = m_background->image();
+        if (!picture.isNull())
+            p.drawPixmap(b, picture, QRectF(QPointF(0, 0), picture.size()));
+        p.setFont(m_text->font());
+        p.setPen(m_text->textColor());
+        p.drawText(ui::frame(m_text), Qt::AlignCenter, m_text->text());
+    }
+
+private:
+    const ui::ImageView *m_background;
+    const ui::Label *m_text;
+    QTimer m_frames;
+    double m_shakeStart = -1;
+};
+
+RewardContainerView *container(ui::View *view) {
+    return static_cast<RewardContainerView *>(view);
+}
+
+} // namespace
+
+ZVWatchingRewardView::ZVWatchingRewardView(QWidget *parent)
+    : ui::View(QRectF(0, 0, kWidth, kHeight), parent), m_backImageView(new ui::ImageView),
+      m_countDownLable(new ui::Label), m_homeBonusImageView(new ui::ImageView(this)),
+      m_rewardBtn(new ui::Button(this)) {
+    initGiftResources();
+    m_containerView = new RewardContainerView(this, m_backImageView, m_countDownLable);
+    ui::setFrame(m_containerView, bounds());
+    // Held by the container for their look; it paints them.
+    m_backImageView->setParent(m_containerView);
+    m_countDownLable->setParent(m_containerView);
+    m_backImageView->setHidden(true);
+    m_countDownLable->setHidden(true);
+    ui::setFrame(m_countDownLable, QRectF(0, 30, kWidth, 20));
+    m_countDownLable->setPixelFont(11, true);
+
+    m_homeBonusImageView->setImage(ui::imageNamed(QStringLiteral("home_bonus")));
+    m_homeBonusImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui::setFrame(m_homeBonusImageView, QRectF((kWidth - 30) / 2, 2, 30, 30));
+    ui::setFrame(m_rewardBtn, bounds());
+    m_rewardBtn->raise();
+    connect(m_rewardBtn, &ui::Button::touchUpInside, this, &ZVWatchingRewardView::rewardAction);
+    setUIStatus(ZVWatchingRewardUIStatusNormal);
+}
+
+ZVWatchingRewardView::~ZVWatchingRewardView() {
+    stopService();
+}
+
+void ZVWatchingRewardView::setUIStatus(qint64 status) {
+    m_uiStatus = status;
+    if (status == ZVWatchingRewardUIStatusNormal) {
+        m_backImageView->setImage(ui::imageNamed(QStringLiteral("home_bonus_bg")));
+        m_countDownLable->setTextColor(QColor(78, 78, 78));
+    } else if (status == ZVWatchingRewardUIStatusFullPortrait ||
+               status == ZVWatchingRewardUIStatusLandscape) {
+        m_backImageView->setImage(ui::imageNamed(QStringLiteral("home_fullscreen_bonus")));
+        m_countDownLable->setTextColor(Qt::white);
+    }
+    m_containerView->update();
+}
+
+QString ZVWatchingRewardView::countdownText(qint64 seconds) {
+    return QString::asprintf("%.2lld:%.2lld", seconds / 60, seconds % 60);
+}
+
+qreal ZVWatchingRewardView::shakeAngle(double secondsIntoShake) {
+    // +0.06 to -0.06 in 0.125 s and back again, for ever.
+    const double cycle = std::fmod(std::max(0.0, secondsIntoShake), 2 * kShakeSeconds) / kShakeSeconds;
+    const double progress = cycle <= 1 ? cycle : 2 - cycle;
+    return kShakeAngle * (1 - 2 * progress);
+}
+
+void ZVWatchingRewardView::startService() {
+    ++m_generation;
+    m_isEnableInteractive = false;
+    m_isRequesting = false;
+    stopShakeAnimation();
+    DelayedCalls::cancel(this, kTick);
+    m_ticking = false;
+    if (m_configModel && m_configModel->watchingRewardEnable()) {
+        m_currentCount = m_configModel->watchingRewardNextTime() - m_configModel->watchingRewardServerTime();
+        m_ticking = true;
+        handleTimerUpdate();
+    } else {
+        m_countDownLable->setText(QStringLiteral("已领完"));
+        m_containerView->update();
+        stopShakeAnimation();
+    }
+}
+
+void ZVWatchingRewardView::stopService() {
+    ++m_generation;
+    m_ticking = false;
+    m_isRequesting = false;
+    DelayedCalls::cancelAll(this);
+    stopShakeAnimation();
+}
+
+void ZVWatchingRewardView::scheduleTick() {
+    const quint64 generation = m_generation;
+    DelayedCalls::after(
+        this, 1.0,
+        [this, generation] {
+            if (generation == m_generation && m_ticking)
+                handleTimerUpdate();
+        },
+        kTick);
+}
+
+void ZVWatchingRewardView::handleTimerUpdate() {
+    m_countDownLable->setText(countdownText(m_currentCount));
+    if (m_currentCount < 1) {
+        if (m_configModel && m_configModel->watchingRewardEnable()) {
+            m_isEnableInteractive = true;
+            m_countDownLable->setText(QStringLiteral("领取"));
+            startShakeAnimation();
+        }
+    } else {
+        --m_currentCount;
+    }
+    m_containerView->update();
+    scheduleTick();
+}
+
+void ZVWatchingRewardView::startShakeAnimation() {
+    if (m_shaking)
+        return;
+    m_shaking = true;
+    container(m_containerView)->startShake();
+}
+
+void ZVWatchingRewardView::stopShakeAnimation() {
+    m_shaking = false;
+    container(m_containerView)->stopShake();
+}
+
+void ZVWatchingRewardView::rewardAction() {
+    UserViewModel &users = UserViewModel::sharedInstance();
+    if (!users.isLogin()) {
+        if (m_uiStatus != ZVWatchingRewardUIStatusLandscape) {
+            if (ZVLivingRoomViewController *room = ZVDraggableManager::manager().playerController()) {
+                ZVLoginPanelViewController::showOnViewController(room);
+                QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(true);
+            }
+        } else {
+            NotificationCenter::defaultCenter().post(kShowPortraitThenLoginNotification);
+        }
+        // Nobody to credit: no claim goes out until somebody logs in.
+        return;
+    }
+    if (!m_isEnableInteractive) {
+        TipManager::showError(QStringLiteral("还有%1可以领取Zorv毛").arg(countdownText(m_currentCount)));
+        return;
+    }
+    stopShakeAnimation();
+    if (m_configModel && m_configModel->watchingRewardEnable())
+        doWatchingReward();
+    else
+        TipManager::showError(QStringLiteral("今天的奖励已领完"));
+}
+
+void ZVWatchingRewardView::doWatchingReward() {
+    if (m_isRequesting)
+        return;
+    m_isRequesting = true;
+    QVariantMap params;
+    if (!m_roomID.isNull())
+        params.insert(QStringLiteral("room_id"), m_roomID);
+    QPointer<ZVWatchingRewardView> self(this);
+    const quint64 generation = m_generation;
+    auto current = [self, generation] { return self && self->m_generation == generation; };
+    ZVAPIRequest::create(params, QStringLiteral("/live/room/gainWatchingReward"), ZVRequestMethodPOST)
+        ->sendRequestSuccess(
+            [self, current](const std::shared_ptr<ZVAPIResult> &result) {
+                if (!current())
+                    return;
+                self->m_isRequesting = false;
+                if (!result || !result->data().isObject())
+                    return;
+                // The value of the reward just claimed, before the reply names the next one.
+                const qint64 claimed = self->m_configModel ? self->m_configModel->watchingRewardValue() : 0;
+                if (claimed != 0)
+                    TipManager::showTip(QStringLiteral("已领取%1Zorv毛").arg(claimed));
+                self->takeClaimReply(result->dictionary().value(QLatin1String("data")).toObject());
+            },
+            [self, current](const ZVError &error) {
+                if (!current())
+                    return;
+                self->m_isRequesting = false;
+                TipManager::showError(error.localizedDescription());
+            });
+}
+
+void ZVWatchingRewardView::takeClaimReply(const QJsonObject &payload) {
+    // A reply without a state leaves the one there was: the reward stays claimable.
+    if (auto status = ZVJSONMapper::modelWithJSON<WatchingRewardModel>(
+            payload.value(QLatin1String("watching_reward_status"))))
+        m_configModel = status;
+    UserViewModel &users = UserViewModel::sharedInstance();
+    const QJsonObject user = payload.value(QLatin1String("user")).toObject();
+    if (users.isLogin() && users.curUserAll() && users.curUserAll()->user()) {
+        const auto me = users.curUserAll()->user();
+        const QJsonValue id = user.value(QLatin1String("id"));
+        const QString replyId = id.isString() ? id.toString() : QString::number(id.toInteger());
+        if (!id.isUndefined() && !id.isNull() && replyId == me->id()) {
+            if (user.contains(QLatin1String("cash")))
+                me->setCash(user.value(QLatin1String("cash")).toInteger());
+            if (user.contains(QLatin1String("coin")))
+                me->setCoin(user.value(QLatin1String("coin")).toInteger());
+        }
+    }
+    resetService();
+}
+
+void ZVWatchingRewardView::resetService() {
+    stopShakeAnimation();
+    const quint64 generation = m_generation;
+    QPointer<ZVWatchingRewardView> self(this);
+    auto current = [self, generation] { return self && self->m_generation == generation; };
+    DelayedCalls::after(
+        this, kBonusJumpDelay,
+        [this, current] {
+            if (!current())
+                return;
+            const QRectF rest = ui::frame(m_homeBonusImageView);
+            ui::Animator::animate(
+                kBonusJumpSeconds,
+                {ui::Change::frameTo(m_homeBonusImageView, rest.translated(0, -kBonusJumpHeight))},
+                [this, current, rest](bool) {
+                    if (!current())
+                        return;
+                    ui::Animator::animate(kBonusJumpSeconds,
+                                          {ui::Change::frameTo(m_homeBonusImageView, rest)},
+                                          [this, current](bool) {
+                                              if (current())
+                                                  startService();
+                                          });
+                });
+        },
+        kBonusJump);
+}

@@ -1,0 +1,194 @@
+#include "GiftFixture.h"
+
+#include "app/net/ZVJSONMapper.h"
+#include "interaction/reward/RoomConfigModel.h"
+#include "interaction/reward/WatchingRewardModel.h"
+#include "interaction/reward/ZVWatchingRewardView.h"
+#include "platform/foundation/DelayedCalls.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+
+using namespace gifttest;
+
+namespace {
+
+std::shared_ptr<WatchingRewardModel> status(bool enable, qint64 wait, qint64 value = 7) {
+    return ZVJSONMapper::modelWithJSON<WatchingRewardModel>(QJsonObject{
+        {"enable", enable}, {"next_time", 1000 + wait}, {"reward_value", value}, {"server_time", 1000}});
+}
+
+const QString kClaim = QStringLiteral("/live/room/gainWatchingReward");
+
+} // namespace
+
+TEST(WatchingRewardModelTest, KeysOfTheService) {
+    const auto model = status(true, 125, 9);
+    EXPECT_TRUE(model->watchingRewardEnable());
+    EXPECT_EQ(model->watchingRewardNextTime(), 1125);
+    EXPECT_EQ(model->watchingRewardValue(), 9);
+    EXPECT_EQ(model->watchingRewardServerTime(), 1000);
+    const auto config = RoomConfigModel::modelWithJSON(
+        QJsonObject{{"watchingReward", QJsonObject{{"enable", true}, {"interval", 300}, {"value", 20}}}});
+    ASSERT_TRUE(config);
+    EXPECT_TRUE(config->watchingRewardEnable());
+    EXPECT_EQ(config->watchingRewardInterval(), 300);
+    EXPECT_EQ(config->watchingRewardValue(), 20);
+    EXPECT_EQ(ZVWatchingRewardView::countdownText(125), "02:05");
+    EXPECT_EQ(ZVWatchingRewardView::countdownText(6001), "100:01");
+    EXPECT_DOUBLE_EQ(ZVWatchingRewardView::shakeAngle(0), 0.06);
+    EXPECT_DOUBLE_EQ(ZVWatchingRewardView::shakeAngle(0.125), -0.06);
+    EXPECT_DOUBLE_EQ(ZVWatchingRewardView::shakeAngle(0.25), 0.06);
+}
+
+class RewardFixture : public GiftFixture {
+protected:
+    void SetUp() override {
+        GiftFixture::SetUp();
+        view = new ZVWatchingRewardView;
+        view->setRoomID("10001");
+    }
+    void TearDown() override {
+        delete view;
+        GiftFixture::TearDown();
+    }
+    QString text() const { return view->countDownLable()->text(); }
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            clock->advance(1.0);
+    }
+    // A claim's reply has come and the bonus jump is over.
+    void settleClaim() {
+        QTest::qWait(50);
+        for (int i = 0; i < 8; ++i) {
+            clock->advance(0.1);
+            QCoreApplication::processEvents();
+        }
+    }
+    ZVWatchingRewardView *view = nullptr;
+};
+
+TEST_F(RewardFixture, CountdownsByTheirWaits) {
+    struct Row {
+        const char *what;
+        std::shared_ptr<WatchingRewardModel> model;
+        QStringList texts; // at the first tick and the ones after
+        bool claimableAtEnd;
+    } rows[] = {
+        {"125 s", status(true, 125), {"02:05", "02:04", "02:03"}, false},
+        {"a wait of 0", status(true, 0), {"领取", "领取"}, true},
+        {"past the time", status(true, -30), {"领取"}, true},
+        {"disabled", status(false, 125), {"已领完", "已领完"}, false},
+        {"no state", nullptr, {"已领完"}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        view->setConfigModel(row.model);
+        view->startService();
+        QStringList seen{text()};
+        for (int i = 1; i < row.texts.size(); ++i) {
+            tick();
+            seen << text();
+        }
+        EXPECT_EQ(seen, row.texts);
+        EXPECT_EQ(view->isEnableInteractive(), row.claimableAtEnd);
+        EXPECT_EQ(view->isShaking(), row.claimableAtEnd);
+        EXPECT_EQ(DelayedCalls::pendingCount(view) > 0, row.model && row.model->watchingRewardEnable());
+    }
+    // 125 s end at "00:01", and "领取" with the shake at the tick after.
+    view->setConfigModel(status(true, 125));
+    view->startService();
+    tick(124);
+    EXPECT_EQ(text(), "00:01");
+    EXPECT_FALSE(view->isShaking());
+    tick();
+    EXPECT_EQ(text(), "领取");
+    EXPECT_TRUE(view->isShaking());
+    view->stopService();
+    EXPECT_FALSE(view->isShaking());
+    EXPECT_EQ(DelayedCalls::pendingCount(view), 0);
+}
+
+// Taps: nobody logged in, while counting, claiming once however often tapped, failure.
+TEST_F(RewardFixture, TapsAndClaims) {
+    control("/sandbox/reward/reset");
+    control("/sandbox/reward/schedule",
+            QJsonObject{{"schedule", QJsonArray{QJsonObject{{"wait", 0}, {"value", 7}},
+                                                QJsonObject{{"wait", 100}, {"value", 9}}}}});
+    service.server.requestLog().clear();
+
+    // Logged out: portrait raises nothing without a room screen; landscape asks the player to
+    // turn and log in. Neither claims.
+    int loginAsked = 0;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(&observer,
+                                                    ZVWatchingRewardView::kShowPortraitThenLoginNotification,
+                                                    [&](const Notification &) { ++loginAsked; });
+    view->setConfigModel(status(true, 0));
+    view->startService();
+    for (qint64 look : {0, 2}) {
+        view->setUIStatus(look);
+        view->rewardBtn()->click();
+    }
+    EXPECT_EQ(loginAsked, 1);
+    QTest::qWait(50);
+    EXPECT_EQ(service.server.requestLog().count(kClaim), 0);
+
+    const QString me = logInSampleUser();
+    view->setUIStatus(0);
+    // Counting: the time left, nothing sent.
+    view->setConfigModel(status(true, 125));
+    view->startService();
+    view->rewardBtn()->click();
+    EXPECT_EQ(toastCount("还有02:04可以领取Zorv毛"), 1);
+
+    // Claimable: two taps make one claim; the toast names the value just claimed; the next
+    // countdown comes from the reply.
+    Outcome entered;
+    ASSERT_TRUE(loadRoom("10001"));
+    model().receiptEnterRoomService(entered.completion());
+    ASSERT_TRUE(entered.wait());
+    view->setConfigModel(ZVJSONMapper::modelWithJSON<WatchingRewardModel>(
+        model().roomAuthorityModel()->watching_reward_status()));
+    view->startService();
+    ASSERT_TRUE(view->isEnableInteractive());
+    const qint64 coin = currentUser()->coin();
+    view->rewardBtn()->click();
+    view->rewardBtn()->click();
+    ASSERT_TRUE(service.server.requestLog().waitFor(kClaim));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastCount("已领取7Zorv毛") == 1; }, 5000));
+    settleClaim();
+    EXPECT_EQ(service.server.requestLog().count(kClaim), 1);
+    EXPECT_EQ(currentUser()->coin(), coin + 7);
+    EXPECT_EQ(storedUser(me)->coin, coin + 7);
+    EXPECT_EQ(text().left(3), "01:");
+    EXPECT_FALSE(view->isEnableInteractive());
+
+    // A refused claim: its message, and still claimable.
+    view->setConfigModel(status(true, 0));
+    view->startService();
+    control("/sandbox/fault",
+            QJsonObject{{"path", kClaim}, {"kind", "envelope"}, {"code", 131009}, {"message", "领取失败"}});
+    view->rewardBtn()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastCount("领取失败") == 1; }, 5000));
+    EXPECT_TRUE(view->isEnableInteractive());
+    EXPECT_FALSE(view->isRequesting());
+    tick();
+    EXPECT_TRUE(view->isShaking());
+
+    // A reply that comes after the room was left changes nothing.
+    control("/sandbox/gift/after", QJsonObject{{"path", kClaim}, {"kind", "slow"}, {"ms", 300}});
+    control("/sandbox/reward/reset", QJsonObject{{"user_id", me}});
+    const int claimedToasts = toastCount("已领取7Zorv毛");
+    view->rewardBtn()->click();
+    view->stopService();
+    QTest::qWait(600);
+    EXPECT_EQ(toastCount("已领取7Zorv毛"), claimedToasts);
+    EXPECT_EQ(text(), "领取");
+
+    // The day is over: "已领完"; a tap gives the time left, 00:00.
+    view->setConfigModel(status(false, 0));
+    view->startService();
+    EXPECT_EQ(text(), "已领完");
+    view->rewardBtn()->click();
+    EXPECT_EQ(toastCount("还有00:00可以领取Zorv毛"), 1);
+}
