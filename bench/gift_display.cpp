@@ -8,8 +8,9 @@
 //   shake      one frame of the reward's shake, repainted (goal 2 ms)
 //   flood      1,000 gift lines a second for 60 s of the flash display's time: resident memory
 //              before and after (goal under 5 MB growth)
-// Each figure is the thread's CPU time with the wall time beside it; the load average is printed
-// first. Options: --runs N (default 200 for the per-frame figures).
+// Each figure is the thread's CPU time with the wall time beside it; the machine's load (uptime) is
+// printed first. Options: --runs N (default 200 for the per-frame figures).
+#include "BenchSupport.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVJSONMapper.h"
 #include "interaction/gift/GiftFlashPanelView.h"
@@ -76,14 +77,6 @@ struct Samples {
     }
 };
 
-long residentKb() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
-}
-
 // Runs the event loop until the condition holds or the time is up.
 bool waitFor(const std::function<bool()> &condition, int timeout_ms) {
     QElapsedTimer timer;
@@ -135,9 +128,7 @@ int main(int argc, char **argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (QByteArray(argv[i]) == "--runs")
             runs = std::max(5, QByteArray(argv[i + 1]).toInt());
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (load.open(QIODevice::ReadOnly))
-        std::printf("load average: %s", load.readAll().constData());
+    bench::uptime();
 
     SandboxServer server;
     if (!server.start({})) {
@@ -244,7 +235,7 @@ int main(int argc, char **argv) {
     reward->stopService();
 
     // 1,000 lines a second for 60 s: each line queued and the lanes checked, as the room does.
-    const long before = residentKb();
+    const long before = bench::residentKb();
     for (int second = 0; second < 60; ++second) {
         for (int i = 0; i < 1000; ++i) {
             flashes->addFlashMessage(giftLine(second * 1000 + i, base));
@@ -253,7 +244,7 @@ int main(int argc, char **argv) {
         }
         QCoreApplication::processEvents();
     }
-    const long after = residentKb();
+    const long after = bench::residentKb();
     std::printf(
         "%-10s 60,000 lines: resident %ld kB -> %ld kB, growth %.2f MB, queued %zu (goal under 5 MB)\n",
         "flood", before, after, double(after - before) / 1024.0, flashes->flashList().size());
