@@ -3,10 +3,14 @@
 #include "app/ZVNavigationController.h"
 #include "app/router/ZVPlaceholderViewController.h"
 #include "app/util/UIStoryboard+Util.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/PageControl.h"
 #include "room/ZVDraggableManager.h"
+#include "usercentre/ZVLoginPanelViewController.h"
+
+#include <QPointer>
 
 #include <cmath>
 
@@ -96,14 +100,28 @@ void ZVPortraitGiftView::presentRechargeScreen() {
         return;
     const QString storyboard = QStringLiteral("ZVSettings");
     const QString screen = QStringLiteral("ZVRechargeViewController");
-    ui::ViewController *recharge = UIStoryboardUtil::isRegistered(storyboard, screen)
+    const bool registered = UIStoryboardUtil::isRegistered(storyboard, screen);
+    ui::ViewController *recharge = registered
                                        ? UIStoryboardUtil::instantiateViewControllerFrom(storyboard, screen)
                                        : new ZVPlaceholderViewController(screen, QStringLiteral("充值"));
     if (!recharge)
         return;
+    auto *navigation = new ZVNavigationController(recharge);
+    if (!registered) {
+        // The placeholder closes itself and says so, as the recharge screen does, so that the
+        // room comes back over the window.
+        recharge->navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(
+            QStringLiteral("关闭"), [nav = QPointer<ZVNavigationController>(navigation)] {
+                if (nav)
+                    nav->dismissViewControllerAnimated(true, [] {
+                        NotificationCenter::defaultCenter().post(
+                            ZVLoginPanelViewController::kDidDismissNotification);
+                    });
+            }));
+    }
     // The room's views go under the root screen, so the recharge screen covers them.
     ZVDraggableManager::manager().transferToView(root->view());
-    root->presentViewController(new ZVNavigationController(recharge), true);
+    root->presentViewController(navigation, true);
 }
 
 int ZVPortraitGiftView::collectionViewNumberOfItemsInSection(ui::CollectionView *, int) {

@@ -6,12 +6,15 @@
 #include "interaction/gift/ZVGiftSendRule.h"
 #include "interaction/gift/ZVLandGiftView.h"
 #include "interaction/gift/ZVPortraitGiftView.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Window.h"
 #include "player/QVPlayerView.h"
+#include "usercentre/ZVLoginPanelViewController.h"
 
 using namespace gifttest;
 
@@ -292,4 +295,35 @@ TEST_F(GiftPanelFixture, PanelAsksForAMissingList) {
     EXPECT_TRUE(panel->dataSource().isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->dataSource().size() == 1; }, 5000));
     panel->dismiss();
+}
+
+// Recharging from the portrait panel: the panel goes, the recharge screen (a titled placeholder for
+// now) covers everything, and closing it says so, as the login sheet does.
+TEST_F(GiftPanelFixture, PortraitRechargePresentsAClosableScreen) {
+    ASSERT_FALSE(enterRoomWithGifts("10001", 8).isEmpty());
+    auto *root = new ui::ViewController;
+    root->setParent(window);
+    window->setRootViewController(root);
+    int closed = 0;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(&observer,
+                                                    ZVLoginPanelViewController::kDidDismissNotification,
+                                                    [&](const Notification &) { ++closed; });
+    QPointer<ZVPortraitGiftView> panel = open<ZVPortraitGiftView>();
+    panel->footerView()->rechargeBtn()->click();
+    EXPECT_TRUE(gone(panel));
+    ui::ViewController *shown = root->presentedViewController();
+    ASSERT_TRUE(shown);
+    auto *navigation = qobject_cast<ui::NavigationController *>(shown);
+    ASSERT_TRUE(navigation);
+    ui::ViewController *recharge = navigation->topViewController();
+    EXPECT_EQ(recharge->title(), "充值");
+    ASSERT_TRUE(recharge->navigationItem()->leftBarButtonItem());
+    recharge->navigationItem()->leftBarButtonItem()->action();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            clock->advance(0.1);
+            return closed == 1;
+        },
+        3000));
 }
