@@ -91,7 +91,10 @@ void SandboxSessions::addSampleAnchor() {
     anchor.followNumber = 3;
     anchor.isMaster = true;
     anchor.detail = QStringLiteral("晚上十点开播");
-    addUser(anchor);
+    // The anchor broadcasts in the first sample room.
+    User &added = addUser(anchor);
+    added.roomId = QStringLiteral("10001");
+    added.chatroomId = QStringLiteral("chat10001");
 }
 
 SandboxSessions::User *SandboxSessions::userById(const QString &id) {

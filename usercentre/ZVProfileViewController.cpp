@@ -1,36 +1,261 @@
 #include "usercentre/ZVProfileViewController.h"
 
+#include "app/browser/ZVWebPages.h"
+#include "app/browser/ZVWebScreen.h"
+#include "app/push/PushHandler.h"
+#include "app/router/ZVPlaceholderViewController.h"
+#include "app/session/UserViewModel.h"
 #include "app/settings/ZVSettingsController.h"
 #include "app/util/UIStoryboard+Util.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "usercentre/ProfileHeadView.h"
+#include "usercentre/ZVLoginPanelViewController.h"
 #include "usercentre/ZVRechargeViewController.h"
+#include "usercentre/ZVSystemMsgViewController.h"
+#include "usercentre/ZVUserInfoController.h"
 
-ZVProfileViewController::ZVProfileViewController(QObject *parent) : ZVBaseViewController(parent) {
-    setTitle(QStringLiteral("我的"));
-    ZVSettingsController::registerScreens();
-    navigationItem()->setRightBarButtonItem(
-        std::make_shared<ui::BarButtonItem>(QStringLiteral("设置"), [this] { settingsBtnClick(); }));
-    ZVRechargeViewController::registerScreens();
-    navigationItem()->setLeftBarButtonItem(
-        std::make_shared<ui::BarButtonItem>(QStringLiteral("充值"), [this] { rechargeBtnClick(); }));
+#include <cmath>
+
+namespace {
+
+const QColor kPagesBackground(237, 234, 229);
+// The tab bar floats over the pages as a translucent white panel (the toolkit has no live blur).
+const QColor kTabBarPanel(255, 255, 255, 235);
+
+std::shared_ptr<UserAllItem> recordOf(const Notification &n) {
+    return n.userInfo.value(UserViewModel::kNotificationUserInfoKey_UserAllItem)
+        .value<std::shared_ptr<UserAllItem>>();
 }
 
-void ZVProfileViewController::rechargeBtnClick() {
-    ui::NavigationController *nav = navigationController();
-    ui::ViewController *recharge = UIStoryboardUtil::instantiateViewControllerFrom(
-        ZVRechargeViewController::kStoryboard, QStringLiteral("ZVRechargeViewController"));
-    if (nav && recharge)
-        nav->pushViewController(recharge, true);
+ui::ViewController *makeFollowingPage() {
+    return new ZVPlaceholderViewController(QStringLiteral("ZVFollowingViewController"),
+                                           QStringLiteral("关注"));
+}
+
+ui::ViewController *makeHistoryPage() {
+    return new ZVPlaceholderViewController(QStringLiteral("ZVHistoryViewController"), QStringLiteral("历史"));
+}
+
+} // namespace
+
+ZVProfileViewController::ZVProfileViewController(QObject *parent) : ZVBaseViewController(parent) {
+    setObjectName(QStringLiteral("ZVProfileViewController"));
+    setTitle(QStringLiteral("我的"));
+    ZVSettingsController::registerScreens();
+    ZVRechargeViewController::registerScreens();
+    ZVSystemMsgViewController::registerScreens();
+    ZVUserInfoController::registerScreens();
+}
+
+ZVProfileViewController::~ZVProfileViewController() = default;
+
+qreal ZVProfileViewController::bodyTopForLogin(bool loggedIn) {
+    return loggedIn ? ProfileHeadView::headHight() : ProfileHeadView::headHight() - kLoggedOutLift;
+}
+
+qint64 ZVProfileViewController::pageForOffset(qreal x, qreal width) {
+    if (width <= 0)
+        return 0;
+    return qint64(std::floor((x - width / 2) / width)) + 1;
+}
+
+void ZVProfileViewController::loadView() {
+    auto *root = new ui::LayoutView;
+    root->setBackgroundColor(kPagesBackground);
+    root->onLayout = [this] { layoutBody(); };
+    setView(root);
+}
+
+void ZVProfileViewController::viewDidLoad() {
+    initUI();
+    registerNotification();
+}
+
+void ZVProfileViewController::initUI() {
+    QWidget *root = view();
+    const qreal w = ui::bounds(root).width();
+    m_profileHeaderView = new ProfileHeadView(root);
+    m_profileHeaderView->setFrame(QRectF(0, 0, w, ProfileHeadView::headHight()));
+    m_profileHeaderView->setItem(UserViewModel::sharedInstance().curUserAll());
+    ProfileHeadView *head = m_profileHeaderView;
+    connect(head->settingsBtn(), &ui::Button::touchUpInside, this,
+            &ZVProfileViewController::settingsBtnClick);
+    connect(head->informationBtn(), &ui::Button::touchUpInside, this,
+            &ZVProfileViewController::informationBtnClick);
+    connect(head->rechargeBtn(), &ui::Button::touchUpInside, this,
+            &ZVProfileViewController::rechargeBtnClick);
+    connect(head->incomeBtn(), &ui::Button::touchUpInside, this, &ZVProfileViewController::incomeBtnClick);
+    connect(head->taskBtn(), &ui::Button::touchUpInside, this, &ZVProfileViewController::taskBtnClick);
+    auto *tap = new ui::TapGestureRecognizer(this);
+    connect(tap, &ui::GestureRecognizer::action, this, &ZVProfileViewController::profileHeadClick);
+    ui::addGestureRecognizer(head->iconContainer(), tap);
+    connect(head->nameBtn(), &ui::Button::touchUpInside, this, &ZVProfileViewController::profileHeadClick);
+
+    m_bodyContainer = new ui::View(root);
+    m_scrollView = new ui::ScrollView(m_bodyContainer);
+    m_scrollView->setBackgroundColor(kPagesBackground);
+    m_scrollView->setDelegate(this);
+    m_scrollView->setPagingEnabled(true);
+    m_scrollView->setBounces(false);
+    m_tabBarPanel = new ui::View(m_bodyContainer);
+    m_tabBarPanel->setBackgroundColor(kTabBarPanel);
+    m_profileNavigationView = new ProfileNavigationView(m_tabBarPanel);
+    m_profileNavigationView->setDelegate(this);
+    m_profileNavigationView->setCurrentPage(0);
+
+    m_followingPage = makeFollowingPage();
+    m_historyPage = makeHistoryPage();
+    for (ui::ViewController *page : {m_followingPage.data(), m_historyPage.data()}) {
+        addChildViewController(page);
+        ui::addSubview(m_scrollView->contentView(), page->view());
+    }
+    configureUIAccordingLogin();
+}
+
+void ZVProfileViewController::layoutBody() {
+    if (!m_bodyContainer)
+        return;
+    const QRectF b = ui::bounds(view());
+    const qreal w = b.width();
+    m_profileHeaderView->setFrame(QRectF(0, 0, w, ProfileHeadView::headHight()));
+    const qreal bodyHeight = qMax<qreal>(0, b.height() - m_bodyTop);
+    m_bodyContainer->setFrame(QRectF(0, m_bodyTop, w, bodyHeight));
+    m_scrollView->setFrame(QRectF(0, 0, w, bodyHeight));
+    m_tabBarPanel->setFrame(QRectF(0, 0, w, ProfileNavigationView::kHeight));
+    m_profileNavigationView->setFrame(QRectF(0, 0, w, ProfileNavigationView::kHeight));
+    ui::setFrame(m_followingPage->view(), QRectF(0, 0, w, bodyHeight));
+    ui::setFrame(m_historyPage->view(), QRectF(w, 0, w, bodyHeight));
+    m_scrollView->setContentSize(QSizeF(2 * w, 0));
+    // A new width keeps the page shown.
+    const qint64 page = m_profileNavigationView->currentPage();
+    if (!m_scrollView->isUserScrolling() && !m_scrollView->isScrollAnimating())
+        m_scrollView->setContentOffset(QPointF(qreal(page) * w, 0));
+}
+
+void ZVProfileViewController::configureUIAccordingLogin() {
+    const bool loggedIn = UserViewModel::sharedInstance().isLogin();
+    m_scrollView->setScrollEnabled(loggedIn);
+    m_bodyTop = bodyTopForLogin(loggedIn);
+    layoutBody();
+    if (loggedIn)
+        return; // the page stays where it is until the user moves it
+    m_scrollView->stopScrolling();
+    const qreal w = ui::bounds(m_scrollView).width();
+    m_scrollView->setContentOffset(QPointF(w, 0), false);
+    if (w > 0)
+        updatePageFromOffset();
     else
-        delete recharge;
+        m_profileNavigationView->setCurrentPage(1);
+}
+
+void ZVProfileViewController::registerNotification() {
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, UserViewModel::kNotification_DidLogin,
+                       [this](const Notification &n) { userDidLogin(n); });
+    center.addObserver(this, UserViewModel::kNotification_DidLogout,
+                       [this](const Notification &n) { userDidLogout(n); });
+    center.addObserver(this, UserViewModel::kNotification_UserInfoDidUpdate,
+                       [this](const Notification &n) { userInfoUpdate(n); });
+}
+
+void ZVProfileViewController::userDidLogin(const Notification &n) {
+    m_profileHeaderView->setItem(recordOf(n));
+    configureUIAccordingLogin();
+}
+
+void ZVProfileViewController::userDidLogout(const Notification &) {
+    m_profileHeaderView->setItem(nullptr);
+    configureUIAccordingLogin();
+}
+
+void ZVProfileViewController::userInfoUpdate(const Notification &n) {
+    m_profileHeaderView->setItem(recordOf(n));
+}
+
+void ZVProfileViewController::viewWillAppear(bool animated) {
+    ZVBaseViewController::viewWillAppear(animated);
+    if (ui::NavigationController *nav = navigationController())
+        nav->setNavigationBarHidden(true, animated);
+    m_profileHeaderView->setItem(UserViewModel::sharedInstance().curUserAll());
+    UserViewModel::sharedInstance().getCurUserInfo();
+}
+
+void ZVProfileViewController::viewWillDisappear(bool animated) {
+    ZVBaseViewController::viewWillDisappear(animated);
+    if (ui::NavigationController *nav = navigationController())
+        nav->setNavigationBarHidden(false, animated);
+}
+
+bool ZVProfileViewController::didSelectIndex(qint64 index) {
+    if (index != 1 && !UserViewModel::sharedInstance().isLogin()) {
+        ZVLoginPanelViewController::showOnViewController(tabBarController());
+        return false;
+    }
+    m_scrollView->setContentOffset(QPointF(qreal(index) * ui::bounds(m_scrollView).width(), 0), true);
+    return true;
+}
+
+void ZVProfileViewController::updatePageFromOffset() {
+    m_profileNavigationView->setCurrentPage(
+        pageForOffset(m_scrollView->contentOffset().x(), ui::bounds(m_scrollView).width()));
+}
+
+void ZVProfileViewController::scrollViewDidEndDecelerating(ui::ScrollView *scrollView) {
+    if (scrollView == m_scrollView)
+        updatePageFromOffset();
+}
+
+void ZVProfileViewController::scrollViewDidEndScrollingAnimation(ui::ScrollView *scrollView) {
+    // A tab's move ends here rather than in a deceleration; the page is kept the same way.
+    if (scrollView == m_scrollView)
+        updatePageFromOffset();
+}
+
+void ZVProfileViewController::pushScreen(ui::ViewController *screen) {
+    ui::NavigationController *nav = navigationController();
+    if (nav && screen)
+        nav->pushViewController(screen, true);
+    else
+        delete screen;
 }
 
 void ZVProfileViewController::settingsBtnClick() {
-    ui::NavigationController *nav = navigationController();
-    ui::ViewController *settings = UIStoryboardUtil::instantiateViewControllerFrom(
-        QStringLiteral("ZVSettings"), QStringLiteral("ZVSettingsController"));
-    if (nav && settings)
-        nav->pushViewController(settings, true);
-    else
-        delete settings;
+    pushScreen(UIStoryboardUtil::instantiateViewControllerFrom(QStringLiteral("ZVSettings"),
+                                                               QStringLiteral("ZVSettingsController")));
+}
+
+void ZVProfileViewController::informationBtnClick() {
+    ui::ViewController *messages = UIStoryboardUtil::instantiateViewControllerFrom(
+        QStringLiteral("ZVInformation"), QStringLiteral("ZVSystemMsgViewController"));
+    if (!messages || !navigationController()) {
+        delete messages;
+        return;
+    }
+    pushScreen(messages);
+    PushHandler::sharedHandler().resetRedBadge(ZVRedBadgeTypeSystem);
+}
+
+void ZVProfileViewController::rechargeBtnClick() {
+    pushScreen(UIStoryboardUtil::instantiateViewControllerFrom(ZVRechargeViewController::kStoryboard,
+                                                               QStringLiteral("ZVRechargeViewController")));
+}
+
+void ZVProfileViewController::incomeBtnClick() {
+    pushScreen(ZVWebScreen::make(ZVWebPages::pageAddress(QStringLiteral("income"))));
+}
+
+void ZVProfileViewController::taskBtnClick() {
+    pushScreen(ZVWebScreen::make(ZVWebPages::pageAddress(QStringLiteral("tasks"))));
+}
+
+void ZVProfileViewController::profileHeadClick() {
+    if (!UserViewModel::sharedInstance().isLogin()) {
+        ZVLoginPanelViewController::showOnViewController(tabBarController());
+        return;
+    }
+    pushScreen(UIStoryboardUtil::instantiateViewControllerFrom(QStringLiteral("ZVSettings"),
+                                                               QStringLiteral("ZVUserInfoController")));
 }

@@ -3,9 +3,7 @@
 #include "app/TipManager.h"
 #include "app/session/UserViewModel.h"
 #include "app/util/UIStoryboard+Util.h"
-#include "app/util/ZVLogging.h"
 #include "platform/image/ImageLoader.h"
-#include "platform/imagepicker/ImagePicker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
@@ -148,21 +146,11 @@ void ZVRegisterSecondViewController::showAvatarSelect() {
 }
 
 void ZVRegisterSecondViewController::pickAvatar(int source) {
-    if (!ImagePicker::isSourceTypeAvailable(ImagePicker::Source(source))) {
-        TipManager::showError(QStringLiteral("相机不可用"));
-        return;
-    }
-    ImagePicker::pick(ImagePicker::Source(source), view(), this, [this](const ImagePicker::Result &result) {
-        if (result.cancelled)
-            return;
-        if (result.jpeg.isEmpty()) {
-            TipManager::showError(QStringLiteral("无法读取这张图片"));
-            return;
-        }
-        qCDebug(lcUserCentre) << "avatar" << result.jpeg.size() / 1024 << "KB";
-        m_avatarImgView->setImage(QPixmap::fromImage(result.image));
-        m_params.insert(QStringLiteral("avatar"), result.jpeg);
-    });
+    ZVUserInfoEditController::pickAvatar(source, view(), this,
+                                         [this](const QByteArray &jpeg, const QImage &image) {
+                                             m_avatarImgView->setImage(QPixmap::fromImage(image));
+                                             m_params.insert(QStringLiteral("avatar"), jpeg);
+                                         });
 }
 
 bool ZVRegisterSecondViewController::evaluateParams() {

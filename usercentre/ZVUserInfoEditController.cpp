@@ -1,5 +1,8 @@
 #include "usercentre/ZVUserInfoEditController.h"
 
+#include "app/TipManager.h"
+#include "app/util/ZVLogging.h"
+#include "platform/imagepicker/ImagePicker.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -118,5 +121,24 @@ void ZVUserInfoEditController::sheetTap(qreal x) {
     dismissViewControllerAnimated(false, [block, index] {
         if (block)
             block(index);
+    });
+}
+
+void ZVUserInfoEditController::pickAvatar(qint64 source, QWidget *parent, QObject *context,
+                                          std::function<void(const QByteArray &, const QImage &)> picked) {
+    const auto kind = ImagePicker::Source(source);
+    if (!ImagePicker::isSourceTypeAvailable(kind)) {
+        TipManager::showError(QStringLiteral("相机不可用"));
+        return;
+    }
+    ImagePicker::pick(kind, parent, context, [picked](const ImagePicker::Result &result) {
+        if (result.cancelled)
+            return;
+        if (result.jpeg.isEmpty()) {
+            TipManager::showError(QStringLiteral("无法读取这张图片"));
+            return;
+        }
+        qCDebug(lcUserCentre) << "avatar" << result.jpeg.size() / 1024 << "KB";
+        picked(result.jpeg, result.image);
     });
 }

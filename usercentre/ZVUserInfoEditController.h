@@ -33,6 +33,10 @@ public:
     void dismissTap();
     // A tap at x in the gender or source view.
     void sheetTap(qreal x);
+    // The picker for an avatar source the sheet gave: no camera and an unreadable picture end in a
+    // red toast; `picked` hears of a chosen picture (as JPEG data and the image made back from it).
+    static void pickAvatar(qint64 source, QWidget *parent, QObject *context,
+                           std::function<void(const QByteArray &jpeg, const QImage &image)> picked);
     // The age for a picked date.
     static qint64 ageForYear(int pickedYear, int currentYear) { return currentYear - pickedYear; }
 

@@ -51,6 +51,8 @@ QColor tintFor(BlurStyle style) {
         return QColor(255, 255, 255, 77);
     case BlurStyle::ExtraLight:
         return QColor(255, 255, 255, 153);
+    case BlurStyle::None:
+        break;
     }
     return Qt::transparent;
 }

@@ -14,7 +14,8 @@ class QThreadPool;
 
 namespace ui {
 
-enum class BlurStyle { Dark, Light, ExtraLight };
+// None blurs without a tint.
+enum class BlurStyle { Dark, Light, ExtraLight, None };
 
 // Blurred copies of pictures, made on worker threads and kept per picture, size, radius and style
 // within a budget in bytes (least recently used out first). The main thread only looks the result

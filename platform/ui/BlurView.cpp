@@ -74,6 +74,8 @@ void BlurView::paintEvent(QPaintEvent *e) {
     case BlurStyle::ExtraLight:
         p.fillRect(rect(), QColor(240, 240, 240, 200));
         break;
+    case BlurStyle::None:
+        break;
     }
 }
 

@@ -1,0 +1,85 @@
+// Pictures of the me tab itself and of the profile editing screens (scripts/screenshots). Without
+// ZORV_SCREENSHOT_DIR the pictures are still taken, but nothing is written.
+#include "../usercentre/StandInFixture.h"
+#include "ScreenshotSave.h"
+
+#include "app/ZVTabBarController.h"
+#include "app/push/PushHandler.h"
+#include "platform/image/ImageLoader.h"
+#include "platform/ui/BlurCache.h"
+#include "platform/ui/NavigationController.h"
+#include "usercentre/ZVProfileViewController.h"
+#include "usercentre/ZVUserDescViewController.h"
+#include "usercentre/ZVUserInfoController.h"
+#include "usercentre/ZVUserInfoEditController.h"
+
+namespace {
+
+using zorvtest::saveScreenshot;
+
+class MeTabScreenshots : public StandInFixture {
+protected:
+    void TearDown() override {
+        UserViewModel::sharedInstance().setCurUserAll(nullptr);
+        PushHandler::sharedHandler().redNofity()->setNotify_sys(0);
+        StandInFixture::TearDown();
+    }
+    // Lets the avatar arrive and its backdrop be blurred.
+    void settle(ZVProfileViewController *me) {
+        clock.advance(1);
+        QTest::qWait(300);
+        ui::BlurCache::shared().waitForJobs();
+        me->view()->repaint();
+    }
+    void logIn(const QString &mobile) {
+        bool done = false;
+        UserViewModel::sharedInstance().loginWithPhone(mobile, SandboxSessions::kSamplePassword,
+                                                       [&](const std::optional<ZVError> &) { done = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    }
+};
+
+TEST_F(MeTabScreenshots, MeTabAndProfileEditing) {
+    auto *tabs = new ZVTabBarController;
+    window.setRootViewController(tabs);
+    window.makeKeyAndVisible();
+    tabs->setSelectedIndex(3);
+    auto *nav = qobject_cast<ui::NavigationController *>(tabs->selectedViewController());
+    ASSERT_NE(nav, nullptr);
+    auto *me = qobject_cast<ZVProfileViewController *>(nav->topViewController());
+    ASSERT_NE(me, nullptr);
+    settle(me);
+    saveScreenshot(QStringLiteral("me-logged-out"));
+
+    logIn(SandboxSessions::kSampleMobile);
+    PushHandler::sharedHandler().redNofity()->setNotify_sys(2);
+    settle(me);
+    saveScreenshot(QStringLiteral("me-viewer"));
+
+    UserViewModel::sharedInstance().logout();
+    logIn(SandboxSessions::kSampleAnchorMobile);
+    settle(me);
+    saveScreenshot(QStringLiteral("me-anchor"));
+
+    auto *info = new ZVUserInfoController;
+    nav->pushViewController(info, false);
+    clock.advance(1);
+    QTest::qWait(300);
+    saveScreenshot(QStringLiteral("me-user-info"));
+
+    info->didSelectRow(3);
+    clock.advance(1);
+    ASSERT_NE(qobject_cast<ZVUserInfoEditController *>(info->presentedViewController()), nullptr);
+    saveScreenshot(QStringLiteral("me-age-sheet"));
+    info->dismissViewControllerAnimated(false);
+    clock.advance(1);
+
+    info->didSelectRow(4);
+    clock.advance(1);
+    auto *desc = qobject_cast<ZVUserDescViewController *>(nav->topViewController());
+    ASSERT_NE(desc, nullptr);
+    desc->introduceTextView()->setPlainText(QStringLiteral("每晚八点开播，主玩动作游戏。"));
+    saveScreenshot(QStringLiteral("me-description"));
+}
+
+} // namespace
