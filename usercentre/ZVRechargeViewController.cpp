@@ -185,12 +185,15 @@ void ZVRechargeViewController::viewDidLoad() {
             [this] { showProgress(QStringLiteral("数据校验中")); });
     connect(&observer, &RechargeTransactionObserver::verifyFinished, this,
             &ZVRechargeViewController::verifyFinished);
-    // New balances (a credit, a gift sent elsewhere) show in the header.
-    NotificationCenter::defaultCenter().addObserver(this, UserViewModel::kNotification_UserInfoDidUpdate,
-                                                    [this](const Notification &) {
-                                                        if (m_viewModel->items())
-                                                            m_collectionView->reloadData();
-                                                    });
+    // New balances (a credit, a gift sent elsewhere) show in the header, and so do those of a
+    // user who logged in or out while the screen was open (the buy button raises the login sheet).
+    for (const QString &name :
+         {UserViewModel::kNotification_UserInfoDidUpdate, UserViewModel::kNotification_DidLogin,
+          UserViewModel::kNotification_DidLogout})
+        NotificationCenter::defaultCenter().addObserver(this, name, [this](const Notification &) {
+            if (m_viewModel->items() && m_collectionView) // the view may have gone before the screen
+                m_collectionView->reloadData();
+        });
     m_loadStatusView->triggerLoading();
 }
 
@@ -322,7 +325,8 @@ void ZVRechargeViewController::verifyFinished(RechargeViewModel::VerifyOutcome o
         TipManager::showError(error);
     else if (outcome == Outcome::Credited) {
         TipManager::showTip(QStringLiteral("支付成功"));
-        m_collectionView->reloadData();
+        if (m_collectionView)
+            m_collectionView->reloadData();
     } else if (outcome == Outcome::Pending)
         TipManager::showTip(QStringLiteral("已支付,Zorv牙稍后到帐"));
     else if (outcome == Outcome::NotPaid)

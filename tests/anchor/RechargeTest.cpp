@@ -10,6 +10,7 @@
 #include "platform/store/PaymentQueue.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
@@ -309,11 +310,17 @@ TEST_F(Recharge, PresentedFormRaisesTheLoginSheetOverItselfForALoggedOutBuyer) {
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sent("/store/products"), 0);
 
-    // Logging in closes the sheet; the recharge screen stays, and buys for the new user.
+    // Logging in closes the sheet; the recharge screen stays, shows the user's balances and buys
+    // for the user.
     logIn();
     clock.advance(1);
     EXPECT_FALSE(nav->presentedViewController());
     ASSERT_EQ(tabs->presentedViewController(), nav);
+    ASSERT_GT(cash(), 0);
+    const auto *header =
+        screen->collectionView()->findChild<ui::Label *>(QString::number(ZVRechargeViewController::kCashTag));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->text(), QString::number(cash()));
     screen->purchaseBtnClick();
     waitAnswered("/store/products");
     confirmPurchase();
