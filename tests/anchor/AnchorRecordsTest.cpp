@@ -103,7 +103,8 @@ TEST_F(AnchorService, LoadCompletesOnceAndEmptyIdSendsNothing) {
     AnchorViewModel known(QStringLiteral("20001"));
     known.loadDataWith(done);
     waitAnswered("/api/master/info");
-    EXPECT_EQ(calls, 1);
+    // The client may take a moment longer than the stand-in to handle the answer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 5000));
     EXPECT_FALSE(last.has_value());
     ASSERT_TRUE(known.item());
     EXPECT_EQ(known.item()->id(), "20001");
@@ -116,7 +117,7 @@ TEST_F(AnchorService, LoadCompletesOnceAndEmptyIdSendsNothing) {
     AnchorViewModel unknown(QStringLiteral("424242"));
     unknown.loadDataWith(done);
     waitAnswered("/api/master/info", 2);
-    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls == 2; }, 5000));
     EXPECT_TRUE(last.has_value());
     EXPECT_FALSE(unknown.item());
 
@@ -129,7 +130,7 @@ TEST_F(AnchorService, LoadCompletesOnceAndEmptyIdSendsNothing) {
 
     known.fetchShareInfo(QStringLiteral("20001"), done);
     waitAnswered("/api/share");
-    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls == 3; }, 5000));
     ASSERT_TRUE(known.shareModel());
     EXPECT_EQ(known.shareModel()->type(), "2");
     EXPECT_TRUE(known.shareModel()->url().endsWith("/share/anchor/20001"));
