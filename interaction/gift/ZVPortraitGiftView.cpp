@@ -1,16 +1,12 @@
 #include "interaction/gift/ZVPortraitGiftView.h"
 
 #include "app/ZVNavigationController.h"
-#include "app/router/ZVPlaceholderViewController.h"
 #include "app/util/UIStoryboard+Util.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/PageControl.h"
 #include "room/ZVDraggableManager.h"
-#include "usercentre/ZVLoginPanelViewController.h"
-
-#include <QPointer>
+#include "usercentre/ZVRechargeViewController.h"
 
 #include <cmath>
 
@@ -98,27 +94,15 @@ void ZVPortraitGiftView::presentRechargeScreen() {
     ui::ViewController *root = ui::Application::shared().rootViewController();
     if (!root)
         return;
-    const QString storyboard = QStringLiteral("ZVSettings");
-    const QString screen = QStringLiteral("ZVRechargeViewController");
-    const bool registered = UIStoryboardUtil::isRegistered(storyboard, screen);
-    ui::ViewController *recharge = registered
-                                       ? UIStoryboardUtil::instantiateViewControllerFrom(storyboard, screen)
-                                       : new ZVPlaceholderViewController(screen, QStringLiteral("充值"));
+    ZVRechargeViewController::registerScreens();
+    auto *recharge = qobject_cast<ZVRechargeViewController *>(UIStoryboardUtil::instantiateViewControllerFrom(
+        ZVRechargeViewController::kStoryboard, QStringLiteral("ZVRechargeViewController")));
     if (!recharge)
         return;
+    // Presented, the screen has its close button; closing says so, and the room comes back.
+    recharge->setIsPresentByParentViewController(true);
     auto *navigation = new ZVNavigationController(recharge);
-    if (!registered) {
-        // The placeholder closes itself and says so, as the recharge screen does, so that the
-        // room comes back over the window.
-        recharge->navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(
-            QStringLiteral("关闭"), [nav = QPointer<ZVNavigationController>(navigation)] {
-                if (nav)
-                    nav->dismissViewControllerAnimated(true, [] {
-                        NotificationCenter::defaultCenter().post(
-                            ZVLoginPanelViewController::kDidDismissNotification);
-                    });
-            }));
-    }
+    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::Custom);
     // The room's views go under the root screen, so the recharge screen covers them.
     ZVDraggableManager::manager().transferToView(root->view());
     root->presentViewController(navigation, true);

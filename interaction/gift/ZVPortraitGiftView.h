@@ -33,8 +33,8 @@ public:
     void ZVPanelCollectionViewCellDidSelectGift(const std::shared_ptr<GiftModel> &gift) override;
     // Dismisses, then presents the recharge screen over the application's root screen.
     void goToRecharge() override;
-    // The recharge screen ("ZVSettings" / "ZVRechargeViewController", a titled placeholder until
-    // it exists) in a navigation screen, presented over the top-most screen shown.
+    // The recharge screen ("ZVSettings" / "ZVRechargeViewController") in its presented form, with
+    // its close button, in a navigation screen presented over the top-most screen shown.
     static void presentRechargeScreen();
 
 protected:

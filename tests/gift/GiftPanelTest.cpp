@@ -15,6 +15,7 @@
 #include "platform/ui/Window.h"
 #include "player/QVPlayerView.h"
 #include "usercentre/ZVLoginPanelViewController.h"
+#include "usercentre/ZVRechargeViewController.h"
 
 using namespace gifttest;
 
@@ -297,8 +298,8 @@ TEST_F(GiftPanelFixture, PanelAsksForAMissingList) {
     panel->dismiss();
 }
 
-// Recharging from the portrait panel: the panel goes, the recharge screen (a titled placeholder for
-// now) covers everything, and closing it says so, as the login sheet does.
+// Recharging from the portrait panel: the panel goes, the recharge screen covers everything in
+// its presented form, and its close button closes it and says so, as the login sheet does.
 TEST_F(GiftPanelFixture, PortraitRechargePresentsAClosableScreen) {
     ASSERT_FALSE(enterRoomWithGifts("10001", 8).isEmpty());
     auto *root = new ui::ViewController;
@@ -314,16 +315,20 @@ TEST_F(GiftPanelFixture, PortraitRechargePresentsAClosableScreen) {
     EXPECT_TRUE(gone(panel));
     ui::ViewController *shown = root->presentedViewController();
     ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->modalPresentationStyle(), ui::ModalPresentationStyle::Custom);
     auto *navigation = qobject_cast<ui::NavigationController *>(shown);
     ASSERT_TRUE(navigation);
-    ui::ViewController *recharge = navigation->topViewController();
+    auto *recharge = qobject_cast<ZVRechargeViewController *>(navigation->topViewController());
+    ASSERT_TRUE(recharge);
+    EXPECT_TRUE(recharge->isPresentByParentViewController());
     EXPECT_EQ(recharge->title(), "充值");
-    ASSERT_TRUE(recharge->navigationItem()->leftBarButtonItem());
-    recharge->navigationItem()->leftBarButtonItem()->action();
+    ASSERT_TRUE(recharge->navigationItem()->rightBarButtonItem());
+    recharge->navigationItem()->rightBarButtonItem()->action();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             clock->advance(0.1);
             return closed == 1;
         },
         3000));
+    EXPECT_FALSE(root->presentedViewController());
 }
