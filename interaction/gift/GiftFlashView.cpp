@@ -77,6 +77,9 @@ void GiftFlashView::animationWithMessage(const std::shared_ptr<RCRichMessage> &m
 void GiftFlashView::start(const std::shared_ptr<RCRichMessage> &message, double holderTime,
                           std::function<void()> complete) {
     configureUI();
+    // A lane idle since it was made has never been laid out (a hidden view gets its size only when
+    // shown): place the labels now, so that the texts are fitted to their real widths.
+    layoutSubviews();
     // A lane is reused: nothing of the previous flash may show through a message that lacks it.
     m_senderNickname->clear();
     m_sendCaption->clear();

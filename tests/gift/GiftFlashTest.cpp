@@ -10,6 +10,7 @@
 #include "room/im/ZVRichMessageGiftAction.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,34 @@ TEST_F(GiftFlashTest, ThirdFlashTakesTheFirstFreeLane) {
     EXPECT_FALSE(panel.leftGiftFlash()->active());
     EXPECT_FALSE(panel.rightGiftFlash()->active());
     EXPECT_TRUE(panel.leftGiftFlash()->isHidden());
+}
+
+// The first flash of a shown panel: its lane is laid out before the texts are fitted, so a long
+// name ends where the label does, as on every later flash; the banner holds in place for the
+// whole hold time and then fades.
+TEST_F(GiftFlashTest, FirstFlashIsLaidOutAndHoldsItsTime) {
+    panel.show();
+    const QString longName = QStringLiteral("一个名字特别特别长的观众朋友一个名字特别特别长的观众朋友");
+    QStringList names;
+    for (int i = 0; i < 2; ++i) {
+        add(flash(2, 0, QStringLiteral("火箭"), longName));
+        run(0.3);
+        GiftFlashView *lane = panel.leftGiftFlash();
+        ui::Label *label = lane->senderNickname();
+        const qreal width = ui::frame(label).width();
+        EXPECT_GT(width, 120);
+        EXPECT_EQ(label->text(), QFontMetricsF(label->font()).elidedText(longName, Qt::ElideRight, width));
+        names << label->text();
+        // Flown in at 0.25 s, it stays whole until 6.25 s.
+        run(5.9);
+        EXPECT_EQ(ui::frame(lane), QRectF(10, 0, 260, 45));
+        EXPECT_DOUBLE_EQ(ui::detail::presentationAlpha(lane), 1.0);
+        EXPECT_FALSE(lane->isHidden());
+        run(0.4);
+        EXPECT_FALSE(lane->active());
+        EXPECT_TRUE(lane->isHidden());
+    }
+    EXPECT_EQ(names[0], names[1]);
 }
 
 // A lane shows nothing of the flash before: a nameless gift has no caption, a line without a
