@@ -86,6 +86,13 @@ protected:
         window->makeKeyAndVisible();
     }
     void TearDown() override {
+        // Alerts live in a window of their own: none may be left, shown or closing, for the next
+        // test.
+        for (ui::AlertBase *alert : ui::AlertBase::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        clock->advance(1);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete window;
         GiftFixture::TearDown();
     }
@@ -331,4 +338,8 @@ TEST_F(GiftPanelFixture, PortraitRechargePresentsAClosableScreen) {
         },
         3000));
     EXPECT_FALSE(root->presentedViewController());
+    // Closed, the screen goes with its navigation in the next turn, before the window it was shown
+    // in: its product list may still be on the way.
+    QPointer<ZVRechargeViewController> closedScreen(recharge);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closedScreen.isNull(); }, 3000));
 }
