@@ -7,6 +7,7 @@
 #include "app/session/UserViewModel.h"
 #include "app/settings/ZVSettingsController.h"
 #include "app/util/UIStoryboard+Util.h"
+#include "app/util/UIViewController+SubVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -16,6 +17,13 @@
 #include "usercentre/ZVRechargeViewController.h"
 #include "usercentre/ZVSystemMsgViewController.h"
 #include "usercentre/ZVUserInfoController.h"
+
+#if __has_include("usercentre/ZVFollowingViewController.h")
+#include "usercentre/ZVFollowingViewController.h"
+#endif
+#if __has_include("usercentre/ZVHistoryViewController.h")
+#include "usercentre/ZVHistoryViewController.h"
+#endif
 
 #include <cmath>
 
@@ -30,14 +38,30 @@ std::shared_ptr<UserAllItem> recordOf(const Notification &n) {
         .value<std::shared_ptr<UserAllItem>>();
 }
 
-ui::ViewController *makeFollowingPage() {
+// The following list and the watching history are built in files of their own; a tree without
+// them shows titled placeholders in their places.
+#if __has_include("usercentre/ZVFollowingViewController.h")
+ui::ViewController *makeFollowingPage(ui::ViewController *host) {
+    return new ZVFollowingViewController(host); // it sets its own insets under the tab bar
+}
+#else
+ui::ViewController *makeFollowingPage(ui::ViewController *) {
     return new ZVPlaceholderViewController(QStringLiteral("ZVFollowingViewController"),
                                            QStringLiteral("关注"));
 }
+#endif
 
-ui::ViewController *makeHistoryPage() {
+#if __has_include("usercentre/ZVHistoryViewController.h")
+ui::ViewController *makeHistoryPage(ui::ViewController *host) {
+    auto *history = new ZVHistoryViewController(host);
+    history->setContentInset(QMarginsF(0, ProfileNavigationView::kHeight, 0, 48));
+    return history;
+}
+#else
+ui::ViewController *makeHistoryPage(ui::ViewController *) {
     return new ZVPlaceholderViewController(QStringLiteral("ZVHistoryViewController"), QStringLiteral("历史"));
 }
+#endif
 
 } // namespace
 
@@ -106,12 +130,13 @@ void ZVProfileViewController::initUI() {
     m_profileNavigationView->setDelegate(this);
     m_profileNavigationView->setCurrentPage(0);
 
-    m_followingPage = makeFollowingPage();
-    m_historyPage = makeHistoryPage();
-    for (ui::ViewController *page : {m_followingPage.data(), m_historyPage.data()}) {
-        addChildViewController(page);
-        ui::addSubview(m_scrollView->contentView(), page->view());
-    }
+    m_followingPage = makeFollowingPage(this);
+    m_historyPage = makeHistoryPage(this);
+    // Each page fills a container of its own, side by side in the paging view.
+    for (QPointer<ui::View> &container : m_pageContainers)
+        container = new ui::View(m_scrollView->contentView());
+    SubVC::zv_addSubViewController(this, m_followingPage, m_pageContainers[0]);
+    SubVC::zv_addSubViewController(this, m_historyPage, m_pageContainers[1]);
     configureUIAccordingLogin();
 }
 
@@ -126,8 +151,8 @@ void ZVProfileViewController::layoutBody() {
     m_scrollView->setFrame(QRectF(0, 0, w, bodyHeight));
     m_tabBarPanel->setFrame(QRectF(0, 0, w, ProfileNavigationView::kHeight));
     m_profileNavigationView->setFrame(QRectF(0, 0, w, ProfileNavigationView::kHeight));
-    ui::setFrame(m_followingPage->view(), QRectF(0, 0, w, bodyHeight));
-    ui::setFrame(m_historyPage->view(), QRectF(w, 0, w, bodyHeight));
+    m_pageContainers[0]->setFrame(QRectF(0, 0, w, bodyHeight));
+    m_pageContainers[1]->setFrame(QRectF(w, 0, w, bodyHeight));
     m_scrollView->setContentSize(QSizeF(2 * w, 0));
     // A new width keeps the page shown.
     const qint64 page = m_profileNavigationView->currentPage();

@@ -70,6 +70,7 @@ private:
     QPointer<ProfileNavigationView> m_profileNavigationView;
     QPointer<ui::View> m_tabBarPanel;
     QPointer<ui::ScrollView> m_scrollView;
+    QPointer<ui::View> m_pageContainers[2];
     QPointer<ui::ViewController> m_followingPage;
     QPointer<ui::ViewController> m_historyPage;
     qreal m_bodyTop = 245;
