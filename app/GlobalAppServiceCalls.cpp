@@ -24,6 +24,9 @@ GlobalAppService::GlobalAppService()
             waitForPendingHistorySaves();
             ZVUtil::waitForPendingSaves();
         });
+    // The service lives to the end: its history thread (a save, or a read for the history page)
+    // must be idle before the application is torn down around it.
+    qAddPostRoutine([] { GlobalAppService::manager().waitForPendingHistorySaves(); });
 }
 
 GlobalAppService::~GlobalAppService() = default;

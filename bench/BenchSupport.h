@@ -3,12 +3,14 @@
 // What the small benchmark programs share: timings with their median and p95 and a count of
 // failed runs, the machine's load, and the process's resident memory.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -95,6 +98,19 @@ inline void send(QWidget *w, QEvent::Type type, const QPointF &global) {
     QMouseEvent e(type, w->mapFromGlobal(global), global, Qt::LeftButton,
                   type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
+}
+
+// Runs the event loop until `done` holds or `ms` pass; whether it held.
+inline bool waitFor(const std::function<bool()> &done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(100);
+    }
+    return true;
 }
 
 } // namespace bench

@@ -24,42 +24,12 @@
 
 #include "BenchSupport.h"
 
-#include <QElapsedTimer>
 #include <QStandardPaths>
-#include <QThread>
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
-#include <functional>
 #include <set>
 
 namespace {
-
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double wallMs() {
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count()) /
-           1e6;
-}
-
-bool waitFor(const std::function<bool()> &done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(100);
-    }
-    return true;
-}
 
 void idle() {
     QCoreApplication::sendPostedEvents();
@@ -85,7 +55,7 @@ QVariantList storedHistory(int count) {
         });
     };
     next();
-    waitFor([&] { return done; }, 20000);
+    bench::waitFor([&] { return done; }, 20000);
     const auto page = vm.item() ? vm.item()->data() : QList<std::shared_ptr<IdsFeedItem>>();
     QVariantList stored;
     for (int i = 0; i < count && !page.isEmpty(); ++i) {
@@ -130,7 +100,7 @@ int main(int argc, char **argv) {
             const bool bounded = (r + side) % 2 == 0;
             const QVariantList &stored = bounded ? five00 : five000;
             ZVUtil::setPref(stored, GlobalAppService::kPlayingHistoryKey);
-            const double w = wallMs();
+            const double w = bench::wallMs();
             qsizetype n = 0;
             if (bounded) {
                 n = service.fetchPlayingHistoryListModel()
@@ -141,7 +111,7 @@ int main(int argc, char **argv) {
                 for (const QVariant &entry : stored)
                     n += ZVJSONMapper::unarchive<IdsFeedItem>(entry.toByteArray()) ? 1 : 0;
             }
-            const double ms = wallMs() - w;
+            const double ms = bench::wallMs() - w;
             bench::Stats &s = bounded ? read500 : read5000Old;
             if (n != (bounded ? 500 : 5000))
                 ++s.failures;
@@ -165,14 +135,14 @@ int main(int argc, char **argv) {
         page->setContentInset({0, 60, 0, 48});
         v->show();
         idle();
-        const double c = threadCpuMs(), w = wallMs();
+        const double c = bench::threadCpuMs(), w = bench::wallMs();
         page->reloadData();
         const bool ok =
-            waitFor([&] { return page->collectionView()->numberOfItemsInSection(0) == 500; }, 5000);
+            bench::waitFor([&] { return page->collectionView()->numberOfItemsInSection(0) == 500; }, 5000);
         paint(&screen);
         if (ok) {
-            reloadWall.add(wallMs() - w);
-            reloadMainCpu.add(threadCpuMs() - c);
+            reloadWall.add(bench::wallMs() - w);
+            reloadMainCpu.add(bench::threadCpuMs() - c);
         } else {
             ++reloadWall.failures;
         }
@@ -188,7 +158,7 @@ int main(int argc, char **argv) {
     page->setContentInset({0, 60, 0, 48});
     v->show();
     page->reloadData();
-    waitFor([&] { return page->collectionView()->numberOfItemsInSection(0) == 500; }, 5000);
+    bench::waitFor([&] { return page->collectionView()->numberOfItemsInSection(0) == 500; }, 5000);
     ui::CollectionView *cv = page->collectionView();
     ImageLoader &loader = ImageLoader::shared();
     ui::BlurCache &blur = ui::BlurCache::shared();
@@ -197,19 +167,19 @@ int main(int argc, char **argv) {
         paint(&screen);
         QCoreApplication::processEvents();
     }
-    waitFor([] { return false; }, 1500);
+    bench::waitFor([] { return false; }, 1500);
     blur.waitForJobs();
     cv->setContentOffset({0, -60});
-    waitFor([] { return false; }, 300);
+    bench::waitFor([] { return false; }, 300);
     const int decodesBefore = loader.decodeCount();
     const int blursBefore = blur.jobsRun();
     bench::Stats scroll;
     int mostWidgets = 0, mostRows = 0;
     for (qreal y = -60; y <= cv->maximumContentOffset().y(); y += 12) {
-        const double c = threadCpuMs();
+        const double c = bench::threadCpuMs();
         cv->setContentOffset({0, y});
         paint(&screen);
-        scroll.add(threadCpuMs() - c);
+        scroll.add(bench::threadCpuMs() - c);
         idle();
         mostWidgets = std::max(mostWidgets, cv->cellWidgetCount());
         std::set<qreal> rowsInSight;
@@ -217,7 +187,7 @@ int main(int argc, char **argv) {
             rowsInSight.insert(ui::frame(cell).y());
         mostRows = std::max(mostRows, int(rowsInSight.size()));
     }
-    waitFor([] { return false; }, 300);
+    bench::waitFor([] { return false; }, 300);
     blur.waitForJobs();
     const int secondDecodes = loader.decodeCount() - decodesBefore;
     const int secondBlurs = blur.jobsRun() - blursBefore;

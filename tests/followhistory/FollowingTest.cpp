@@ -3,6 +3,8 @@
 #include "../usercentre/StandInFixture.h"
 
 #include "ToastWait.h"
+#include "app/net/ZVAPIRequest.h"
+#include "app/net/ZVAPIResult.h"
 #include "app/push/PushHandler.h"
 #include "app/push/ZVRedNotify.h"
 #include "app/session/AnchorItem.h"
@@ -25,6 +27,7 @@
 #include "usercentre/ZVFollowingViewController.h"
 
 #include <QJsonDocument>
+#include <QSet>
 
 namespace {
 
@@ -144,6 +147,42 @@ protected:
     ui::NavigationController *nav = nullptr;
     ZVFollowingViewController *page = nullptr;
 };
+
+// The stand-in's follow list as the view model pages through it, for each length its control sets.
+TEST_F(FollowingPage, TheStandInPagesTheFollowsItsControlSets) {
+    logInWithPhone();
+    ASSERT_TRUE(waitForRows(20));
+    for (const int count : {0, 25, 1000}) {
+        SCOPED_TRACE(count);
+        bool set = false;
+        ZVHTTPAPIManager::manager().sendRequestWithPath(
+            "/sandbox/follows", ZVRequestMethodPOST, {{"count", count}},
+            [&](const std::shared_ptr<ZVAPIResult> &) { set = true; }, [](const ZVError &) {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return set; }, 5000));
+        server.requestLog().clear();
+        FollowingViewModel model;
+        bool more = true;
+        while (more) {
+            bool done = false;
+            model.loadMoreDataWith([&](const std::optional<ZVError> &error) {
+                EXPECT_FALSE(error.has_value());
+                done = true;
+            });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+            more = model.isHaveMoreData();
+        }
+        EXPECT_EQ(model.count(), count);
+        EXPECT_EQ(server.requestLog().count(kMyFollow), std::max(1, (count + 19) / 20));
+        QSet<QString> ids;
+        for (const auto &anchor : *model.items())
+            ids.insert(anchor->id());
+        EXPECT_EQ(ids.size(), count);
+        if (count == 25) {
+            EXPECT_EQ(model.itemAt(0)->id(), "20006");
+            EXPECT_EQ(model.itemAt(24)->id(), "20030");
+        }
+    }
+}
 
 TEST_F(FollowingPage, LoadsOnLoginShowsTheFirstPageAndEmptiesOnLogout) {
     EXPECT_EQ(list()->contentInset(), QMarginsF(0, 60, 0, 48));
