@@ -11,7 +11,10 @@
 #include "sandbox/SandboxServer.h"
 #include "sandbox/SandboxSessions.h"
 
+#include <QNetworkReply>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,16 @@ protected:
             },
             10000))
             << path.toStdString();
+        // The client handles an answer when its reply finishes; a busy machine may take a moment.
+        QTest::qWaitFor(
+            [&] {
+                const auto replies =
+                    ZVHTTPAPIManager::manager().networkAccessManager().findChildren<QNetworkReply *>();
+                return std::none_of(replies.begin(), replies.end(), [&](QNetworkReply *r) {
+                    return r->url().path() == path && !r->isFinished();
+                });
+            },
+            5000);
         QTest::qWait(30);
         clock.advance(0.5);
     }
