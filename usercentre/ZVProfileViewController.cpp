@@ -3,7 +3,6 @@
 #include "app/browser/ZVWebPages.h"
 #include "app/browser/ZVWebScreen.h"
 #include "app/push/PushHandler.h"
-#include "app/router/ZVPlaceholderViewController.h"
 #include "app/session/UserViewModel.h"
 #include "app/settings/ZVSettingsController.h"
 #include "app/util/UIStoryboard+Util.h"
@@ -18,12 +17,8 @@
 #include "usercentre/ZVSystemMsgViewController.h"
 #include "usercentre/ZVUserInfoController.h"
 
-#if __has_include("usercentre/ZVFollowingViewController.h")
 #include "usercentre/ZVFollowingViewController.h"
-#endif
-#if __has_include("usercentre/ZVHistoryViewController.h")
 #include "usercentre/ZVHistoryViewController.h"
-#endif
 
 #include <cmath>
 
@@ -38,30 +33,15 @@ std::shared_ptr<UserAllItem> recordOf(const Notification &n) {
         .value<std::shared_ptr<UserAllItem>>();
 }
 
-// The following list and the watching history are built in files of their own; a tree without
-// them shows titled placeholders in their places.
-#if __has_include("usercentre/ZVFollowingViewController.h")
 ui::ViewController *makeFollowingPage(ui::ViewController *host) {
     return new ZVFollowingViewController(host); // it sets its own insets under the tab bar
 }
-#else
-ui::ViewController *makeFollowingPage(ui::ViewController *) {
-    return new ZVPlaceholderViewController(QStringLiteral("ZVFollowingViewController"),
-                                           QStringLiteral("关注"));
-}
-#endif
 
-#if __has_include("usercentre/ZVHistoryViewController.h")
 ui::ViewController *makeHistoryPage(ui::ViewController *host) {
     auto *history = new ZVHistoryViewController(host);
     history->setContentInset(QMarginsF(0, ProfileNavigationView::kHeight, 0, 48));
     return history;
 }
-#else
-ui::ViewController *makeHistoryPage(ui::ViewController *) {
-    return new ZVPlaceholderViewController(QStringLiteral("ZVHistoryViewController"), QStringLiteral("历史"));
-}
-#endif
 
 } // namespace
 
