@@ -4,8 +4,10 @@
 //           first played frame (state "playing"), the first room apart (the media module loads
 //           alongside it), then rooms 10001-10004 in turn;
 //   line:   the main thread's cost of one chat line at a full pool (171 lines) with the chat
-//           list on screen: the hop, the list's reload, the scrolling rule and a repaint of the
-//           list (manual clock);
+//           list on screen: the hop, the list's update, the scrolling rule and the repaint of
+//           what changed (manual clock, the scroll to the end finished between lines); once
+//           with the list following the end, once with the user reading the first lines (each
+//           trim takes them from under the reader);
 //   flood:  200 lines a second for ZORV_BENCH_SECONDS (10 by default): each frame's main-thread
 //           time (events plus a repaint of the room) and the cell widgets alive against those
 //           on screen;
@@ -13,6 +15,7 @@
 //           each frame of the move into the window;
 //   rooms:  50 rooms opened and left: widgets, delayed calls, threads and resident memory
 //           before and after.
+// ZORV_BENCH_ONLY (a comma-separated list of the part names above) runs only those parts.
 // Failures (a room that never played, a line that did not reach the list) are counted and
 // printed, never dropped.
 #include "app/net/ZVHTTPAPIManager.h"
@@ -142,7 +145,9 @@ void benchOpen(int rooms) {
     report("open: first frame", played);
 }
 
-void benchLineAtFullPool(int lines) {
+// `following`: the list shows the end and follows each line; otherwise it shows the first lines
+// (the user reads them, the trims take them away).
+void benchLineAtFullPool(int lines, bool following) {
     ManualClock clock(1'700'000'000.0);
     ZVLivingRoomViewController::presentRoom(QStringLiteral("10001"));
     clock.advance(1);
@@ -153,20 +158,34 @@ void benchLineAtFullPool(int lines) {
         model.addToLocalPool(chatLine(n));
     clock.advance(LivingRoomViewModel::kPoolDelaySeconds);
     QCoreApplication::processEvents();
+    ui::ListView *list = room()->tableView();
+    if (following) {
+        list->scrollToBottom(false);
+        room()->stoppedScrolling();
+    } else {
+        list->setContentOffset({0, 0});
+    }
+    clock.advance(1);
+    QCoreApplication::processEvents();
     std::vector<double> ms;
-    QWidget *list = room()->tableView();
     for (int n = 0; n < lines; ++n) {
         const auto line = chatLine(1000 + n);
         const auto begin = Clock::now();
         model.addToLocalPool(line);
         clock.advance(LivingRoomViewModel::kPoolDelaySeconds);
+        // The posted work: the scrolling rule, the scroll's frames and the repaint of what changed.
         QCoreApplication::processEvents();
-        list->repaint();
         ms.push_back(msSince(begin));
         if (!model.messageArray() || model.messageArray()->last() != line)
             ++failures;
+        // The scroll to the end finishes before the next line (its frames are the flood's).
+        clock.advance(0.3);
+        QCoreApplication::processEvents();
     }
-    report("line at a full pool", ms);
+    const bool atEnd = list->contentOffset().y() >= list->maximumContentOffset().y() - 1;
+    if (atEnd != following)
+        ++failures;
+    report(following ? "line at a full pool, end" : "line at a full pool, top", ms);
     room()->leaveLivingRoom();
     clock.advance(1);
     QCoreApplication::processEvents();
@@ -298,11 +317,21 @@ int main(int argc, char **argv) {
     const double seconds = qEnvironmentVariableIsSet("ZORV_BENCH_SECONDS")
                                ? qEnvironmentVariable("ZORV_BENCH_SECONDS").toDouble()
                                : 10.0;
-    benchOpen(12);
-    benchLineAtFullPool(300);
-    benchFlood(seconds);
-    benchDrag();
-    benchRooms(50);
+    // ZORV_BENCH_ONLY=line,rooms runs those parts alone (all of them by default).
+    const QStringList only = qEnvironmentVariable("ZORV_BENCH_ONLY").split(',', Qt::SkipEmptyParts);
+    const auto wanted = [&only](const char *part) { return only.isEmpty() || only.contains(part); };
+    if (wanted("open"))
+        benchOpen(12);
+    if (wanted("line")) {
+        benchLineAtFullPool(300, true);
+        benchLineAtFullPool(300, false);
+    }
+    if (wanted("flood"))
+        benchFlood(seconds);
+    if (wanted("drag"))
+        benchDrag();
+    if (wanted("rooms"))
+        benchRooms(50);
     std::printf("failures: %d\n", failures);
     GlobalRongManager::manager().setClientForTesting(nullptr);
     delete window;

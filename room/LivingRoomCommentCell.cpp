@@ -152,18 +152,19 @@ void LivingRoomCommentCell::resetUI() {
 }
 
 void LivingRoomCommentCell::prepareForReuse() {
+    // The list fills the row again at once; its runs are laid out then, once.
     m_line.reset();
     m_authority.reset();
-    resetUI();
 }
 
 void LivingRoomCommentCell::updateUIWithMessage(const std::shared_ptr<RCRichMessage> &line,
                                                 const std::shared_ptr<RoomAuthorityModel> &authority) {
-    resetUI();
     m_line = line;
     m_authority = authority;
-    if (!line)
+    if (!line) {
+        resetUI();
         return;
+    }
     const QString address = giftPictureAddress(*line);
     QPixmap picture;
     if (!address.isEmpty()) {

@@ -287,7 +287,7 @@ void ZVLivingRoomViewController::initData() {
         self->loadLivingVideoData();
         self->loadShareInfo(anchor ? anchor->jump_id() : QString());
         self->receiptEnterRoomService();
-        self->reloadChatList();
+        self->reloadChatList(true);
     });
 }
 
@@ -448,6 +448,9 @@ void ZVLivingRoomViewController::quitTVRoom() {
     }
     resetPlayer();
     m_currentHoldMessage.reset();
+    m_shownLines.clear();
+    if (m_tableView)
+        m_tableView->reloadData();
     if (m_playerView) {
         m_playerView->goBackBlock = nullptr;
         m_playerView->fullPortraitBlock = nullptr;
@@ -467,23 +470,22 @@ void ZVLivingRoomViewController::resetPlayer() {
 
 // ---- The chat list ----
 
+// The list shows the pool's lines as it last took them (reloadChatList), so that its counts and
+// rows agree between the steps of one update.
 int ZVLivingRoomViewController::numberOfSectionsInListView(ui::ListView *) {
-    const auto &pool = viewModel().messageArray();
-    return pool && !pool->isEmpty() ? 1 : 0;
+    return m_shownLines.isEmpty() ? 0 : 1;
 }
 
 int ZVLivingRoomViewController::listViewNumberOfRowsInSection(ui::ListView *, int) {
-    const auto &pool = viewModel().messageArray();
-    return pool ? int(pool->size()) : 0;
+    return int(m_shownLines.size());
 }
 
 ui::CollectionViewCell *ZVLivingRoomViewController::listViewCellForRowAtIndexPath(ui::ListView *list,
                                                                                   const ui::IndexPath &path) {
     auto *cell =
         static_cast<LivingRoomCommentCell *>(list->dequeueReusableCellWithIdentifier(kCellIdentifier, path));
-    const auto &pool = viewModel().messageArray();
-    if (pool && path.item() >= 0 && path.item() < pool->size())
-        cell->updateUIWithMessage(pool->at(path.item()), viewModel().roomAuthorityModel());
+    if (path.item() >= 0 && path.item() < m_shownLines.size())
+        cell->updateUIWithMessage(m_shownLines.at(path.item()), viewModel().roomAuthorityModel());
     else
         cell->resetUI();
     return cell;
@@ -495,19 +497,43 @@ void ZVLivingRoomViewController::listViewDidSelectRowAtIndexPath(ui::ListView *l
     didSelectLine(path.item());
 }
 
-void ZVLivingRoomViewController::reloadChatList() {
+void ZVLivingRoomViewController::reloadChatList(bool whole) {
     if (!m_tableView)
         return;
+    if (!m_followingBeforeLines) {
+        const qreal toEnd = m_tableView->contentSize().height() -
+                            (m_tableView->contentOffset().y() + m_tableView->bounds().height());
+        m_followingBeforeLines = toEnd <= kReadingDistance ||
+                                 (m_tableView->isScrollAnimating() && !m_tableView->isUserScrolling());
+    }
     const auto &pool = viewModel().messageArray();
-    const int count = pool ? int(pool->size()) : 0;
-    const RCRichMessage *first = count ? pool->first().get() : nullptr;
-    // A line added at the end measures that row only; a trimmed or replaced pool reloads.
-    if (count > 1 && first == m_shownFirst && m_tableView->numberOfSections() == 1 &&
-        m_tableView->numberOfRowsInSection(0) == count - 1)
-        m_tableView->insertRowsAtIndexPaths({ui::IndexPath::forRow(count - 1, 0)});
-    else
+    const QList<LivingRoomViewModel::Line> lines = pool ? *pool : QList<LivingRoomViewModel::Line>();
+    // The pool loses lines at its start (the oldest, when full) and gains them at its end: the
+    // list takes the same steps and keeps the other rows. Anything else reloads.
+    const qsizetype dropped = whole || lines.isEmpty() ? -1 : m_shownLines.indexOf(lines.first());
+    const qsizetype kept = dropped < 0 ? 0 : m_shownLines.size() - dropped;
+    const bool slid = dropped >= 0 && lines.size() >= kept && m_tableView->numberOfSections() == 1 &&
+                      m_tableView->numberOfRowsInSection(0) == m_shownLines.size() &&
+                      std::equal(m_shownLines.cbegin() + dropped, m_shownLines.cend(), lines.cbegin());
+    if (!slid) {
+        m_shownLines = lines;
         m_tableView->reloadData();
-    m_shownFirst = first;
+        return;
+    }
+    std::vector<ui::IndexPath> rows;
+    if (dropped > 0) {
+        m_shownLines.remove(0, dropped);
+        for (int r = 0; r < int(dropped); ++r)
+            rows.push_back(ui::IndexPath::forRow(r, 0));
+        m_tableView->deleteRowsAtIndexPaths(rows);
+    }
+    if (lines.size() > kept) {
+        m_shownLines = lines;
+        rows.clear();
+        for (int r = int(kept); r < int(lines.size()); ++r)
+            rows.push_back(ui::IndexPath::forRow(r, 0));
+        m_tableView->insertRowsAtIndexPaths(rows);
+    }
 }
 
 void ZVLivingRoomViewController::scrollViewDidEndDecelerating(ui::ScrollView *) {
@@ -527,7 +553,12 @@ void ZVLivingRoomViewController::scrollToBottomFromMesssageCallBack(bool newLine
     ZVLivingRoomScrolling::Input in;
     in.contentHeight = content.height();
     in.boundsHeight = b.height();
-    in.offsetY = m_tableView->contentOffset().y();
+    // A list that was following the end when these lines came (at the end, or its own scroll
+    // to the end still under way) follows them, however many came at once.
+    const bool following = newLine && m_followingBeforeLines.value_or(false);
+    if (newLine)
+        m_followingBeforeLines.reset();
+    in.offsetY = following ? m_tableView->maximumContentOffset().y() : m_tableView->contentOffset().y();
     in.newLine = newLine;
     in.screenPattern = m_playerView ? m_playerView->currentScreenPattern() : 1;
     in.unread = m_unreadMesaage;
@@ -552,7 +583,7 @@ void ZVLivingRoomViewController::stoppedScrolling() {
 void ZVLivingRoomViewController::hanleUnReadMesssageBtnTaped() {
     if (!m_tableView)
         return;
-    reloadChatList();
+    reloadChatList(true);
     m_unreadMesaage = 0;
     m_unReadMesssageBtn->hide();
     m_tableView->scrollToBottom(true);
@@ -755,10 +786,9 @@ void ZVLivingRoomViewController::handleNotification(const QString &name) {
 // ---- The chat lines' sheets ----
 
 void ZVLivingRoomViewController::didSelectLine(int row) {
-    const auto &pool = viewModel().messageArray();
-    if (!isLive() || !pool || row < 0 || row >= pool->size())
+    if (!isLive() || row < 0 || row >= m_shownLines.size())
         return;
-    const auto line = pool->at(row);
+    const auto line = m_shownLines.at(row);
     const auto &sender = line->senderUserInfo();
     const QString senderId = sender ? sender->userId : QString();
     const qint64 item = line->itemIdValue();

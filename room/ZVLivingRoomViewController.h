@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class IdsFeedItem;
 class LivingRoomChatLoader;
@@ -161,8 +162,9 @@ private:
     void layoutRoom();
     QRectF unreadButtonFrame() const;
     void placeUnreadButton();
-    // Shows the pool's lines: the new row alone when a line was added at the end.
-    void reloadChatList();
+    // Shows the pool's lines: the rows of lines trimmed from the start and added at the end alone,
+    // unless `whole`.
+    void reloadChatList(bool whole = false);
     void showLandScapeUI();
     void showPortraitUI();
     void setDetailsHidden(bool hidden, bool resetAlpha = true);
@@ -184,7 +186,9 @@ private:
     ui::TapGestureRecognizer *m_tableTap = nullptr;
     std::shared_ptr<RCRichMessage> m_currentHoldMessage;
     qint64 m_unreadMesaage = 0;
-    const RCRichMessage *m_shownFirst = nullptr; // the first line the list shows (compared only)
+    // Whether the list followed the end when the lines not yet seen by the scrolling rule came.
+    std::optional<bool> m_followingBeforeLines;
+    QList<std::shared_ptr<RCRichMessage>> m_shownLines; // the lines the chat list shows
     qint64 m_lastOrientation = 0;
     bool m_isPlayerMaskShow = false;
     bool m_didInitUI = false;

@@ -257,6 +257,99 @@ void CollectionView::insertItemsAtIndexPaths(const std::vector<IndexPath> &paths
     reloadData();
 }
 
+void CollectionView::deleteItemsAtIndexPaths(const std::vector<IndexPath> &paths) {
+    if (paths.empty())
+        return;
+    if (!m_countsRead || m_needsPrepare) {
+        reloadData();
+        return;
+    }
+    const std::vector<int> before = m_counts;
+    readCounts();
+    // The fast way: the items are the first ones of one section, and the counts agree.
+    const int section = paths.front().section;
+    bool leading = section >= 0 && section < int(before.size()) && m_counts.size() == before.size();
+    for (size_t s = 0; leading && s < before.size(); ++s)
+        leading = int(s) == section || before[s] == m_counts[s];
+    std::vector<int> rows;
+    for (const IndexPath &p : paths) {
+        leading = leading && p.section == section;
+        rows.push_back(p.row);
+    }
+    std::sort(rows.begin(), rows.end());
+    for (size_t i = 0; leading && i < rows.size(); ++i)
+        leading = rows[i] == int(i);
+    if (leading && m_counts[size_t(section)] == before[size_t(section)] - int(rows.size())) {
+        deleteLeadingItems(section, int(rows.size()));
+        return;
+    }
+    int removed = 0;
+    for (size_t s = 0; s < before.size(); ++s)
+        removed += before[s] - (s < m_counts.size() ? m_counts[s] : 0);
+    if (removed != int(paths.size()))
+        qWarning("CollectionView: %zu items deleted but the counts fell by %d; reloading", paths.size(),
+                 removed);
+    reloadData();
+}
+
+void CollectionView::deleteLeadingItems(int section, int count) {
+    // Where the first item that stays is now, to keep it there on screen.
+    std::optional<QPointF> keptAt;
+    if (std::optional<LayoutAttributes> a =
+            m_layout->layoutAttributesForItemAtIndexPath(IndexPath::forRow(count, section)))
+        keptAt = a->frame.topLeft();
+    const auto moved = [section, count](const IndexPath &p) {
+        return p.section == section ? IndexPath::forRow(p.row - count, section) : p;
+    };
+    const auto gone = [section, count](const IndexPath &p) { return p.section == section && p.row < count; };
+
+    std::map<IndexPath, CollectionViewCell *> cells;
+    std::vector<std::pair<IndexPath, CollectionViewCell *>> ended;
+    for (auto &[path, cell] : m_visibleCells) {
+        if (gone(path)) {
+            ended.push_back({path, cell});
+        } else {
+            cell->m_indexPath = moved(path);
+            cells.emplace(cell->m_indexPath, cell);
+        }
+    }
+    m_visibleCells = std::move(cells);
+    std::set<IndexPath> selected;
+    for (const IndexPath &p : m_selected)
+        if (!gone(p))
+            selected.insert(moved(p));
+    m_selected = std::move(selected);
+    if (m_highlighted) {
+        if (gone(*m_highlighted))
+            m_highlighted.reset();
+        else
+            m_highlighted = moved(*m_highlighted);
+    }
+    for (auto &[path, cell] : ended) {
+        if (cell->isSelected())
+            cell->setSelected(false);
+        recycleCell(cell);
+        if (m_delegate)
+            m_delegate->collectionViewDidEndDisplayingCell(this, cell, path);
+    }
+
+    willDeleteLeadingItems(section, count);
+    m_preparedSize = bounds().size();
+    m_layout->prepareLayout();
+    setContentSize(m_layout->collectionViewContentSize());
+    didPrepareLayout();
+    if (keptAt) {
+        if (std::optional<LayoutAttributes> a =
+                m_layout->layoutAttributesForItemAtIndexPath(IndexPath::forRow(0, section)))
+            shiftContentOffset(a->frame.topLeft() - *keptAt);
+    }
+    // What was in view was taken away: show the new start rather than empty space above it.
+    const QPointF lo = minimumContentOffset();
+    if (!isDragging() && !isDecelerating() && (contentOffset().y() < lo.y() || contentOffset().x() < lo.x()))
+        setContentOffset({std::max(lo.x(), contentOffset().x()), std::max(lo.y(), contentOffset().y())});
+    layoutVisibleItems();
+}
+
 std::optional<LayoutAttributes> CollectionView::layoutAttributesForItemAtIndexPath(const IndexPath &path) {
     prepareIfNeeded();
     if (!m_layout || !isKnownItem(path))

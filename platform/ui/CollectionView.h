@@ -177,6 +177,10 @@ public:
     void reloadData();
     // Items added at the end of a section keep the cells on screen; any other insertion reloads.
     void insertItemsAtIndexPaths(const std::vector<IndexPath> &paths);
+    // Items taken from the start of a section: the others keep their cells, their selection and
+    // their place on screen (the offset moves with them), and the layout is prepared again without
+    // reloading. Any other deletion reloads.
+    void deleteItemsAtIndexPaths(const std::vector<IndexPath> &paths);
 
     int numberOfSections() const { return int(m_counts.size()); }
     int numberOfItemsInSection(int section) const;
@@ -215,6 +219,9 @@ public:
 protected:
     // Runs at the start of reloadData(), before the counts are read again.
     virtual void willReloadData() {}
+    // Runs when the first `count` items of `section` are taken away without a reload, before the
+    // layout is prepared again.
+    virtual void willDeleteLeadingItems(int /*section*/, int /*count*/) {}
     // Runs each time the layout was prepared (whole or for added items), after the content size was set.
     virtual void didPrepareLayout() {}
     // Puts a cell that was dequeued but will not be shown (one only measured) back into its pool.
@@ -230,6 +237,7 @@ private:
     void layoutInvalidated();
     void prepareIfNeeded();
     void readCounts();
+    void deleteLeadingItems(int section, int count);
     void recycleAll();
     void recycleCell(CollectionViewCell *cell);
     void recycleSupplementary(CollectionReusableView *view);

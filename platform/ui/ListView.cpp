@@ -139,6 +139,13 @@ void ListView::willReloadData() {
     dropHeights();
 }
 
+void ListView::willDeleteLeadingItems(int section, int count) {
+    if (section < 0 || section >= int(m_heights.size()))
+        return;
+    std::vector<qreal> &rows = m_heights[size_t(section)];
+    rows.erase(rows.begin(), rows.begin() + std::min<ptrdiff_t>(count, ptrdiff_t(rows.size())));
+}
+
 void ListView::dropHeights() {
     m_heights.clear();
 }

@@ -46,6 +46,8 @@ public:
 //   ... a message arrives: rows.push_back(m);
 //   list->insertRowsAtIndexPaths({IndexPath::forRow(n, 0)});
 //   list->scrollToBottom(true);
+//   ... the oldest 20 go: rows.erase(rows.begin(), rows.begin() + 20);
+//   list->deleteRowsAtIndexPaths({IndexPath::forRow(0, 0), ..., IndexPath::forRow(19, 0)});
 // setHeaderView()/setFooterView() put a view above the first and below the last section. For a
 // fixed form of a few rows, the static TableView remains.
 class ListView : public CollectionView {
@@ -78,6 +80,9 @@ public:
     }
     int numberOfRowsInSection(int section) const { return numberOfItemsInSection(section); }
     void insertRowsAtIndexPaths(const std::vector<IndexPath> &paths) { insertItemsAtIndexPaths(paths); }
+    // Rows taken from the start of a section (the oldest lines of a chat) keep the other rows'
+    // cells, measured heights and places on screen; other deletions reload.
+    void deleteRowsAtIndexPaths(const std::vector<IndexPath> &paths) { deleteItemsAtIndexPaths(paths); }
     CollectionViewCell *cellForRowAtIndexPath(const IndexPath &path) const {
         return cellForItemAtIndexPath(path);
     }
@@ -94,6 +99,7 @@ public:
 
 protected:
     void willReloadData() override;
+    void willDeleteLeadingItems(int section, int count) override;
     void didPrepareLayout() override;
 
 private:

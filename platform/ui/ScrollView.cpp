@@ -313,6 +313,7 @@ void ScrollView::init() {
     ScrollPressTracker::instance();
     m_content = new View(this);
     m_content->setObjectName(QStringLiteral("contentView"));
+    m_content->setAttribute(Qt::WA_StaticContents);
     layoutContentView();
 }
 
@@ -356,6 +357,19 @@ void ScrollView::setContentOffset(const QPointF &offset, bool animated) {
     x.to = offset.x();
     y.to = offset.y();
     startMotion(Motion::Animating, x, y);
+}
+
+void ScrollView::shiftContentOffset(const QPointF &delta) {
+    if (!std::isfinite(delta.x()) || !std::isfinite(delta.y()) || delta.isNull())
+        return;
+    m_dragStartOffset += delta;
+    if (m_motion != Motion::None) {
+        for (int a = 0; a < 2; ++a) {
+            m_axis[a].from += axisOf(delta, a);
+            m_axis[a].to += axisOf(delta, a);
+        }
+    }
+    applyOffset(m_offset + delta);
 }
 
 void ScrollView::scrollRectToVisible(const QRectF &rect, bool animated) {

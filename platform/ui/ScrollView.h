@@ -134,6 +134,9 @@ protected:
     virtual void contentOffsetChanged() {}
     // Runs when the view's size changed.
     virtual void boundsSizeChanged() {}
+    // The content moved by `delta` under the view (rows taken away above): the offset, a drag in
+    // progress and a scroll motion in progress all move with it, so nothing on screen jumps.
+    void shiftContentOffset(const QPointF &delta);
 
     void layoutSubviews() override;
     void mousePressEvent(QMouseEvent *e) override;

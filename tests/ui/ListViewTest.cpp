@@ -129,3 +129,89 @@ TEST(ListView, HeaderFooterAndSectionHeadersFrameTheRows) {
     EXPECT_DOUBLE_EQ(c.list->contentSize().height(), 150);
     EXPECT_TRUE(c.list->visibleCells().empty());
 }
+
+namespace {
+
+std::vector<ui::IndexPath> firstRows(int n) {
+    std::vector<ui::IndexPath> paths;
+    for (int r = 0; r < n; ++r)
+        paths.push_back(ui::IndexPath::forRow(r, 0));
+    return paths;
+}
+
+} // namespace
+
+TEST(ListView, RowsTakenFromTheTopKeepTheOthersWidgetsHeightsAndPlaces) {
+    Chat c(171);
+    c.list->scrollToBottom(false);
+    c.list->selectItemAtIndexPath(ui::IndexPath::forRow(165, 0), false,
+                                  ui::CollectionView::ScrollPositionNone);
+    struct Shown {
+        ui::CollectionViewCell *cell;
+        int row;
+        qreal screenY;
+    };
+    std::vector<Shown> shown;
+    for (ui::CollectionViewCell *cell : c.list->visibleCells())
+        shown.push_back(
+            {cell, c.list->indexPathForCell(cell)->row, ui::frame(cell).top() - c.list->contentOffset().y()});
+    const int measured = c.list->measuredRowCount(), fills = c.lines.fills,
+              widgets = c.list->cellWidgetCount();
+
+    c.lines.rows.erase(c.lines.rows.begin(), c.lines.rows.begin() + 20);
+    c.list->deleteRowsAtIndexPaths(firstRows(20));
+    EXPECT_EQ(c.list->numberOfRowsInSection(0), 151);
+    EXPECT_EQ(c.list->measuredRowCount(), measured);
+    EXPECT_EQ(c.lines.fills, fills);
+    EXPECT_EQ(c.list->cellWidgetCount(), widgets);
+    EXPECT_DOUBLE_EQ(c.list->contentSize().height(), c.expectedHeight());
+    for (const Shown &s : shown) {
+        ASSERT_EQ(c.list->indexPathForCell(s.cell), ui::IndexPath::forRow(s.row - 20, 0));
+        EXPECT_DOUBLE_EQ(ui::frame(s.cell).top() - c.list->contentOffset().y(), s.screenY) << s.row;
+    }
+    EXPECT_EQ(c.list->indexPathsForSelectedItems(),
+              std::vector<ui::IndexPath>{ui::IndexPath::forRow(145, 0)});
+    // A line added at the end after the trim measures that line only.
+    c.lines.rows.push_back(2);
+    c.list->insertRowsAtIndexPaths({ui::IndexPath::forRow(151, 0)});
+    EXPECT_EQ(c.list->measuredRowCount(), measured + 1);
+    EXPECT_DOUBLE_EQ(c.list->contentSize().height(), c.expectedHeight());
+}
+
+TEST(ListView, TakingRowsFromTheTopWhileReadingScrollingOrOutOfOrder) {
+    struct Case {
+        const char *what;
+        int deleteFrom; // the first row deleted
+        bool atTop, animating;
+    };
+    for (const Case k : {Case{"the rows being read go: the new first row shows", 0, true, false},
+                         Case{"a scroll to the end under way still ends at the end", 0, false, true},
+                         Case{"rows not at the top reload", 5, false, false}}) {
+        SCOPED_TRACE(k.what);
+        Chat c(171);
+        if (!k.atTop)
+            c.list->setContentOffset({0, 1500});
+        if (k.animating)
+            c.list->scrollToBottom(true);
+        c.clock.advance(0.1);
+        const int measured = c.list->measuredRowCount();
+        c.lines.rows.erase(c.lines.rows.begin() + k.deleteFrom, c.lines.rows.begin() + k.deleteFrom + 20);
+        std::vector<ui::IndexPath> paths;
+        for (int r = k.deleteFrom; r < k.deleteFrom + 20; ++r)
+            paths.push_back(ui::IndexPath::forRow(r, 0));
+        c.list->deleteRowsAtIndexPaths(paths);
+        c.clock.advance(1);
+        EXPECT_DOUBLE_EQ(c.list->contentSize().height(), c.expectedHeight());
+        EXPECT_EQ(c.list->measuredRowCount(), k.deleteFrom > 0 ? measured + 151 : measured);
+        if (k.atTop) {
+            EXPECT_DOUBLE_EQ(c.list->contentOffset().y(), 0);
+            auto *first = c.list->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(static_cast<LineCell *>(first)->lines, c.lines.rows[0]);
+            EXPECT_DOUBLE_EQ(ui::frame(first).top(), 0);
+        }
+        if (k.animating) {
+            EXPECT_DOUBLE_EQ(c.list->contentOffset().y(), c.expectedHeight() - 667);
+        }
+    }
+}
