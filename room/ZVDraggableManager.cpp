@@ -176,7 +176,8 @@ void ZVDraggableManager::showCardWindowMode(QWidget *view, const QRectF &frame) 
     if (!m_playerController)
         return;
     setFrames(ZVSwipeGeometry::card(frame));
-    showDetailViews();
+    // The video fills the card: the banner, the list and the keyboard, laid out for the full
+    // screen, would cover its lower part. They show when the card goes full screen.
     if (player)
         player->forceHideControlView();
 }

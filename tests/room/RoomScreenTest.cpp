@@ -3,6 +3,8 @@
 
 #include "RoomScreenFixture.h"
 
+#include "player/QVPlayerControlView.h"
+
 using namespace roomtest;
 
 // A tap on a room: the room slides in, loads in its order, shows its anchor and its lines.
@@ -468,4 +470,111 @@ TEST_F(RoomScreen, DragIntoTheWindowTapBackAndFlingOut) {
     EXPECT_FALSE(QVBrightnessView::sharedBrightnesView()->isMiniStyle());
     ASSERT_TRUE(service.server.requestLog().waitFor("/live/room/leave"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 0; }, 5000));
+}
+
+// The card: the room plays in another view's frame with the video filling it, its bars hidden
+// and no details over the video; the deck's controls act only while it is a card, and
+// a move to full screen ends the card.
+TEST_F(RoomScreen, ACardPlaysInItsFrameUntilItGoesFullScreen) {
+    QVPlayerView *player = QVPlayerView::sharedPlayerView();
+    auto *deck = new ui::View(QRectF(0, 0, 375, 667), window->rootViewController()->view());
+    deck->show();
+    auto config = std::make_shared<ZVSwipePlayerConfig>();
+    config->cardWindowModel = true;
+    config->roomID = "10001";
+    presenter().setConfig(config);
+    const QRectF card(20, 104, 335, 460);
+    presenter().showCardWindowMode(deck, card);
+    ZVLivingRoomViewController *room = ZVLivingRoomViewController::currentRoom();
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->view()->parentWidget(), deck);
+    EXPECT_EQ(ui::frame(room->view()), card);
+    EXPECT_EQ(ui::frame(player), QRectF(0, 0, 335, 460));
+    EXPECT_TRUE(presenter().isSmall());
+    EXPECT_TRUE(QVBrightnessView::sharedBrightnesView()->isMiniStyle());
+    for (QWidget *detail :
+         {static_cast<QWidget *>(room->anchorBanner()), static_cast<QWidget *>(room->tableView()),
+          static_cast<QWidget *>(room->chatToolBar())})
+        EXPECT_TRUE(detail->isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->state() == QVPlayerView::StatePlaying; }, 15000));
+    animateFor(0.5);
+    EXPECT_FALSE(player->isMaskShowing());
+    save("room-card");
+
+    presenter().pauseLivingStream();
+    EXPECT_FALSE(player->controlView()->startBtn()->isSelected());
+    presenter().resumeLivingStream();
+    EXPECT_TRUE(player->controlView()->startBtn()->isSelected());
+
+    presenter().transferFromCardToFull();
+    animateFor(ZVDraggableManager::kCardToFullSeconds);
+    EXPECT_EQ(room->view()->parentWidget(), window);
+    EXPECT_EQ(ui::frame(room->view()), QRectF(0, 0, 375, 667));
+    EXPECT_EQ(ui::frame(player), QRectF(0, 0, 375, config->topPlayerHeight));
+    EXPECT_FALSE(presenter().isSmall());
+    EXPECT_FALSE(config->cardWindowModel);
+    EXPECT_FALSE(room->anchorBanner()->isHidden());
+    EXPECT_TRUE(ui::gestureRecognizers(player).contains(presenter().dragRecognizer()));
+    EXPECT_TRUE(presenter().dragRecognizer()->isEnabled());
+
+    // The deck's controls no longer reach the room.
+    presenter().pauseLivingStream();
+    presenter().tryDestoryLivingStream();
+    EXPECT_TRUE(player->controlView()->startBtn()->isSelected());
+    EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), room);
+}
+
+// A turn of the device lays the room out only when every condition holds, and once per
+// orientation; the presenter hears of each layout.
+TEST_F(RoomScreen, TurnsLayOutOnlyWhenEveryConditionHolds) {
+    QVPlayerView *player = QVPlayerView::sharedPlayerView();
+    QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
+    ZVLivingRoomViewController *room = open("10001");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return holder->preferedFullScreenPattern() == 2 && holder->isUrlsValid(); }, 15000));
+    ui::Application &app = ui::Application::shared();
+    struct Row {
+        const char *what;
+        std::function<void()> arrange;
+        ui::InterfaceOrientation turn;
+        bool landscape;     // the landscape layout is in place afterwards
+        bool detailsHidden; // the list and the banner
+    };
+    const Row rows[] = {
+        {"in the window", [&] { holder->setIsMiniStyle(true); }, ui::InterfaceOrientation::LandscapeLeft,
+         false, false},
+        {"no valid stream addresses", [&] { holder->setIsUrlsValid(false); },
+         ui::InterfaceOrientation::LandscapeLeft, false, false},
+        {"a portrait-shaped stream", [&] { holder->setPreferedFullScreenPattern(3); },
+         ui::InterfaceOrientation::LandscapeRight, false, false},
+        {"upside down lays nothing out", [] {}, ui::InterfaceOrientation::PortraitUpsideDown, false, false},
+        {"everything holds", [] {}, ui::InterfaceOrientation::LandscapeRight, true, true},
+        {"the same orientation again changes nothing", [&] { room->tableView()->setHidden(false); },
+         ui::InterfaceOrientation::LandscapeRight, true, false},
+        {"back to portrait", [] {}, ui::InterfaceOrientation::Portrait, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        row.arrange();
+        app.setStatusBarOrientation(row.turn);
+        room->onDeviceOrientationChange();
+        animateFor(0.1);
+        EXPECT_EQ(room->tableView()->isHidden(), row.detailsHidden);
+        EXPECT_EQ(room->anchorBanner()->isHidden(), row.landscape);
+        EXPECT_EQ(static_cast<ui::View *>(room->view())->backgroundColor() == QColor(Qt::black),
+                  row.landscape);
+        if (row.landscape) {
+            EXPECT_EQ(ui::frame(player), ui::Screen::mainScreen().bounds());
+        } else {
+            EXPECT_EQ(ui::frame(player).height(), 375 * 0.5625);
+        }
+        // The presenter's drag follows the layout: off in landscape (code 3), on in portrait.
+        EXPECT_EQ(presenter().dragRecognizer()->isEnabled(), !row.landscape);
+        holder->setIsMiniStyle(false);
+        holder->setIsUrlsValid(true);
+        holder->setPreferedFullScreenPattern(2);
+    }
+    EXPECT_EQ(static_cast<ui::View *>(room->view())->backgroundColor(),
+              ZVLivingRoomViewController::kRoomColor);
+    app.setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
 }
