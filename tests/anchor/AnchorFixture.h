@@ -54,7 +54,7 @@ protected:
             10000))
             << path.toStdString();
         // The client handles an answer when its reply finishes; a busy machine may take a moment.
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 const auto replies =
                     ZVHTTPAPIManager::manager().networkAccessManager().findChildren<QNetworkReply *>();
