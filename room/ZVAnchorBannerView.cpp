@@ -113,8 +113,10 @@ void ZVAnchorBannerView::setFocusbtn(QWidget *button, FollowBinder bind) {
         m_focusbtn->deleteLater();
     m_focusbtn = button;
     m_bindFollow = std::move(bind);
-    if (button)
+    if (button) {
         ui::addSubview(this, button);
+        button->setVisible(false); // shown once the room's anchor is known
+    }
     if (m_model)
         setModel(m_model);
     setNeedsLayout();

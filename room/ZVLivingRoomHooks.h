@@ -30,6 +30,11 @@ struct ZVLivingRoomHooks {
     // Whether a screen is the anchor page (the window's tap pops it).
     std::function<bool(const QObject *screen)> isAnchorPage;
 
+    // The banner's follow button (ZVFollowButton) and how it takes the room's anchor (setAnchorItem:);
+    // without them the banner has no follow button.
+    std::function<QWidget *()> makeFollowButton;
+    std::function<void(QWidget *button, const std::shared_ptr<AnchorItem> &anchor)> bindFollowButton;
+
     static ZVLivingRoomHooks &shared() {
         static ZVLivingRoomHooks hooks;
         return hooks;

@@ -214,6 +214,9 @@ void ZVLivingRoomViewController::initUI() {
         ZVDraggableManager::manager().moveToWindowModeWithCompletionBlock({});
         holder()->setIsPushAnchorPage(true);
     };
+    if (ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
+        hooks.makeFollowButton && hooks.bindFollowButton)
+        m_anchorBanner->setFocusbtn(hooks.makeFollowButton(), hooks.bindFollowButton);
     const qreal playerBottom = ui::frame(m_playerView).bottom();
     m_anchorBanner->setFrame(QRectF(0, playerBottom, roomW, kBannerHeight));
     ui::addSubview(room, m_anchorBanner);

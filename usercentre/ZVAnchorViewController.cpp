@@ -1,4 +1,5 @@
 #include "usercentre/ZVAnchorViewController.h"
+#include "usercentre/ZVFollowButton.h"
 
 #include "room/ZVLivingRoomHooks.h"
 
@@ -84,6 +85,11 @@ void ZVAnchorViewController::installRoomHooks(std::function<ui::NavigationContro
     };
     hooks.isAnchorPage = [](const QObject *screen) {
         return qobject_cast<const ZVAnchorViewController *>(screen) != nullptr;
+    };
+    hooks.makeFollowButton = [] { return new ZVFollowButton; };
+    hooks.bindFollowButton = [](QWidget *button, const std::shared_ptr<AnchorItem> &anchor) {
+        if (auto *follow = qobject_cast<ZVFollowButton *>(button))
+            follow->setAnchorItem(anchor);
     };
 }
 

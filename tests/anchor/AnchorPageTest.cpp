@@ -2,6 +2,7 @@
 #include "AnchorFixture.h"
 #include "ToastWait.h"
 
+#include "app/net/IdsFeedItem.h"
 #include "app/session/AnchorItem.h"
 #include "app/ui/ZVLoadStatusView.h"
 #include "platform/image/ImageLoader.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "room/ZVAnchorBannerView.h"
 #include "room/ZVLivingRoomHooks.h"
 #include "usercentre/AnchorFirstCell.h"
 #include "usercentre/AnchorTableHeadView.h"
@@ -19,6 +21,7 @@
 #include "usercentre/AnchorViewModel.h"
 #include "usercentre/XXGameItem.h"
 #include "usercentre/ZVAnchorViewController.h"
+#include "usercentre/ZVFollowButton.h"
 
 #include <QLabel>
 
@@ -97,6 +100,22 @@ TEST_F(AnchorPage, ARoomBannerOpensThePageOnTheCurrentStack) {
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(hooks.isAnchorPage(page));
     waitForRecord(page, "20001");
+
+    // The banner's follow button: hidden until the room's anchor is known, then bound to it.
+    ASSERT_TRUE(hooks.makeFollowButton && hooks.bindFollowButton);
+    ZVAnchorBannerView banner;
+    banner.setFocusbtn(hooks.makeFollowButton(), hooks.bindFollowButton);
+    auto *follow = qobject_cast<ZVFollowButton *>(banner.focusbtn());
+    ASSERT_NE(follow, nullptr);
+    EXPECT_TRUE(follow->isHidden());
+    auto feed = std::make_shared<IdsFeedItem>();
+    feed->setAcc_id("20001");
+    feed->setFollowed("1");
+    banner.setModel(feed);
+    EXPECT_FALSE(follow->isHidden());
+    ASSERT_NE(follow->anchorItem(), nullptr);
+    EXPECT_EQ(follow->anchorItem()->id(), "20001");
+    EXPECT_TRUE(follow->isFollowed());
     hooks = ZVLivingRoomHooks{};
 }
 

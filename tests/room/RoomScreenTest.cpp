@@ -317,6 +317,7 @@ TEST_F(RoomScreen, TheBannerShowsTheAnchorAndFollowsItsUpdates) {
     ZVAnchorBannerView banner;
     auto *button = new QWidget;
     banner.setFocusbtn(button, {});
+    EXPECT_TRUE(button->isHidden());
     auto feed = std::make_shared<IdsFeedItem>();
     feed->setNick_name("凌霜");
     feed->setGame_name("王者");
