@@ -118,7 +118,7 @@ QJsonArray homeSections() {
         QJsonObject{{"name", "columns"},
                     {"style", "12"},
                     {"title", "热门栏目"},
-                    {"jump_type", "30"},
+                    {"jump_type", "60"},
                     {"jump_id", ""},
                     {"data", columns}},
         QJsonObject{{"name", "featured"},
