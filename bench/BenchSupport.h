@@ -13,12 +13,15 @@
 #include <QThread>
 #include <QWidget>
 
+#include "platform/ui/CollectionView.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace bench {
@@ -111,6 +114,14 @@ inline bool waitFor(const std::function<bool()> &done, int ms) {
         QThread::usleep(100);
     }
     return true;
+}
+
+// The number of rows of a grid that hold a cell in sight.
+inline int rowsInSight(ui::CollectionView *cv) {
+    std::set<qreal> rows;
+    for (ui::CollectionViewCell *cell : cv->visibleCells())
+        rows.insert(ui::frame(cell).y());
+    return int(rows.size());
 }
 
 } // namespace bench

@@ -12,6 +12,7 @@
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/net/ZVResponseCache.h"
+#include "bench/BenchSupport.h"
 #include "discovery/CYCycleScrollView.h"
 #include "discovery/HomeViewModel.h"
 #include "discovery/HotLivingViewModel.h"
@@ -96,18 +97,7 @@ void paint(QWidget *screen) {
     screen->render(&target);
 }
 
-// Runs the event loop until `done` holds or `ms` pass; whether it held.
-bool waitFor(const std::function<bool()> &done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
-}
+using bench::waitFor;
 
 void wait(int ms) {
     waitFor([] { return false; }, ms);

@@ -137,14 +137,14 @@ ui::CollectionReusableView *ZVHotActViewController::collectionViewViewForSupplem
     header->setItem(*s);
     // The button carries the section it was last given; one connection per header.
     header->moreBtn()->setProperty("_zv_section", path.section);
-    connect(
-        header->moreBtn(), &ui::Button::touchUpInside, this,
-        [this, button = QPointer<ui::Button>(header->moreBtn())] {
-            if (button)
-                moreBtnClick(viewModel()->itemAt(button->property("_zv_section").toInt()));
-        },
-        Qt::UniqueConnection);
+    connect(header->moreBtn(), &ui::Button::touchUpInside, this, &ZVHotActViewController::moreButtonTapped,
+            Qt::UniqueConnection);
     return header;
+}
+
+void ZVHotActViewController::moreButtonTapped() {
+    if (auto *button = qobject_cast<ui::Button *>(sender()))
+        moreBtnClick(viewModel()->itemAt(button->property("_zv_section").toInt()));
 }
 
 void ZVHotActViewController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView *cv,

@@ -43,6 +43,8 @@ protected:
     void viewDidLoad() override;
 
 private:
+    void moreButtonTapped();
+
     QPointer<HotActViewModel> m_viewModel;
     QPointer<ui::CollectionView> m_collectionView;
     QPointer<ZVListScreen> m_list;

@@ -151,6 +151,7 @@ void ZVPageViewController::updateCurrentPageTo(qint64 index) {
     paggingScrollView()->setContentOffset(QPointF(ui::bounds(view()).width() * qreal(index), offset.y()),
                                           false);
     loadPageAtIndex(index);
+    handOverAppearance();
 }
 
 std::optional<qint64> ZVPageViewController::pageForOffset(qreal x, qreal width) {
@@ -170,6 +171,27 @@ void ZVPageViewController::scrollViewDidEndDecelerating(ui::ScrollView *sv) {
     m_lastPage = m_currentPage;
     setCurrentPage(std::clamp<qint64>(*page, 0, qint64(m_viewControllers.size()) - 1));
     loadPageAtIndex(m_currentPage);
+    handOverAppearance();
+}
+
+void ZVPageViewController::handOverAppearance() {
+    // Only the page in sight comes and goes with the container (childrenForAppearanceForwarding), so
+    // a change of page while the container is shown moves the appearance from one page to the other:
+    // the page that left hears that it disappeared, and later leaves of the container reach the new one.
+    if (m_currentPage == m_lastPage || appearance() != Appearance::Appeared)
+        return;
+    auto placed = [this](qint64 index) {
+        ui::ViewController *page = getPageViewControllerAtIndex(index);
+        return page && page->parentViewController() == this ? page : nullptr;
+    };
+    if (ui::ViewController *old = placed(m_lastPage)) {
+        old->beginAppearanceTransition(false, false);
+        old->endAppearanceTransition();
+    }
+    if (ui::ViewController *now = placed(m_currentPage)) {
+        now->beginAppearanceTransition(true, false);
+        now->endAppearanceTransition();
+    }
 }
 
 std::vector<ui::ViewController *> ZVPageViewController::childrenForAppearanceForwarding() const {

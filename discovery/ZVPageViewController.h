@@ -53,6 +53,7 @@ protected:
 
 private:
     void updateCurrentPageTo(qint64 index);
+    void handOverAppearance();
     void setupScrollToTop() {} // the status bar has no tap to scroll to the top here
     void callBackChangedPage();
     void placePage(qint64 index, qreal width);

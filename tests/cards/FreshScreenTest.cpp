@@ -1,5 +1,6 @@
 // The fresh deck screen on a stand-in presenter that records what it was asked, against the
 // stand-in service.
+#include "tests/cards/RecordingPresenter.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/ui/Finger.h"
 
@@ -14,20 +15,6 @@
 using namespace nettest;
 
 namespace {
-
-class RecordingPresenter : public FreshLivingCardView::Presenter {
-public:
-    QStringList calls;
-    QPointer<QWidget> lastView;
-    void showCard(const QString &roomId, QWidget *view, const QRectF &frame) override {
-        calls << QStringLiteral("show %1 %2x%3").arg(roomId).arg(frame.width()).arg(frame.height());
-        lastView = view;
-    }
-    void transferFromCardToFull() override { calls << "full"; }
-    void pauseLivingStream() override { calls << "pause"; }
-    void resumeLivingStream() override { calls << "resume"; }
-    void tryDestoryLivingStream() override { calls << "destroy"; }
-};
 
 class FreshScreen : public SandboxTest {
 protected:

@@ -1,0 +1,187 @@
+// The game list and a category's rooms as grids of 1,000 entries, each on its own screen against
+// the stand-in (whose two lists are made 1,000 long here, pages of 20): the cell widgets against the
+// rows in sight, a 12-point scroll step with its repaint, and the grid's reload when 20 entries
+// come. The hot list's goals apply: scroll p50 <= 4 ms and p95 <= 10 ms, widgets within the rows in
+// sight plus two, a page appended in <= 3 ms.
+//   bench_card_grids [RUNS]      (default 1 measured pass down each grid, the two grids alternated)
+#include "app/net/ZVHTTPAPIManager.h"
+#include "app/net/ZVResponseCache.h"
+#include "bench/BenchSupport.h"
+#include "discovery/ActHotGameCollectionCell.h"
+#include "discovery/CategoryViewModel.h"
+#include "discovery/GameListViewModel.h"
+#include "discovery/HotSmallStyleCollectionCell.h"
+#include "discovery/ZVCategoryController.h"
+#include "discovery/ZVGameListController.h"
+#include "platform/ui/BlurCache.h"
+#include "platform/ui/CollectionView.h"
+#include "sandbox/SandboxHttp.h"
+#include "sandbox/SandboxServer.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int kEntries = 1000;
+constexpr int kPage = 20;
+
+// Page `offset` of `make(i)` for i below kEntries, in the service's envelope.
+void servePage(const SandboxRequest &rq, SandboxReply reply, bool underData,
+               const std::function<QJsonObject(int)> &make) {
+    const int from = std::clamp(rq.json().value("offset").toInt(), 0, kEntries);
+    const int to = std::min(from + kPage, kEntries);
+    QJsonArray list;
+    for (int i = from; i < to; ++i)
+        list.append(make(i));
+    QJsonObject env = Envelope::ok(underData ? QJsonValue(QJsonObject{{"data", list}}) : QJsonValue(list));
+    env.insert("offset", to < kEntries ? to : 0);
+    reply.sendJson(env);
+}
+
+QJsonObject game(int i) {
+    const QString id = QString::number(i + 1);
+    return {{"game_name", QStringLiteral("游戏 %1").arg(i + 1)},
+            {"img", QStringLiteral("http://127.0.0.1/static/icon/column%1.png").arg(i % 6 + 1)},
+            {"jump_type", "30"},
+            {"jump_id", id},
+            {"down_url", "http://127.0.0.1/download/game/" + id}};
+}
+
+QJsonObject room(int i) {
+    static const QJsonArray rooms = SandboxServer::sampleData(QStringLiteral("rooms")).toArray();
+    QJsonObject r = rooms[i % rooms.size()].toObject();
+    r.insert("jump_id", QString::number(200000 + i));
+    return r;
+}
+
+void idle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void paint(QWidget *w) {
+    static QImage target(375, 667, QImage::Format_ARGB32_Premultiplied);
+    w->render(&target);
+}
+
+// One grid screen with its figures.
+struct GridScreen {
+    const char *name;
+    ZVPagedGridController *screen = nullptr;
+    std::function<qsizetype()> count;
+    bench::Stats scroll, append;
+    int mostWidgets = 0, mostRows = 0, rowsInSightGoal = 0, columns = 1;
+    bool loaded = false;
+
+    // Pages the screen to its end over loopback.
+    void load() {
+        QWidget *v = screen->view();
+        ui::setFrame(v, QRectF(0, 0, 375, 667));
+        v->show();
+        loaded = bench::waitFor([&] { return count() >= kPage; }, 10000);
+        while (loaded && count() < kEntries) {
+            const qsizetype before = count();
+            screen->loadMoreData();
+            loaded = bench::waitFor([&] { return count() > before; }, 10000);
+        }
+        ui::CollectionView *cv = screen->collectionView();
+        const QSizeF item = screen->collectionViewLayoutSizeForItemAtIndexPath(cv, nullptr, {0, 0}).value();
+        columns = std::max(1, int((375 - 20 + 10) / (item.width() + 10)));
+        rowsInSightGoal = int(std::ceil(667 / (item.height() + 10))) + 1;
+    }
+
+    // One pass down the grid in 12-point steps, each with its repaint.
+    void pass() {
+        ui::CollectionView *cv = screen->collectionView();
+        if (!loaded || cv->numberOfItemsInSection(0) < kEntries) {
+            ++scroll.failures;
+            return;
+        }
+        const qreal top = -cv->contentInset().top();
+        for (qreal y = top; y <= cv->maximumContentOffset().y(); y += 12) {
+            QElapsedTimer t;
+            t.start();
+            cv->setContentOffset({0, y});
+            paint(screen->view());
+            scroll.add(double(t.nsecsElapsed()) / 1e6);
+            idle();
+            mostWidgets = std::max(mostWidgets, cv->cellWidgetCount());
+            mostRows = std::max(mostRows, bench::rowsInSight(cv));
+        }
+        // A page coming in at the end: the screen reloads its grid.
+        for (int i = 0; i < 20; ++i) {
+            QElapsedTimer t;
+            t.start();
+            cv->reloadData();
+            append.add(double(t.nsecsElapsed()) / 1e6);
+            idle();
+        }
+        cv->setContentOffset({0, top});
+        idle();
+    }
+
+    void print() const {
+        std::printf("%s: %lld entries held, cell widgets at most %d for at most %d rows in sight "
+                    "(goal <= %d rows + 2 = %d widgets)\n",
+                    name, (long long)count(), mostWidgets, mostRows, rowsInSightGoal,
+                    (rowsInSightGoal + 2) * columns);
+        scroll.print((std::string(name) + " 12-point scroll + repaint (goal p50 <= 4, p95 <= 10)").c_str());
+        append.print((std::string(name) + " grid reload with 1,000 held (goal <= 3)").c_str());
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    bench::offscreenUnlessSet();
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    const int runs = bench::runsArgument(argc, argv, 1);
+    bench::uptime();
+
+    SandboxServer server;
+    if (!server.start()) {
+        std::printf("the stand-in service did not start\n");
+        return 1;
+    }
+    server.http().route(QStringLiteral("/api/game"), [](const SandboxRequest &rq, SandboxReply reply) {
+        servePage(rq, std::move(reply), false, game);
+    });
+    server.http().routePrefix(
+        QStringLiteral("/api/category/"),
+        [](const SandboxRequest &rq, SandboxReply reply) { servePage(rq, std::move(reply), true, room); });
+    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(server.baseUrl()));
+    ZVResponseCache::sharedCache().removeAllObjects();
+
+    auto *games = new ZVGameListController;
+    auto *category = new ZVCategoryController(QStringLiteral("2"));
+    GridScreen a{"game list", games,
+                 [games] { return games->viewModel() ? games->viewModel()->count() : 0; }};
+    GridScreen b{"category rooms", category,
+                 [category] { return category->viewModel() ? category->viewModel()->count() : 0; }};
+    a.load();
+    b.load();
+    // A first pass of each fetches and decodes the pictures; the measured passes follow, alternated.
+    a.pass();
+    b.pass();
+    ui::BlurCache::shared().waitForJobs();
+    a.scroll = {};
+    b.scroll = {};
+    a.append = {};
+    b.append = {};
+    for (int r = 0; r < runs; ++r) {
+        a.pass();
+        b.pass();
+    }
+    a.print();
+    b.print();
+    delete games;
+    delete category;
+    bench::uptime();
+    return a.scroll.failures + b.scroll.failures == 0 ? 0 : 1;
+}
