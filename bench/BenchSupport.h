@@ -57,6 +57,34 @@ inline double wallMs() {
            1e6;
 }
 
+// CPU and wall time samples of one measured step, with the failed runs counted beside them.
+struct Samples {
+    std::vector<double> cpu, wall;
+    int failed = 0;
+    void add(double c, double w) {
+        cpu.push_back(c);
+        wall.push_back(w);
+    }
+    void time(const std::function<void()> &fn) {
+        const double c = threadCpuMs(), w = wallMs();
+        fn();
+        add(threadCpuMs() - c, wallMs() - w);
+    }
+    static double pct(std::vector<double> v, double p) {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+    }
+    void print(const char *name, const char *goal) const {
+        std::printf(
+            "%-34s runs %4zu failed %d  cpu p50 %7.3f p95 %7.3f max %7.3f ms  wall p50 %7.3f p95 %7.3f ms  "
+            "(%s)\n",
+            name, cpu.size(), failed, pct(cpu, 0.5), pct(cpu, 0.95), pct(cpu, 1.0), pct(wall, 0.5),
+            pct(wall, 0.95), goal);
+    }
+};
+
 inline void uptime() {
     QProcess p;
     p.start(QStringLiteral("uptime"), {});
