@@ -46,43 +46,9 @@
 
 namespace {
 
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double wallMs() {
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count()) /
-           1e6;
-}
-
-struct Samples {
-    std::vector<double> cpu, wall;
-    int failed = 0;
-    void add(double c, double w) {
-        cpu.push_back(c);
-        wall.push_back(w);
-    }
-    void time(const std::function<void()> &fn) {
-        const double c = threadCpuMs(), w = wallMs();
-        fn();
-        add(threadCpuMs() - c, wallMs() - w);
-    }
-    static double pct(std::vector<double> v, double p) {
-        if (v.empty())
-            return 0;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-    }
-    void print(const char *name, const char *goal) const {
-        std::printf(
-            "%-36s runs %4zu failed %d  cpu p50 %7.3f p95 %7.3f ms  wall p50 %7.3f p95 %7.3f ms  (%s)\n",
-            name, cpu.size(), failed, pct(cpu, 0.5), pct(cpu, 0.95), pct(wall, 0.5), pct(wall, 0.95), goal);
-    }
-};
+using bench::Samples;
+using bench::threadCpuMs;
+using bench::wallMs;
 
 long residentKb() {
     QFile f(QStringLiteral("/proc/self/statm"));

@@ -25,7 +25,6 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
-
 namespace {
 
 struct Timed {
