@@ -13,14 +13,16 @@
 //           on screen;
 //   drag:   each step of a drag on the playing video (the presenter's move plus a repaint) and
 //           each frame of the move into the window;
-//   rooms:  50 rooms opened and left: widgets, delayed calls, threads and resident memory
-//           before and after.
+//   rooms:  50 rooms opened and left: widgets, observers, delayed calls, sockets, threads and
+//           resident memory before and after (counted from after a first room; see benchRooms).
 // ZORV_BENCH_ONLY (a comma-separated list of the part names above) runs only those parts.
 // Failures (a room that never played, a line that did not reach the list) are counted and
 // printed, never dropped.
+#include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/im/RCIMClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -36,6 +38,7 @@
 #include "sandbox/SandboxServer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -43,8 +46,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -258,31 +263,74 @@ void benchDrag() {
     leave();
 }
 
-void benchRooms(int rooms) {
-    pump(300);
-    const int widgets = int(QApplication::allWidgets().size());
-    const int delayed = DelayedCalls::pendingCount();
-    const qint64 threads = statusField("Threads:");
-    const qint64 rss = statusField("VmRSS:");
-    QVPlayerView *player = QVPlayerView::sharedPlayerView();
-    for (int i = 0; i < rooms; ++i) {
-        ZVLivingRoomViewController::presentRoom(QString::number(10001 + i % 4));
-        if (!waitFor([&] { return player->state() == QVPlayerView::StatePlaying; }, 15000))
-            ++failures;
-        if (!leave())
-            ++failures;
+// Sockets the process has open.
+int openSockets() {
+    int n = 0;
+    for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System)) {
+        char target[64] = {};
+        const QByteArray path = QByteArrayLiteral("/proc/self/fd/") + fd.toLatin1();
+        if (::readlink(path.constData(), target, sizeof target - 1) > 0 &&
+            std::strncmp(target, "socket:", 7) == 0)
+            ++n;
     }
-    pump(1500);
+    return n;
+}
+
+struct Census {
+    int widgets = 0, observers = 0, delayed = 0, sockets = 0;
+    qint64 threads = 0, rss_kB = 0;
+    static Census take() {
+        return {int(QApplication::allWidgets().size()),
+                NotificationCenter::defaultCenter().observerCount(),
+                DelayedCalls::pendingCount(),
+                openSockets(),
+                statusField("Threads:"),
+                statusField("VmRSS:")};
+    }
+};
+
+bool openAndLeave(const QString &roomId) {
+    ZVLivingRoomViewController::presentRoom(roomId);
+    const bool played = waitFor(
+        [] { return QVPlayerView::sharedPlayerView()->state() == QVPlayerView::StatePlaying; }, 15000);
+    // Room information and hot words in, as when a viewer stays a moment.
+    const bool loaded = waitFor(
+        [&] {
+            const auto anchor = LivingRoomViewModel::manager().anchorModel();
+            return anchor && anchor->jump_id() == roomId;
+        },
+        5000);
+    pump(300);
+    return leave() && played && loaded;
+}
+
+// The first room loads the media module and makes the shared player view and keyboards, and the
+// chat connection stays up between rooms: the count starts after one round of the four rooms,
+// in the order the loop ends with (the landscape keyboard keeps the last hot words a room's game
+// had). Flying comments of a room that has gone end within 15 s; the count is taken after that.
+void benchRooms(int rooms) {
+    for (int i = rooms - 4; i < rooms; ++i)
+        if (!openAndLeave(QString::number(10001 + i % 4)))
+            ++failures;
+    pump(16000);
+    const Census before = Census::take();
+    for (int i = 0; i < rooms; ++i) {
+        if (!openAndLeave(QString::number(10001 + i % 4)))
+            ++failures;
+        if (i % 10 == 9)
+            std::printf("after %2d rooms: RSS %lld kB\n", i + 1, statusField("VmRSS:"));
+    }
+    pump(16000);
+    const Census after = Census::take();
     std::printf("delayed calls now: player %d, room model %d, presenter %d\n",
                 DelayedCalls::pendingCount(QVPlayerView::sharedPlayerView()),
                 DelayedCalls::pendingCount(&LivingRoomViewModel::manager()),
                 DelayedCalls::pendingCount(&ZVDraggableManager::manager()));
-    std::printf(
-        "rooms %d: widgets %d -> %d, delayed calls %d -> %d, threads %lld -> %lld, RSS %lld -> %lld kB "
-        "(+%.1f MB)\n",
-        rooms, widgets, int(QApplication::allWidgets().size()), delayed, DelayedCalls::pendingCount(),
-        threads, statusField("Threads:"), rss, statusField("VmRSS:"),
-        double(statusField("VmRSS:") - rss) / 1024.0);
+    std::printf("rooms %d: widgets %d -> %d, observers %d -> %d, delayed calls %d -> %d, sockets %d -> %d, "
+                "threads %lld -> %lld, RSS %lld -> %lld kB (+%.1f MB)\n",
+                rooms, before.widgets, after.widgets, before.observers, after.observers, before.delayed,
+                after.delayed, before.sockets, after.sockets, before.threads, after.threads, before.rss_kB,
+                after.rss_kB, double(after.rss_kB - before.rss_kB) / 1024.0);
 }
 
 } // namespace

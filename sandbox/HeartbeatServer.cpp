@@ -124,8 +124,14 @@ void HeartbeatServer::forget(QTcpSocket *socket) {
     m_peers.erase(it);
 }
 
+HeartbeatServer *HeartbeatServer::of(SandboxServer &server) {
+    return dynamic_cast<HeartbeatServer *>(
+        server.findChild<QObject *>(QStringLiteral("heartbeat"), Qt::FindDirectChildrenOnly));
+}
+
 bool startHeartbeatServer(SandboxServer &server, unsigned short port) {
     auto *heartbeat = new HeartbeatServer(&server);
+    heartbeat->setObjectName(QStringLiteral("heartbeat"));
     const quint16 taken = heartbeat->listen(port);
     if (taken == 0)
         return false;

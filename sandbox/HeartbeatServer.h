@@ -17,6 +17,8 @@ public:
     static constexpr int kMaxBodyLength = 4096;
 
     explicit HeartbeatServer(QObject *parent = nullptr);
+    // The heartbeat endpoint of a stand-in service (made by SandboxServer::start).
+    static HeartbeatServer *of(SandboxServer &server);
     quint16 listen(quint16 port);
     quint16 port() const;
 

@@ -57,6 +57,11 @@ int NotificationCenter::observerCount(const QString &name) const {
                              [&](const Observer &o) { return o.name == name && o.context; }));
 }
 
+int NotificationCenter::observerCount() const {
+    return int(std::count_if(m_observers.begin(), m_observers.end(),
+                             [](const Observer &o) { return bool(o.context); }));
+}
+
 void NotificationCenter::post(const QString &name, QObject *sender, const QVariantMap &userInfo) {
     dispatch(Notification{name, sender, {}, userInfo});
 }

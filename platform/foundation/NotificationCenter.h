@@ -38,6 +38,7 @@ public:
     void postValue(const QString &name, const QVariant &value, const QVariantMap &userInfo = {});
 
     int observerCount(const QString &name) const;
+    int observerCount() const; // of every name
 
 private:
     NotificationCenter();

@@ -11,6 +11,9 @@ extern "C" {
 
 #include <QCoreApplication>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -717,6 +720,26 @@ void MediaSession::runAudio() {
 
 namespace {
 
+// A session's decoders free their frame pools and packet queues on their own threads, and the
+// allocator keeps what those threads' arenas freed. Hand the free pages back once the sessions
+// being torn down are gone, or every room a viewer opens leaves a few megabytes behind.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// Decoded pictures, packet queues and stream buffers are large blocks. The allocator raises its
+// threshold for mapping a block of its own each time such a block is freed, after which the
+// next sessions' buffers land on the heaps, where freed space is kept and fragments. A fixed
+// threshold keeps every large block mapped and gives it back whole when freed.
+void keepLargeBlocksMapped() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
+#endif
+}
+
 class SessionReaper {
 public:
     static SessionReaper &instance() {
@@ -785,6 +808,11 @@ private:
             s->join();
             s.reset();
             lock.lock();
+            if (m_queue.empty()) {
+                lock.unlock();
+                releaseFreedMemory();
+                lock.lock();
+            }
         }
     }
 
@@ -799,6 +827,7 @@ private:
 } // namespace
 
 void registerSession(const std::shared_ptr<MediaSession> &session) {
+    keepLargeBlocksMapped();
     SessionReaper::instance().add(session);
 }
 
