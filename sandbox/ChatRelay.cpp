@@ -363,9 +363,8 @@ void ChatRelay::flood(const QString &room, int count, int ratePerSecond) {
         return;
     Flood f;
     f.room = room;
-    f.left = count;
-    // The timer ticks every 10 ms; "at once" still goes out in slices so the loop stays live.
-    f.perTick = ratePerSecond > 0 ? std::max(1, ratePerSecond / 100) : 1000;
+    f.count = count;
+    f.ratePerSecond = std::max(0, ratePerSecond);
     m_floods.enqueue(f);
     if (!m_floodTimer->isActive())
         m_floodTimer->start();
@@ -377,14 +376,18 @@ void ChatRelay::floodTick() {
         return;
     }
     Flood &f = m_floods.head();
+    if (!f.started.isValid())
+        f.started.start();
+    // The timer ticks every 10 ms: each tick sends what the rate owes by now, so any rate is
+    // kept, and at most 1,000 lines, so the loop stays live ("at once" goes out in such slices).
+    const qint64 owed = f.ratePerSecond > 0 ? 1 + f.started.elapsed() * f.ratePerSecond / 1000 : f.count;
+    const int n = int(std::min<qint64>({owed, qint64(f.count), qint64(f.sent) + 1000}) - f.sent);
     const QJsonObject user{{"id", kFloodSender}, {"name", QStringLiteral("flood")}};
-    const int n = std::min(f.left, f.perTick);
     for (int i = 0; i < n; ++i) {
         ++f.sent;
         deliver(f.room, kRichType, richBody(QStringLiteral("第%1条弹幕").arg(f.sent), 199, {}, user),
                 kFloodSender, nullptr);
     }
-    f.left -= n;
-    if (f.left <= 0)
+    if (f.sent >= f.count)
         m_floods.dequeue();
 }

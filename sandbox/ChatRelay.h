@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -98,9 +99,10 @@ private:
 
     struct Flood {
         QString room;
-        int left = 0;
-        int perTick = 0;
+        int count = 0;
+        int ratePerSecond = 0; // 0: as fast as the relay goes
         int sent = 0;
+        QElapsedTimer started; // from its first tick
     };
     QQueue<Flood> m_floods;
     QTimer *m_floodTimer;
