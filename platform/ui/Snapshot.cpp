@@ -42,7 +42,17 @@ void SnapshotView::refresh() {
     if (!m_live)
         return;
     m_liveGeometry = m_live->geometry();
-    m_picture = m_live->grab();
+    // Drawn onto a clear picture, without a window background the view does not fill itself:
+    // grab() left the corners of a rounded view black.
+    const qreal dpr = m_live->devicePixelRatioF();
+    QPixmap picture(m_live->size() * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QWidget::RenderFlags flags = QWidget::DrawChildren;
+    if (m_live->autoFillBackground())
+        flags |= QWidget::DrawWindowBackground;
+    m_live->render(&picture, QPoint(), QRegion(), flags);
+    m_picture = picture;
     if (parentWidget())
         setGeometry(parentWidget()->rect());
     update();

@@ -111,6 +111,22 @@ TEST(Animator, TurningAViewShowsASnapshotWhileTheLiveWidgetRests) {
     EXPECT_FALSE(card->isHidden());
 }
 
+// The picture standing in for a turned view keeps what the view leaves unpainted clear: the
+// corners of a rounded card show what lies under them.
+TEST(Animator, ASnapshotOfARoundedViewKeepsItsCornersClear) {
+    ui::View parent(QRectF(0, 0, 200, 300));
+    parent.setBackgroundColor(Qt::green);
+    auto *card = new ui::View(QRectF(50, 50, 100, 150), &parent);
+    card->setBackgroundColor(Qt::white);
+    card->setCornerRadius(20);
+    parent.show();
+    ui::setTransform(card, QTransform::fromScale(0.9, 0.9));
+    ASSERT_NE(ui::snapshotOf(card), nullptr);
+    const QImage shown = parent.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(57, 60), QColor(Qt::green)) << "outside the rounded corner";
+    EXPECT_EQ(shown.pixelColor(100, 125), QColor(Qt::white)) << "the card itself";
+}
+
 TEST(Views, FramesAreReportedAtOnceAndChildrenFollowTheirMasks) {
     ui::View parent(QRectF(0, 0, 300, 200));
     auto *fill = new ui::View(QRectF(10, 10, 280, 180), &parent);
