@@ -14,6 +14,7 @@ extern "C" {
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -721,8 +722,8 @@ void MediaSession::runAudio() {
 namespace {
 
 // A session's decoders free their frame pools and packet queues on their own threads, and the
-// allocator keeps what those threads' arenas freed. Hand the free pages back once the sessions
-// being torn down are gone, or every room a viewer opens leaves a few megabytes behind.
+// allocator keeps what those threads' arenas freed: every room a viewer opened left a few
+// megabytes behind. The reaper hands the free pages back a while after the last session went.
 void releaseFreedMemory() {
 #ifdef __GLIBC__
     malloc_trim(0);
@@ -732,11 +733,11 @@ void releaseFreedMemory() {
 // Decoded pictures, packet queues and stream buffers are large blocks. The allocator raises its
 // threshold for mapping a block of its own each time such a block is freed, after which the
 // next sessions' buffers land on the heaps, where freed space is kept and fragments. A fixed
-// threshold keeps every large block mapped and gives it back whole when freed.
+// threshold keeps every block of a megabyte or more mapped, given back whole when freed.
 void keepLargeBlocksMapped() {
 #ifdef __GLIBC__
     static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1024 * 1024); });
 #endif
 }
 
@@ -798,8 +799,19 @@ private:
 
     void run() {
         std::unique_lock lock(m_mutex);
+        bool freed = false; // sessions went since memory was last handed back
+        const auto hasWork = [this] { return m_done || !m_queue.empty(); };
         for (;;) {
-            m_cond.wait(lock, [this] { return m_done || !m_queue.empty(); });
+            if (!freed) {
+                m_cond.wait(lock, hasWork);
+            } else if (!m_cond.wait_for(lock, kReleaseDelay, hasWork)) {
+                // A while after the last session went: not while the next room is starting.
+                lock.unlock();
+                releaseFreedMemory();
+                lock.lock();
+                freed = false;
+                continue;
+            }
             if (m_queue.empty() && m_done)
                 return;
             std::shared_ptr<MediaSession> s = std::move(m_queue.front());
@@ -808,13 +820,11 @@ private:
             s->join();
             s.reset();
             lock.lock();
-            if (m_queue.empty()) {
-                lock.unlock();
-                releaseFreedMemory();
-                lock.lock();
-            }
+            freed = true;
         }
     }
+
+    static constexpr std::chrono::seconds kReleaseDelay{2};
 
     std::mutex m_mutex;
     std::condition_variable m_cond;
