@@ -224,7 +224,8 @@ void ZVDraggableManager::moveFrames(ZVSwipeState state, qreal dx, qreal dy) {
         ZVSwipeGeometry::Frames frames;
         if (ZVSwipeGeometry::verticalMovingFrames(*m_config, s, state, dy, &frames))
             setFrames(frames);
-        m_playerController->setDetailViewsHidden(true);
+        // The status bar comes back with the screen under the room.
+        hideDetailViews();
         break;
     }
     case ZVSwipeStateOutLeft:

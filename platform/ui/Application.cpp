@@ -129,6 +129,8 @@ StatusBarStyle Application::statusBarStyle() const {
 }
 
 void Application::setStatusBarHidden(std::optional<bool> hidden) {
+    if (m_statusBarHidden == hidden)
+        return; // a drag asks on every step
     m_statusBarHidden = hidden;
     updateStatusBarAppearance();
 }

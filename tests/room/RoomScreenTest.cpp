@@ -444,6 +444,8 @@ TEST_F(RoomScreen, DragIntoTheWindowTapBackAndFlingOut) {
     EXPECT_FALSE(presenter().isAnimation());
     EXPECT_TRUE(QVBrightnessView::sharedBrightnesView()->isMiniStyle());
     EXPECT_EQ(ui::frame(room->view()), QRectF(187.5, 516, 375, 99));
+    EXPECT_FALSE(ui::Application::shared().isStatusBarHidden()) << "the screen under the window has it back";
+    EXPECT_TRUE(room->anchorBanner()->isHidden());
     save("room-window");
 
     // A tap on the window brings the room back.
@@ -454,6 +456,7 @@ TEST_F(RoomScreen, DragIntoTheWindowTapBackAndFlingOut) {
     EXPECT_FALSE(presenter().isSmall());
     EXPECT_EQ(ui::frame(room->view()), QRectF(0, 0, 375, 667));
     EXPECT_FALSE(room->anchorBanner()->isHidden());
+    EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
 
     // An interrupted move still ends: pans and taps work afterwards.
     presenter().moveToWindowModeWithCompletionBlock({});
