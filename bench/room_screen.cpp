@@ -18,6 +18,7 @@
 // ZORV_BENCH_ONLY (a comma-separated list of the part names above) runs only those parts.
 // Failures (a room that never played, a line that did not reach the list) are counted and
 // printed, never dropped.
+#include "BenchSupport.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "platform/foundation/DelayedCalls.h"
@@ -60,30 +61,13 @@ double msSince(Clock::time_point begin) {
     return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
 void report(const char *what, const std::vector<double> &ms) {
     std::printf("%-28s runs %4zu  p50 %8.3f ms  p95 %8.3f ms  max %8.3f ms\n", what, ms.size(),
-                percentile(ms, 0.5), percentile(ms, 0.95),
+                bench::Samples::pct(ms, 0.5), bench::Samples::pct(ms, 0.95),
                 ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()));
 }
 
-// Runs the event loop until the condition holds or the time is up.
-bool waitFor(const std::function<bool()> &condition, int timeout_ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using bench::waitFor;
 
 void pump(int ms) {
     waitFor([] { return false; }, ms);

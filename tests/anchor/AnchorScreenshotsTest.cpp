@@ -1,6 +1,7 @@
 // Pictures of the anchor page, the recharge screen and the share sheet for people to look at
 // (scripts/screenshots writes them when ZORV_SCREENSHOT_DIR is set; without it they are taken and dropped).
 #include "AnchorFixture.h"
+#include "Screenshot.h"
 
 #include "app/ZVNavigationController.h"
 #include "app/session/AnchorItem.h"
@@ -18,8 +19,6 @@
 #include "usercentre/ZVShareModel.h"
 #include "usercentre/ZVSocalView.h"
 
-#include <QDir>
-
 using anchortest::AppFixture;
 
 namespace {
@@ -29,13 +28,7 @@ protected:
     void save(const QString &name) {
         clock.advance(1);
         QTest::qWait(50);
-        const QPixmap shot = ui::Screen::mainScreen().grab(); // the window with its alerts and sheets
-        ASSERT_FALSE(shot.isNull());
-        const QString dir = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        ASSERT_TRUE(shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+        EXPECT_TRUE(zorvtest::saveScreenshot(name)) << name.toStdString(); // with its alerts and sheets
     }
     ui::NavigationController *stack() const {
         return qobject_cast<ui::NavigationController *>(tabs->selectedViewController());

@@ -1,6 +1,6 @@
 // Pictures of the following and history pages for people to look at (scripts/screenshots writes
 // following.png and history.png). Without ZORV_SCREENSHOT_DIR nothing is written.
-#include "ScreenshotSave.h"
+#include "Screenshot.h"
 #include "app/GlobalAppService.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
@@ -75,7 +75,7 @@ TEST(FollowHistoryScreenshots, Screenshots) {
     SubVC::zv_addSubViewController(host, following, pages);
     ASSERT_TRUE(QTest::qWaitFor([&] { return following->viewModel()->count() == 20; }, 10000));
     waitForPictures();
-    zorvtest::saveScreenshot(QStringLiteral("following"));
+    EXPECT_TRUE(zorvtest::saveScreenshot(QStringLiteral("following")));
     SubVC::zv_removeSubViewControllerAndView(host, following);
 
     auto *history = new ZVHistoryViewController(host);
@@ -84,6 +84,6 @@ TEST(FollowHistoryScreenshots, Screenshots) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return history->collectionView()->numberOfItemsInSection(0) == 9; }, 5000));
     waitForPictures();
-    zorvtest::saveScreenshot(QStringLiteral("history"));
+    EXPECT_TRUE(zorvtest::saveScreenshot(QStringLiteral("history")));
     UserViewModel::sharedInstance().logout();
 }

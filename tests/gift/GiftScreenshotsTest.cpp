@@ -1,6 +1,7 @@
 // Pictures of the gift panels, the gift flashes and the watching reward for people to look at
 // (scripts/screenshots writes them when ZORV_SCREENSHOT_DIR is set).
 #include "GiftFixture.h"
+#include "Screenshot.h"
 
 #include "tests/ui/Finger.h"
 
@@ -22,21 +23,12 @@
 #include "room/im/RichMessageExtra.h"
 #include "room/im/ZVRichMessageGiftAction.h"
 
-#include <QDir>
-
 using namespace gifttest;
 
 namespace {
 
 void save(const QString &name) {
-    QCoreApplication::processEvents();
-    const QPixmap shot = ui::Screen::mainScreen().grab();
-    ASSERT_FALSE(shot.isNull());
-    const QString dir = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    ASSERT_TRUE(shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    EXPECT_TRUE(zorvtest::saveScreenshot(name)) << name.toStdString();
 }
 
 // A stand-in for the room behind the panels: dark, with a caption, and free to turn.

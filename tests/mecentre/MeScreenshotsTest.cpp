@@ -1,6 +1,6 @@
 // Pictures of the me tab's screens for people to look at (scripts/screenshots). Without
 // ZORV_SCREENSHOT_DIR the pictures are still taken, but nothing is written.
-#include "ScreenshotSave.h"
+#include "Screenshot.h"
 #include "app/ZVTabBarController.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserViewModel.h"
@@ -44,7 +44,7 @@ TEST(MeScreenshots, Screenshots) {
     nav->pushViewController(feedback, false);
     clock.advance(1);
     feedback->contentTextView()->setPlainText(QStringLiteral("直播间的声音和画面对不上。"));
-    saveScreenshot(QStringLiteral("me-feedback"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("me-feedback")));
 
     // The messages with their times as now sees them, once their pictures are in.
     nav->popViewControllerAnimated(false);
@@ -63,6 +63,6 @@ TEST(MeScreenshots, Screenshots) {
             return true;
         },
         5000));
-    saveScreenshot(QStringLiteral("me-messages"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("me-messages")));
     UserViewModel::sharedInstance().setCurUserAll(nullptr);
 }

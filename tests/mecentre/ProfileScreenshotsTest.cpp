@@ -1,7 +1,7 @@
 // Pictures of the me tab itself and of the profile editing screens (scripts/screenshots). Without
 // ZORV_SCREENSHOT_DIR the pictures are still taken, but nothing is written.
 #include "../usercentre/StandInFixture.h"
-#include "ScreenshotSave.h"
+#include "Screenshot.h"
 
 #include "app/ZVTabBarController.h"
 #include "app/push/PushHandler.h"
@@ -49,28 +49,28 @@ TEST_F(MeTabScreenshots, MeTabAndProfileEditing) {
     auto *me = qobject_cast<ZVProfileViewController *>(nav->topViewController());
     ASSERT_NE(me, nullptr);
     settle(me);
-    saveScreenshot(QStringLiteral("me-logged-out"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("me-logged-out")));
 
     logIn(SandboxSessions::kSampleMobile);
     PushHandler::sharedHandler().redNofity()->setNotify_sys(2);
     settle(me);
-    saveScreenshot(QStringLiteral("me-viewer"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("me-viewer")));
 
     UserViewModel::sharedInstance().logout();
     logIn(SandboxSessions::kSampleAnchorMobile);
     settle(me);
-    saveScreenshot(QStringLiteral("me-anchor"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("me-anchor")));
 
     auto *info = new ZVUserInfoController;
     nav->pushViewController(info, false);
     clock.advance(1);
     QTest::qWait(300);
-    saveScreenshot(QStringLiteral("me-user-info"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("me-user-info")));
 
     info->didSelectRow(3);
     clock.advance(1);
     ASSERT_NE(qobject_cast<ZVUserInfoEditController *>(info->presentedViewController()), nullptr);
-    saveScreenshot(QStringLiteral("me-age-sheet"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("me-age-sheet")));
     info->dismissViewControllerAnimated(false);
     clock.advance(1);
 
@@ -79,7 +79,7 @@ TEST_F(MeTabScreenshots, MeTabAndProfileEditing) {
     auto *desc = qobject_cast<ZVUserDescViewController *>(nav->topViewController());
     ASSERT_NE(desc, nullptr);
     desc->introduceTextView()->setPlainText(QStringLiteral("每晚八点开播，主玩动作游戏。"));
-    saveScreenshot(QStringLiteral("me-description"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("me-description")));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Real playback in the room screen against the stand-in service, and pictures of the player's
 // screens for people to look at (scripts/screenshots writes them when ZORV_SCREENSHOT_DIR is set).
-#include "ScreenshotSave.h"
+#include "Screenshot.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/settings/ZVSettingsStore.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
@@ -34,7 +34,7 @@
 namespace {
 
 void save(const QString &name) {
-    zorvtest::saveScreenshot(name);
+    EXPECT_TRUE(zorvtest::saveScreenshot(name)) << name.toStdString();
 }
 
 class RootScreen : public ui::ViewController {};

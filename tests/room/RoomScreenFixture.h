@@ -3,6 +3,7 @@
 // The room screen and its presenter in a phone window, against the stand-in service.
 
 #include "RoomFixture.h"
+#include "Screenshot.h"
 
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVJSONMapper.h"
@@ -28,7 +29,6 @@
 #include "room/ZVSwipePlayerConfig.h"
 #include "sandbox/SandboxRequestLog.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QStyleHints>
@@ -43,12 +43,7 @@ inline ZVDraggableManager &presenter() {
 
 // Saves what the phone window shows when ZORV_SCREENSHOT_DIR is set.
 inline void save(const QString &name) {
-    QCoreApplication::processEvents();
-    const QString dir = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    ui::Screen::mainScreen().grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    EXPECT_TRUE(zorvtest::saveScreenshot(name)) << name.toStdString();
 }
 
 class RoomScreen : public RoomFixture {

@@ -1,6 +1,6 @@
 // Pictures of the shell for people to look at (scripts/screenshots). Without ZORV_SCREENSHOT_DIR the
 // pictures are still taken, so the drawing code runs in every test run, but nothing is written.
-#include "ScreenshotSave.h"
+#include "Screenshot.h"
 #include "ShellFixture.h"
 
 #include "app/TipManager.h"
@@ -14,7 +14,7 @@
 namespace {
 
 void save(const QString &name) {
-    zorvtest::saveScreenshot(name);
+    EXPECT_TRUE(zorvtest::saveScreenshot(name)) << name.toStdString();
 }
 
 class PushedScreen : public ui::ViewController {

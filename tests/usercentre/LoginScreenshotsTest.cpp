@@ -1,6 +1,6 @@
 // Pictures of the login screens and the account screen for people to look at (scripts/screenshots).
 // Without ZORV_SCREENSHOT_DIR the pictures are still taken, but nothing is written.
-#include "ScreenshotSave.h"
+#include "Screenshot.h"
 #include "app/ZVTabBarController.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserViewModel.h"
@@ -26,7 +26,7 @@
 namespace {
 
 void save(const QString &name) {
-    zorvtest::saveScreenshot(name);
+    EXPECT_TRUE(zorvtest::saveScreenshot(name)) << name.toStdString();
 }
 
 } // namespace
