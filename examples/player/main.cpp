@@ -5,6 +5,7 @@
 //   --screenshot FILE                    save the window after a second of pictures, then quit
 //   --cycles N                           open to the first picture and stop, N times, then quit
 //                                        (for leak checkers)
+//   --size WxH                           the window's size (default 375x211, the inline player)
 //   --print-first-picture                print "first picture shown" on standard output once the
 //                                        first decoded picture has been painted (benchmarks time
 //                                        the process from its start to that line)
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -75,7 +77,9 @@ int main(int argc, char **argv) {
     QCommandLineOption cyclesOpt("cycles", "Open to the first picture and stop, N times, then quit.", "n");
     QCommandLineOption firstPictureOpt("print-first-picture",
                                        "Print a line once the first decoded picture has been painted.");
-    parser.addOptions({flvOpt, shotOpt, qualityOpt, cyclesOpt, firstPictureOpt});
+    QCommandLineOption sizeOpt("size", "The window's size (default 375x211, the inline player).", "WxH",
+                               "375x211");
+    parser.addOptions({flvOpt, shotOpt, qualityOpt, cyclesOpt, firstPictureOpt, sizeOpt});
     parser.addPositionalArgument("url", "Stream address (default: the stand-in service's stream).");
     parser.process(app);
 
@@ -113,7 +117,8 @@ int main(int argc, char **argv) {
 
     QWidget window;
     window.setWindowTitle(url.toString());
-    window.resize(375, 211);
+    const QStringList size = parser.value(sizeOpt).split('x');
+    window.resize(std::max(1, size.value(0).toInt()), std::max(1, size.value(1).toInt()));
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
 

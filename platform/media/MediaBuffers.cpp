@@ -2,7 +2,9 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace media {
@@ -277,6 +279,66 @@ QImage FrameSlot::latest() const {
 void FrameSlot::clear() {
     std::lock_guard lock(m_mutex);
     m_image = QImage();
+}
+
+void FrameSlot::setViewSize(QSize devicePixels, qreal devicePixelRatio) {
+    std::lock_guard lock(m_mutex);
+    m_viewSize = devicePixels;
+    m_devicePixelRatio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+}
+
+QSize FrameSlot::pictureSize(QSize source) const {
+    std::lock_guard lock(m_mutex);
+    if (m_viewSize.isEmpty() || source.isEmpty())
+        return source;
+    QSize fitted = source.scaled(m_viewSize, Qt::KeepAspectRatio);
+    // An even width: the colour converter's vector code works on pairs of pixels, and an odd
+    // width sends every line down its plain path at three times the cost. The column given up
+    // is left black.
+    if (fitted.width() > 1)
+        fitted.setWidth(fitted.width() & ~1);
+    return fitted.isEmpty() ? source : fitted;
+}
+
+qreal FrameSlot::devicePixelRatio() const {
+    std::lock_guard lock(m_mutex);
+    return m_devicePixelRatio;
+}
+
+// ---- FramePool
+
+QImage &FramePool::acquire(QSize size, QImage::Format format) {
+    if (!m_pictures.empty() &&
+        (m_pictures.front().image.size() != size || m_pictures.front().image.format() != format))
+        m_pictures.clear();
+    ++m_uses;
+    Picture *oldest = nullptr;
+    for (Picture &p : m_pictures) {
+        if (p.image.isDetached()) {
+            // Whoever held it last has finished with its pixels.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            p.lastUsed = m_uses;
+            return p.image;
+        }
+        if (!oldest || p.lastUsed < oldest->lastUsed)
+            oldest = &p;
+    }
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype bytesPerLine = (qsizetype(size.width()) * depth / 8 + 63) / 64 * 64;
+    void *data = std::aligned_alloc(64, size_t(bytesPerLine * std::max(1, size.height())));
+    QImage image(
+        static_cast<uchar *>(data), size.width(), size.height(), bytesPerLine, format,
+        [](void *p) { std::free(p); }, data);
+    ++m_allocations;
+    if (int(m_pictures.size()) < m_capacity) {
+        m_pictures.push_back({std::move(image), m_uses});
+        return m_pictures.back().image;
+    }
+    // Every picture is still held: the one held longest (by a caller keeping it, most likely)
+    // leaves the pool and lives on with its holders; a new one takes its place.
+    oldest->image = std::move(image);
+    oldest->lastUsed = m_uses;
+    return oldest->image;
 }
 
 } // namespace media

@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace media {
 
@@ -116,6 +117,7 @@ private:
 
 // The newest decoded picture, waiting for the drawing view. Only the newest is kept, and only
 // one wake-up of the view is pending at a time, so a slow main thread never makes a backlog.
+// The view also leaves its size here, so that pictures are made at the size they are shown.
 class FrameSlot {
 public:
     // The receiver lives on the main thread; wake runs there.
@@ -126,12 +128,49 @@ public:
     QImage latest() const;
     void clear();
 
+    // The drawing view's size in device pixels and its device pixel ratio; an empty size (the
+    // view never laid out) leaves pictures at the stream's own size.
+    void setViewSize(QSize devicePixels, qreal devicePixelRatio);
+    // The size a picture of `source` pixels is made at: fitted whole into the view, its
+    // proportions kept, with an even width.
+    QSize pictureSize(QSize source) const;
+    qreal devicePixelRatio() const;
+
 private:
     mutable std::mutex m_mutex;
     QObject *m_receiver = nullptr;
     std::function<void()> m_wake;
     QImage m_image;
     bool m_pending = false;
+    QSize m_viewSize;
+    qreal m_devicePixelRatio = 1.0;
+};
+
+// The pictures one decoder draws into, reused frame after frame: a picture goes back to the
+// pool as soon as nobody else holds it (the frame slot keeps the newest, the drawing view the
+// one it shows), so playing makes no new picture per frame. Lines are 64-byte aligned for the
+// colour converter's vector code. Used by one thread; allocations() may be read from any.
+class FramePool {
+public:
+    explicit FramePool(int capacity = 3) : m_capacity(capacity) {}
+
+    // A picture of `size` that only the pool holds, to draw into through bits() (which then
+    // copies nothing); hand out copies of it. A new size empties the pool.
+    QImage &acquire(QSize size, QImage::Format format);
+    // Pictures made since the pool was created.
+    qint64 allocations() const { return m_allocations.load(); }
+    int size() const { return int(m_pictures.size()); }
+    void clear() { m_pictures.clear(); }
+
+private:
+    struct Picture {
+        QImage image;
+        quint64 lastUsed = 0;
+    };
+    const int m_capacity;
+    std::vector<Picture> m_pictures;
+    quint64 m_uses = 0;
+    std::atomic<qint64> m_allocations{0};
 };
 
 } // namespace media

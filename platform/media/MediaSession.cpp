@@ -533,19 +533,23 @@ void MediaSession::runVideo() {
         }
         if (src->width <= 0 || src->height <= 0)
             return;
-        sws = sws_getCachedContext(sws, src->width, src->height, AVPixelFormat(src->format), src->width,
-                                   src->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        // One pass turns the decoded picture into the one the view shows, at the size it is
+        // shown: the view then copies it without scaling.
+        const QSize out = m_config.frames->pictureSize(QSize(src->width, src->height));
+        sws = sws_getCachedContext(sws, src->width, src->height, AVPixelFormat(src->format), out.width(),
+                                   out.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
         swsOwner.release();
         swsOwner.reset(sws);
         if (!sws)
             return;
-        QImage image(src->width, src->height, QImage::Format_RGB32);
+        QImage &image = m_framePool.acquire(out, QImage::Format_RGB32);
+        image.setDevicePixelRatio(m_config.frames->devicePixelRatio());
         uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
         int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
         sws_scale(sws, src->data, src->linesize, 0, src->height, dst, dstStride);
         if (m_abort.load())
             return;
-        m_config.frames->publish(std::move(image));
+        m_config.frames->publish(image);
         m_currentPts_s.store(pts);
         lastShown_ns = monotonic_ns();
         if (!firstShown) {

@@ -121,6 +121,8 @@ private:
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseCond;
 
+    FramePool m_framePool; // the video thread's
+
     // figures
     std::atomic<double> m_currentPts_s{0};
     std::atomic<double> m_duration_s{0};

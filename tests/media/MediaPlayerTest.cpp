@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 
 namespace N = MediaPlayerNotification;
 
@@ -352,6 +353,35 @@ TEST_F(MediaPlayback, PlaysVideoOnItsOwnClockWithoutASoundDevice) {
     // Real-time pace: a second of pictures takes about a second, not a burst.
     EXPECT_GE(wall.elapsed(), 600);
     EXPECT_GT(surface(*player)->framesShown(), 10);
+}
+
+// A shown view gets pictures made at its own size (so painting copies them without scaling),
+// drawn into a few buffers used over and over: playing makes no new picture per frame.
+TEST_F(MediaPlayback, PicturesAreMadeAtTheShownSizeIntoReusedBuffers) {
+    host.resize(375, 211);
+    host.show();
+    auto player = makePlayer(stream("/stream/r5/264.flv")); // 640 x 360
+    VideoSurfaceView *view = surface(*player);
+    view->show(); // a child added to a shown window is shown by whoever adds it
+    player->prepareToPlay();
+    std::set<qint64> allocations; // a picture's allocation outlives its reuse; a new one has another
+    qint64 seen = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (view->framesShown() != seen) {
+                seen = view->framesShown();
+                allocations.insert(view->currentFrame().cacheKey() >> 32);
+            }
+            return seen >= 50;
+        },
+        15000));
+    EXPECT_EQ(view->currentFrame().size(), QSize(374, 211));
+    EXPECT_LE(allocations.size(), 3u);
+
+    // Turned to full screen: the pictures follow the view's new size.
+    view->setGeometry(0, 0, 667, 375);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->currentFrame().size() == QSize(666, 375); }, 5000));
+    player->stop();
 }
 
 TEST_F(MediaPlayback, NothingTouchesTheNetworkBeforePrepare) {

@@ -1,0 +1,62 @@
+#include "platform/media/MediaBuffers.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// The allocation a picture's pixels belong to (a reused picture keeps it, a new one gets another).
+qint64 allocationOf(const QImage &image) {
+    return image.cacheKey() >> 32;
+}
+
+} // namespace
+
+// The decoder draws each frame into a pool picture while the frame slot holds the newest and the
+// view the one it shows: three pictures serve every frame, and a picture someone keeps is never
+// drawn into again.
+TEST(FramePool, ReusesItsPicturesFrameAfterFrame) {
+    media::FramePool pool;
+    const QSize size(375, 211);
+    QImage slot, shown, kept;
+    std::set<qint64> allocations;
+    for (int frame = 0; frame < 200; ++frame) {
+        QImage &picture = pool.acquire(size, QImage::Format_RGB32);
+        ASSERT_EQ(picture.size(), size);
+        EXPECT_EQ(picture.bytesPerLine() % 64, 0);
+        picture.fill(QColor(frame % 256, 0, 0));
+        shown = slot; // the view took the previous frame
+        slot = picture;
+        allocations.insert(allocationOf(slot));
+        if (frame == 100)
+            kept = slot; // a caller keeps one picture for good
+    }
+    EXPECT_EQ(pool.allocations(), 4); // three, and one more once a picture was kept
+    EXPECT_EQ(allocations.size(), 4u);
+    EXPECT_EQ(QColor(kept.pixel(10, 10)).red(), 100);
+
+    // A new size (the view turned) empties the pool and makes pictures of that size.
+    QImage &wide = pool.acquire(QSize(666, 375), QImage::Format_RGB32);
+    EXPECT_EQ(wide.size(), QSize(666, 375));
+    EXPECT_EQ(pool.size(), 1);
+    EXPECT_EQ(pool.allocations(), 5);
+}
+
+TEST(FrameSlot, MakesPicturesAtTheViewsSizeWithTheStreamsProportions) {
+    media::FrameSlot slot;
+    const struct {
+        QSize view, source, picture;
+    } cases[] = {
+        {QSize(), QSize(1280, 720), QSize(1280, 720)},        // the view never laid out: the stream's size
+        {QSize(375, 211), QSize(1280, 720), QSize(374, 211)}, // an even width (the converter's fast path)
+        {QSize(667, 375), QSize(1920, 1080), QSize(666, 375)},
+        {QSize(375, 667), QSize(1280, 720), QSize(374, 210)}, // portrait full screen: bars above and below
+        {QSize(750, 422), QSize(320, 180), QSize(750, 422)},  // a small stream on a large view
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.view.width());
+        slot.setViewSize(c.view, 1.0);
+        EXPECT_EQ(slot.pictureSize(c.source), c.picture);
+    }
+}
