@@ -106,6 +106,14 @@ inline void offscreenUnlessSet() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// Benchmarks that can show their windows do so on the display there is, and draw offscreen where
+// there is none (Qt would abort looking for one). Call before the application object is made.
+inline void offscreenWithoutDisplay() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // The number of runs of each side: the first argument, else `fallback`.
 inline int runsArgument(int argc, char **argv, int fallback = 5) {
     return argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback;

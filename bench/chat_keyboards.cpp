@@ -83,6 +83,7 @@ struct RoomScreen {
 } // namespace
 
 int main(int argc, char **argv) {
+    bench::offscreenWithoutDisplay();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     bench::uptime();

@@ -16,17 +16,29 @@
 // in it; how long stop() blocks during a blocked read, and how long until that read has ended
 // and the session's threads are gone; open/stop cycles (for leak checkers).
 //
-// Then 720p over RTMP: our resident memory from 5 s to the end of a 60 s run, and CPU time per
-// second of playing for ours and mpv on the same stream.
+// Then playing, like for like: ours, mpv and ffplay in turns (the first side rotating each round),
+// each a window of the same size on the same private X server, for the same time, with sound
+// handled alike (without a sound device ours plays video only, so mpv gets --aid=no and ffplay
+// -an). Cases: 720p25 and 1080p30 over RTMP, each at 375x211 (the inline player) and 667x375
+// (full screen). Every side draws in software (mpv --vo=x11; ffplay with SDL's software
+// renderer), as ours does. CPU is the process's CPU time from 5 s to the end of the run over the
+// wall time, in % of one core; the goal compares ours with mpv's median in the same run. Then
+// ours alone plays 720p for --memory-seconds (600 by default) and its resident memory from 10 s
+// to the end is the memory goal. Each goal prints PASS or FAIL; the machine's load (uptime) is
+// printed before and after each part. Failed runs are counted, never dropped silently.
 //
 // mpv is not a dependency of the build or the tests; for this comparison install it with
 // `apt-get install mpv` (the benchmark skips that side without it).
 //
-// Run: build/bench/bench_media_player [--rounds N] [--rtmp-rounds N] [--memory-seconds S]
-//      (Google Benchmark's own flags also apply to the in-process part)
+// Run: build/bench/bench_media_player [--rounds N] [--rtmp-rounds N] [--play-rounds N]
+//      [--play-seconds S] [--memory-seconds S] [--only startup,play,memory]
+//      (Google Benchmark's own flags also apply to the in-process part, run with "startup")
 #include "platform/media/MediaPlayerController.h"
 #include "sandbox/SandboxServer.h"
 #include "tests/media/RtmpServer.h"
+
+#include "BenchSupport.h"
+#include "platform/media/AudioOutput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,6 +62,8 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -190,7 +204,13 @@ struct Side {
     QString program;
     std::function<QStringList(const QString &url)> arguments;
     QByteArray marker; // on standard output or error once the first picture is there
+    // Arguments for playing in a window of `size`, quietly; none for a side that shows nothing.
+    std::function<QStringList(const QString &url, QSize size, bool sound)> playArguments;
 };
+
+QString sizeText(QSize size) {
+    return QString("%1x%2").arg(size.width()).arg(size.height());
+}
 
 QProcessEnvironment childEnvironment(const QString &display) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -203,6 +223,8 @@ QProcessEnvironment childEnvironment(const QString &display) {
         env.remove("WAYLAND_DISPLAY");
     }
     env.insert("SDL_AUDIODRIVER", "dummy");
+    // ffplay draws in software, as ours and mpv's x11 output do, not through an emulated GPU.
+    env.insert("SDL_RENDER_DRIVER", "software");
     return env;
 }
 
@@ -213,25 +235,44 @@ std::vector<Side> sides(const QString &display) {
          [](const QString &url) {
              return QStringList{"--print-first-picture", url};
          },
-         "first picture shown"},
+         "first picture shown",
+         [](const QString &url, QSize size, bool) {
+             return QStringList{"--size", sizeText(size), url};
+         }},
         {"ffplay", "ffplay",
          [](const QString &url) {
              return QStringList{"-hide_banner", "-nostats", "-loglevel", "info",
                                 "-an",          "-vf",      "showinfo",  url};
          },
-         "n:   0"},
+         "n:   0",
+         [](const QString &url, QSize size, bool sound) {
+             QStringList a{"-hide_banner", "-loglevel",
+                           "error",        "-nostats",
+                           "-x",           QString::number(size.width()),
+                           "-y",           QString::number(size.height())};
+             if (!sound)
+                 a << "-an";
+             return a << url;
+         }},
         {"ffmpeg", "ffmpeg",
          [](const QString &url) {
              return QStringList{"-hide_banner", "-nostats", "-loglevel", "info", "-i",   url,
                                 "-an",          "-vf",      "showinfo",  "-f",   "null", "-"};
          },
-         "n:   0"},
+         "n:   0", nullptr},
         {"mpv", "mpv",
          [display](const QString &url) {
              return QStringList{"--no-config", "--aid=no", display.isEmpty() ? "--vo=null" : "--vo=x11",
                                 "--msg-level=all=no,cplayer=v", url};
          },
-         "first video frame after restart shown"},
+         "first video frame after restart shown",
+         [display](const QString &url, QSize size, bool sound) {
+             QStringList a{"--no-config", "--no-terminal", "--osc=no",
+                           display.isEmpty() ? "--vo=null" : "--vo=x11", "--geometry=" + sizeText(size)};
+             if (!sound)
+                 a << "--aid=no";
+             return a << url;
+         }},
     };
     std::vector<Side> present;
     for (Side &s : all) {
@@ -274,6 +315,19 @@ double wholeProcess_ms(const Side &side, const QString &url, const QProcessEnvir
     return seen ? ms : -1;
 }
 
+struct Goal {
+    QString name;
+    bool pass;
+    QString figures;
+};
+std::vector<Goal> g_goals;
+
+void goal(const QString &name, bool pass, const QString &figures) {
+    g_goals.push_back({name, pass, figures});
+    std::printf("  goal %-44s %s  (%s)\n", qPrintable(name), pass ? "PASS" : "FAIL", qPrintable(figures));
+    std::fflush(stdout);
+}
+
 struct Figures {
     std::vector<double> all_ms; // failures as infinity
     int fails = 0;
@@ -295,8 +349,8 @@ void printFigures(const char *stream, const std::vector<Side> &players, std::map
 }
 
 // Runs every side `rounds` times on url, alternating, the first side rotating each round.
-void compare(const char *stream, const QString &url, int rounds, bool randomStart,
-             const std::vector<Side> &players, const QProcessEnvironment &env) {
+std::map<QString, Figures> compare(const char *stream, const QString &url, int rounds, bool randomStart,
+                                   const std::vector<Side> &players, const QProcessEnvironment &env) {
     std::printf("\n%s: %s, %d rounds, load %s\n", stream, qPrintable(url), rounds, qPrintable(load()));
     std::fflush(stdout);
     std::map<QString, Figures> figures;
@@ -316,9 +370,30 @@ void compare(const char *stream, const QString &url, int rounds, bool randomStar
     }
     printFigures(stream, players, figures);
     std::printf("  load %s\n", qPrintable(load()));
+    return figures;
 }
 
-// ---- memory and CPU while playing
+// First picture unchanged or better: ours against `other` at most the ratio measured before the
+// frame pool (with a tenth for noise), and no failed start of ours.
+void firstPictureGoal(const char *stream, std::map<QString, Figures> &figures, const QString &other,
+                      double before) {
+    const QString name = QString("first picture %1: ours/%2 <= %3 (+10%)").arg(stream, other).arg(before);
+    const double ours = percentile(figures["ours"].all_ms, 0.5),
+                 theirs = percentile(figures[other].all_ms, 0.5);
+    if (figures[other].all_ms.empty() || std::isinf(ours) || std::isinf(theirs) || std::isnan(theirs)) {
+        goal(name, false, QString("no figures for both sides"));
+        return;
+    }
+    const double ratio = ours / theirs;
+    goal(name, ratio <= before * 1.1 && figures["ours"].fails == 0,
+         QString("%1x, ours p50 %2 ms, failed starts %3 of %4")
+             .arg(ratio, 0, 'f', 2)
+             .arg(ours, 0, 'f', 0)
+             .arg(figures["ours"].fails)
+             .arg(figures["ours"].all_ms.size()));
+}
+
+// ---- CPU and memory while playing
 
 struct ProcessUse {
     qint64 rss_bytes = 0;
@@ -334,46 +409,166 @@ ProcessUse use(qint64 pid) {
     if (stat.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
         // After the name: state is field 3, utime 14, stime 15 (counted from 1).
-        u.cpu_s = double(f.value(11).toLongLong() + f.value(12).toLongLong()) / 100.0;
+        u.cpu_s = double(f.value(11).toLongLong() + f.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
     }
     return u;
 }
 
-void playFor(const Side &side, const QString &url, const QProcessEnvironment &env, int seconds) {
+double mb(qint64 bytes) {
+    return double(bytes) / 1048576.0;
+}
+
+struct PlayRun {
+    bool ok = false;
+    double cpu_pct = 0;     // of one core, from `settle_s` to the end
+    double rssStart_mb = 0; // at `settle_s`
+    double rssEnd_mb = 0;
+    double rssMax_mb = 0;
+};
+
+// Plays url in a window of `size` for `seconds`; CPU and memory are counted from `settle_s`.
+PlayRun playFor(const Side &side, const QString &url, QSize size, bool sound, const QProcessEnvironment &env,
+                int seconds, int settle_s) {
+    PlayRun run;
     QProcess process;
     process.setProcessEnvironment(env);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(side.program, side.arguments(url));
-    if (!process.waitForStarted(5000)) {
-        std::printf("  %s did not start\n", qPrintable(side.name));
-        return;
-    }
-    QThread::sleep(5);
+    process.start(side.program, side.playArguments(url, size, sound));
+    if (!process.waitForStarted(5000))
+        return run;
+    QThread::sleep(ulong(settle_s));
     const ProcessUse start = use(process.processId());
     QElapsedTimer timer;
     timer.start();
-    std::vector<double> rss_mb;
-    while (timer.elapsed() < qint64(seconds - 5) * 1000 && process.state() == QProcess::Running) {
-        QThread::sleep(1);
-        rss_mb.push_back(double(use(process.processId()).rss_bytes) / 1048576.0);
+    double rssMax = mb(start.rss_bytes);
+    while (timer.elapsed() < qint64(seconds - settle_s) * 1000 && process.state() == QProcess::Running) {
+        QThread::msleep(
+            std::min<qint64>(1000, std::max<qint64>(1, qint64(seconds - settle_s) * 1000 - timer.elapsed())));
+        rssMax = std::max(rssMax, mb(use(process.processId()).rss_bytes));
     }
     const ProcessUse end = use(process.processId());
     const double wall_s = double(timer.nsecsElapsed()) / 1e9;
-    const bool ran = process.state() == QProcess::Running;
+    run.ok = process.state() == QProcess::Running && start.rss_bytes > 0 && end.rss_bytes > 0;
     process.kill();
     process.waitForFinished(5000);
-    if (!ran) {
-        std::printf("  %-7s ended before the %d s were up\n", qPrintable(side.name), seconds);
+    run.cpu_pct = 100.0 * (end.cpu_s - start.cpu_s) / wall_s;
+    run.rssStart_mb = mb(start.rss_bytes);
+    run.rssEnd_mb = mb(end.rss_bytes);
+    run.rssMax_mb = std::max(rssMax, run.rssEnd_mb);
+    return run;
+}
+
+struct PlayCase {
+    QString name;
+    QString url;
+    QSize window;
+};
+
+// Every side plays every case `rounds` times, in turns: round by round, case by case, the first
+// side rotating, so the machine's load weighs on all alike.
+void comparePlaying(const std::vector<PlayCase> &cases, const std::vector<Side> &players, bool sound,
+                    const QProcessEnvironment &env, int rounds, int seconds) {
+    std::vector<const Side *> playing;
+    for (const Side &s : players)
+        if (s.playArguments)
+            playing.push_back(&s);
+    std::printf(
+        "\nPlaying: %d rounds of %d s per side and case, CPU from 5 s to the end; %s\n", rounds, seconds,
+        sound ? "every side plays the sound" : "no sound device: video only (mpv --aid=no, ffplay -an)");
+    bench::uptime();
+    std::fflush(stdout);
+    std::map<std::pair<QString, QString>, std::vector<PlayRun>> runs; // (case, side)
+    std::map<std::pair<QString, QString>, int> failed;
+    for (int round = 0; round < rounds; ++round) {
+        for (const PlayCase &c : cases) {
+            for (size_t k = 0; k < playing.size(); ++k) {
+                const Side &side = *playing[(size_t(round) + k) % playing.size()];
+                const PlayRun r = playFor(side, c.url, c.window, sound, env, seconds, 5);
+                std::printf("  round %d %-16s %-7s %s\n", round + 1, qPrintable(c.name),
+                            qPrintable(side.name),
+                            r.ok ? qPrintable(QString("CPU %1 %, resident %2 -> %3 MB")
+                                                  .arg(r.cpu_pct, 0, 'f', 1)
+                                                  .arg(r.rssStart_mb, 0, 'f', 1)
+                                                  .arg(r.rssEnd_mb, 0, 'f', 1))
+                                 : "failed (did not start, or ended early)");
+                std::fflush(stdout);
+                if (r.ok)
+                    runs[{c.name, side.name}].push_back(r);
+                else
+                    ++failed[{c.name, side.name}];
+            }
+        }
+    }
+    std::printf("\n  %-16s %-7s %4s %6s  %9s %9s  %-28s %s\n", "case", "side", "runs", "failed", "CPU p50",
+                "CPU max", "resident p50: 5 s -> end", "ours/this");
+    for (const PlayCase &c : cases) {
+        std::vector<double> oursCpu;
+        for (const PlayRun &r : runs[{c.name, "ours"}])
+            oursCpu.push_back(r.cpu_pct);
+        const double ours = percentile(oursCpu, 0.5);
+        for (const Side *side : playing) {
+            const auto &v = runs[{c.name, side->name}];
+            std::vector<double> cpu, rss0, rss1;
+            for (const PlayRun &r : v) {
+                cpu.push_back(r.cpu_pct);
+                rss0.push_back(r.rssStart_mb);
+                rss1.push_back(r.rssEnd_mb);
+            }
+            std::printf("  %-16s %-7s %4zu %6d  %8.1f%% %8.1f%%  %7.1f -> %7.1f MB        ",
+                        qPrintable(c.name), qPrintable(side->name), v.size(), failed[{c.name, side->name}],
+                        percentile(cpu, 0.5), percentile(cpu, 1.0), percentile(rss0, 0.5),
+                        percentile(rss1, 0.5));
+            if (side->name != "ours" && !cpu.empty() && !oursCpu.empty())
+                std::printf("  %.2f", ours / percentile(cpu, 0.5));
+            std::printf("\n");
+        }
+    }
+    bench::uptime();
+    std::printf("\n");
+    for (const PlayCase &c : cases) {
+        std::vector<double> oursCpu, mpvCpu;
+        for (const PlayRun &r : runs[{c.name, "ours"}])
+            oursCpu.push_back(r.cpu_pct);
+        for (const PlayRun &r : runs[{c.name, "mpv"}])
+            mpvCpu.push_back(r.cpu_pct);
+        const QString name = QString("CPU %1 <= 1.0x mpv").arg(c.name);
+        if (mpvCpu.empty() || oursCpu.empty()) {
+            goal(name, false, mpvCpu.empty() ? "no mpv runs (apt-get install mpv)" : "no runs of ours");
+            continue;
+        }
+        const double ratio = percentile(oursCpu, 0.5) / percentile(mpvCpu, 0.5);
+        const int oursFailed = failed[{c.name, "ours"}];
+        goal(name, ratio <= 1.0 && oursFailed == 0,
+             QString("ours %1 %, mpv %2 % of a core: %3x; ours failed %4 runs")
+                 .arg(percentile(oursCpu, 0.5), 0, 'f', 1)
+                 .arg(percentile(mpvCpu, 0.5), 0, 'f', 1)
+                 .arg(ratio, 0, 'f', 2)
+                 .arg(oursFailed));
+    }
+}
+
+// Ours alone, one long run: resident memory once a second from 10 s to the end.
+void memoryRun(const Side &ours, const QString &url, QSize window, bool sound, const QProcessEnvironment &env,
+               int seconds) {
+    std::printf("\nMemory: ours plays 720p25 at %s for %d s, resident memory from 10 s to the end\n",
+                qPrintable(sizeText(window)), seconds);
+    bench::uptime();
+    std::fflush(stdout);
+    const PlayRun r = playFor(ours, url, window, sound, env, seconds, 10);
+    if (!r.ok) {
+        goal(QString("resident memory flat over %1 s (+2 MB)").arg(seconds), false,
+             "the run failed (did not start, or ended early)");
         return;
     }
     std::printf(
-        "  %-7s %2d s  CPU %5.1f %% of one core  resident %.1f MB at 5 s, %.1f MB at %d s (%+.2f MB), max "
-        "%.1f MB\n",
-        qPrintable(side.name), seconds, 100.0 * (end.cpu_s - start.cpu_s) / wall_s,
-        double(start.rss_bytes) / 1048576.0, double(end.rss_bytes) / 1048576.0, seconds,
-        double(end.rss_bytes - start.rss_bytes) / 1048576.0,
-        rss_mb.empty() ? 0.0 : *std::max_element(rss_mb.begin(), rss_mb.end()));
+        "  resident %.1f MB at 10 s, %.1f MB at %d s (%+.2f MB), max %.1f MB; CPU %.1f %% of a core\n",
+        r.rssStart_mb, r.rssEnd_mb, seconds, r.rssEnd_mb - r.rssStart_mb, r.rssMax_mb, r.cpu_pct);
+    bench::uptime();
+    goal(QString("resident memory flat over %1 s (+2 MB)").arg(seconds), r.rssEnd_mb - r.rssStart_mb <= 2.0,
+         QString("%1 MB from 10 s to the end, max %2 MB above the start")
+             .arg(r.rssEnd_mb - r.rssStart_mb, 0, 'f', 2)
+             .arg(r.rssMax_mb - r.rssStart_mb, 0, 'f', 2));
 }
 
 int option(int argc, char **argv, const char *name, int fallback) {
@@ -384,12 +579,66 @@ int option(int argc, char **argv, const char *name, int fallback) {
     return fallback;
 }
 
+QString textOption(int argc, char **argv, const char *name, const QString &fallback) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], name) == 0)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    }
+    return fallback;
+}
+
+// A clip made by the ffmpeg tool from its own test sources: a keyframe a second, sound beside.
+bool makeClip(const QString &file, QSize size, int fps) {
+    QProcess make;
+    make.start("ffmpeg", {"-hide_banner",
+                          "-loglevel",
+                          "error",
+                          "-y",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          QString("testsrc=size=%1:rate=%2").arg(sizeText(size)).arg(fps),
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "sine=frequency=440:sample_rate=44100",
+                          "-t",
+                          "6",
+                          "-c:v",
+                          "libx264",
+                          "-preset",
+                          "veryfast",
+                          "-tune",
+                          "zerolatency",
+                          "-g",
+                          QString::number(fps),
+                          "-keyint_min",
+                          QString::number(fps),
+                          "-sc_threshold",
+                          "0",
+                          "-pix_fmt",
+                          "yuv420p",
+                          "-c:a",
+                          "aac",
+                          "-b:a",
+                          "64k",
+                          "-f",
+                          "flv",
+                          file});
+    return make.waitForFinished(300000) && make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     const int rounds = option(argc, argv, "--rounds", 20);
     const int rtmpRounds = option(argc, argv, "--rtmp-rounds", 50);
-    const int memorySeconds = option(argc, argv, "--memory-seconds", 60);
+    const int playRounds = option(argc, argv, "--play-rounds", 3);
+    const int playSeconds = std::max(10, option(argc, argv, "--play-seconds", 30));
+    const int memorySeconds = std::max(20, option(argc, argv, "--memory-seconds", 600));
+    const QStringList only = textOption(argc, argv, "--only", "startup,play,memory").split(',');
+    const bool startup = only.contains("startup"), play = only.contains("play"),
+               memory = only.contains("memory");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -402,23 +651,26 @@ int main(int argc, char **argv) {
     std::vector<char *> benchArgs;
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && (qstrcmp(argv[i], "--rounds") == 0 || qstrcmp(argv[i], "--rtmp-rounds") == 0 ||
-                      qstrcmp(argv[i], "--memory-seconds") == 0)) {
+                      qstrcmp(argv[i], "--memory-seconds") == 0 || qstrcmp(argv[i], "--play-rounds") == 0 ||
+                      qstrcmp(argv[i], "--play-seconds") == 0 || qstrcmp(argv[i], "--only") == 0)) {
             ++i;
             continue;
         }
         benchArgs.push_back(argv[i]);
     }
     int benchArgc = int(benchArgs.size());
-    std::printf("load average %s\n", qPrintable(load()));
-    benchmark::Initialize(&benchArgc, benchArgs.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::uptime();
+    if (startup) {
+        benchmark::Initialize(&benchArgc, benchArgs.data());
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
 
-    std::printf("\nIn process (not comparable with the whole-process figures below):\n");
-    std::printf("  %-56s %10s %10s\n", "figure", "p50 ms", "p95 ms");
-    for (const auto &[name, samples] : g_samples_ms)
-        std::printf("  %-56s %10.3f %10.3f\n", name.c_str(), percentile(samples, 0.5),
-                    percentile(samples, 0.95));
+        std::printf("\nIn process (not comparable with the whole-process figures below):\n");
+        std::printf("  %-56s %10s %10s\n", "figure", "p50 ms", "p95 ms");
+        for (const auto &[name, samples] : g_samples_ms)
+            std::printf("  %-56s %10.3f %10.3f\n", name.c_str(), percentile(samples, 0.5),
+                        percentile(samples, 0.95));
+    }
 
     // One private X server for every side, so each shows its pictures on a display.
     QString display;
@@ -436,73 +688,63 @@ int main(int argc, char **argv) {
         if (number.contains('\n'))
             display = ":" + QString::fromLatin1(number.trimmed());
     }
-    std::printf("\nWhole process, exec -> first picture shown (%s):\n",
-                display.isEmpty() ? "no X server: offscreen and null outputs" : "on a private X server");
     const QProcessEnvironment env = childEnvironment(display);
     const std::vector<Side> players = sides(display);
-    compare("flv", server.baseUrl() + "/stream/bench/259.flv", rounds, false, players, env);
-    compare("hls", server.baseUrl() + "/stream/bench/259/index.m3u8", rounds, false, players, env);
+    if (startup) {
+        std::printf("\nWhole process, exec -> first picture shown (%s):\n",
+                    display.isEmpty() ? "no X server: offscreen and null outputs" : "on a private X server");
+        auto flv = compare("flv", server.baseUrl() + "/stream/bench/259.flv", rounds, false, players, env);
+        firstPictureGoal("flv", flv, "ffplay", 0.46);
+        compare("hls", server.baseUrl() + "/stream/bench/259/index.m3u8", rounds, false, players, env);
+    }
 
     QTemporaryDir dir;
-    const QString clip = dir.filePath("720p.flv");
-    QProcess make;
-    make.start("ffmpeg", {"-hide_banner",
-                          "-loglevel",
-                          "error",
-                          "-y",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "testsrc=size=1280x720:rate=25",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "sine=frequency=440:sample_rate=44100",
-                          "-t",
-                          "6",
-                          "-c:v",
-                          "libx264",
-                          "-preset",
-                          "veryfast",
-                          "-tune",
-                          "zerolatency",
-                          "-g",
-                          "25",
-                          "-keyint_min",
-                          "25",
-                          "-sc_threshold",
-                          "0",
-                          "-pix_fmt",
-                          "yuv420p",
-                          "-c:a",
-                          "aac",
-                          "-b:a",
-                          "64k",
-                          "-f",
-                          "flv",
-                          clip});
-    make.waitForFinished(120000);
-    RtmpServer rtmp;
-    const QString problem =
-        make.exitCode() == 0 ? rtmp.start(clip) : QString("the ffmpeg tool could not make the clip");
+    const QString clip720 = dir.filePath("720p25.flv"), clip1080 = dir.filePath("1080p30.flv");
+    RtmpServer rtmp720, rtmp1080;
+    QString problem = makeClip(clip720, QSize(1280, 720), 25)
+                          ? rtmp720.start(clip720)
+                          : QString("the ffmpeg tool could not make the clip");
+    if (problem.isEmpty() && play)
+        problem = makeClip(clip1080, QSize(1920, 1080), 30)
+                      ? rtmp1080.start(clip1080)
+                      : QString("the ffmpeg tool could not make the clip");
+    int status = 0;
     if (!problem.isEmpty()) {
         std::printf("\nrtmp: skipped: %s\n", qPrintable(problem));
+        status = 1;
     } else {
-        // Let the feed reach the server before the first viewer.
+        // Let the feeds reach the servers before the first viewer.
         RtmpServer::waitFor([] { return false; }, 1500);
-        compare("rtmp", rtmp.publishUrl(), rtmpRounds, true, players, env);
-        std::printf("\n720p over RTMP, playing (load %s):\n", qPrintable(load()));
-        for (const Side &s : players) {
-            if (s.name == "ours")
-                playFor(s, rtmp.publishUrl(), env, memorySeconds);
-            else if (s.name == "mpv")
-                playFor(s, rtmp.publishUrl(), env, 20);
+        if (startup) {
+            auto rtmp = compare("rtmp", rtmp720.publishUrl(), rtmpRounds, true, players, env);
+            firstPictureGoal("rtmp", rtmp, "ffmpeg", 0.42);
         }
-        std::printf("  load %s\n", qPrintable(load()));
+        const bool sound = media::AudioOutput::deviceFormat().isValid();
+        if (display.isEmpty() && (play || memory)) {
+            std::printf("\nplaying: skipped: no X server (install Xvfb) to show the windows on\n");
+            status = 1;
+        } else {
+            if (play) {
+                comparePlaying({{"720p25 375x211", rtmp720.publishUrl(), QSize(375, 211)},
+                                {"720p25 667x375", rtmp720.publishUrl(), QSize(667, 375)},
+                                {"1080p30 375x211", rtmp1080.publishUrl(), QSize(375, 211)},
+                                {"1080p30 667x375", rtmp1080.publishUrl(), QSize(667, 375)}},
+                               players, sound, env, playRounds, playSeconds);
+            }
+            if (memory && players.front().name == "ours")
+                memoryRun(players.front(), rtmp720.publishUrl(), QSize(375, 211), sound, env, memorySeconds);
+        }
     }
     if (xvfb.state() != QProcess::NotRunning) {
         xvfb.terminate();
         xvfb.waitForFinished(5000);
     }
-    return 0;
+    if (!g_goals.empty()) {
+        std::printf("\nGoals:\n");
+        for (const Goal &g : g_goals)
+            std::printf("  %-48s %s  (%s)\n", qPrintable(g.name), g.pass ? "PASS" : "FAIL",
+                        qPrintable(g.figures));
+    }
+    bench::uptime();
+    return status;
 }

@@ -8,7 +8,8 @@
 //   - 100 address / reset cycles: widgets, the view's delayed calls, threads and memory before
 //     and after;
 // each with the machine's load printed, and every failed run counted.
-// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_player_view [RUNS]
+// Run: build/bench/bench_player_view [RUNS]   (offscreen where there is no display)
+#include "BenchSupport.h"
 #include "app/ZVBaseViewController.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "platform/im/RCTextMessage.h"
@@ -31,45 +32,17 @@
 #include <QFile>
 #include <QThread>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
+using bench::waitFor;
 
 void report(const char *what, const std::vector<double> &v, int failures, const char *unit) {
-    std::printf("%-34s p50 %8.2f %s  p95 %8.2f %s  runs %zu  failed %d\n", what, percentile(v, 0.5), unit,
-                percentile(v, 0.95), unit, v.size(), failures);
-}
-
-// Runs the event loop until `done` or the time-out.
-template <class F> bool waitFor(F done, int timeout_ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
-}
-
-long residentKiB() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+    std::printf("%-34s p50 %8.2f %s  p95 %8.2f %s  runs %zu  failed %d\n", what, bench::Samples::pct(v, 0.5),
+                unit, bench::Samples::pct(v, 0.95), unit, v.size(), failures);
 }
 
 qsizetype threadCount() {
@@ -97,6 +70,7 @@ void printLoad() {
 } // namespace
 
 int main(int argc, char **argv) {
+    bench::offscreenWithoutDisplay();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     SandboxServer server;
@@ -210,10 +184,13 @@ int main(int argc, char **argv) {
 
     // 100 address / reset cycles leave nothing behind.
     auto census = [&](const char *when) {
-        waitFor([] { return false; }, 500); // retired players finish going away
+        // Retired players finish going away, and the session reaper hands freed memory back to
+        // the system 2 s after the last session went: counted before that, the freed pictures
+        // and packets of the last cycles still show as resident.
+        waitFor([] { return false; }, 3000);
         std::printf("%-6s widgets %lld, the view's delayed calls %d, threads %lld, RSS %ld KiB\n", when,
                     (long long)QApplication::allWidgets().size(), DelayedCalls::pendingCount(view),
-                    (long long)threadCount(), residentKiB());
+                    (long long)threadCount(), bench::residentKb());
     };
     census("before");
     int cycleFailed = 0;

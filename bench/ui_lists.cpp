@@ -2,8 +2,9 @@
 //   open      a grid of 1,000 room cells (picture and two labels, two columns): build, load, paint
 //   scroll    one 12-point scroll step and the repaint it causes, down the whole grid
 //   append    20 rooms added at the end of the 1,000 (the cells on screen stay)
-//   chat      a line added to a 171-line chat list and the list scrolled to it, repainted; the same
-//             with the static table (which makes every row again), runs alternated from the same start
+//   chat      a line added to a 171-line chat list and the list scrolled to it, the list alone
+//             repainted; the same with the static table (which makes every row again), runs
+//             alternated from the same start
 //   reloads   100 reloads of the 1,000 rooms: cell widgets and resident memory before and after
 // Each figure is the thread's CPU time (a shared machine's wall time also counts other processes),
 // with the wall time beside it. Options: --runs N (default 200 for the per-step figures).
@@ -87,10 +88,10 @@ public:
     }
 };
 
-// Paints the whole screen as the window system would ask: every visible widget, into a kept image.
-void paint(QWidget *screen) {
+// Paints a widget as the window system would ask: it and its visible children, into a kept image.
+void paint(QWidget *widget) {
     static QImage target(375, 667, QImage::Format_ARGB32_Premultiplied);
-    screen->render(&target);
+    widget->render(&target);
 }
 
 // The event loop's turn between two steps of a running program (posted layouts, deferred deletes).
@@ -267,10 +268,11 @@ int main(int argc, char **argv) {
         paint(&screen);
         idle();
         chat.lines.push_back(chatLine(170 + r));
+        // Each list is painted alone: the other one lies under it on the screen.
         listAppend.time([&] {
             list->insertRowsAtIndexPaths({ui::IndexPath::forRow(170, 0)});
             list->scrollToBottom(false);
-            paint(&screen);
+            paint(list);
         });
         idle();
         chat.lines.push_back(chatLine(171 + r));
@@ -284,7 +286,7 @@ int main(int argc, char **argv) {
         table.lines.push_back(chatLine(170 + r));
         tableAppend.time([&] {
             table.table->reloadData();
-            paint(&screen);
+            paint(table.table);
         });
         idle();
     }

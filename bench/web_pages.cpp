@@ -11,7 +11,9 @@
 // stand-in's about page, served in process. Load averages come before and after; failed samples
 // are counted and reported, never dropped silently.
 //
-// Usage: bench_web_pages [RUNS]   (under a display, or QT_QPA_PLATFORM=offscreen)
+// Usage: bench_web_pages [RUNS]   (under a display, else offscreen); exits non-zero when every
+// sample of a side failed
+#include "BenchSupport.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchOptions.h"
 #include "app/ZVTabBarController.h"
@@ -171,6 +173,8 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Where there is no display the samples draw offscreen (the children inherit the choice).
+    bench::offscreenWithoutDisplay();
     if (argc >= 3 && QByteArray(argv[1]) == "--child")
         return child(QString::fromLatin1(argv[2]), argc, argv);
     QCoreApplication app(argc, argv);
@@ -211,5 +215,12 @@ int main(int argc, char **argv) {
     for (const auto &[mode, count] : failures)
         std::printf("%s: %d failed runs\n", qPrintable(mode), count);
     std::printf("load average %s\n", qPrintable(loadAverage()));
+    // A side without a single painted page measured nothing: the run failed.
+    for (const QString &mode : {QStringLiteral("bare"), QStringLiteral("client")}) {
+        if (samples[mode + QStringLiteral(" first")].empty()) {
+            std::printf("%s: every sample failed\n", qPrintable(mode));
+            return 1;
+        }
+    }
     return 0;
 }
