@@ -23,6 +23,8 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 
+#include <algorithm>
+
 namespace {
 bool g_hintShown = false; // once per process
 
@@ -107,7 +109,15 @@ void ZVHomeViewController::initUI() {
     // An empty answer after a full one must not leave the old cells under the overlay.
     options.reloadWhenEmpty = ZVListScreen::EmptyReload::Always;
     m_list = new ZVListScreen(this, root, m_collectionView, options, [this] { loadMoreData(); });
-    m_list->hasRecords = [this] { return !viewModel()->items().isEmpty(); };
+    // Sections whose fields all came back empty draw nothing: a reply of only those shows the
+    // empty (or failed) state, not a blank list.
+    m_list->hasRecords = [this] {
+        const auto &items = viewModel()->items();
+        return std::any_of(items.begin(), items.end(), [](const std::shared_ptr<IdsCategoryItem> &section) {
+            return section && cellIdentifier(section->styleValue()) != kPlainCell &&
+                   !section->data().isEmpty();
+        });
+    };
     // The header pulls reloadData, the overlay loadMoreData: both ask for the home page.
     m_list->header()->setRefreshingAction(zv_weakAction(this, [this] { reloadData(); }));
 

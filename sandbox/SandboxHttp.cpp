@@ -66,6 +66,10 @@ void SandboxReply::answered(int status) {
 void SandboxReply::send(const QByteArray &body, const QByteArray &contentType, int status) {
     if (m_state->sent)
         return;
+    if (!m_state->socket || m_state->socket->state() != QAbstractSocket::ConnectedState) {
+        answered(0); // the client left before its answer was ready
+        return;
+    }
     const auto tracker = m_state->tracker.lock();
     const bool json = contentType.startsWith("application/json");
     m_state->responder.write(tracker && json ? tracker->rewrite(body) : body, contentType,
@@ -79,7 +83,7 @@ void SandboxReply::markStreamed(int status) {
 }
 
 QTcpSocket *SandboxReply::socket() const {
-    return m_state->responder.socket();
+    return m_state->socket;
 }
 
 void SandboxReply::sendJson(const QJsonObject &object, int status) {

@@ -8,6 +8,8 @@
 #include <QHttpServerResponder>
 #include <QJsonObject>
 #include <QMap>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 #include <deque>
@@ -32,7 +34,8 @@ struct SandboxRequest {
     bool hasParam(const QString &name) const;
 };
 
-// A reply that can be sent now or later (slow replies); the first send wins. Picture addresses
+// A reply that can be sent now or later (slow replies); the first send wins. A reply to a client
+// that has gone meanwhile is dropped (logged as unanswered). Picture addresses
 // of the sample data ("http://127.0.0.1/static/...") leave a JSON reply with the service's port.
 class SandboxReply {
 public:
@@ -51,9 +54,12 @@ private:
     friend class SandboxHttp;
     friend struct SandboxReplyTracker;
     struct State {
-        explicit State(QHttpServerResponder &&r) : responder(std::move(r)) {}
+        explicit State(QHttpServerResponder &&r) : responder(std::move(r)), socket(responder.socket()) {}
         ~State();
         QHttpServerResponder responder;
+        // The responder keeps a plain pointer to the connection, which the server deletes once
+        // the peer has gone: a late answer (a delayed or slow route) checks this first.
+        QPointer<QTcpSocket> socket;
         bool sent = false;
         std::weak_ptr<SandboxReplyTracker> tracker;
         quint64 seq = 0; // in the request log; 0 when not logged

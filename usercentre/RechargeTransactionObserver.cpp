@@ -64,14 +64,21 @@ void RechargeTransactionObserver::paymentQueueUpdatedTransactions(
 
 void RechargeTransactionObserver::verify(const store::PaymentTransaction &transaction) {
     UserViewModel &users = UserViewModel::sharedInstance();
-    if (!users.isLogin() || m_checking.contains(transaction.transactionIdentifier))
-        return; // kept for a login, or already being checked
+    const auto all = users.isLogin() ? users.curUserAll() : nullptr;
+    const QString me = all && all->user() ? all->user()->id() : QString();
+    const QString buyer = transaction.payment.applicationUsername;
+    // The service credits whoever's session sends the receipt: a purchase is checked in its
+    // buyer's session only and waits through anybody else's. (One recorded before buyers
+    // were has none and goes with the next session, as it always did.)
+    if (me.isEmpty() || (!buyer.isEmpty() && buyer != me) ||
+        m_checking.contains(transaction.transactionIdentifier))
+        return; // kept for its buyer's login, or already being checked
     m_checking.insert(transaction.transactionIdentifier);
     emit verifyStarted();
     const store::PaymentTransaction sent = transaction;
     // The receipt is a purchase credential: it goes to the service and nowhere else, never to a log.
     RechargeViewModel::receiptVerify(
-        m_queue.receiptData(), this, [this, sent](const std::variant<QJsonObject, ZVError> &answer) {
+        m_queue.receiptData(buyer), this, [this, sent](const std::variant<QJsonObject, ZVError> &answer) {
             m_checking.remove(sent.transactionIdentifier);
             if (const ZVError *error = std::get_if<ZVError>(&answer)) {
                 // Unanswered, or answered for a login that no longer holds: kept for the next try.

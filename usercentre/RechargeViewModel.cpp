@@ -81,8 +81,7 @@ RechargeViewModel::VerifyOutcome RechargeViewModel::classify(const QJsonObject &
         return VerifyOutcome::NotPaid;
     // The id may come as a number or as text; compared as decimal text.
     const QJsonValue id = order.value(QLatin1String("user")).toObject().value(QLatin1String("id"));
-    const std::optional<QString> text =
-        id.isString() ? std::optional<QString>(id.toString()) : ZVConvert::jsonNumberText(id);
+    const std::optional<QString> text = ZVConvert::jsonIdText(id);
     if (!text || text->isEmpty() || currentUserId.isEmpty() || *text != currentUserId)
         return VerifyOutcome::OtherUser;
     return VerifyOutcome::Credited;

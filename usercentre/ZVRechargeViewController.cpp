@@ -305,7 +305,11 @@ void ZVRechargeViewController::productsRequestDidReceiveResponse(store::Products
         return;
     }
     qDebug() << "发送购买请求";
-    store::PaymentQueue::defaultQueue().addPayment(store::Payment{product->productIdentifier});
+    // The buyer goes with the payment: its receipt is checked in this user's session only.
+    UserViewModel &users = UserViewModel::sharedInstance();
+    const QString buyer =
+        users.isLogin() && users.curUserAll()->user() ? users.curUserAll()->user()->id() : QString();
+    store::PaymentQueue::defaultQueue().addPayment(store::Payment{product->productIdentifier, buyer});
 }
 
 void ZVRechargeViewController::requestDidFinish(store::ProductsRequest *) {

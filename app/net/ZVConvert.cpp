@@ -202,4 +202,12 @@ QString numberText(double d) {
     return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
+std::optional<QString> jsonIdText(const QJsonValue &value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return jsonNumberText(value);
+    return std::nullopt;
+}
+
 } // namespace ZVConvert

@@ -31,6 +31,9 @@ std::optional<qint64> jsonInteger(const QJsonValue &value, bool lenientText);
 std::optional<double> jsonDouble(const QJsonValue &value, bool lenientText);
 // A JSON number or boolean as decimal text (integers without ".0", booleans as 1/0).
 std::optional<QString> jsonNumberText(const QJsonValue &value);
+// A record's id, which the service writes as text or as a number: the text, or the number as
+// decimal text; nothing for any other value.
+std::optional<QString> jsonIdText(const QJsonValue &value);
 // Truth of a JSON value: booleans, non-zero numbers, texts by leadingBool.
 bool jsonTruth(const QJsonValue &value);
 

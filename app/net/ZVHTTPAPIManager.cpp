@@ -4,6 +4,7 @@
 #include "app/net/ZVErrorHandler.h"
 #include "app/session/UserViewModel.h"
 #include "platform/foundation/DelayedCalls.h"
+#include "platform/net/BoundedReply.h"
 
 #include <QCoreApplication>
 #include <QHttpMultiPart>
@@ -204,7 +205,6 @@ ZVRequestOperation ZVHTTPAPIManager::sendRequestWithPath(const QString &path, qi
         return {};
     if (refuseBadPath(path, failure))
         return {};
-    QNetworkReply *reply = nullptr;
     const auto bodyRequest = [&](const QByteArray &verb, bool json) {
         QNetworkRequest request = makeRequest(path, {});
         QByteArray body;
@@ -214,29 +214,23 @@ ZVRequestOperation ZVHTTPAPIManager::sendRequestWithPath(const QString &path, qi
                               json ? QByteArrayLiteral("application/json")
                                    : QByteArrayLiteral("application/x-www-form-urlencoded"));
         }
-        return m_network.sendCustomRequest(request, verb, body);
+        return start(request, verb, body, std::move(success), std::move(failure));
     };
     switch (method) {
     case ZVRequestMethodGET:
-        reply = m_network.get(makeRequest(path, params));
-        break;
+        return start(makeRequest(path, params), "GET", {}, std::move(success), std::move(failure));
     case ZVRequestMethodPOST:
         m_jsonEncoderInstalled = true;
-        reply = bodyRequest("POST", true);
-        break;
+        return bodyRequest("POST", true);
     case ZVRequestMethodPUT:
-        reply = bodyRequest("PUT", m_jsonEncoderInstalled);
-        break;
+        return bodyRequest("PUT", m_jsonEncoderInstalled);
     case ZVRequestMethodDELETE:
-        reply = m_network.deleteResource(makeRequest(path, params));
-        break;
+        return start(makeRequest(path, params), "DELETE", {}, std::move(success), std::move(failure));
     case ZVRequestMethodPATCH:
-        reply = bodyRequest("PATCH", m_jsonEncoderInstalled);
-        break;
+        return bodyRequest("PATCH", m_jsonEncoderInstalled);
     default:
         return {};
     }
-    return start(reply, std::move(success), std::move(failure));
 }
 
 ZVRequestOperation
@@ -251,50 +245,18 @@ ZVHTTPAPIManager::postFormDataWithPath(const QString &path, const QVariantMap &p
         form.appendPartWithFormData(it.value().toString().toUtf8(), it.key());
     if (constructingBody)
         constructingBody(form);
-    QNetworkReply *reply = m_network.post(makeRequest(path, {}), multipart);
-    multipart->setParent(reply);
-    return start(reply, std::move(success), std::move(failure));
+    return net::BoundedReply::postMultipart(
+        m_network, makeRequest(path, {}), multipart, limits(), this,
+        [this, success = std::move(success), failure = std::move(failure)](QNetworkReply *reply,
+                                                                           net::BoundedBody body) {
+            handleResultData(reply, std::move(body), success, failure);
+        });
 }
 
-// What a reply has brought so far, and why it was cut short, if it was.
-// The body arrives in pieces that are kept as they came: growing one buffer would copy what was
-// read so far each time it outgrows its room, on the main thread. The pieces are joined where
-// the body is decoded.
-struct ZVHTTPAPIManager::ReplyState {
-    QList<QByteArray> pieces;
-    qint64 size = 0;
-    qint64 failure = 0; // a transport error code
-
-    void add(QByteArray piece) {
-        if (piece.isEmpty())
-            return;
-        size += piece.size();
-        pieces.append(std::move(piece));
-    }
-    void clear() {
-        pieces.clear();
-        size = 0;
-    }
-};
-
 namespace {
-// The network layer buffers at most this much of a reply the main thread has not read yet.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
 // Bodies up to this size decode on the main thread (well under a millisecond); larger ones on
 // a worker, so a large reply never holds the screen up.
 constexpr qsizetype kDecodeOnMainMaxBytes = 64 * 1024;
-
-QByteArray joined(QList<QByteArray> pieces, qint64 size) {
-    if (pieces.size() == 1)
-        return std::move(pieces.first());
-    QByteArray body;
-    body.reserve(size);
-    for (QByteArray &piece : pieces) {
-        body.append(piece);
-        piece = QByteArray(); // each piece goes as soon as it is copied
-    }
-    return body;
-}
 
 struct Decoded {
     std::shared_ptr<ZVAPIResult> result;
@@ -316,58 +278,29 @@ Decoded decodeBody(const QByteArray &body, int status) {
 }
 } // namespace
 
-ZVRequestOperation ZVHTTPAPIManager::start(QNetworkReply *reply, ZVAPISuccessBlock success,
-                                           ZVAPIFailureBlock failure) {
-    auto state = std::make_shared<ReplyState>();
-    const auto cutShort = [reply, state](qint64 code) {
-        if (state->failure || reply->isFinished())
-            return;
-        state->failure = code;
-        state->clear();
-        reply->abort(); // finishes the reply at once
-    };
-    // The body is read as it comes, so neither the network layer nor this buffer ever holds
-    // more than the limit, and a reply that says up front it is larger stops before its body.
-    reply->setReadBufferSize(kReadBufferBytes);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, cutShort] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > kMaxReplyBytes)
-            cutShort(TransportErrorTooLarge);
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, state, cutShort] {
-        if (state->failure)
-            return;
-        state->add(reply->readAll());
-        if (state->size > kMaxReplyBytes)
-            cutShort(TransportErrorTooLarge);
-    });
-    // The transfer time-out only notices silence; a reply that drips a byte now and then is
-    // ended here.
-    QTimer::singleShot(m_deadlineMs, reply, [cutShort] { cutShort(TransportErrorTimedOut); });
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, state, success = std::move(success), failure = std::move(failure)] {
-                reply->deleteLater();
-                handleResultData(reply, *state, success, failure);
-            });
-    return reply;
+net::ReplyLimits ZVHTTPAPIManager::limits() const {
+    return {kMaxReplyBytes, m_timeoutMs, m_deadlineMs};
 }
 
-void ZVHTTPAPIManager::handleResultData(QNetworkReply *reply, ReplyState &state,
+ZVRequestOperation ZVHTTPAPIManager::start(const QNetworkRequest &request, const QByteArray &verb,
+                                           const QByteArray &body, ZVAPISuccessBlock success,
+                                           ZVAPIFailureBlock failure) {
+    return net::BoundedReply::send(m_network, request, verb, body, limits(), this,
+                                   [this, success = std::move(success), failure = std::move(failure)](
+                                       QNetworkReply *reply, net::BoundedBody bounded) {
+                                       handleResultData(reply, std::move(bounded), success, failure);
+                                   });
+}
+
+void ZVHTTPAPIManager::handleResultData(QNetworkReply *reply, net::BoundedBody body,
                                         const ZVAPISuccessBlock &success, const ZVAPIFailureBlock &failure) {
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
-    if (!state.failure && reply->error() == QNetworkReply::NoError) {
-        state.add(reply->readAll());
-        if (state.size > kMaxReplyBytes)
-            state.failure = TransportErrorTooLarge;
-    }
     std::optional<ZVError> netError;
-    if (state.failure == TransportErrorTooLarge)
-        netError = transportError(
-            TransportErrorTooLarge,
-            QStringLiteral("The reply is larger than %1 MiB.").arg(kMaxReplyBytes >> 20), status);
-    else if (state.failure == TransportErrorTimedOut)
-        netError = transportError(TransportErrorTimedOut, QStringLiteral("The request timed out."));
+    if (body.cut == net::ReplyCut::TooLarge)
+        netError = transportError(TransportErrorTooLarge, net::describe(body.cut, kMaxReplyBytes), status);
+    else if (body.cut == net::ReplyCut::TimedOut)
+        netError = transportError(TransportErrorTimedOut, net::describe(body.cut, kMaxReplyBytes));
     else if (status != 0 && (status < 200 || status > 299))
         netError =
             transportError(TransportErrorBadStatus, QStringLiteral("Request failed: %1").arg(status), status);
@@ -375,20 +308,19 @@ void ZVHTTPAPIManager::handleResultData(QNetworkReply *reply, ReplyState &state,
         netError = transportError(transportCode(reply->error()), reply->errorString());
     if (netError)
         return finish(nullptr, netError, success, failure);
-    if (state.size <= kDecodeOnMainMaxBytes) {
-        const Decoded decoded = decodeBody(joined(std::move(state.pieces), state.size), status);
+    if (body.size <= kDecodeOnMainMaxBytes) {
+        const Decoded decoded = decodeBody(std::move(body).joined(), status);
         return finish(decoded.result, decoded.error, success, failure);
     }
-    QThreadPool::globalInstance()->start(
-        [this, pieces = std::move(state.pieces), size = state.size, status, success, failure]() mutable {
-            Decoded decoded = decodeBody(joined(std::move(pieces), size), status);
-            QMetaObject::invokeMethod(
-                this,
-                [decoded = std::move(decoded), success, failure] {
-                    finish(decoded.result, decoded.error, success, failure);
-                },
-                Qt::QueuedConnection);
-        });
+    QThreadPool::globalInstance()->start([this, body = std::move(body), status, success, failure]() mutable {
+        Decoded decoded = decodeBody(std::move(body).joined(), status);
+        QMetaObject::invokeMethod(
+            this,
+            [decoded = std::move(decoded), success, failure] {
+                finish(decoded.result, decoded.error, success, failure);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ZVHTTPAPIManager::finish(const std::shared_ptr<ZVAPIResult> &decoded,

@@ -2,6 +2,7 @@
 
 #include "app/net/ZVAPIResult.h"
 #include "app/net/ZVError.h"
+#include "platform/net/BoundedReply.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -106,9 +107,11 @@ private:
     QNetworkRequest makeRequest(const QString &path, const QVariantMap &queryParams) const;
     void setCommonHttpHeader(QNetworkRequest &request) const;
     bool refuseBadPath(const QString &path, const ZVAPIFailureBlock &failure);
-    ZVRequestOperation start(QNetworkReply *reply, ZVAPISuccessBlock success, ZVAPIFailureBlock failure);
-    struct ReplyState;
-    void handleResultData(QNetworkReply *reply, ReplyState &state, const ZVAPISuccessBlock &success,
+    net::ReplyLimits limits() const;
+    // Every request goes out here, its reply bounded by the limits.
+    ZVRequestOperation start(const QNetworkRequest &request, const QByteArray &verb, const QByteArray &body,
+                             ZVAPISuccessBlock success, ZVAPIFailureBlock failure);
+    void handleResultData(QNetworkReply *reply, net::BoundedBody body, const ZVAPISuccessBlock &success,
                           const ZVAPIFailureBlock &failure);
     static void finish(const std::shared_ptr<ZVAPIResult> &decoded, const std::optional<ZVError> &netError,
                        const ZVAPISuccessBlock &success, const ZVAPIFailureBlock &failure);

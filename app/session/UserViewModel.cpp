@@ -60,6 +60,9 @@ UserViewModel &UserViewModel::sharedInstance() {
 
 UserViewModel::UserViewModel() {
     cleanOldUserAll();
+    // Opening the secret store removes the temporary copies of the secrets that a killed write
+    // left behind; a start without a login would otherwise never open it.
+    SecretStore::standard();
 }
 
 void UserViewModel::cleanOldUserAll() {

@@ -3,6 +3,7 @@
 #include "app/session/UserViewModel.h"
 
 #include "app/TipManager.h"
+#include "app/net/ZVConvert.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVJSONMapper.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -249,6 +250,12 @@ void UserViewModel::userInfoDidUpdate(const QJsonObject &dictionary) {
     std::shared_ptr<UserAllItem> record = curUserAll();
     if (!record)
         return; // logged out meanwhile: nothing to merge into
+    // A user record that names another user is not ours: merged, it would replace the login's
+    // id (sent as "acc_id" with our token from then on, which logs the user out).
+    const QJsonObject user = dictionary.value(QStringLiteral("user")).toObject();
+    if (user.contains(QStringLiteral("id")) &&
+        (!record->user() || ZVConvert::jsonIdText(user.value(QStringLiteral("id"))) != record->user()->id()))
+        return;
     ZVJSONMapper::merge(*record, dictionary);
     storeCurUserAll();
     NotificationCenter::defaultCenter().post(

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/SerialQueue.h"
+#include "platform/net/BoundedReply.h"
 #include "platform/ui/ImageView.h"
 
 #include <QBuffer>
@@ -305,54 +306,58 @@ void ImageLoader::startDownload(const QString &key, const QUrl &url) {
     ++m_downloading;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply *reply = m_network->get(request);
-    m_inFlight.insert(key, reply);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxDownloadBytes || total > kMaxDownloadBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
-        reply->deleteLater();
-        m_inFlight.remove(key);
-        --m_downloading;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-        const QByteArray bytes = ok ? reply->readAll() : QByteArray();
-        pumpDownloads();
-        if (bytes.isEmpty()) {
-            decoded(key, QImage());
-            return;
-        }
-        QPointer<ImageLoader> self(this);
-        const QString path = pathFor(key);
-        const QString dir = m_dir;
-        m_decoders->start([self, key, bytes, path, dir] {
-            const QImage image = decode(bytes);
-            if (!self)
-                return;
-            if (!image.isNull()) {
-                // Only files that decode are kept.
-                self->m_diskWriter->async([self, bytes, path, dir] {
-                    if (FileUtil::ensurePrivateDir(dir))
-                        FileUtil::writeFileAtomically(path, bytes);
-                    if (self)
-                        QMetaObject::invokeMethod(
-                            self,
-                            [self] {
-                                if (self)
-                                    self->trimDisk();
-                            },
-                            Qt::QueuedConnection);
-                });
-            }
-            QMetaObject::invokeMethod(
-                self,
-                [self, key, image] {
-                    if (self)
-                        self->decoded(key, image);
-                },
-                Qt::QueuedConnection);
+    // A picture may be larger than an API reply, but it is bounded all the same.
+    net::ReplyLimits limits;
+    limits.maxBytes = kMaxDownloadBytes;
+    QNetworkReply *reply = net::BoundedReply::send(
+        *m_network, request, "GET", {}, limits, this,
+        [this, key](QNetworkReply *reply, net::BoundedBody body) {
+            m_inFlight.remove(key);
+            --m_downloading;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const bool ok = body.cut == net::ReplyCut::None && reply->error() == QNetworkReply::NoError &&
+                            status >= 200 && status < 300;
+            const QByteArray bytes = ok ? std::move(body).joined() : QByteArray();
+            downloaded(key, bytes);
         });
+    m_inFlight.insert(key, reply);
+}
+
+void ImageLoader::downloaded(const QString &key, const QByteArray &bytes) {
+    pumpDownloads();
+    if (bytes.isEmpty()) {
+        decoded(key, QImage());
+        return;
+    }
+    QPointer<ImageLoader> self(this);
+    const QString path = pathFor(key);
+    const QString dir = m_dir;
+    m_decoders->start([self, key, bytes, path, dir] {
+        const QImage image = decode(bytes);
+        if (!self)
+            return;
+        if (!image.isNull()) {
+            // Only files that decode are kept.
+            self->m_diskWriter->async([self, bytes, path, dir] {
+                if (FileUtil::ensurePrivateDir(dir))
+                    FileUtil::writeFileAtomically(path, bytes);
+                if (self)
+                    QMetaObject::invokeMethod(
+                        self,
+                        [self] {
+                            if (self)
+                                self->trimDisk();
+                        },
+                        Qt::QueuedConnection);
+            });
+        }
+        QMetaObject::invokeMethod(
+            self,
+            [self, key, image] {
+                if (self)
+                    self->decoded(key, image);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -90,6 +90,7 @@ private:
     QString pathFor(const QString &key) const;
     void startDiskLookup(const QString &key, const QUrl &url);
     void startDownload(const QString &key, const QUrl &url);
+    void downloaded(const QString &key, const QByteArray &bytes);
     void pumpDownloads();
     void decoded(const QString &key, const QImage &image);
     void trimDisk();

@@ -1,5 +1,6 @@
 #include "platform/share/SocialStandIn.h"
 
+#include "platform/net/BoundedReply.h"
 #include "platform/ui/AlertView.h"
 
 #include <QJsonDocument>
@@ -20,6 +21,22 @@ QNetworkRequest jsonRequest(const QUrl &base, const QString &path) {
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(kTimeoutMs);
     return request;
+}
+
+// Sends the object as a JSON POST; the answer is bounded as every reply is.
+void postJson(QNetworkAccessManager *network, const QNetworkRequest &request, const QJsonObject &body,
+              net::BoundedReply::Done done) {
+    net::ReplyLimits limits;
+    limits.silenceMs = limits.deadlineMs = kTimeoutMs;
+    net::BoundedReply::send(*network, request, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact),
+                            limits, network, std::move(done));
+}
+
+// The answer's envelope; empty when the request failed or was cut short.
+QJsonObject envelopeOf(QNetworkReply *reply, net::BoundedBody answer) {
+    if (reply->error() != QNetworkReply::NoError || answer.cut != net::ReplyCut::None)
+        return {};
+    return QJsonDocument::fromJson(std::move(answer).joined()).object();
 }
 
 } // namespace
@@ -81,17 +98,15 @@ void SocialStandIn::post(const QString &platformName, const QVariantMap &content
                     content.value(QStringLiteral("qq_message_type")).toInt());
     body.insert(QStringLiteral("has_image"),
                 !content.value(QStringLiteral("image")).value<QPixmap>().isNull());
-    QNetworkReply *reply = m_network->post(jsonRequest(m_base, QStringLiteral("/social/share")),
-                                           QJsonDocument(body).toJson(QJsonDocument::Compact));
-    QObject::connect(reply, &QNetworkReply::finished, m_network, [reply, completion] {
-        reply->deleteLater();
-        const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
-        const bool ok =
-            reply->error() == QNetworkReply::NoError && envelope.value("error").toInteger(-1) == 0;
-        if (completion)
-            completion(ok ? int(envelope.value("data").toObject().value("code").toInteger(kNetworkFailure))
-                          : kNetworkFailure);
-    });
+    postJson(m_network, jsonRequest(m_base, QStringLiteral("/social/share")), body,
+             [completion](QNetworkReply *reply, net::BoundedBody answer) {
+                 const QJsonObject envelope = envelopeOf(reply, std::move(answer));
+                 const bool ok = envelope.value("error").toInteger(-1) == 0;
+                 if (completion)
+                     completion(
+                         ok ? int(envelope.value("data").toObject().value("code").toInteger(kNetworkFailure))
+                            : kNetworkFailure);
+             });
 }
 
 void SocialStandIn::fetch(QNetworkAccessManager *network, const QUrl &base, const QString &platformName,
@@ -99,21 +114,19 @@ void SocialStandIn::fetch(QNetworkAccessManager *network, const QUrl &base, cons
     if (!network)
         return;
     const QNetworkRequest request = jsonRequest(base, QStringLiteral("/social/authorize"));
-    const QByteArray body =
-        QJsonDocument(QJsonObject{{"platform", platformName}}).toJson(QJsonDocument::Compact);
-    QNetworkReply *reply = network->post(request, body);
-    QObject::connect(reply, &QNetworkReply::finished, network, [reply, platformName, completion] {
-        reply->deleteLater();
-        const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
-        if (reply->error() != QNetworkReply::NoError || envelope.value("error").toInteger(-1) != 0) {
+    postJson(
+        network, request, QJsonObject{{"platform", platformName}},
+        [platformName, completion](QNetworkReply *reply, net::BoundedBody answer) {
+            const QJsonObject envelope = envelopeOf(reply, std::move(answer));
+            if (envelope.value("error").toInteger(-1) != 0) {
+                if (completion)
+                    completion({kNetworkFailure, QStringLiteral("授权失败，请稍后重试"), {}}, std::nullopt);
+                return;
+            }
+            const auto [response, account] = readAnswer(platformName, envelope.value("data").toObject());
             if (completion)
-                completion({kNetworkFailure, QStringLiteral("授权失败，请稍后重试"), {}}, std::nullopt);
-            return;
-        }
-        const auto [response, account] = readAnswer(platformName, envelope.value("data").toObject());
-        if (completion)
-            completion(response, account);
-    });
+                completion(response, account);
+        });
 }
 
 std::pair<SocialLoginResponse, std::optional<SocialAccount>>

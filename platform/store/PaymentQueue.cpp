@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/SerialQueue.h"
+#include "platform/net/BoundedReply.h"
 #include "platform/ui/AlertView.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
@@ -45,6 +47,7 @@ QByteArray readFile(const QString &path) {
 QJsonObject PaymentTransaction::toJson() const {
     return {{"transaction_id", transactionIdentifier},
             {"product_id", payment.productIdentifier},
+            {"application_username", payment.applicationUsername},
             {"state", QLatin1String(stateName(transactionState))},
             {"error", error}};
 }
@@ -53,6 +56,7 @@ PaymentTransaction PaymentTransaction::fromJson(const QJsonObject &object) {
     PaymentTransaction t;
     t.transactionIdentifier = object.value(QLatin1String("transaction_id")).toString();
     t.payment.productIdentifier = object.value(QLatin1String("product_id")).toString();
+    t.payment.applicationUsername = object.value(QLatin1String("application_username")).toString();
     t.error = object.value(QLatin1String("error")).toString();
     const QString state = object.value(QLatin1String("state")).toString();
     t.transactionState = TransactionState::Failed;
@@ -95,6 +99,9 @@ PaymentQueue::~PaymentQueue() {
 // A transaction left purchasing when the program stopped never reached the store's answer: it
 // failed. The others come back as they were.
 void PaymentQueue::load() {
+    // A write killed half way leaves its temporary file beside the real one.
+    for (const char *name : {"/transactions.json", "/receipt.json"})
+        FileUtil::removeStaleTemporaries(m_dir + QLatin1String(name));
     const QJsonArray saved =
         QJsonDocument::fromJson(readFile(m_dir + QStringLiteral("/transactions.json"))).array();
     for (const QJsonValue &v : saved) {
@@ -134,6 +141,22 @@ void PaymentQueue::addToReceipt(const QJsonObject &entry) {
         FileUtil::ensurePrivateDir(dir);
         FileUtil::writeFileAtomically(dir + QStringLiteral("/receipt.json"), bytes);
     });
+}
+
+QByteArray PaymentQueue::receiptData(const QString &applicationUsername) const {
+    QSet<QString> theirs;
+    for (const PaymentTransaction &t : m_transactions)
+        if (t.payment.applicationUsername == applicationUsername)
+            theirs.insert(t.transactionIdentifier);
+    QJsonObject receipt = QJsonDocument::fromJson(m_receipt).object();
+    QJsonArray entries;
+    for (const QJsonValue &entry : receipt.value(QLatin1String("transactions")).toArray())
+        if (theirs.contains(entry.toObject().value(QLatin1String("transaction_id")).toString()))
+            entries.append(entry);
+    if (entries.isEmpty())
+        return {};
+    receipt.insert(QStringLiteral("transactions"), entries);
+    return QJsonDocument(receipt).toJson(QJsonDocument::Compact);
 }
 
 void PaymentQueue::waitForDiskWrites() {
@@ -211,33 +234,37 @@ void PaymentQueue::buy(const QString &transactionId) {
         return;
     QNetworkRequest request(m_storeAddress.resolved(QUrl(QStringLiteral("/store/purchase"))));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setTransferTimeout(30000);
     const QJsonObject body{{"product_id", it->payment.productIdentifier}, {"transaction_id", transactionId}};
-    QNetworkReply *reply = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, transactionId] {
-        reply->deleteLater();
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-        auto it =
-            std::find_if(m_transactions.begin(), m_transactions.end(), [&](const PaymentTransaction &t) {
-                return t.transactionIdentifier == transactionId;
-            });
-        if (it == m_transactions.end())
-            return;
-        PaymentTransaction t = *it;
-        const QString state = answer.value(QLatin1String("state")).toString();
-        if (reply->error() == QNetworkReply::NoError && state == QLatin1String("purchased") &&
-            answer.value(QLatin1String("entry")).isObject()) {
-            addToReceipt(answer.value(QLatin1String("entry")).toObject());
-            t.transactionState = TransactionState::Purchased;
-        } else if (reply->error() == QNetworkReply::NoError && state == QLatin1String("deferred")) {
-            t.transactionState = TransactionState::Deferred;
-        } else {
-            t.transactionState = TransactionState::Failed;
-            t.error =
-                state == QLatin1String("cancelled") ? QStringLiteral("cancelled") : reply->errorString();
-        }
-        update(t);
-    });
+    const net::ReplyLimits limits;
+    net::BoundedReply::send(
+        m_network, request, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact), limits, this,
+        [this, transactionId, limits](QNetworkReply *reply, net::BoundedBody bounded) {
+            const bool answered =
+                reply->error() == QNetworkReply::NoError && bounded.cut == net::ReplyCut::None;
+            const QJsonObject answer =
+                answered ? QJsonDocument::fromJson(std::move(bounded).joined()).object() : QJsonObject();
+            auto it =
+                std::find_if(m_transactions.begin(), m_transactions.end(), [&](const PaymentTransaction &t) {
+                    return t.transactionIdentifier == transactionId;
+                });
+            if (it == m_transactions.end())
+                return;
+            PaymentTransaction t = *it;
+            const QString state = answer.value(QLatin1String("state")).toString();
+            if (answered && state == QLatin1String("purchased") &&
+                answer.value(QLatin1String("entry")).isObject()) {
+                addToReceipt(answer.value(QLatin1String("entry")).toObject());
+                t.transactionState = TransactionState::Purchased;
+            } else if (answered && state == QLatin1String("deferred")) {
+                t.transactionState = TransactionState::Deferred;
+            } else {
+                t.transactionState = TransactionState::Failed;
+                t.error = state == QLatin1String("cancelled")  ? QStringLiteral("cancelled")
+                          : bounded.cut != net::ReplyCut::None ? net::describe(bounded.cut, limits.maxBytes)
+                                                               : reply->errorString();
+            }
+            update(t);
+        });
 }
 
 void PaymentQueue::finishTransaction(const PaymentTransaction &transaction) {

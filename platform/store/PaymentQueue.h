@@ -58,6 +58,10 @@ public:
 
     // The app's store receipt: every purchase the store signed, as JSON bytes; empty when none.
     QByteArray receiptData() const { return m_receipt; }
+    // The receipt with only the purchases of unfinished transactions that account paid for (each
+    // purchase is signed on its own): a check sent in that account's session can credit
+    // nothing another account paid for. Empty when there are none.
+    QByteArray receiptData(const QString &applicationUsername) const;
 
     // What products requests learnt, for the confirmation.
     void rememberProduct(const Product &product) { m_products.insert(product.productIdentifier, product); }

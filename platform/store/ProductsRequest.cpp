@@ -1,5 +1,6 @@
 #include "platform/store/ProductsRequest.h"
 
+#include "platform/net/BoundedReply.h"
 #include "platform/store/PaymentQueue.h"
 
 #include <QJsonArray>
@@ -28,30 +29,32 @@ void ProductsRequest::start() {
     query.addQueryItem(QStringLiteral("ids"), ids.join(QLatin1Char(',')));
     url.setQuery(query);
     QNetworkRequest request(url);
-    request.setTransferTimeout(30000);
-    m_reply = m_queue->network().get(request);
-    connect(m_reply, &QNetworkReply::finished, this, &ProductsRequest::finished);
+    m_reply = net::BoundedReply::send(
+        m_queue->network(), request, "GET", {}, {}, this,
+        [this](QNetworkReply *, net::BoundedBody body) { finished(std::move(body)); });
 }
 
 void ProductsRequest::cancel() {
     if (!m_reply)
         return;
-    m_reply->disconnect(this);
-    m_reply->abort();
-    m_reply->deleteLater();
-    m_reply = nullptr;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr; // the abort below finishes it: nobody is told
+    reply->abort();
 }
 
-void ProductsRequest::finished() {
+void ProductsRequest::finished(net::BoundedBody body) {
     QNetworkReply *reply = m_reply;
+    if (!reply)
+        return; // cancelled
     m_reply = nullptr;
-    reply->deleteLater();
-    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
-    if (reply->error() != QNetworkReply::NoError || !doc.isObject()) {
+    const bool answered = reply->error() == QNetworkReply::NoError && body.cut == net::ReplyCut::None;
+    const QJsonDocument doc = answered ? QJsonDocument::fromJson(std::move(body).joined()) : QJsonDocument();
+    if (!answered || !doc.isObject()) {
         if (m_delegate)
-            m_delegate->requestDidFailWithError(this, reply->error() != QNetworkReply::NoError
-                                                          ? reply->errorString()
-                                                          : QStringLiteral("无法连接到商店"));
+            m_delegate->requestDidFailWithError(
+                this, body.cut != net::ReplyCut::None ? net::describe(body.cut, net::ReplyLimits().maxBytes)
+                      : reply->error() != QNetworkReply::NoError ? reply->errorString()
+                                                                 : QStringLiteral("无法连接到商店"));
         return;
     }
     ProductsResponse response;

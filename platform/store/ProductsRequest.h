@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/BoundedReply.h"
 #include "platform/store/StoreTypes.h"
 
 #include <QList>
@@ -43,7 +44,7 @@ public:
     void cancel();
 
 private:
-    void finished();
+    void finished(net::BoundedBody body);
 
     QSet<QString> m_ids;
     PaymentQueue *m_queue;

@@ -15,6 +15,9 @@ struct Product {
 // A request to buy one product.
 struct Payment {
     QString productIdentifier;
+    // The app's own name for the account that pays (its user id); the purchase is credited to
+    // that account only. Empty for purchases recorded before buyers were.
+    QString applicationUsername;
 };
 
 enum class TransactionState {
