@@ -242,6 +242,7 @@ void QVPlayerView::configQVPlayer(QVMedia *media) {
     }
 
     m_isMaskShowing = true;
+    m_barsFade.reset();
     autoFadeOutControlBar();
     controlView()->resetAutoFadeBlock = [self = QPointer<QVPlayerView>(this)] {
         if (self)
@@ -689,20 +690,36 @@ void QVPlayerView::fadeBars(bool show) {
     const auto changes =
         show ? controlView()->showControlViewChanges() : controlView()->hideControlViewChanges();
     QPointer<QVPlayerView> self(this);
-    ui::Animator::animate(kFadeSeconds, changes, [self, show](bool) {
+    const quint64 fade = ++m_barsFadeCount;
+    m_barsFade = show;
+    ui::Animator::animate(kFadeSeconds, changes, [self, show, fade, changes](bool) {
         if (!self)
             return;
         self->m_isMaskShowing = show;
+        if (fade == self->m_barsFadeCount) {
+            self->m_barsFade.reset();
+            // Faded out, the controls let presses through to the video.
+            for (const ui::Change &c : changes)
+                if (c.target)
+                    ui::setAlpha(c.target, ui::alpha(c.target));
+        }
         if (show)
             self->autoFadeOutControlBar();
     });
+    if (!show) {
+        // While they fade out the user still sees the controls: a press on one (perhaps made
+        // before the hide began and handled late on a busy machine) acts on it.
+        for (const ui::Change &c : changes)
+            if (c.target && ui::isUserInteractionEnabled(c.target))
+                c.target->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
     // Posted as the fade starts, as the room screen expects.
     NotificationCenter::defaultCenter().post(show ? kControlViewDidShowNotification
                                                   : kControlViewDidHiddenNotification);
 }
 
 void QVPlayerView::animateShow() {
-    if (m_isMaskShowing)
+    if (barsShownOrShowing())
         return;
     fadeBars(true);
 }
@@ -712,7 +729,7 @@ bool QVPlayerView::isKeyboardOpen() const {
 }
 
 void QVPlayerView::hideControlView() {
-    if (!m_isMaskShowing)
+    if (!barsShownOrShowing())
         return;
     if (isKeyboardOpen()) {
         autoFadeOutControlBar();
@@ -776,7 +793,7 @@ void QVPlayerView::tapAction(int recognizerState) {
     }
     if (recognizerState != 3)
         return;
-    if (m_isMaskShowing) {
+    if (barsShownOrShowing()) {
         if (isKeyboardOpen()) {
             autoFadeOutControlBar();
             controlView()->chatToolBar()->keyboardDown();

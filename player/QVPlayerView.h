@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class HostReachability;
 class QVMedia;
@@ -182,6 +183,9 @@ private:
     void fetchFailed(const ZVError &error);
     bool isKeyboardOpen() const;
     void fadeBars(bool show);
+    // The bars as the user sees them going: a fade under way counts as done, so a tap during a
+    // fade-out shows them again and a second hide or show does nothing.
+    bool barsShownOrShowing() const { return m_barsFade ? *m_barsFade : m_isMaskShowing; }
     void setLayerContents(LayerContents contents);
 
     std::unique_ptr<QVMediaPlayer> m_player;
@@ -194,6 +198,8 @@ private:
     qint64 m_livingEndTimeStamp = 0;
     bool m_isPauseByUser = false;
     bool m_isMaskShowing = false;
+    std::optional<bool> m_barsFade; // where the bars' fade under way goes
+    quint64 m_barsFadeCount = 0;
     int m_networkStatus = 0;
     QPointer<HostReachability> m_hostReachability;
     QPointer<QWidget> m_giftView; // the gift panel last opened

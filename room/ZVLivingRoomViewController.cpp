@@ -380,8 +380,21 @@ void ZVLivingRoomViewController::showWatchingReward() {
     if (const auto anchor = viewModel().anchorModel())
         reward->setRoomID(anchor->jump_id());
     m_rewardView = reward;
-    placeWatchingReward(m_playerView && m_playerView->currentScreenPattern() == 3 ? 1 : 0);
+    reward->setHidden(m_detailViewsHidden);
+    // Its places follow the room view's and the overlay's size (a turn resizes them later).
+    room->installEventFilter(this);
+    if (m_playerView)
+        m_playerView->controlView()->installEventFilter(this);
+    const bool landscape = m_lastOrientation == 3 || m_lastOrientation == 4;
+    const qint64 pattern = m_playerView ? m_playerView->currentScreenPattern() : 1;
+    placeWatchingReward(landscape && pattern == 2 ? 2 : pattern == 3 ? 1 : 0);
+    if (landscape || pattern == 3)
+        ui::setAlpha(reward, m_isPlayerMaskShow ? 1 : 0);
     reward->startService();
+}
+
+QWidget *ZVLivingRoomViewController::rewardView() const {
+    return m_rewardView;
 }
 
 void ZVLivingRoomViewController::placeWatchingReward(qint64 uiStatus) {
@@ -392,12 +405,57 @@ void ZVLivingRoomViewController::placeWatchingReward(qint64 uiStatus) {
         uiStatus == 2 && m_playerView ? static_cast<QWidget *>(m_playerView->controlView()) : room;
     if (m_rewardView->parentWidget() != host)
         ui::addSubview(host, m_rewardView);
-    m_rewardView->raise();
-    const QRectF b = ui::bounds(host);
-    ui::setFrame(m_rewardView, QRectF(b.width() - 2 - ZVWatchingRewardView::kWidth,
-                                      b.height() - 70 - ZVWatchingRewardView::kHeight,
-                                      ZVWatchingRewardView::kWidth, ZVWatchingRewardView::kHeight));
     m_rewardView->setUIStatus(uiStatus);
+    if (host == room)
+        restackOverTable();
+    else
+        m_rewardView->raise();
+    layoutWatchingReward();
+}
+
+void ZVLivingRoomViewController::layoutWatchingReward() {
+    QWidget *host = m_rewardView ? m_rewardView->parentWidget() : nullptr;
+    if (!host)
+        return;
+    const QRectF b = ui::bounds(host);
+    const qreal w = ZVWatchingRewardView::kWidth;
+    const qreal h = ZVWatchingRewardView::kHeight;
+    // Portrait: 70 above the bottom; full screen and landscape: 20 above the middle.
+    const qreal bottom = m_rewardView->uiStatus() == ZVWatchingRewardUIStatusNormal
+                             ? b.height() - 70
+                             : b.height() / 2 - 20 + h / 2;
+    ui::setFrame(m_rewardView, QRectF(b.width() - 2 - w, bottom - h, w, h));
+}
+
+void ZVLivingRoomViewController::restackOverTable() {
+    QWidget *room = viewIfLoaded();
+    if (!room || !m_tableView)
+        return;
+    if (m_rewardView && m_rewardView->parentWidget() == room) {
+        // Qt stacks siblings in the order of their parent's children.
+        QWidget *above = nullptr;
+        bool afterTable = false;
+        for (QObject *child : room->children()) {
+            if (child == m_tableView) {
+                afterTable = true;
+            } else if (afterTable && child != m_rewardView && child->isWidgetType()) {
+                above = static_cast<QWidget *>(child);
+                break;
+            }
+        }
+        if (above)
+            m_rewardView->stackUnder(above);
+        else
+            m_rewardView->raise();
+    }
+    if (m_giftFlashPanel)
+        m_giftFlashPanel->raise();
+}
+
+bool ZVLivingRoomViewController::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize && m_rewardView && watched == m_rewardView->parentWidget())
+        layoutWatchingReward();
+    return ZVBaseViewController::eventFilter(watched, event);
 }
 
 // ---- Leaving ----
@@ -622,6 +680,7 @@ void ZVLivingRoomViewController::keyboardFrameChanged(const QRectF &frame) {
         m_tableView->raise();
         if (m_chatToolBar)
             m_chatToolBar->raise();
+        restackOverTable();
     }
     m_playerView->setFrame(QRectF(0, 0, w, w * 0.5625));
     std::vector<ui::Change> changes;
@@ -681,6 +740,13 @@ void ZVLivingRoomViewController::installGiftFlashPanelView() {
 
 // ---- Patterns and turns ----
 
+void ZVLivingRoomViewController::setDetailViewsHidden(bool hidden) {
+    m_detailViewsHidden = hidden;
+    setDetailsHidden(hidden, false);
+    if (m_rewardView)
+        m_rewardView->setHidden(hidden);
+}
+
 void ZVLivingRoomViewController::setDetailsHidden(bool hidden, bool resetAlpha) {
     for (QWidget *w : {static_cast<QWidget *>(m_tableView), static_cast<QWidget *>(m_chatToolBar.data()),
                        static_cast<QWidget *>(m_anchorBanner)}) {
@@ -717,6 +783,9 @@ void ZVLivingRoomViewController::showNomalPortraitUI() {
                  QRectF(0, banner.bottom(), b.width(), b.height() - banner.bottom() - kToolBarHeight));
     placeUnreadButton();
     placeWatchingReward(0);
+    // Bars hidden over the full-screen video took the reward with them; under the video it shows.
+    if (m_rewardView)
+        ui::setAlpha(m_rewardView, 1);
     if (m_delegate)
         m_delegate->didDeviceOrientationChange(this, statusBarCode());
     DelayedCalls::after(
@@ -743,6 +812,8 @@ void ZVLivingRoomViewController::onDeviceOrientationChange() {
                 self->m_playerView->setFrame(screenBounds());
         });
         m_lastOrientation = code;
+        if (m_rewardView)
+            ui::setAlpha(m_rewardView, m_isPlayerMaskShow ? 1 : 0);
         keyBoardHidden();
         disMissGiftView();
         showLandScapeUI();
@@ -751,6 +822,8 @@ void ZVLivingRoomViewController::onDeviceOrientationChange() {
     } else if (o == ui::InterfaceOrientation::Portrait) {
         room->setBackgroundColor(kRoomColor);
         setDetailsHidden(false);
+        if (m_rewardView)
+            ui::setAlpha(m_rewardView, 1);
         const QRectF b = screenBounds();
         const qreal playerH = b.width() * 0.5625;
         m_playerView->setFrame(QRectF(0, 0, b.width(), playerH));
@@ -781,9 +854,18 @@ void ZVLivingRoomViewController::showPortraitUI() {
 }
 
 void ZVLivingRoomViewController::handleNotification(const QString &name) {
-    // The control bars' state; the watching-reward button that follows it belongs to the room
-    // interaction's reward view.
-    m_isPlayerMaskShow = name == QVPlayerView::kControlViewDidShowNotification;
+    // Over the full-screen video the reward shows and hides with the bars; under the inline video
+    // it stays.
+    if (name == QVPlayerView::kControlViewDidHiddenNotification) {
+        m_isPlayerMaskShow = false;
+        const bool landscape = ui::isLandscape(ui::Application::shared().statusBarOrientation());
+        if (m_rewardView && (landscape || (m_playerView && m_playerView->currentScreenPattern() == 3)))
+            ui::setAlpha(m_rewardView, 0);
+    } else if (name == QVPlayerView::kControlViewDidShowNotification) {
+        m_isPlayerMaskShow = true;
+        if (m_rewardView)
+            ui::setAlpha(m_rewardView, 1);
+    }
 }
 
 // ---- The chat lines' sheets ----

@@ -83,8 +83,10 @@ public:
     LivingRoomViewModel &viewModel() const;
     std::shared_ptr<IdsFeedItem> anchorModel() const;
     bool isQuit() const { return m_quit; }
-    // Hides or shows the banner, the chat list and the keyboard (the presenter's detail views).
-    void setDetailViewsHidden(bool hidden) { setDetailsHidden(hidden, false); }
+    // Hides or shows the presenter's detail views: the banner, the chat list, the keyboard and the
+    // watching reward (which keeps this state when it comes later, as on a card).
+    void setDetailViewsHidden(bool hidden);
+    QWidget *rewardView() const;
 
     ZVAnchorBannerView *anchorBanner() const { return m_anchorBanner; }
     ui::ListView *tableView() const { return m_tableView; }
@@ -125,6 +127,8 @@ public:
     // The watching reward, when the room's entry enables it: above the chat list in portrait,
     // in the player's control overlay in landscape.
     void showWatchingReward();
+    // Moves the reward to the parent and place of its look (0 portrait, 1 portrait full screen,
+    // 2 landscape) and keeps it there when that parent changes size.
     void placeWatchingReward(qint64 uiStatus);
 
     // The player's patterns and the device's turns.
@@ -168,6 +172,11 @@ private:
     void showLandScapeUI();
     void showPortraitUI();
     void setDetailsHidden(bool hidden, bool resetAlpha = true);
+    void layoutWatchingReward();
+    // The reward lies directly above the chat list and the gift flashes above everything, also
+    // after the list was brought over the video for the keyboard.
+    void restackOverTable();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showSheet(int tag, const QString &title, const QStringList &buttons, bool blackTranslucent = false);
     bool isLive() const { return !m_quit; }
 
@@ -191,6 +200,7 @@ private:
     QList<std::shared_ptr<RCRichMessage>> m_shownLines; // the lines the chat list shows
     qint64 m_lastOrientation = 0;
     bool m_isPlayerMaskShow = false;
+    bool m_detailViewsHidden = false;
     bool m_didInitUI = false;
     bool m_quit = false;
     bool m_leaving = false;

@@ -13,6 +13,8 @@
 #include <QFontMetricsF>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,4 +191,50 @@ TEST_F(GiftFlashTest, MiniStyleDropsAndTheQueueIsBounded) {
     EXPECT_EQ(panel.flashList().size(), GiftFlashPanelView::kMaxQueued);
     EXPECT_EQ(panel.flashList().front()->messageExtra()->giftAction()->gift()->name(), "50");
     EXPECT_TRUE(panel.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// A busy machine runs the lanes' steps late and in lumps: flashes then come later, never fewer
+// and never out of order, also when more arrive while both lanes are busy.
+TEST_F(GiftFlashTest, LateStepsDelayFlashesAndDropNone) {
+    for (double step : {0.05, 0.3, 1.0, 2.5}) {
+        SCOPED_TRACE(step);
+        QStringList seen[2];
+        const auto look = [&] {
+            GiftFlashView *lanes[] = {panel.leftGiftFlash(), panel.rightGiftFlash()};
+            for (int i = 0; i < 2; ++i)
+                if (lanes[i]->active() && !lanes[i]->isHidden() &&
+                    (seen[i].isEmpty() || seen[i].constLast() != caption(lanes[i])))
+                    seen[i] << caption(lanes[i]);
+        };
+        const auto lumpOfTime = [&](double seconds) {
+            for (double t = 0; t < seconds - 1e-9; t += step) {
+                clock.advance(step);
+                QCoreApplication::processEvents();
+                look();
+            }
+        };
+        QStringList sent;
+        for (int i = 0; i < 7; ++i) {
+            sent << QStringLiteral("礼物%1").arg(i);
+            add(flash(2, 0, sent.constLast()));
+            sent.last().prepend(QStringLiteral("送出"));
+            QCoreApplication::processEvents();
+            look();
+            lumpOfTime(i % 3 == 0 ? 2.5 : 0.3);
+        }
+        lumpOfTime(40);
+        EXPECT_TRUE(panel.flashList().empty());
+        EXPECT_FALSE(panel.leftGiftFlash()->active());
+        EXPECT_FALSE(panel.rightGiftFlash()->active());
+        QStringList played = seen[0] + seen[1];
+        EXPECT_EQ(played.size(), sent.size()) << played.join(',').toStdString();
+        std::sort(played.begin(), played.end());
+        EXPECT_EQ(played, sent);
+        // Each lane plays its share in the order they came.
+        for (const QStringList &lane : seen) {
+            QStringList ordered = lane;
+            std::sort(ordered.begin(), ordered.end());
+            EXPECT_EQ(lane, ordered);
+        }
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "app/net/ZVJSONMapper.h"
 #include "interaction/gift/GiftFlashPanelView.h"
+#include "interaction/gift/GiftFlashView.h"
 #include "interaction/gift/GiftPortraitCell.h"
 #include "interaction/gift/ZVLandGiftView.h"
 #include "interaction/gift/ZVPortraitGiftView.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "room/im/RichMessageExtra.h"
@@ -106,15 +108,22 @@ TEST_F(GiftScreenshots, Screenshots) {
     settle();
     tap(cellNamed(portrait, "鲜花"));
     settle();
+    EXPECT_TRUE(portrait->isVisible());
+    EXPECT_TRUE(cellNamed(portrait, "鲜花")->giftModel()->didSelected());
+    EXPECT_TRUE(picturesSomething(cellNamed(portrait, "鲜花")));
     save("gift-portrait-panel");
     Finger(window, clock.get()).drag(QPointF(300, 520), QPointF(-250, 0), 10);
     settle(2);
     tap(cellNamed(portrait, "火箭"));
     settle();
+    ASSERT_NE(cellNamed(portrait, "火箭"), nullptr) << "the second page is in sight";
+    EXPECT_TRUE(cellNamed(portrait, "火箭")->giftModel()->didSelected());
     save("gift-portrait-panel-page2");
     currentUser()->setCash(5);
     portrait->footerView()->sendGiftBtn()->click();
     settle();
+    ASSERT_EQ(ui::AlertBase::visibleAlerts().size(), 1);
+    EXPECT_EQ(ui::AlertBase::visibleAlerts().constFirst()->title(), ZVGiftPanelView::kRechargeAlertTitle);
     save("gift-recharge-alert");
     for (ui::AlertBase *alert : ui::AlertBase::visibleAlerts())
         alert->clickButtonAtIndex(0);
@@ -137,6 +146,12 @@ TEST_F(GiftScreenshots, Screenshots) {
         flashes->checkFlahMessage();
     }
     settle(1);
+    EXPECT_EQ(flashes->leftGiftFlash()->sendCaption()->text(), "送出火箭");
+    EXPECT_EQ(flashes->rightGiftFlash()->sendCaption()->text(), "送出跑车");
+    EXPECT_TRUE(flashes->leftGiftFlash()->isVisible());
+    EXPECT_TRUE(flashes->rightGiftFlash()->isVisible());
+    EXPECT_TRUE(reward->countDownLable()->text().startsWith("02:0")) << "counting down from 02:05";
+    EXPECT_TRUE(reward->isVisible());
     save("gift-flash-portrait");
     save("reward-counting");
 
@@ -144,9 +159,12 @@ TEST_F(GiftScreenshots, Screenshots) {
         QJsonObject{{"enable", true}, {"next_time", 1000}, {"reward_value", 10}, {"server_time", 1000}}));
     reward->startService();
     settle(0.06);
+    EXPECT_EQ(reward->countDownLable()->text(), "领取");
+    EXPECT_TRUE(reward->isShaking());
     save("reward-claimable");
     reward->setConfigModel(ZVJSONMapper::modelWithJSON<WatchingRewardModel>(QJsonObject{{"enable", false}}));
     reward->startService();
+    EXPECT_EQ(reward->countDownLable()->text(), "已领完");
     save("reward-finished");
     reward->stopService();
     settle(8);
@@ -164,12 +182,17 @@ TEST_F(GiftScreenshots, Screenshots) {
         giftLine("小柚子", base + "/static/avatar/a2.jpg", "游艇", base + "/static/gift/12.png"));
     flashes->checkFlahMessage();
     settle(1);
+    EXPECT_EQ(flashes->leftGiftFlash()->sendCaption()->text(), "送出游艇");
+    EXPECT_TRUE(flashes->leftGiftFlash()->isVisible());
+    EXPECT_EQ(flashes->leftGiftFlash()->sendCaption()->textColor(), QColor(246, 146, 0))
+        << "the landscape look";
     save("gift-flash-landscape");
     QPointer<ZVLandGiftView> land = new ZVLandGiftView;
     land->showWithModel(&model());
     settle();
     tap(cellNamed(land, "666"));
     settle();
+    EXPECT_TRUE(land->isVisible());
     save("gift-landscape-panel");
     land->dismiss();
     reward->stopService();

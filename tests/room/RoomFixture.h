@@ -17,7 +17,9 @@
 #include "room/im/RCRichMessage.h"
 #include "sandbox/SandboxSessions.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QSet>
 
 namespace roomtest {
 
@@ -41,6 +43,20 @@ struct Outcome {
         return QTest::qWaitFor([this] { return calls > 0; }, 5000);
     }
 };
+
+// Whether a widget's picture has something in it: a blank or one-colour area (no video frame,
+// nothing drawn) has only a few colours.
+inline bool picturesSomething(QWidget *w, int colours = 16) {
+    const QImage image = w ? w->grab().toImage() : QImage();
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) {
+            seen.insert(image.pixel(x, y));
+            if (seen.size() >= colours)
+                return true;
+        }
+    return false;
+}
 
 class RoomFixture : public ::testing::Test {
 protected:

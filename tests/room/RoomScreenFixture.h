@@ -52,7 +52,7 @@ protected:
         RoomFixture::SetUp();
         ASSERT_NE(QVMediaModule::media(), nullptr);
         window = new ui::Window;
-        window->setRootViewController(new RoomRootScreen);
+        window->setRootViewController(makeRoot());
         window->makeKeyAndVisible();
         ui::Application::shared().setDelegateWindow(window);
         ui::Screen::mainScreen().show();
@@ -70,6 +70,8 @@ protected:
         RoomFixture::TearDown();
     }
 
+    // What the window shows under the room.
+    virtual ui::ViewController *makeRoot() { return new RoomRootScreen; }
     // Moves the clock on and lets the animation helper's frame timer catch up.
     void animateFor(double seconds) {
         clock->advance(seconds);

@@ -18,6 +18,10 @@ TEST_F(RoomScreen, Screenshots) {
         say(*viewer, "chat10001", QStringLiteral("第%1条弹幕 666").arg(i + 1));
     ASSERT_TRUE(poolUntil([] { return poolTexts().contains("第24条弹幕 666"); }));
     animateFor(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picturesSomething(player); }, 5000))
+        << "the video shows a picture";
+    EXPECT_TRUE(visibleLines(room).contains("第24条弹幕 666"));
+    EXPECT_EQ(room->anchorBanner()->nickName()->text(), "凌霜");
 
     // Reading older lines: new ones count on the unread button.
     room->tableView()->setContentOffset(QPointF(0, 0));
@@ -29,6 +33,7 @@ TEST_F(RoomScreen, Screenshots) {
     room->hanleUnReadMesssageBtnTaped();
     animateFor(1);
     EXPECT_FALSE(room->unReadMesssageBtn()->isVisible());
+    EXPECT_TRUE(visibleLines(room).contains("新消息"));
     save("room-chat-end");
 
     // Typing: the list rises over the video down to the keyboard.
@@ -39,6 +44,8 @@ TEST_F(RoomScreen, Screenshots) {
     animateFor(0.5);
     input->insertPlainText(QStringLiteral("主播好"));
     EXPECT_EQ(ui::frame(room->anchorBanner()).height(), 0);
+    EXPECT_TRUE(input->isVisible());
+    EXPECT_EQ(input->toPlainText(), "主播好");
     save("room-keyboard");
     room->keyBoardHidden();
     animateFor(0.5);
@@ -49,6 +56,7 @@ TEST_F(RoomScreen, Screenshots) {
     animateFor(0.5);
     EXPECT_TRUE(room->tableView()->isHidden());
     EXPECT_EQ(ui::frame(player).size(), QSizeF(667, 375));
+    EXPECT_TRUE(picturesSomething(player));
     save("room-landscape");
     ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::Portrait);
     animateFor(0.5);
@@ -59,6 +67,7 @@ TEST_F(RoomScreen, Screenshots) {
     presenter().moveToWindowModeWithCompletionBlock({});
     animateFor(ZVDraggableManager::kProgrammaticMoveSeconds);
     EXPECT_TRUE(presenter().isSmall());
+    EXPECT_TRUE(picturesSomething(player));
     save("room-window-over-app");
     presenter().moveToFullModeWithCompletionBlock({});
     animateFor(ZVDraggableManager::kProgrammaticMoveSeconds);
@@ -72,6 +81,7 @@ TEST_F(RoomScreen, Screenshots) {
     animateFor(0.5);
     EXPECT_EQ(player->currentScreenPattern(), 3);
     EXPECT_TRUE(room->anchorBanner()->isHidden());
+    EXPECT_TRUE(picturesSomething(player));
     save("room-full-portrait");
     player->backButtonAction();
     animateFor(0.5);
@@ -82,5 +92,6 @@ TEST_F(RoomScreen, Screenshots) {
     open("10011");
     ASSERT_TRUE(QTest::qWaitFor([] { return !TipManager::bars().isEmpty(); }, 5000));
     animateFor(0.3);
+    EXPECT_TRUE(TipManager::bars().constFirst()->isVisible());
     save("room-closed-toast");
 }

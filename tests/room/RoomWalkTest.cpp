@@ -1,0 +1,366 @@
+// The live room walked with the finger in the window a user sees, as a tab screen's room: a line
+// typed and sent, a gift sent with its flash, the watching reward over the video and each bar
+// button pressed, also when the program handles the press late. After each walk nothing is left
+// over the window and a tab tap switches tabs.
+
+#include "RoomScreenFixture.h"
+
+#include "tests/ui/Finger.h"
+
+#include "interaction/gift/GiftFlashPanelView.h"
+#include "interaction/gift/GiftFlashView.h"
+#include "interaction/gift/GiftPortraitCell.h"
+#include "interaction/gift/ZVGiftPanelFootView.h"
+#include "interaction/gift/ZVGiftRoomHooks.h"
+#include "interaction/gift/ZVPortraitGiftView.h"
+#include "interaction/keyboard/ChatToolBar.h"
+#include "interaction/keyboard/LandscapeChatKeyBoard.h"
+#include "interaction/reward/ZVWatchingRewardView.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "player/QVPlayerControlView.h"
+#include "player/SourcequalityView.h"
+#include "room/ZVLivingRoomHooks.h"
+
+using namespace roomtest;
+
+namespace {
+
+class RoomWalk : public RoomScreen {
+protected:
+    void SetUp() override {
+        m_hooks = ZVLivingRoomHooks::shared();
+        installGiftRoomHooks();
+        RoomScreen::SetUp();
+        top = ui::Screen::mainScreen().window();
+    }
+    void TearDown() override {
+        RoomScreen::TearDown();
+        ZVLivingRoomHooks::shared() = m_hooks;
+    }
+    ui::ViewController *makeRoot() override {
+        tabs = new ui::TabBarController;
+        auto *first = new RoomRootScreen;
+        first->setTitle(QStringLiteral("直播"));
+        auto *second = new RoomRootScreen;
+        second->setTitle(QStringLiteral("我的"));
+        tabs->setViewControllers({first, second});
+        return tabs;
+    }
+
+    // The middle of a widget in the phone window.
+    QPointF at(const QWidget *w) const { return top->mapFromGlobal(w->mapToGlobal(w->rect().center())); }
+    Finger finger() { return Finger(top, clock.get()); }
+    void tap(const QWidget *w) {
+        finger().tap(at(w));
+        QCoreApplication::processEvents();
+    }
+    // Whether a press at the middle of `w` reaches it: nothing lies over it.
+    bool reachable(const QWidget *w) const {
+        const QPoint p = at(w).toPoint();
+        for (QWidget *hit = top->childAt(p); hit; hit = hit->parentWidget())
+            if (hit == w)
+                return true;
+        return false;
+    }
+    // A room with a playing stream that prefers landscape, its bars shown and its reward in place.
+    ZVLivingRoomViewController *openPlayingRoom() {
+        ZVLivingRoomViewController *room = open("10001");
+        if (!room)
+            return nullptr;
+        QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
+        QVPlayerView *player = room->playerView();
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                return player->state() == QVPlayerView::StatePlaying &&
+                       holder->preferedFullScreenPattern() == 2 && room->rewardView() &&
+                       service.relay->memberCount("chat10001") == 1;
+            },
+            15000);
+        animateFor(0.6);
+        // Inputs take the focus only in the active window.
+        ui::Screen::mainScreen().activateWindow();
+        (void)QTest::qWaitForWindowActive(&ui::Screen::mainScreen(), 2000);
+        return ready ? room : nullptr;
+    }
+    // The user leaves with the back button; nothing stays over the window and the tabs answer.
+    void leaveAndSwitchTabs(ZVLivingRoomViewController *room) {
+        QPointer<ZVLivingRoomViewController> guard(room);
+        QVPlayerView *player = room->playerView();
+        if (ui::isLandscape(ui::Application::shared().statusBarOrientation())) {
+            tap(player->controlView()->backBtn()); // back to portrait first
+            animateFor(0.6);
+        }
+        tap(player->controlView()->backBtn());
+        animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || guard->isQuit(); }, 2000));
+        EXPECT_TRUE(ui::AlertBase::visibleAlerts().isEmpty());
+        EXPECT_EQ(tabs->presentedViewController(), nullptr);
+        const int other = 1 - tabs->selectedIndex();
+        const QRectF item = tabs->tabBar()->itemRect(other);
+        finger().tap(top->mapFromGlobal(tabs->tabBar()->mapToGlobal(item.center().toPoint())));
+        EXPECT_EQ(tabs->selectedIndex(), other) << "a tab tap reaches the tab bar";
+    }
+    // Above the bottom bar, below the status view's place, right of the middle: the overlay itself.
+    static QPoint bareVideo(const QWidget *player) {
+        return QPoint(player->width() / 2 + 60, player->height() - 60);
+    }
+    // The bars shown or hidden as a tap on bare video leaves them.
+    void tapBareVideo(QVPlayerView *player) {
+        const QPointF p = top->mapFromGlobal(player->mapToGlobal(bareVideo(player)));
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20); // not a double click
+        finger().tap(p);
+        animateFor(0.6);
+    }
+
+    QWidget *top = nullptr;
+    ui::TabBarController *tabs = nullptr;
+
+private:
+    ZVLivingRoomHooks m_hooks;
+};
+
+} // namespace
+
+// A line typed and sent: the keyboard brings the list over the video and the list's tap lowers
+// it; the reward stays over the list, and over the full-screen video it hides and shows with the
+// bars.
+TEST_F(RoomWalk, ALineSentLeavesTheRewardShowingWithTheBars) {
+    logInSampleUser();
+    ZVLivingRoomViewController *room = openPlayingRoom();
+    ASSERT_NE(room, nullptr);
+    QVPlayerView *player = room->playerView();
+    QWidget *reward = room->rewardView();
+    EXPECT_EQ(reward->parentWidget(), room->view());
+    EXPECT_EQ(ui::frame(reward), QRectF(375 - 2 - 48, 667 - 70 - 54, 48, 54));
+    EXPECT_TRUE(reachable(reward));
+
+    // Type and send.
+    ChatToolBar *bar = room->chatToolBar()->chatToolBar();
+    tap(bar->textView());
+    animateFor(0.3);
+    ASSERT_EQ(ui::frame(room->anchorBanner()).height(), 0) << "the keyboard is up";
+    QTest::keyClicks(bar->textView(), QStringLiteral("go go 666"));
+    QTest::keyClick(bar->textView(), Qt::Key_Return);
+    ASSERT_TRUE(poolUntil([&] { return poolTexts().contains("go go 666"); }));
+    // A tap on the list lowers the keyboard.
+    tap(room->tableView());
+    animateFor(0.3);
+    EXPECT_EQ(ui::frame(room->tableView()).bottom(), 667 - 49);
+    EXPECT_TRUE(reachable(reward)) << "the list came back over the reward";
+    EXPECT_DOUBLE_EQ(ui::alpha(reward), 1);
+
+    // Under the inline video the reward stays whatever the bars do (the keyboard hid them).
+    for (int i = 0; i < 2; ++i) {
+        const bool shown = player->isMaskShowing();
+        tapBareVideo(player);
+        EXPECT_NE(player->isMaskShowing(), shown);
+        EXPECT_DOUBLE_EQ(ui::alpha(reward), 1);
+        EXPECT_TRUE(reachable(reward));
+    }
+    if (!player->isMaskShowing())
+        tapBareVideo(player);
+
+    // Full screen in landscape: on the overlay at its right edge, 20 above the middle, and with
+    // the bars.
+    tap(player->controlView()->fullScreenBtn());
+    animateFor(0.6);
+    ASSERT_TRUE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
+    EXPECT_EQ(reward->parentWidget(), player->controlView());
+    EXPECT_EQ(ui::frame(reward), QRectF(667 - 2 - 48, 375 / 2.0 - 20 - 27, 48, 54));
+    EXPECT_EQ(static_cast<ZVWatchingRewardView *>(reward)->uiStatus(), ZVWatchingRewardUIStatusLandscape);
+    if (!player->isMaskShowing())
+        tapBareVideo(player);
+    ASSERT_TRUE(player->isMaskShowing());
+    EXPECT_DOUBLE_EQ(ui::alpha(reward), 1);
+    EXPECT_TRUE(reachable(reward));
+    save("room-reward-landscape-bars-shown");
+    tapBareVideo(player);
+    EXPECT_FALSE(player->isMaskShowing());
+    EXPECT_DOUBLE_EQ(ui::alpha(reward), 0);
+    save("room-reward-landscape-bars-hidden");
+    tapBareVideo(player);
+    EXPECT_DOUBLE_EQ(ui::alpha(reward), 1);
+
+    // Back to portrait: in its place over the list again, shown whatever the bars did.
+    tapBareVideo(player);
+    EXPECT_DOUBLE_EQ(ui::alpha(reward), 0);
+    tap(player->controlView()->backBtn());
+    animateFor(0.6);
+    ASSERT_FALSE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
+    EXPECT_EQ(reward->parentWidget(), room->view());
+    EXPECT_EQ(ui::frame(reward), QRectF(375 - 2 - 48, 667 - 70 - 54, 48, 54));
+    EXPECT_DOUBLE_EQ(ui::alpha(reward), 1);
+    EXPECT_TRUE(reachable(reward));
+
+    leaveAndSwitchTabs(room);
+}
+
+// A gift with an animation sent from the keyboard's gift button: its flash plays over the room,
+// above the list the keyboard had brought over the video.
+TEST_F(RoomWalk, AGiftSentShowsItsFlash) {
+    logInSampleUser();
+    ZVLivingRoomViewController *room = openPlayingRoom();
+    ASSERT_NE(room, nullptr);
+    auto *flashes = qobject_cast<GiftFlashPanelView *>(room->giftFlashPanel());
+    ASSERT_NE(flashes, nullptr);
+    ChatToolBar *bar = room->chatToolBar()->chatToolBar();
+    tap(bar->textView());
+    animateFor(0.3);
+    tap(room->tableView());
+    animateFor(0.3);
+
+    tap(bar->giftBtn());
+    animateFor(ZVGiftPanelView::kAnimationSeconds + 0.1);
+    auto *panel = qobject_cast<ZVPortraitGiftView *>(room->giftView());
+    ASSERT_NE(panel, nullptr);
+    GiftPortraitCell *cell = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto *c : panel->findChildren<GiftPortraitCell *>())
+                if (c->isVisible() && c->giftModel() && c->giftModel()->name() == "么么哒")
+                    cell = c;
+            return cell != nullptr;
+        },
+        5000));
+    tap(cell);
+    tap(panel->footerView()->sendGiftBtn());
+    ASSERT_TRUE(service.server.requestLog().waitFor("/pay/payment/sendGift"));
+    GiftFlashView *lane = flashes->leftGiftFlash();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            clock->advance(0.05);
+            return lane->active() && lane->sendCaption()->text() == "送出么么哒";
+        },
+        5000));
+    animateFor(0.3);
+    EXPECT_FALSE(lane->isHidden());
+    EXPECT_EQ(ui::frame(lane).x(), 10);
+    // Nothing of the room lies over the flash.
+    QWidget *roomView = room->view();
+    const QList<QWidget *> siblings = roomView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    const QRectF flashArea =
+        QRectF(ui::frame(flashes).topLeft() + ui::frame(lane).topLeft(), ui::frame(lane).size());
+    for (qsizetype i = siblings.indexOf(flashes) + 1; i < siblings.size(); ++i)
+        EXPECT_FALSE(siblings[i]->isVisible() && ui::frame(siblings[i]).intersects(flashArea))
+            << siblings[i]->metaObject()->className();
+    EXPECT_GT(siblings.indexOf(flashes), siblings.indexOf(room->tableView()));
+    save("room-gift-flash");
+
+    // The panel closes with a tap above it.
+    finger().tap(QPointF(187, 100));
+    animateFor(ZVGiftPanelView::kAnimationSeconds + 0.1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !room->giftView() || !room->giftView()->isVisible(); }, 2000));
+    leaveAndSwitchTabs(room);
+}
+
+// Every bar button acts on its press, also when a busy program handles the press only after the
+// bars began to fade out (the auto-hide came due while the press waited) or when the bars went
+// while the finger was down; a tap on bare video only toggles the bars.
+TEST_F(RoomWalk, EachBarButtonActsOnItsPressEvenHandledLate) {
+    logInSampleUser(); // the chat input and the face button ask for it
+    ZVLivingRoomViewController *room = openPlayingRoom();
+    ASSERT_NE(room, nullptr);
+    QVPlayerView *player = room->playerView();
+    QVPlayerControlView *overlay = player->controlView();
+    ASSERT_TRUE(player->isMaskShowing());
+    const double autoHide = QVPlayerView::kAutoFadeDelay;
+
+    enum class Delivery { OnTime, AfterTheHideBegan, HeldWhileTheBarsWent };
+    const auto press = [&](QWidget *control, Delivery delivery) {
+        // A fresh show of the bars: the auto-hide is 7 s away.
+        player->autoFadeOutControlBar();
+        const QPointF p = at(control);
+        Finger f = finger();
+        switch (delivery) {
+        case Delivery::OnTime:
+            f.tap(p);
+            break;
+        case Delivery::AfterTheHideBegan:
+            clock->advance(autoHide + 0.05);
+            QCoreApplication::processEvents(); // the hide's timer ran before the waiting press
+            f.tap(p);
+            break;
+        case Delivery::HeldWhileTheBarsWent:
+            f.press(p);
+            animateFor(autoHide + 0.6);
+            f.release(p);
+            break;
+        }
+        QCoreApplication::processEvents();
+    };
+    struct Row {
+        const char *control;
+        std::function<QWidget *()> button;
+        std::function<bool()> acted;
+        std::function<void()> undo;
+    };
+    const Row rows[] = {
+        {"全屏", [&] { return overlay->fullScreenBtn(); },
+         [&] { return ui::isLandscape(ui::Application::shared().statusBarOrientation()); },
+         [&] {
+             tap(overlay->backBtn());
+             animateFor(0.6);
+         }},
+    };
+    const Row landscapeRows[] = {
+        {"高清", [&] { return overlay->sourcequalityBtn(); },
+         [&] { return overlay->sourequalityView()->parentWidget() != nullptr; },
+         [&] { overlay->hiddeSourcequalityView(); }},
+        {"the face button", [&] { return overlay->chatToolBar()->chatToolBar()->faceBtn(); },
+         [&] { return overlay->chatToolBar()->isShowPanel(); },
+         [&] {
+             overlay->chatToolBar()->keyboardDown();
+             animateFor(0.3);
+         }},
+    };
+    for (Delivery delivery :
+         {Delivery::OnTime, Delivery::AfterTheHideBegan, Delivery::HeldWhileTheBarsWent}) {
+        SCOPED_TRACE(int(delivery));
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.control);
+            if (!player->isMaskShowing())
+                tapBareVideo(player);
+            press(row.button(), delivery);
+            animateFor(0.6);
+            EXPECT_TRUE(row.acted());
+            row.undo();
+        }
+        // Into landscape for the buttons of the full-screen bars.
+        if (!player->isMaskShowing())
+            tapBareVideo(player);
+        tap(overlay->fullScreenBtn());
+        animateFor(0.6);
+        ASSERT_TRUE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
+        for (const Row &row : landscapeRows) {
+            SCOPED_TRACE(row.control);
+            if (!player->isMaskShowing())
+                tapBareVideo(player);
+            ASSERT_TRUE(player->isMaskShowing());
+            press(row.button(), delivery);
+            animateFor(0.3);
+            EXPECT_TRUE(row.acted());
+            row.undo();
+        }
+        tap(overlay->backBtn());
+        animateFor(0.6);
+        ASSERT_FALSE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
+    }
+
+    // Bare video: a tap hides the shown bars, and one during their fade-out brings them back.
+    if (!player->isMaskShowing())
+        tapBareVideo(player);
+    ASSERT_TRUE(player->isMaskShowing());
+    tapBareVideo(player);
+    EXPECT_FALSE(player->isMaskShowing());
+    tapBareVideo(player);
+    EXPECT_TRUE(player->isMaskShowing());
+    player->hideControlView();
+    clock->advance(0.1);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    finger().tap(top->mapFromGlobal(player->mapToGlobal(bareVideo(player))));
+    animateFor(0.6);
+    EXPECT_TRUE(player->isMaskShowing()) << "a tap while the bars fade out shows them again";
+
+    leaveAndSwitchTabs(room);
+}
