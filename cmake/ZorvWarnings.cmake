@@ -5,6 +5,13 @@ function(zorv_warnings target)
   endif()
 endfunction()
 
+# zorv_shared_library(target): one of the program's shared libraries (see CMakeLists.txt).
+function(zorv_shared_library target)
+  set_target_properties(${target} PROPERTIES DEFINE_SYMBOL ""
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  zorv_warnings(${target})
+endfunction()
+
 # zorv_test(NAME dir [LABELS ...]): one GoogleTest executable per test folder; every
 # test case becomes its own CTest entry so ctest can run them in parallel.
 function(zorv_test name)
