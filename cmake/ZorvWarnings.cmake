@@ -12,23 +12,34 @@ function(zorv_shared_library target)
   zorv_warnings(${target})
 endfunction()
 
-# zorv_test(NAME dir [LABELS ...]): one GoogleTest executable per test folder; every
-# test case becomes its own CTest entry so ctest can run them in parallel.
+# zorv_test(NAME [EACH_TEST_ALONE] [TIMEOUT seconds] [LABELS ...] [LIBS ...]): one GoogleTest
+# program per test folder. ctest runs each program whole, in one process, as a person running it
+# does: a test that leaves state behind (a singleton, a cache, a timer) then fails the tests after
+# it here, rather than only outside ctest. Programs run in parallel with one another.
+# EACH_TEST_ALONE runs each test in a process of its own instead, for a program whose tests do
+# not yet hold when run together.
 function(zorv_test name)
-  cmake_parse_arguments(ZT "" "TIMEOUT" "LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(ZT "EACH_TEST_ALONE" "TIMEOUT" "LABELS;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE zorvtestsupport ${ZT_LIBS})
   zorv_warnings(${name})
-  if(NOT ZT_TIMEOUT)
-    set(ZT_TIMEOUT 120)
-  endif()
-  set(props TIMEOUT ${ZT_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ZT_LABELS)
     list(APPEND props LABELS "${ZT_LABELS}")
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ${props})
+  if(ZT_EACH_TEST_ALONE)
+    if(NOT ZT_TIMEOUT)
+      set(ZT_TIMEOUT 120)
+    endif()
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+      PROPERTIES TIMEOUT ${ZT_TIMEOUT} ${props})
+    return()
+  endif()
+  if(NOT ZT_TIMEOUT)
+    set(ZT_TIMEOUT 600)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ZT_TIMEOUT} ${props})
 endfunction()
