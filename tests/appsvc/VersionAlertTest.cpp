@@ -29,6 +29,13 @@ struct AlertScreen {
             return true;
         });
     }
+    // A dismissed alert stays the checker's current one until it is deleted, and a later check
+    // would find it instead of putting up its own; the opener must not outlive this screen.
+    ~AlertScreen() {
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return VersionChecker::sharedInstance().currentAlert() == nullptr; }, 5000));
+        VersionChecker::sharedInstance().setUrlOpener({});
+    }
     // Runs a check whose answer asks for an upgrade; returns the alert it put up.
     ZVAlertViewController *check(bool unsupported) {
         http.answerAll({200, envelope({{"need_upgrade", true},

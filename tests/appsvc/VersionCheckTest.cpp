@@ -39,6 +39,7 @@ struct Fixture {
     }
     ~Fixture() {
         VersionChecker::sharedInstance().setAlertPresenter({});
+        VersionChecker::sharedInstance().setUrlOpener({});
         ZVErrorHandler::setCheckVersionHook({});
     }
     int checks() const {

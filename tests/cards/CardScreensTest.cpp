@@ -31,6 +31,7 @@
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRequestLog.h"
 #include "sandbox/SandboxSessions.h"
+#include "tests/support/NetworkWait.h"
 #include "tests/support/Screenshot.h"
 
 #include <QLineEdit>
@@ -68,9 +69,10 @@ protected:
                 out << cell;
         return out;
     }
+    // The stand-in has answered `count` requests of `path` and the screen has had the replies.
     void waitFor(const QString &path, int count) {
         ASSERT_TRUE(server.requestLog().waitFor(path, count));
-        QTest::qWait(60);
+        ASSERT_TRUE(zorvtest::repliesHandled());
     }
 
     // Logs the sample user in as the stand-in knows them.
@@ -99,7 +101,7 @@ TEST_F(CardScreens, SearchSendsForTheSelectedTabAndDropsStaleReplies) {
     // Blank: nothing is sent, the hint shows.
     search->searchTextField()->setText("   ");
     search->searchAction();
-    QTest::qWait(50);
+    ASSERT_TRUE(zorvtest::repliesHandled()); // a request sent would be answered and logged by now
     EXPECT_EQ(server.requestLog().entries().size(), 0);
     EXPECT_FALSE(search->bkHintImageView()->isHidden());
     EXPECT_EQ(search->viewModel(), nullptr);
@@ -122,7 +124,7 @@ TEST_F(CardScreens, SearchSendsForTheSelectedTabAndDropsStaleReplies) {
     waitFor("/search/master", 2);
     EXPECT_EQ(server.requestLog().count("/search/room"), 1);
     search->bt2Action(); // the selected tab again: nothing
-    QTest::qWait(50);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(server.requestLog().count("/search/master"), 2);
 
     // A slow reply of a replaced search changes nothing on the new one.
@@ -135,8 +137,7 @@ TEST_F(CardScreens, SearchSendsForTheSelectedTabAndDropsStaleReplies) {
     search->searchAction();
     search->searchTextField()->setText("北岛");
     search->searchAction();
-    waitFor("/search/master", 4);
-    QTest::qWait(500);
+    waitFor("/search/master", 4); // both replies, the slow one too
     ASSERT_NE(search->viewModel(), nullptr);
     EXPECT_EQ(search->viewModel()->searchText(), "北岛");
     ASSERT_EQ(search->collectionView()->numberOfItemsInSection(0), 1);
@@ -241,6 +242,7 @@ TEST_F(CardScreens, GameDetailTitleHeaderAndDownload) {
 
 // Pictures of the screens for scripts/screenshots (written only when ZORV_SCREENSHOT_DIR is set).
 TEST_F(CardScreens, Screenshots) {
+    ZORV_PICTURES_ONLY(); // what these screens show is checked by the tests beside it
     ui::Screen::mainScreen().show();
     auto shoot = [](const char *name) {
         QTest::qWait(400); // pictures from the stand-in

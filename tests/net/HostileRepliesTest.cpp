@@ -107,14 +107,18 @@ TEST_F(HostileReplies, EndAtTheSizeLimitOrTheDeadlineWithAClearError) {
         const char *name;
         HostilePeer::Kind kind;
         qint64 code;
+        int timeoutMs, deadlineMs;
     };
-    // Silence of more than 600 ms fails a reply; a whole request may take 1.5 s.
-    ZVHTTPAPIManager::manager().setTimeoutMs(600);
-    ZVHTTPAPIManager::manager().setDeadlineMs(1500);
+    // A reply too large ends at the limit whatever the time limits (long here, so that a slow
+    // machine cannot end it by time first); a dripping one fails after 1.5 s in all, although
+    // it is never silent for 600 ms.
     for (const Case &c :
-         {Case{"endless", HostilePeer::Kind::Endless, ZVHTTPAPIManager::TransportErrorTooLarge},
-          Case{"declared too large", HostilePeer::Kind::Declared, ZVHTTPAPIManager::TransportErrorTooLarge},
-          Case{"dripping", HostilePeer::Kind::Drip, ZVHTTPAPIManager::TransportErrorTimedOut}}) {
+         {Case{"endless", HostilePeer::Kind::Endless, ZVHTTPAPIManager::TransportErrorTooLarge, 30000, 30000},
+          Case{"declared too large", HostilePeer::Kind::Declared, ZVHTTPAPIManager::TransportErrorTooLarge, 30000,
+               30000},
+          Case{"dripping", HostilePeer::Kind::Drip, ZVHTTPAPIManager::TransportErrorTimedOut, 600, 1500}}) {
+        ZVHTTPAPIManager::manager().setTimeoutMs(c.timeoutMs);
+        ZVHTTPAPIManager::manager().setDeadlineMs(c.deadlineMs);
         SCOPED_TRACE(c.name);
         HostilePeer peer(c.kind);
         ZVHTTPAPIManager::manager().setBaseURLForTesting(peer.url());

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // A player that plays nothing and records what it was told; tests post its notifications.
@@ -99,12 +100,20 @@ protected:
         ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(service.baseUrl()));
         view = QVPlayerView::sharedPlayerView();
         view->resetPlayer();
+        m_blocks = {view->goBackBlock, view->fullPortraitBlock, view->nomalPortraitBlock,
+                    view->controlView()->resetAutoFadeBlock, view->controlView()->sendCustomMessageBlock};
         anchor = std::make_shared<IdsFeedItem>();
         anchor->setJump_id(QStringLiteral("10001"));
         view->dataManager()->setAnchorRoomModel(anchor);
     }
     void TearDown() override {
         view->resetPlayer();
+        // The view outlives the test: the blocks a test set (holding its locals) go back.
+        view->goBackBlock = m_blocks.goBack;
+        view->fullPortraitBlock = m_blocks.fullPortrait;
+        view->nomalPortraitBlock = m_blocks.nomalPortrait;
+        view->controlView()->resetAutoFadeBlock = m_blocks.resetAutoFade;
+        view->controlView()->sendCustomMessageBlock = m_blocks.sendCustomMessage;
         view->dataManager()->removeAllCachedStreams();
         // The screen-state holder outlives every test: leave it as the next one expects it.
         QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
@@ -114,6 +123,11 @@ protected:
         holder->setIsLoginPanelActive(false);
         QVMediaModule::registerMedia(m_realMedia);
     }
+
+    struct Blocks {
+        std::function<void()> goBack, fullPortrait, nomalPortrait, resetAutoFade;
+        decltype(QVPlayerControlView::sendCustomMessageBlock) sendCustomMessage;
+    } m_blocks;
 
     // Answers every address request with one address per title.
     void answerAddresses(const QString &base = QStringLiteral("http://127.0.0.1:9/live")) {

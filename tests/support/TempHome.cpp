@@ -1,5 +1,6 @@
 #include "TempHome.h"
 
+#include "app/net/ZVResponseCache.h"
 #include "platform/foundation/DefaultsStore.h"
 #include "platform/foundation/SecretStore.h"
 
@@ -30,6 +31,8 @@ void zorvtest::TempHomeListener::OnTestStart(const ::testing::TestInfo &) {
     setDir("XDG_CACHE_HOME", home + QStringLiteral("/.cache"));
     DefaultsStore::standard().setFilePath(DefaultsStore::defaultFilePath());
     SecretStore::standard().setFilePath(SecretStore::defaultFilePath());
+    // API replies an earlier test cached (a user's lists) must not answer this one's requests.
+    ZVResponseCache::reopenForTesting();
 }
 
 void zorvtest::TempHomeListener::OnTestEnd(const ::testing::TestInfo &) {

@@ -1,5 +1,6 @@
 // Shared main() of every test program: a widgets application (offscreen unless told
-// otherwise) and a fresh temporary home for each test.
+// otherwise), a fresh temporary home for each test, and what a test left behind cleared after it.
+#include "Leftovers.h"
 #include "TempHome.h"
 
 #include <QApplication>
@@ -16,5 +17,6 @@ int main(int argc, char **argv) {
     QCoreApplication::setApplicationName(QStringLiteral("zorv"));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new zorvtest::TempHomeListener);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new zorvtest::LeftoversListener);
     return RUN_ALL_TESTS();
 }

@@ -326,9 +326,12 @@ TEST(Animation, SpringRepeatingReversingAndEndlessAnimationsOnTheManualClock) {
     ui::View parent(QRectF(0, 0, 375, 667));
     parent.show();
     auto *v = new ui::View(QRectF(0, 0, 10, 10), &parent);
+    // The screen's next tick draws the new time; where the position stays (a turn, a
+    // pause) there is nothing to wait for but that tick, so the wait ends after a second.
     auto tickAt = [&](double seconds) {
+        const int before = v->x();
         clock.advance(seconds);
-        QTest::qWait(40); // a tick of the screen at the new time
+        (void)QTest::qWaitFor([&] { return v->x() != before; }, 1000);
         return v->x();
     };
     std::vector<bool> done;

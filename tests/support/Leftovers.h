@@ -1,0 +1,15 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+namespace zorvtest {
+
+// Clears what a test can leave behind in the process's shared state after its fixture is gone,
+// so that the next test starts as it would alone: alerts and sheets still on screen (their
+// handlers, which may point into the finished test, are dropped unrun).
+class LeftoversListener : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo &) override;
+};
+
+} // namespace zorvtest
