@@ -54,6 +54,7 @@ protected:
 } // namespace
 
 TEST_F(AnchorScreens, Screenshots) {
+    ZORV_PICTURES_ONLY(); // what these screens show is checked by the tests beside it
     logIn(SandboxSessions::kSampleAnchorMobile);
     auto *page = open("20001", 1);
     save(QStringLiteral("anchor-page-top"));

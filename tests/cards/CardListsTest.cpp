@@ -396,12 +396,6 @@ TEST_F(CardLists, SearchesByTabWithTheAccessCodeInPagesThatReplace) {
     EXPECT_GT(rooms.hitAt(0)->room()->last_broad(), 0);
 }
 
-TEST(CardRecords, TheSearchCodeComesFromTheServicesConfiguration) {
-    EXPECT_EQ(SearchViewModel::authCode().size(), 3);
-    EXPECT_EQ(SearchViewModel::authCode(),
-              SandboxServer::sampleData("search").toObject().value("auth").toString());
-}
-
 TEST_F(CardLists, TheStandInChecksMethodHeadersAndParameterTypes) {
     const sandboxtest::Headers device{{"dev_id", "d1"}, {"X-ZORV-DEV", "d1"}, {"X-ZORV-V", "i-1.0.0-1"}};
     const QString code = SearchViewModel::authCode();

@@ -34,6 +34,7 @@ void waitForPictures() {
 } // namespace
 
 TEST(FollowHistoryScreenshots, Screenshots) {
+    ZORV_PICTURES_ONLY(); // what these screens show is checked by the tests beside it
     ManualClock clock(double(QDateTime::currentSecsSinceEpoch()));
     SandboxServer server;
     ASSERT_TRUE(server.start());

@@ -1,6 +1,7 @@
 // The family's unplaced parts: face panel, more panel, hold-to-talk button, simple barrage view.
 #include "KeyboardFixture.h"
 
+#include "interaction/keyboard/ChatKeyBoardStandardSource.h"
 #include "interaction/keyboard/FacePageView.h"
 #include "interaction/keyboard/FacePanel.h"
 #include "interaction/keyboard/FaceThemeView.h"
@@ -11,6 +12,7 @@
 #include "interaction/keyboard/StringEmoji.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 
 #include <QTest>
@@ -177,6 +179,25 @@ TEST_F(KeyboardTest, MorePanelPagesEightEntries) {
         }
         delete panel;
     }
+}
+
+// The chat keyboard's own entries: each shows its picture (one the resources hold) and its name;
+// an entry whose picture name is empty shows no picture rather than a missing one.
+TEST_F(KeyboardTest, StandardMoreEntriesShowTheirPicturesAndNames) {
+    MoreItems items = ChatKeyBoardStandardSource().chatKeyBoardMorePanelItems();
+    ASSERT_FALSE(items.isEmpty());
+    items << MoreItem::moreItemWithPicName(QString(""), QStringLiteral("x_HL"), QStringLiteral("无图"));
+    MorePanel *panel = MorePanel::morePannel(root->view());
+    panel->show();
+    panel->loadMoreItems(items);
+    const QList<MoreItemView *> &views = panel->itemViews();
+    ASSERT_EQ(views.size(), items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i]->itemName().toStdString());
+        EXPECT_EQ(views[i]->nameLabel()->text(), items[i]->itemName());
+        EXPECT_EQ(views[i]->iconButton()->currentImage().isNull(), i == items.size() - 1);
+    }
+    delete panel;
 }
 
 TEST_F(KeyboardTest, HoldToTalkReportsEachPhaseOfAPress) {

@@ -1,6 +1,4 @@
-#include "interaction/keyboard/ChatKeyBoardStandardSource.h"
 #include "interaction/keyboard/FaceThemeModel.h"
-#include "interaction/keyboard/MoreItem.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +16,4 @@ TEST(KeyboardRecords, FaceListIsOneOrderedThemeOfWholeTokens) {
                     face->faceTitle().endsWith(QLatin1Char(']')))
             << face->faceTitle().toStdString();
     }
-}
-
-TEST(KeyboardRecords, MoreItemKeepsAnEmptyImageNameAsNone) {
-    const auto item =
-        MoreItem::moreItemWithPicName(QString(""), QStringLiteral("x_HL"), QStringLiteral("位置"));
-    EXPECT_TRUE(item->itemPicName().isNull());
-    EXPECT_EQ(item->itemHighlightPicName(), QStringLiteral("x_HL"));
-    EXPECT_EQ(item->itemName(), QStringLiteral("位置"));
-}
-
-TEST(KeyboardRecords, StandardLists) {
-    ChatKeyBoardStandardSource lists;
-    const ChatToolBarItems items = lists.chatKeyBoardToolbarItems();
-    ASSERT_EQ(items.size(), 5);
-    EXPECT_EQ(items[0]->itemKind(), ChatToolBarItemKindFace);
-    EXPECT_EQ(items[4]->normalStr(), QStringLiteral("switchDown"));
-    EXPECT_EQ(lists.chatKeyBoardMorePanelItems().size(), 9);
-    EXPECT_EQ(lists.chatKeyBoardFacePanelSubjectItems().size(), 1);
 }

@@ -22,6 +22,7 @@
 using zorvtest::saveScreenshot;
 
 TEST(MeScreenshots, Screenshots) {
+    ZORV_PICTURES_ONLY(); // what these screens show is checked by the tests beside it
     ManualClock clock;
     SandboxServer server;
     ASSERT_TRUE(server.start());

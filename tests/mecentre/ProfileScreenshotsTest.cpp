@@ -40,6 +40,7 @@ protected:
 };
 
 TEST_F(MeTabScreenshots, MeTabAndProfileEditing) {
+    ZORV_PICTURES_ONLY(); // what these screens show is checked by the tests beside it
     auto *tabs = new ZVTabBarController;
     window.setRootViewController(tabs);
     window.makeKeyAndVisible();

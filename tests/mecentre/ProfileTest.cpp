@@ -15,7 +15,13 @@
 #include "usercentre/ZVSystemMsgViewController.h"
 
 #include <QJsonDocument>
+#include <QCoreApplication>
+#include <QImage>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace {
 
@@ -97,12 +103,59 @@ TEST(ProfileHead, TextsFollowTheRecord) {
     }
 }
 
+namespace {
+
+// The average of each channel (premultiplied) over the picture.
+std::array<double, 4> meanColour(const QImage &image) {
+    std::array<double, 4> sum{};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            sum[0] += qRed(p), sum[1] += qGreen(p), sum[2] += qBlue(p), sum[3] += qAlpha(p);
+        }
+    for (double &v : sum)
+        v /= std::max(1, image.width() * image.height());
+    return sum;
+}
+
+// How sharp the picture is: the mean step between neighbouring pixels, over every channel.
+double sharpness(const QImage &image) {
+    double sum = 0;
+    qint64 steps = 0;
+    for (int y = 0; y + 1 < image.height(); ++y)
+        for (int x = 0; x + 1 < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y), right = image.pixel(x + 1, y), below = image.pixel(x, y + 1);
+            for (const QRgb q : {right, below}) {
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                       std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
+                ++steps;
+            }
+        }
+    return steps ? sum / steps : 0;
+}
+
+} // namespace
+
+// The backdrop behind the avatar is the avatar blurred: the same colours on average, without
+// its sharp edges.
 TEST(ProfileHead, TheAvatarGetsItsBlurredBackdrop) {
     ProfileHeadView head;
     head.setItem(record(R"({"user": {"id": "7", "nick_name": "a"}})"));
     ui::BlurCache::shared().waitForJobs();
-    EXPECT_FALSE(head.avatarImgView()->image().isNull());
-    EXPECT_FALSE(head.avatarBGImgView()->image().isNull());
+    QCoreApplication::processEvents();
+    const QImage backdrop =
+        head.avatarBGImgView()->image().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(backdrop.isNull());
+    const QImage avatar = head.avatarImgView()
+                              ->image()
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                              .scaled(backdrop.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ASSERT_FALSE(avatar.isNull());
+    const auto before = meanColour(avatar), after = meanColour(backdrop);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(after[c], before[c], 16) << "channel " << c;
+    EXPECT_LT(sharpness(backdrop) * 2, sharpness(avatar));
 }
 
 TEST(ProfileGeometry, PageForOffset) {

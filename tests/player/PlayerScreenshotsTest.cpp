@@ -198,7 +198,10 @@ TEST_F(RoomPlayback, StandInStallsAndEndsOneRoom) {
         EXPECT_EQ(control(path, bad), 100001) << QJsonDocument(bad).toJson().toStdString();
 }
 
+// Pictures of the player's states for people to look at (scripts/screenshots): the states
+// themselves are checked by the tests above.
 TEST_F(RoomPlayback, Screenshots) {
+    ZORV_PICTURES_ONLY();
     // The stream held back, so the room stays loading while it slides in.
     const QString stream = QStringLiteral("/sandbox/player/stream");
     ASSERT_EQ(control(stream, {{"room_id", "10001"}, {"stall", 1}}), 0);

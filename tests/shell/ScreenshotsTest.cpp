@@ -32,6 +32,7 @@ public:
 } // namespace
 
 TEST_F(ShellTest, Screenshots) {
+    ZORV_PICTURES_ONLY(); // what these screens show is checked by the tests beside it
     ManualClock clock;
     save(QStringLiteral("shell-portrait"));
 

@@ -32,6 +32,7 @@ void save(const QString &name) {
 } // namespace
 
 TEST(LoginScreenshots, Screenshots) {
+    ZORV_PICTURES_ONLY(); // what these screens show is checked by the tests beside it
     ManualClock clock;
     SandboxServer server;
     ASSERT_TRUE(server.start());
