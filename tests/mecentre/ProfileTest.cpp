@@ -14,9 +14,9 @@
 #include "usercentre/ZVProfileViewController.h"
 #include "usercentre/ZVSystemMsgViewController.h"
 
-#include <QJsonDocument>
 #include <QCoreApplication>
 #include <QImage>
+#include <QJsonDocument>
 #include <QWheelEvent>
 
 #include <algorithm>

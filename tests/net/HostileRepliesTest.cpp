@@ -114,8 +114,8 @@ TEST_F(HostileReplies, EndAtTheSizeLimitOrTheDeadlineWithAClearError) {
     // it is never silent for 600 ms.
     for (const Case &c :
          {Case{"endless", HostilePeer::Kind::Endless, ZVHTTPAPIManager::TransportErrorTooLarge, 30000, 30000},
-          Case{"declared too large", HostilePeer::Kind::Declared, ZVHTTPAPIManager::TransportErrorTooLarge, 30000,
-               30000},
+          Case{"declared too large", HostilePeer::Kind::Declared, ZVHTTPAPIManager::TransportErrorTooLarge,
+               30000, 30000},
           Case{"dripping", HostilePeer::Kind::Drip, ZVHTTPAPIManager::TransportErrorTimedOut, 600, 1500}}) {
         ZVHTTPAPIManager::manager().setTimeoutMs(c.timeoutMs);
         ZVHTTPAPIManager::manager().setDeadlineMs(c.deadlineMs);

@@ -15,7 +15,8 @@ bool zorvtest::repliesHandled(int timeoutMs) {
     const bool done = QTest::qWaitFor(
         [&] {
             const QList<QNetworkReply *> replies = network.findChildren<QNetworkReply *>();
-            return std::all_of(replies.begin(), replies.end(), [](QNetworkReply *r) { return r->isFinished(); });
+            return std::all_of(replies.begin(), replies.end(),
+                               [](QNetworkReply *r) { return r->isFinished(); });
         },
         timeoutMs);
     QCoreApplication::processEvents();

@@ -79,7 +79,8 @@ QStringList visibleTexts() {
                 seen.append({where, text});
     }
     std::stable_sort(seen.begin(), seen.end(), [](const Seen &a, const Seen &b) {
-        return a.where.top() != b.where.top() ? a.where.top() < b.where.top() : a.where.left() < b.where.left();
+        return a.where.top() != b.where.top() ? a.where.top() < b.where.top()
+                                              : a.where.left() < b.where.left();
     });
     QStringList out;
     for (const Seen &s : seen)
@@ -114,14 +115,16 @@ QStringList visibleTexts() {
             missing << want;
     if (!missing.isEmpty())
         return ::testing::AssertionFailure()
-               << name.toStdString() << ": not shown: \"" << missing.join(QStringLiteral("\", \"")).toStdString()
-               << "\"; shown: \"" << texts.join(QStringLiteral("\", \"")).toStdString() << "\"";
+               << name.toStdString() << ": not shown: \""
+               << missing.join(QStringLiteral("\", \"")).toStdString() << "\"; shown: \""
+               << texts.join(QStringLiteral("\", \"")).toStdString() << "\"";
     const QString dir = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return ::testing::AssertionSuccess();
     QDir().mkpath(dir);
     if (!shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")))
-        return ::testing::AssertionFailure() << name.toStdString() << ": could not write the picture to " << dir.toStdString();
+        return ::testing::AssertionFailure()
+               << name.toStdString() << ": could not write the picture to " << dir.toStdString();
     return ::testing::AssertionSuccess();
 }
 

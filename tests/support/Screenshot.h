@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QRect>
-#include <QtGlobal>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,6 @@ QStringList visibleTexts();
 
 // For a test that only takes pictures for people to look at: it runs under scripts/screenshots
 // (which sets ZORV_SCREENSHOT_DIR) and is skipped elsewhere, ctest included.
-#define ZORV_PICTURES_ONLY()                                                                        \
-    if (qEnvironmentVariableIsEmpty("ZORV_SCREENSHOT_DIR"))                                         \
+#define ZORV_PICTURES_ONLY()                                                                                 \
+    if (qEnvironmentVariableIsEmpty("ZORV_SCREENSHOT_DIR"))                                                  \
     GTEST_SKIP() << "pictures only (scripts/screenshots)"
