@@ -109,7 +109,7 @@ void AppDelegate::registerService() {
     QString error;
     m_config = AppDelegateConfig::load(AppDelegateConfig::defaultPath(), &error);
     if (!error.isEmpty())
-        qWarning("%s", qPrintable(error));
+        qCWarning(lcApp, "%s", qPrintable(error));
     ZVTracker::setupConfig(m_config);
     ShareService &share = ShareService::shared();
     share.setAppKey(m_config.shareAppKey);

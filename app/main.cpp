@@ -5,13 +5,13 @@
 #include "app/browser/ZVWebScreen.h"
 #include "app/router/SingleInstanceChannel.h"
 #include "app/util/AfterFirstFrame.h"
+#include "app/util/ZVLogging.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <cstdio>
 #include <fontconfig/fontconfig.h>
 #include <sys/socket.h>
 #include <thread>
@@ -65,7 +65,7 @@ int main(int argc, char **argv) {
 
     QString error;
     if (!LaunchOptions::current().parse(QCoreApplication::arguments(), &error)) {
-        std::fprintf(stderr, "zorv: %s\n", qPrintable(error));
+        qCWarning(lcApp, "%s", qPrintable(error));
         return 2;
     }
     initAppResources();
@@ -74,7 +74,7 @@ int main(int argc, char **argv) {
     // exit status tell that not everything went.
     const QStringList refusals = LaunchOptions::current().refusedLaunchAddresses();
     for (const QString &refusal : refusals)
-        std::fprintf(stderr, "zorv: %s\n", qPrintable(refusal));
+        qCWarning(lcApp, "%s", qPrintable(refusal));
 
     // One client per user and stand-in service: a second start hands its launch addresses to
     // the first. The desktop's scheme handler starts the client without --services, so the

@@ -1,5 +1,6 @@
 #include "player/QVMediaModule.h"
 
+#include "app/util/ZVLogging.h"
 #include "platform/foundation/DelayedCalls.h"
 
 #include <QCoreApplication>
@@ -52,9 +53,9 @@ void loadOnWorker() {
         // the module stays loaded for the rest of the process.
         module.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
         if (!module.load())
-            qWarning("media module: %s", qPrintable(module.errorString()));
+            qCWarning(lcPlayer, "media module: %s", qPrintable(module.errorString()));
         else if (!registeredMedia().load())
-            qWarning("media module: %s registered nothing", qPrintable(module.fileName()));
+            qCWarning(lcPlayer, "media module: %s registered nothing", qPrintable(module.fileName()));
         loadState() = LoadState::Done;
         DelayedCalls::onMain(QCoreApplication::instance(), runWaiters);
     });

@@ -2,6 +2,7 @@
 
 #include "app/util/StringUtil.h"
 #include "app/util/UIColor+Util.h"
+#include "app/util/ZVLogging.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
 #include "platform/im/RCTextMessage.h"
 #include "platform/image/ImageLoader.h"
@@ -133,7 +134,7 @@ SourcequalityView *QVPlayerControlView::sourequalityView() {
     if (!m_sourequalityView) {
         m_sourequalityView = new SourcequalityView;
         m_sourequalityView->setDebugBlock([self = QPointer<QVPlayerControlView>(this)] {
-            qDebug("debugBlock");
+            qCDebug(lcPlayer, "debugBlock");
             if (self)
                 self->showPlayerDebugInfo();
         });
@@ -334,7 +335,7 @@ float QVPlayerControlView::barrageDelay(qsizetype spritesOnScreen) {
 
 void QVPlayerControlView::autoSendBarrage(const std::shared_ptr<RCMessageContent> &message) {
     const qsizetype n = m_danmuView->spritesNumberWithName(kWalkTextSprite);
-    qDebug("spriteNumber  %ld", long(n));
+    qCDebug(lcPlayer, "spriteNumber  %ld", long(n));
     const BarrageDispatcher *dispatcher = m_danmuView->dispatcher();
     const qsizetype waiting = (dispatcher ? dispatcher->waitingSprites().size() : 0) + m_barrageQueued;
     if (waiting >= kBarrageWaitingLimit)

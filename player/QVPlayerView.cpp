@@ -4,6 +4,7 @@
 #include "app/net/IdsFeedItem.h"
 #include "app/session/UserViewModel.h"
 #include "app/settings/ZVSettingsStore.h"
+#include "app/util/ZVLogging.h"
 #include "interaction/gift/ZVLandGiftView.h"
 #include "interaction/gift/ZVPortraitGiftView.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
@@ -333,7 +334,7 @@ void QVPlayerView::handlePlayerNotify(const Notification &n) {
             setState(StateStopped);
         } else if (r == int(MediaFinishReason::PlaybackError)) {
             const QVariant error = n.userInfo.value(ErrorKey);
-            qDebug("player finished with error %s", qPrintable(error.toString()));
+            qCDebug(lcPlayer, "player finished with error %s", qPrintable(error.toString()));
             if (!error.isValid())
                 return;
             const int code = error.toInt();
@@ -527,7 +528,7 @@ void QVPlayerView::audioRouteChangeListenerCallback(const Notification &n) {
     if (reason == 2)
         play();
     else if (reason == 1 || reason == 3)
-        qDebug("audio route changed, reason %d", reason);
+        qCDebug(lcPlayer, "audio route changed, reason %d", reason);
 }
 
 // Screen patterns.
@@ -937,7 +938,7 @@ void QVPlayerView::switchToQuality(const QString &title) {
         [self, visit, previous](const ZVError &error) {
             if (!self || self->m_visit != visit)
                 return;
-            qDebug("quality switch failed: %s", qPrintable(error.localizedDescription()));
+            qCDebug(lcPlayer, "quality switch failed: %s", qPrintable(error.localizedDescription()));
             // The quality in use is still the previous one.
             self->dataManager()->setQualityTag(previous);
             if (goesBack(error.code))

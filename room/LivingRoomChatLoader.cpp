@@ -1,6 +1,7 @@
 #include "room/LivingRoomChatLoader.h"
 
 #include "app/TipManager.h"
+#include "app/util/ZVLogging.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "room/LivingRoomViewModel.h"
 
@@ -45,7 +46,7 @@ void LivingRoomChatLoader::retryloadChatRoomData() {
         return;
     DelayedCalls::cancel(this, kLoadName);
     const double delay = 2.0 * double(m_retryInitChatRoomCount) * double(m_retryInitChatRoomCount);
-    qDebug().noquote() << QStringLiteral("retryloadChatRoomData  %1").arg(delay, 0, 'f', 6);
+    qCDebug(lcRoom).noquote() << QStringLiteral("retryloadChatRoomData  %1").arg(delay, 0, 'f', 6);
     DelayedCalls::after(
         this, delay, [this] { loadChatRoomData(); }, kLoadName);
     ++m_retryInitChatRoomCount;

@@ -8,6 +8,7 @@
 #include "app/net/ZVJSONMapper.h"
 #include "app/session/UserViewModel.h"
 #include "app/util/KQJSON.h"
+#include "app/util/ZVLogging.h"
 #include "interaction/gift/ZVGiftDataManager.h"
 #include "interaction/hotbarrage/ZVHotword.h"
 #include "platform/foundation/Clock.h"
@@ -323,7 +324,7 @@ void LivingRoomViewModel::onReceived(const RCMessage &message, int, QObject *) {
 
 void LivingRoomViewModel::onConnectionStatusChanged(RCConnectionStatus status) {
     if (status != ConnectionStatus_Connected) {
-        qDebug() << "chat connection status" << int(status);
+        qCDebug(lcRoom) << "chat connection status" << int(status);
         return;
     }
     DelayedCalls::onMain(this, [] {

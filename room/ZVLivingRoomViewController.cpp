@@ -4,6 +4,7 @@
 #include "app/TipManager.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVJSONMapper.h"
+#include "app/util/ZVLogging.h"
 #include "interaction/reward/WatchingRewardModel.h"
 #include "interaction/reward/ZVWatchingRewardView.h"
 #include "platform/foundation/DelayedCalls.h"
@@ -117,7 +118,8 @@ ZVLivingRoomViewController *ZVLivingRoomViewController::initWithRoomID(const QSt
 }
 
 ZVLivingRoomViewController::~ZVLivingRoomViewController() {
-    qDebug().noquote() << QStringLiteral("%1释放了").arg(QString::fromLatin1(metaObject()->className()));
+    qCDebug(lcRoom).noquote()
+        << QStringLiteral("%1释放了").arg(QString::fromLatin1(metaObject()->className()));
     DelayedCalls::cancelAll(this);
     removeNotification();
 }

@@ -2,7 +2,9 @@
 //   "/api/fresh"          {"offset": "0" as text}: 15 playable rooms under "data"/"data"
 //   "/search/room|master" {"offset", "_auth", "keywords"}: pages of 10 rooms (titles match) or anchors
 //                         (nick names match); the access code is sandbox/data/search.json's
-//   "/api/column"         the column sections (events 21, games 22, others), titled or not
+//   "/api/column"         the column sections: titled event (21) and game (22) sections; after
+//                         "/sandbox/columns" {"odd": true} the sections that try the screen's
+//                         fallbacks instead (wrong styles, no or empty titles, uneven lists)
 //   "/api/category/<id>", "/api/event", "/api/event/<id>", "/api/game", "/api/game/<id>"
 //                         {"offset": number}: pages of 20, each list repeating one entry on its second page
 // Every route wants a POST with the device headers and parameters of the right types.
@@ -36,6 +38,12 @@ QJsonArray playableRooms() {
     return out;
 }
 
+QString download(quint16 httpPort, const QString &what) {
+    return QStringLiteral("http://127.0.0.1:%1/download/%2").arg(httpPort).arg(what);
+}
+
+const QString kColumnsSection = QStringLiteral("columns");
+
 QJsonObject withTag(QJsonObject room, const QString &tag, const QString &colour) {
     room.insert("tag", tag);
     room.insert("tag_color", colour);
@@ -65,13 +73,18 @@ QJsonObject event(int i) {
                   {"img", kStatic + "banner/event" + QString::number(i) + ".jpg"},
                   {"event_id", QString::number(i)},
                   {"game_name", games[i % games.size()]},
-                  {"status", i % 3}};
-    if (i != 4) // one event has no start time
-        e.insert("start_time", QStringLiteral("12月%1日 20:00").arg(i % 28 + 1));
+                  {"status", i % 3},
+                  {"start_time", QStringLiteral("12月%1日 20:00").arg(i % 28 + 1)}};
     return e;
 }
 
-QJsonObject game(int i) {
+QJsonObject withoutStartTime(QJsonObject event) {
+    event.remove("start_time");
+    return event;
+}
+
+// Game download addresses lead to the service itself, on the port it took.
+QJsonObject game(int i, quint16 httpPort) {
     static const QStringList names = {"英雄联盟", "王者荣耀", "绝地求生", "炉石传说", "单机游戏", "手游专区"};
     const QString id = QString::number(i);
     QJsonObject g{{"title", names[(i - 1) % names.size()]},
@@ -83,21 +96,15 @@ QJsonObject game(int i) {
                   {"live_count", i == 3 ? 0 : 3 + i},
                   {"jump_type", "30"},
                   {"jump_id", id},
-                  {"ios_url", "http://127.0.0.1/download/ios/" + id},
-                  {"down_url", "http://127.0.0.1/download/game/" + id}};
+                  {"ios_url", download(httpPort, QStringLiteral("ios/") + id)},
+                  {"down_url", download(httpPort, QStringLiteral("game/") + id)}};
     if (i == 4) // a download address that is no web address
         g.insert("down_url", "file:///etc/passwd");
     return g;
 }
 
-QJsonArray columnSections() {
-    QJsonArray events, games, onlyGames;
-    for (int i = 1; i <= 4; ++i)
-        events.append(event(i));
-    for (int i = 1; i <= 6; ++i)
-        games.append(game(i));
-    onlyGames.append(game(2));
-    onlyGames.append(game(5));
+// The usual first sections: events (21) and games (22) under their titles.
+QJsonArray hotSections(const QJsonArray &events, const QJsonArray &games) {
     return QJsonArray{
         QJsonObject{{"name", "events"},
                     {"title", "热门赛事"},
@@ -111,17 +118,62 @@ QJsonArray columnSections() {
                     {"jump_type", "60"},
                     {"jump_id", ""},
                     {"games", games}},
-        QJsonObject{{"name", "more-events"}, {"style", "21"}, {"events", QJsonArray{event(5), event(6)}}},
-        QJsonObject{
-            {"name", "event-games"}, {"title", ""}, {"style", "21"}, {"jump_type", ""}, {"games", onlyGames}},
-        QJsonObject{{"name", "uneven"},
-                    {"title", "赛事与游戏"},
-                    {"style", "21"},
-                    {"jump_type", "70"},
-                    {"events", QJsonArray{event(7)}},
-                    {"games", QJsonArray{game(1), game(2), game(3)}}},
-        QJsonObject{{"name", "big"}, {"title", "大图"}, {"style", "13"}, {"events", QJsonArray{event(8)}}},
     };
+}
+
+QJsonArray sixGames(quint16 httpPort) {
+    QJsonArray games;
+    for (int i = 1; i <= 6; ++i)
+        games.append(game(i, httpPort));
+    return games;
+}
+
+// What a service sends: titled sections whose styles fit their lists.
+QJsonArray columnSections(quint16 httpPort) {
+    QJsonArray events, moreEvents;
+    for (int i = 1; i <= 4; ++i)
+        events.append(event(i));
+    for (int i = 5; i <= 8; ++i)
+        moreEvents.append(event(i));
+    QJsonArray sections = hotSections(events, sixGames(httpPort));
+    sections.append(QJsonObject{{"name", "more-events"},
+                                {"title", "精彩赛事"},
+                                {"style", "21"},
+                                {"jump_type", "70"},
+                                {"jump_id", ""},
+                                {"events", moreEvents}});
+    return sections;
+}
+
+// Sections that try the screen's fallbacks: no title, an empty one, games in an event section,
+// uneven lists, a style the screen has no cell for and an event without a start time.
+QJsonArray oddColumnSections(quint16 httpPort) {
+    QJsonArray events, onlyGames;
+    for (int i = 1; i <= 3; ++i)
+        events.append(event(i));
+    events.append(withoutStartTime(event(4)));
+    onlyGames.append(game(2, httpPort));
+    onlyGames.append(game(5, httpPort));
+    QJsonArray sections = hotSections(events, sixGames(httpPort));
+    for (const QJsonValue &odd : QJsonArray{
+             QJsonObject{
+                 {"name", "more-events"}, {"style", "21"}, {"events", QJsonArray{event(5), event(6)}}},
+             QJsonObject{{"name", "event-games"},
+                         {"title", ""},
+                         {"style", "21"},
+                         {"jump_type", ""},
+                         {"games", onlyGames}},
+             QJsonObject{{"name", "uneven"},
+                         {"title", "赛事与游戏"},
+                         {"style", "21"},
+                         {"jump_type", "70"},
+                         {"events", QJsonArray{event(7)}},
+                         {"games", QJsonArray{game(1, httpPort), game(2, httpPort), game(3, httpPort)}}},
+             QJsonObject{
+                 {"name", "big"}, {"title", "大图"}, {"style", "13"}, {"events", QJsonArray{event(8)}}},
+         })
+        sections.append(odd);
+    return sections;
 }
 
 // 30 events, 30 games.
@@ -132,10 +184,10 @@ QJsonArray allEvents() {
     return out;
 }
 
-QJsonArray allGames() {
+QJsonArray allGames(quint16 httpPort) {
     QJsonArray out;
     for (int i = 1; i <= 30; ++i)
-        out.append(game(i));
+        out.append(game(i, httpPort));
     return out;
 }
 
@@ -334,10 +386,28 @@ void installCardsRoutes(SandboxServer &server) {
         search(server, rq, std::move(reply), true);
     });
 
-    http.route(QStringLiteral("/api/column"), [](const SandboxRequest &rq, SandboxReply reply) {
+    http.route(QStringLiteral("/api/column"), [&server](const SandboxRequest &rq, SandboxReply reply) {
         if (refused(rq, reply))
             return;
-        reply.sendJson(Envelope::ok(columnSections()));
+        const bool odd = SandboxState::of(server).section(kColumnsSection).value("odd").toBool();
+        reply.sendJson(
+            Envelope::ok(odd ? oddColumnSections(server.httpPort()) : columnSections(server.httpPort())));
+    });
+    // {"odd": true} serves the sections that try the screen's fallbacks, {"odd": false} the usual ones.
+    http.route(QStringLiteral("/sandbox/columns"), [&server](const SandboxRequest &rq, SandboxReply reply) {
+        const QJsonValue odd = rq.json().value("odd");
+        if (!odd.isBool())
+            return reply.sendJson(
+                Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("odd: true or false")), 400);
+        setOddColumnSections(server, odd.toBool());
+        reply.sendJson(Envelope::ok());
+    });
+    // Where a game's download button leads: a page saying what would be downloaded.
+    http.routePrefix(QStringLiteral("/download/"), [](const SandboxRequest &rq, SandboxReply reply) {
+        reply.send(QStringLiteral("zorv-sandbox: the download of %1 would start here.\n")
+                       .arg(rq.path.mid(QStringLiteral("/download/").size()))
+                       .toUtf8(),
+                   "text/plain; charset=utf-8");
     });
 
     // Paged lists: the id after the prefix (for the "/<id>" routes) and the page's offset.
@@ -380,18 +450,23 @@ void installCardsRoutes(SandboxServer &server) {
               listPage(n >= 1 && n <= 30 ? roomsFor(n, n % 2 ? 25 : 8) : QJsonArray(), offset, reply);
           });
     paged(QStringLiteral("/api/game"), false,
-          [listPage](const QString &, qint64 offset, SandboxReply &reply) {
-              listPage(allGames(), offset, reply);
+          [listPage, &server](const QString &, qint64 offset, SandboxReply &reply) {
+              listPage(allGames(server.httpPort()), offset, reply);
           });
     // Game 3 has no live rooms; the others 26, in two pages.
-    paged(QStringLiteral("/api/game/"), true, [](const QString &id, qint64 offset, SandboxReply &reply) {
-        const int n = id.toInt();
-        if (n < 1 || n > 30)
-            return reply.sendJson(
-                Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("没有这款游戏")));
-        QJsonObject g = game(n);
-        qint64 next = 0;
-        g.insert("data", page(n == 3 ? QJsonArray() : roomsFor(n, 26), offset, kPageSize, &next));
-        sendPage(reply, g, next);
-    });
+    paged(QStringLiteral("/api/game/"), true,
+          [&server](const QString &id, qint64 offset, SandboxReply &reply) {
+              const int n = id.toInt();
+              if (n < 1 || n > 30)
+                  return reply.sendJson(
+                      Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("没有这款游戏")));
+              QJsonObject g = game(n, server.httpPort());
+              qint64 next = 0;
+              g.insert("data", page(n == 3 ? QJsonArray() : roomsFor(n, 26), offset, kPageSize, &next));
+              sendPage(reply, g, next);
+          });
+}
+
+void setOddColumnSections(SandboxServer &server, bool odd) {
+    SandboxState::of(server).setSection(kColumnsSection, odd ? QJsonObject{{"odd", true}} : QJsonObject());
 }

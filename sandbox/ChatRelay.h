@@ -62,6 +62,8 @@ public:
     void disconnectUser(const QString &userId);
 
     int memberCount(const QString &room) const;
+    // Whether somebody joined the chat room since the relay started.
+    bool knowsRoom(const QString &room) const { return m_rooms.contains(room); }
     quint64 droppedForBacklog() const { return m_droppedForBacklog; }
 
 private:

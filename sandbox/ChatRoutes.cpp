@@ -25,6 +25,24 @@ bool needParams(const SandboxRequest &req, SandboxReply &reply, const QStringLis
     }
     return true;
 }
+
+// The chat room a control's "room_id" names: a chat-room id as it is (a sample room's "chat10001",
+// or any room somebody joined), or a sample room's id ("10001") as that room's chat room. Answers
+// an error naming the ids it takes, and returns nothing, when it names neither.
+QString chatRoomOf(const ChatRelay &relay, const SandboxRequest &req, SandboxReply &reply) {
+    const QString id = req.param(QStringLiteral("room_id"));
+    if (relay.knowsRoom(id))
+        return id;
+    for (const QJsonValue &room : SandboxServer::sampleData(QStringLiteral("rooms")).toArray())
+        if (room.toObject().value(QLatin1String("chatroom_id")).toString() == id)
+            return id;
+    if (const std::optional<QJsonObject> room = sampleRoom(id))
+        return room->value(QLatin1String("chatroom_id")).toString();
+    reply.sendJson(Envelope::error(
+        SandboxSessions::kBadParameters,
+        QStringLiteral("没有聊天室 %1：room_id 填聊天室号（如 chat10001）或房间号（如 10001）").arg(id)));
+    return {};
+}
 } // namespace
 
 void installChatRoutes(SandboxServer &server) {
@@ -54,27 +72,34 @@ void installChatRoutes(SandboxServer &server) {
         } else {
             userId = QStringLiteral("visitor_%1")
                          .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+            // What the chat shows of a visitor: a guest name, not the account id.
+            name = QStringLiteral("游客") + userId.right(4);
         }
         reply.sendJson(
             Envelope::ok(QJsonObject{{"token", relay->issueToken(userId, name)}, {"userId", userId}}));
     });
 
-    // Test controls.
+    // Test controls. Their "room_id" is a chat-room id or a sample room's id (chatRoomOf).
     http.route(
         QStringLiteral("/sandbox/chat/silence"), [relay](const SandboxRequest &req, SandboxReply reply) {
             if (!needParams(req, reply, {QStringLiteral("room_id"), QStringLiteral("user_id")}))
                 return;
-            relay->setSilenced(req.param(QStringLiteral("room_id")), req.param(QStringLiteral("user_id")),
-                               flag(req, QStringLiteral("on"), true),
-                               req.param(QStringLiteral("time")).toLongLong(),
-                               flag(req, QStringLiteral("quiet"), false));
+            const QString room = chatRoomOf(*relay, req, reply);
+            if (room.isEmpty())
+                return;
+            relay->setSilenced(
+                room, req.param(QStringLiteral("user_id")), flag(req, QStringLiteral("on"), true),
+                req.param(QStringLiteral("time")).toLongLong(), flag(req, QStringLiteral("quiet"), false));
             reply.sendJson(Envelope::ok());
         });
     http.route(
         QStringLiteral("/sandbox/chat/blacklist"), [relay](const SandboxRequest &req, SandboxReply reply) {
             if (!needParams(req, reply, {QStringLiteral("room_id"), QStringLiteral("user_id")}))
                 return;
-            relay->setBlacklisted(req.param(QStringLiteral("room_id")), req.param(QStringLiteral("user_id")),
+            const QString room = chatRoomOf(*relay, req, reply);
+            if (room.isEmpty())
+                return;
+            relay->setBlacklisted(room, req.param(QStringLiteral("user_id")),
                                   flag(req, QStringLiteral("on"), true),
                                   flag(req, QStringLiteral("quiet"), false));
             reply.sendJson(Envelope::ok());
@@ -84,24 +109,31 @@ void installChatRoutes(SandboxServer &server) {
                [relay](const SandboxRequest &req, SandboxReply reply) {
                    if (!needParams(req, reply, {QStringLiteral("room_id")}))
                        return;
+                   const QString room = chatRoomOf(*relay, req, reply);
+                   if (room.isEmpty())
+                       return;
                    const QJsonValue body = req.json().value(QLatin1String("body"));
                    const QByteArray bytes =
                        body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
                                        : body.toString().toUtf8();
                    const QString objectName = req.param(QStringLiteral("object_name"));
-                   relay->sendSystemLine(req.param(QStringLiteral("room_id")), bytes,
+                   relay->sendSystemLine(room, bytes,
                                          objectName.isEmpty() ? QStringLiteral("RC:RichMsg") : objectName);
                    reply.sendJson(Envelope::ok());
                });
-    // {"room_id", "count", "rate": lines a second, 0 for as fast as the relay goes}
+    // {"room_id", "count", "rate": lines a second, 0 for as fast as the relay goes}; the answer
+    // names the chat room the lines went to.
     http.route(QStringLiteral("/sandbox/chat/flood"), [relay](const SandboxRequest &req, SandboxReply reply) {
         if (!needParams(req, reply, {QStringLiteral("room_id")}))
             return;
+        const QString room = chatRoomOf(*relay, req, reply);
+        if (room.isEmpty())
+            return;
         const int count =
             int(std::clamp<qint64>(req.param(QStringLiteral("count")).toLongLong(), 0, 10'000'000));
-        relay->flood(req.param(QStringLiteral("room_id")), count,
+        relay->flood(room, count,
                      int(std::clamp<qint64>(req.param(QStringLiteral("rate")).toLongLong(), 0, 1'000'000)));
-        reply.sendJson(Envelope::ok(QJsonObject{{"count", count}}));
+        reply.sendJson(Envelope::ok(QJsonObject{{"count", count}, {"chatroom_id", room}}));
     });
 }
 

@@ -33,6 +33,9 @@ bool startPushServer(SandboxServer &server, quint16 port); // records the port a
 void installRoomRoutes(SandboxServer &server);
 void installGiftRoutes(SandboxServer &server);
 void installCardsRoutes(SandboxServer &server); // fresh deck, search, columns, events, games
+// The columns' odd sections (no or empty titles, games under an event style, uneven lists, a style
+// without cells) in place of the usual ones, for tests of the screen's fallbacks.
+void setOddColumnSections(SandboxServer &server, bool odd);
 // The user's watching reward as the room's entry reply carries it (GiftRoutes.cpp keeps the
 // ledger); a visitor's (empty id) counts from now.
 QJsonObject watchingRewardStatus(SandboxServer &server, const QString &userId);

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
+#include <QTcpServer>
 
 SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new SandboxHttp(this)) {
     installDiscoveryRoutes(*this);
@@ -34,18 +35,44 @@ SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new Sand
 
 SandboxServer::~SandboxServer() = default;
 
+namespace {
+
+const QString kPortsSection = QStringLiteral("ports");
+
+bool portIsFree(quint16 port) {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, port);
+}
+
+} // namespace
+
 bool SandboxServer::start(const QMap<QString, quint16> &ports) {
-    const quint16 http = m_http->listen(QHostAddress::LocalHost, ports.value(QStringLiteral("http"), 0));
+    // With a state file, each endpoint takes the port it had in the last run while that is free,
+    // so addresses a client stored (the pictures of its watching history) stay good across
+    // restarts. Ports the caller names are taken as they are.
+    SandboxState &state = SandboxState::of(*this);
+    const QJsonObject last = state.filePath().isEmpty() ? QJsonObject() : state.section(kPortsSection);
+    auto portFor = [&](const QString &name) -> quint16 {
+        if (ports.contains(name))
+            return ports.value(name);
+        const int before = last.value(name).toInt();
+        return before > 0 && before <= 65535 && portIsFree(quint16(before)) ? quint16(before) : 0;
+    };
+    const quint16 http = m_http->listen(QHostAddress::LocalHost, portFor(QStringLiteral("http")));
     if (http == 0)
         return false;
     m_ports.insert(QStringLiteral("http"), http);
     m_ports.insert(QStringLiteral("social"), http); // the outside apps' authorisation, on the API port
-    if (!startHeartbeatServer(*this, ports.value(QStringLiteral("heartbeat"), 0)))
+    if (!startHeartbeatServer(*this, portFor(QStringLiteral("heartbeat"))))
         return false;
-    if (!startChatRelay(*this, ports.value(QStringLiteral("chat"), 0)))
+    if (!startChatRelay(*this, portFor(QStringLiteral("chat"))))
         return false;
-    if (!startPushServer(*this, ports.value(QStringLiteral("push"), 0)))
+    if (!startPushServer(*this, portFor(QStringLiteral("push"))))
         return false;
+    if (!state.filePath().isEmpty()) {
+        state.setSection(kPortsSection, portsJson());
+        state.save();
+    }
     return true;
 }
 

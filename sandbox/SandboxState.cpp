@@ -12,6 +12,8 @@ namespace {
 constexpr int kVersion = 1;
 const QString kUsers = QStringLiteral("users");
 const QString kSections = QStringLiteral("sections");
+// What a fresh start keeps: the service's own ports, not anybody's data.
+const QStringList kKeptWhenFresh = {QStringLiteral("ports")};
 } // namespace
 
 SandboxState &SandboxState::of(SandboxServer &server) {
@@ -55,18 +57,25 @@ void SandboxState::useFile(const QString &path, bool fresh) {
     m_path = path;
     m_root = QJsonObject();
     m_dirty = fresh; // a fresh start replaces what the file held at the first save
-    if (fresh)
-        return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (!doc.isObject() || doc.object().value(QLatin1String("version")).toInt() != kVersion) {
-        qWarning("zorv-sandbox: %s is not a state file this build reads; starting empty", qPrintable(path));
+        if (!fresh)
+            qWarning("zorv-sandbox: %s is not a state file this build reads; starting empty",
+                     qPrintable(path));
         return;
     }
-    m_root = doc.object();
+    if (!fresh) {
+        m_root = doc.object();
+        return;
+    }
+    const QJsonObject sections = doc.object().value(kSections).toObject();
+    for (const QString &name : kKeptWhenFresh)
+        if (sections.contains(name))
+            setSection(name, sections.value(name).toObject());
 }
 
 bool SandboxState::save() {

@@ -26,7 +26,8 @@ public:
     QJsonObject section(const QString &name) const;
     void setSection(const QString &name, const QJsonObject &value);
 
-    // Takes the state from path (unless fresh; a missing or unreadable file is an empty state)
+    // Takes the state from path (unless fresh, which keeps only the service's ports from it; a
+    // missing or unreadable file is an empty state)
     // and keeps every later save there.
     void useFile(const QString &path, bool fresh);
     QString filePath() const { return m_path; }

@@ -93,7 +93,88 @@ bool parseFlv(const QByteArray &file, StreamClip &clip) {
     return !clip.tags.empty() && !clip.videoConfig.isEmpty();
 }
 
+constexpr int kTsPacket = 188;
+constexpr qint64 kTimestampWrap = qint64(1) << 33; // PTS, DTS and the PCR base count 33 bits
+
+int tsPid(const char *p) {
+    return (quint8(p[1]) & 0x1f) << 8 | quint8(p[2]);
+}
+
+bool tsHasPayload(const char *p) {
+    return (quint8(p[3]) & 0x10) != 0;
+}
+
+// Offset of the payload in a packet (after the adaptation field), or -1 when it has none.
+int tsPayloadOffset(const char *p) {
+    if (!tsHasPayload(p))
+        return -1;
+    const int offset = (quint8(p[3]) & 0x20) ? 5 + quint8(p[4]) : 4;
+    return offset < kTsPacket ? offset : -1;
+}
+
+// Adds ticks (90 kHz) to the 33-bit time stamp of a PES header field at p (5 bytes).
+void shiftTimestamp(char *p, qint64 ticks) {
+    const quint8 prefix = quint8(p[0]) & 0xf0;
+    qint64 ts = (qint64(quint8(p[0]) >> 1) & 0x07) << 30 | qint64(quint8(p[1])) << 22 |
+                qint64(quint8(p[2]) >> 1) << 15 | qint64(quint8(p[3])) << 7 | qint64(quint8(p[4]) >> 1);
+    ts = (ts + ticks) % kTimestampWrap;
+    p[0] = char(prefix | ((ts >> 29) & 0x0e) | 1);
+    p[1] = char(ts >> 22);
+    p[2] = char(((ts >> 14) & 0xfe) | 1);
+    p[3] = char(ts >> 7);
+    p[4] = char(((ts << 1) & 0xfe) | 1);
+}
+
+// One 188-byte packet moved `loops` loops on: continuity counter, PCR, PTS and DTS.
+void shiftTsPacket(char *p, qint64 loops, qint64 ticks, const QHash<int, int> &continuity) {
+    const int pid = tsPid(p);
+    if (tsHasPayload(p)) {
+        const int cc = (quint8(p[3]) & 0x0f) + int((loops % 16) * continuity.value(pid));
+        p[3] = char((quint8(p[3]) & 0xf0) | (cc & 0x0f));
+    }
+    const bool adaptation = (quint8(p[3]) & 0x20) != 0;
+    if (adaptation && quint8(p[4]) >= 7 && (quint8(p[5]) & 0x10)) { // a PCR
+        char *pcr = p + 6;
+        qint64 base = qint64(quint8(pcr[0])) << 25 | qint64(quint8(pcr[1])) << 17 |
+                      qint64(quint8(pcr[2])) << 9 | qint64(quint8(pcr[3])) << 1 | (quint8(pcr[4]) >> 7);
+        base = (base + ticks) % kTimestampWrap;
+        pcr[0] = char(base >> 25);
+        pcr[1] = char(base >> 17);
+        pcr[2] = char(base >> 9);
+        pcr[3] = char(base >> 1);
+        pcr[4] = char((quint8(pcr[4]) & 0x7f) | ((base & 1) << 7));
+    }
+    const int offset = tsPayloadOffset(p);
+    if (!(quint8(p[1]) & 0x40) || offset < 0 || offset + 19 > kTsPacket)
+        return;
+    char *pes = p + offset;
+    if (pes[0] != 0 || pes[1] != 0 || pes[2] != 1)
+        return;
+    const quint8 streamId = quint8(pes[3]);
+    if (!((streamId & 0xe0) == 0xc0 || (streamId & 0xf0) == 0xe0)) // audio or video
+        return;
+    const quint8 flags = quint8(pes[7]) >> 6;
+    if (flags & 0x2)
+        shiftTimestamp(pes + 9, ticks);
+    if (flags == 0x3)
+        shiftTimestamp(pes + 14, ticks);
+}
+
 } // namespace
+
+QByteArray StreamClip::segment(qint64 k) const {
+    const qint64 n = qint64(segments.size());
+    QByteArray out = segments[size_t(k % n)];
+    const qint64 loops = k / n;
+    if (loops == 0)
+        return out;
+    const qint64 ticks = ((loops % kTimestampWrap) * (hlsPeriod_ms * 90 % kTimestampWrap)) % kTimestampWrap;
+    char *data = out.data();
+    for (qint64 at = 0; at + kTsPacket <= out.size(); at += kTsPacket)
+        if (data[at] == 0x47)
+            shiftTsPacket(data + at, loops, ticks, loopContinuity);
+    return out;
+}
 
 std::shared_ptr<StreamClip> StreamClip::load(const QString &dir) {
     auto clip = std::make_shared<StreamClip>();
@@ -112,6 +193,12 @@ std::shared_ptr<StreamClip> StreamClip::load(const QString &dir) {
             if (!seg.open(QIODevice::ReadOnly))
                 return nullptr;
             clip->segments.push_back(seg.readAll());
+            const QByteArray &bytes = clip->segments.back();
+            for (qint64 at = 0; at + kTsPacket <= bytes.size(); at += kTsPacket)
+                if (bytes[at] == 0x47 && tsHasPayload(bytes.constData() + at)) {
+                    int &count = clip->loopContinuity[tsPid(bytes.constData() + at)];
+                    count = (count + 1) % 16;
+                }
             clip->segmentDurations_ms.push_back(qint64(duration * 1000 + 0.5));
             clip->hlsPeriod_ms += clip->segmentDurations_ms.back();
         }
@@ -244,8 +331,7 @@ void StreamService::handle(const SandboxRequest &request, SandboxReply reply) {
         reply.send("no such segment\n", "text/plain", 404);
         return;
     }
-    const size_t n = c->segments.size();
-    reply.send(c->segments[size_t(k % qint64(n))], "video/mp2t");
+    reply.send(c->segment(k), "video/mp2t");
 }
 
 QByteArray StreamService::playlist(const StreamClip &clip) const {
@@ -269,9 +355,6 @@ QByteArray StreamService::playlist(const StreamClip &clip) const {
     out += "#EXT-X-TARGETDURATION:" + QByteArray::number(target) + "\n";
     out += "#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(first) + "\n";
     for (qint64 k = first; k <= latest; ++k) {
-        // Time stamps start again with every loop of the clip.
-        if (k % n == 0 && k != first)
-            out += "#EXT-X-DISCONTINUITY\n";
         out += "#EXTINF:" +
                QByteArray::number(double(clip.segmentDurations_ms[size_t(k % n)]) / 1000.0, 'f', 3) + ",\n";
         out += "seg" + QByteArray::number(k) + ".ts\n";

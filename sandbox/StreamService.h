@@ -33,8 +33,13 @@ struct StreamClip {
     std::vector<qint64> segmentDurations_ms;
     qint64 period_ms = 0;    // length of one loop of the FLV clip
     qint64 hlsPeriod_ms = 0; // length of one loop of the HLS segments
+    QHash<int, int> loopContinuity; // MPEG-TS packet id -> packets with payload in one loop, mod 16
 
     static std::shared_ptr<StreamClip> load(const QString &dir);
+    // Live segment k: the clip's segment k mod n as the loop it falls in carries it, its continuity
+    // counters, time stamps and clock references going on from the loop before, so a player sees
+    // one unbroken stream (no packet flagged corrupt, no time going back).
+    QByteArray segment(qint64 k) const;
 };
 
 // Plays every room's live streams from the build-time clips, looped on one live clock: a sliding

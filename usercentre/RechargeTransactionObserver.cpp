@@ -4,6 +4,7 @@
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserAllItem.h"
 #include "app/session/UserViewModel.h"
+#include "app/util/ZVLogging.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <QDebug>
@@ -42,18 +43,18 @@ void RechargeTransactionObserver::paymentQueueUpdatedTransactions(
     for (const store::PaymentTransaction &t : transactions) {
         switch (t.transactionState) {
         case store::TransactionState::Purchasing:
-            qDebug() << "商品添加进列表";
+            qCDebug(lcUserCentre) << "商品添加进列表";
             break;
         case store::TransactionState::Purchased:
-            qDebug() << "交易完成";
+            qCDebug(lcUserCentre) << "交易完成";
             verify(t);
             break;
         case store::TransactionState::Failed:
-            qDebug() << "交易失败";
+            qCDebug(lcUserCentre) << "交易失败";
             queue->finishTransaction(t);
             break;
         case store::TransactionState::Restored:
-            qDebug() << "已经购买过商品";
+            qCDebug(lcUserCentre) << "已经购买过商品";
             queue->finishTransaction(t);
             break;
         case store::TransactionState::Deferred:

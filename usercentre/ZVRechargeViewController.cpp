@@ -5,6 +5,7 @@
 #include "app/session/UserViewModel.h"
 #include "app/ui/ZVLoadStatusView.h"
 #include "app/util/UIStoryboard+Util.h"
+#include "app/util/ZVLogging.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/store/PaymentQueue.h"
 #include "platform/ui/Button.h"
@@ -85,17 +86,8 @@ public:
         button->setPixelFont(17);
         button->setBackgroundColor(QColor(246, 146, 0));
         button->setCornerRadius(22);
-        auto *note = new ui::Label(QStringLiteral("充值即表示同意《充值协议》"), this);
-        note->setObjectName(QStringLiteral("note"));
-        note->setPixelFont(12);
-        note->setTextColor(QColor(153, 153, 153));
-        note->setAlignment(Qt::AlignCenter);
     }
-    void layoutSubviews() override {
-        button->setGeometry(QRectF(20, 30, width() - 40, 44).toRect());
-        if (auto *note = findChild<ui::Label *>(QStringLiteral("note")))
-            ui::setFrame(note, QRectF(0, 84, width(), 18));
-    }
+    void layoutSubviews() override { button->setGeometry(QRectF(20, 30, width() - 40, 44).toRect()); }
     ui::Button *button;
 };
 
@@ -279,7 +271,7 @@ void ZVRechargeViewController::purchaseBtnClick() {
         return;
     }
     if (!store::PaymentQueue::canMakePayments()) {
-        qDebug() << "不允许程序内付费";
+        qCDebug(lcUserCentre) << "不允许程序内付费";
         TipManager::showError(QStringLiteral("当前设备无法付费"));
         return;
     }
@@ -287,7 +279,7 @@ void ZVRechargeViewController::purchaseBtnClick() {
 }
 
 void ZVRechargeViewController::requestProductData(const QString &productIdentifier) {
-    qDebug() << "-------------请求对应的产品信息----------------";
+    qCDebug(lcUserCentre) << "-------------请求对应的产品信息----------------";
     m_requestedIdentifier = productIdentifier;
     m_productsRequest = std::make_unique<store::ProductsRequest>(QSet<QString>{productIdentifier});
     m_productsRequest->setDelegate(this);
@@ -297,14 +289,14 @@ void ZVRechargeViewController::requestProductData(const QString &productIdentifi
 
 void ZVRechargeViewController::productsRequestDidReceiveResponse(store::ProductsRequest *,
                                                                  const store::ProductsResponse &response) {
-    qDebug() << "--------------收到产品反馈消息---------------------";
+    qCDebug(lcUserCentre) << "--------------收到产品反馈消息---------------------";
     const std::optional<store::Product> product =
         productForIdentifier(response.products, m_requestedIdentifier);
     if (!product) {
-        qDebug() << "--------------没有商品------------------";
+        qCDebug(lcUserCentre) << "--------------没有商品------------------";
         return;
     }
-    qDebug() << "发送购买请求";
+    qCDebug(lcUserCentre) << "发送购买请求";
     // The buyer goes with the payment: its receipt is checked in this user's session only.
     UserViewModel &users = UserViewModel::sharedInstance();
     const QString buyer =
@@ -313,7 +305,7 @@ void ZVRechargeViewController::productsRequestDidReceiveResponse(store::Products
 }
 
 void ZVRechargeViewController::requestDidFinish(store::ProductsRequest *) {
-    qDebug() << "------------反馈信息结束-----------------";
+    qCDebug(lcUserCentre) << "------------反馈信息结束-----------------";
     hideProgress();
 }
 

@@ -5,6 +5,7 @@
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/util/StringUtil.h"
+#include "app/util/ZVLogging.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/share/ShareService.h"
 #include "platform/ui/AlertView.h"
@@ -361,7 +362,7 @@ void ZVSocalView::handleShareResponse(int responseCode) {
 void ZVSocalView::afterShare(int responseCode, const QString &url) {
     if (responseCode != ShareService::kResponseSuccess)
         return;
-    qDebug() << "分享成功！";
+    qCDebug(lcUserCentre) << "分享成功！";
     QVariantMap params;
     if (!url.isEmpty())
         params.insert(QStringLiteral("url"), url);

@@ -100,7 +100,7 @@ ZVBrowser *ZVBrowserModule::browser() {
             loadModule(&error);
         }
         if (!error.isEmpty())
-            qWarning("in-app browser: %s", qPrintable(error));
+            qCWarning(lcApp, "in-app browser: %s", qPrintable(error));
         p.result = {};
     }
 #endif

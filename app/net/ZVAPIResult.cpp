@@ -1,6 +1,7 @@
 #include "app/net/ZVAPIResult.h"
 
 #include "app/net/ZVConvert.h"
+#include "app/util/ZVLogging.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -85,7 +86,7 @@ ZVRecordPtr ZVAPIResult::model(const ZVRecordClass &cls) const {
 
 ZVRecordList ZVAPIResult::arrayOfModel(const ZVRecordClass &cls) const {
     if (m_data.isArray()) {
-        qWarning() << "return error, should contain array in 'list";
+        qCWarning(lcApp) << "return error, should contain array in 'list";
         return ZVModel::modelListWithDictionaryList(cls, m_data.toArray());
     }
     return ZVModel::modelListWithDictionaryList(cls, dictionary().value(kList).toArray());

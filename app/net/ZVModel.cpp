@@ -1,6 +1,7 @@
 #include "app/net/ZVModel.h"
 
 #include "app/net/ZVConvert.h"
+#include "app/util/ZVLogging.h"
 
 #include <QDebug>
 #include <QHash>
@@ -16,7 +17,7 @@ QJsonDocument parseJSONText(const ZVRecordClass &cls, const QString &json, bool 
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        qWarning().noquote() << QStringLiteral("Error %1 无法解析JSON！:%2").arg(cls.name(), json);
+        qCWarning(lcApp).noquote() << QStringLiteral("Error %1 无法解析JSON！:%2").arg(cls.name(), json);
         return {};
     }
     *ok = true;

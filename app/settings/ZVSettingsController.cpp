@@ -166,7 +166,7 @@ void ZVSettingsController::loadView() {
     using Accessory = ui::TableViewCell::Accessory;
     m_cells = {
         {profile},
-        {titledCell(QStringLiteral("账号与安全"), Accessory::DisclosureIndicator)},
+        {titledCell(QStringLiteral("帐号与安全"), Accessory::DisclosureIndicator)},
         {switchCell(QStringLiteral("硬件解码"), m_hardDecodeSwitch),
          switchCell(QStringLiteral("非WiFi网络播放提醒"), m_tipNotWIFISwitch),
          switchCell(QStringLiteral("后台播放声音"), m_backgroundSoundSwitch), quality},

@@ -1,5 +1,6 @@
 #include "interaction/keyboard/ChatKeyBoardBase.h"
 
+#include "app/util/ZVLogging.h"
 #include "interaction/hotbarrage/HotBarrageView.h"
 #include "interaction/keyboard/ChatToolBar.h"
 #include "interaction/keyboard/KeyboardResources.h"
@@ -81,7 +82,7 @@ bool ChatKeyBoardBase::requireStyle(int style, const QString &reason) const {
     if (m_keyBoardStyle == style)
         return true;
     // A contract check on the owner's code; an exception cannot cross Qt's event loop.
-    qWarning("%s: %s", qPrintable(kChatKeyBoardException), qPrintable(reason));
+    qCWarning(lcInteraction, "%s: %s", qPrintable(kChatKeyBoardException), qPrintable(reason));
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/im/RCIMConnection.h"
 
+#include "platform/foundation/PlatformLogging.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebSocket>
@@ -70,7 +72,7 @@ void RCIMConnection::connectWithToken(const QUrl &url, const QString &token, con
 bool RCIMConnection::dropIfRelayStoppedReading() {
     if (!m_socket || m_socket->bytesToWrite() <= rcim::kMaxUnsentBytes)
         return false;
-    qInfo("chat relay stopped reading; dropping the connection");
+    qCInfo(lcPlatform, "chat relay stopped reading; dropping the connection");
     onGone(m_generation); // as a lost connection: "network unavailable"
     return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/media/MediaSession.h"
 
+#include "platform/media/FFmpegLog.h"
 #include "platform/media/MediaPlayerNotifications.h"
 
 extern "C" {
@@ -198,6 +199,7 @@ MediaPlayerStatistics MediaSession::statistics() const {
 // ---- opening
 
 bool MediaSession::open(AVFormatContext *&ctxOut, int &error) {
+    installFFmpegLog();
     const QString host = StreamAddress::hostToResolve(m_config.url);
     if (!host.isEmpty()) {
         const auto resolve = m_config.resolver
@@ -275,23 +277,13 @@ std::unique_ptr<CodecContextPtr> openCodec(AVStream *stream, bool hardware, AVPi
     ctx->thread_count = 2;
     ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
     if (hardware && codec->type == AVMEDIA_TYPE_VIDEO) {
-        for (int i = 0;; ++i) {
-            const AVCodecHWConfig *config = avcodec_get_hw_config(codec, i);
-            if (!config)
-                break;
-            if (!(config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX))
-                continue;
-            AVBufferRef *device = nullptr;
-            if (av_hwdevice_ctx_create(&device, config->device_type, nullptr, nullptr, 0) < 0)
-                continue;
+        // No device on this machine: software decoding.
+        if (AVBufferRef *device = openHardwareDevice(codec, &hwFormat)) {
             hwDevice.reset(device);
-            hwFormat = config->pix_fmt;
             ctx->hw_device_ctx = av_buffer_ref(device);
             ctx->opaque = reinterpret_cast<void *>(intptr_t(hwFormat));
             ctx->get_format = pickHardwareFormat;
-            break;
         }
-        // No device on this machine: software decoding, silently.
     }
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
         return nullptr;

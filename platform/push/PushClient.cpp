@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DefaultsStore.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PlatformLogging.h"
 #include "platform/push/PushConnection.h"
 
 #include <QCoreApplication>
@@ -125,7 +126,7 @@ void PushClient::handleFrame(const QJsonObject &frame) {
             info.insert("extras", extras.toObject().toVariantMap());
         NotificationCenter::defaultCenter().post(kNetworkDidReceiveMessageNotification, nullptr, info);
     } else if (type == QLatin1String("error")) {
-        qWarning("push service: %s", qPrintable(frame.value("message").toString()));
+        qCWarning(lcPlatform, "push service: %s", qPrintable(frame.value("message").toString()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/CollectionView.h"
 
+#include "platform/foundation/PlatformLogging.h"
 #include "platform/ui/FlowLayout.h"
 
 #include <QtDebug>
@@ -78,7 +79,8 @@ CollectionViewCell *CollectionView::dequeueReusableCellWithReuseIdentifier(const
     if (factory == m_cellFactories.constEnd() || !*factory) {
         if (!id.isEmpty() && !m_warnedIdentifiers.contains(id)) {
             m_warnedIdentifiers.insert(id);
-            qWarning() << "CollectionView: no cell registered under" << id << "; showing empty cells";
+            qCWarning(lcPlatform) << "CollectionView: no cell registered under" << id
+                                  << "; showing empty cells";
         }
         id.clear(); // the pool of empty cells
     }
@@ -120,8 +122,8 @@ CollectionReusableView *CollectionView::dequeueReusableSupplementaryViewOfKind(E
     if (factory != m_supplementaryFactories.constEnd() && *factory)
         view = (*factory)();
     if (!view) {
-        qWarning() << "CollectionView: no header or footer view registered under" << identifier
-                   << "; showing an empty view";
+        qCWarning(lcPlatform) << "CollectionView: no header or footer view registered under" << identifier
+                              << "; showing an empty view";
         view = new CollectionReusableView;
     }
     view->m_reuseIdentifier = key;
@@ -157,14 +159,14 @@ void CollectionView::readCounts() {
         return;
     int sections = m_dataSource->numberOfSectionsInCollectionView(this);
     if (sections < 0) {
-        qWarning("CollectionView: %d sections; showing none", sections);
+        qCWarning(lcPlatform, "CollectionView: %d sections; showing none", sections);
         sections = 0;
     }
     m_counts.reserve(size_t(sections));
     for (int s = 0; s < sections; ++s) {
         int n = m_dataSource->collectionViewNumberOfItemsInSection(this, s);
         if (n < 0) {
-            qWarning("CollectionView: %d items in section %d; showing none", n, s);
+            qCWarning(lcPlatform, "CollectionView: %d items in section %d; showing none", n, s);
             n = 0;
         }
         m_counts.push_back(n);
@@ -252,8 +254,8 @@ void CollectionView::insertItemsAtIndexPaths(const std::vector<IndexPath> &paths
     for (size_t s = 0; s < m_counts.size(); ++s)
         added += m_counts[s] - (s < before.size() ? before[s] : 0);
     if (added != int(paths.size()))
-        qWarning("CollectionView: %zu items inserted but the counts grew by %d; reloading", paths.size(),
-                 added);
+        qCWarning(lcPlatform, "CollectionView: %zu items inserted but the counts grew by %d; reloading",
+                  paths.size(), added);
     reloadData();
 }
 
@@ -287,8 +289,8 @@ void CollectionView::deleteItemsAtIndexPaths(const std::vector<IndexPath> &paths
     for (size_t s = 0; s < before.size(); ++s)
         removed += before[s] - (s < m_counts.size() ? m_counts[s] : 0);
     if (removed != int(paths.size()))
-        qWarning("CollectionView: %zu items deleted but the counts fell by %d; reloading", paths.size(),
-                 removed);
+        qCWarning(lcPlatform, "CollectionView: %zu items deleted but the counts fell by %d; reloading",
+                  paths.size(), removed);
     reloadData();
 }
 
@@ -400,13 +402,13 @@ CollectionViewCell *CollectionView::makeCell(const IndexPath &path) {
     CollectionViewCell *cell =
         m_dataSource ? m_dataSource->collectionViewCellForItemAtIndexPath(this, path) : nullptr;
     if (cell && cell->m_inUse) {
-        qWarning() << "CollectionView: the data source gave the cell of another item for" << path
-                   << "; showing an empty cell";
+        qCWarning(lcPlatform) << "CollectionView: the data source gave the cell of another item for" << path
+                              << "; showing an empty cell";
         cell = nullptr;
     }
     if (!cell) {
         if (m_dataSource)
-            qWarning() << "CollectionView: no cell for" << path << "; showing an empty cell";
+            qCWarning(lcPlatform) << "CollectionView: no cell for" << path << "; showing an empty cell";
         cell = dequeueReusableCellWithReuseIdentifier(QString(), path);
     }
     if (cell->parentWidget() != contentView()) {
@@ -583,7 +585,7 @@ CollectionReusableView *CollectionView::supplementaryViewForElementKind(ElementK
 void CollectionView::scrollToItemAtIndexPath(const IndexPath &path, unsigned position, bool animated) {
     const std::optional<LayoutAttributes> a = layoutAttributesForItemAtIndexPath(path);
     if (!a) {
-        qWarning() << "CollectionView: cannot scroll to" << path << "; there is no such item";
+        qCWarning(lcPlatform) << "CollectionView: cannot scroll to" << path << "; there is no such item";
         return;
     }
     const QRectF f = a->frame;
@@ -611,7 +613,7 @@ void CollectionView::scrollToItemAtIndexPath(const IndexPath &path, unsigned pos
 
 void CollectionView::selectItemAtIndexPath(const IndexPath &path, bool, unsigned scrollPosition) {
     if (!isKnownItem(path)) {
-        qWarning() << "CollectionView: cannot select" << path << "; there is no such item";
+        qCWarning(lcPlatform) << "CollectionView: cannot select" << path << "; there is no such item";
         return;
     }
     if (!m_allowsMultipleSelection) {

@@ -1,5 +1,6 @@
 #include "platform/ui/FlowLayout.h"
 
+#include "platform/foundation/PlatformLogging.h"
 #include "platform/ui/CollectionView.h"
 
 #include <QtDebug>
@@ -13,7 +14,7 @@ namespace {
 qreal cleanLength(qreal v, const char *what) {
     if (std::isfinite(v) && v >= 0)
         return v;
-    qWarning("FlowLayout: %s %g is not a length; using 0", what, v);
+    qCWarning(lcPlatform, "FlowLayout: %s %g is not a length; using 0", what, v);
     return 0;
 }
 

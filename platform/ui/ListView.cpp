@@ -1,5 +1,6 @@
 #include "platform/ui/ListView.h"
 
+#include "platform/foundation/PlatformLogging.h"
 #include "platform/ui/ListViewLayout.h"
 
 #include <QtDebug>
@@ -87,7 +88,7 @@ ListView::~ListView() {
 
 void ListView::setRowHeight(qreal h) {
     if (!std::isfinite(h) || h < 0) {
-        qWarning("ListView: row height %g is not a height; keeping %g", h, m_rowHeight);
+        qCWarning(lcPlatform, "ListView: row height %g is not a height; keeping %g", h, m_rowHeight);
         return;
     }
     m_rowHeight = h;
@@ -180,7 +181,7 @@ qreal ListView::heightForRowAtIndexPath(const IndexPath &path) {
         ++m_measured;
     }
     if (!std::isfinite(h) || h < 0) {
-        qWarning() << "ListView: row" << path << "measured" << h << "; using 0";
+        qCWarning(lcPlatform) << "ListView: row" << path << "measured" << h << "; using 0";
         h = 0;
     }
     cached = h;

@@ -1,5 +1,6 @@
 #include "platform/ui/ListViewLayout.h"
 
+#include "platform/foundation/PlatformLogging.h"
 #include "platform/ui/ListView.h"
 
 #include <cmath>
@@ -11,7 +12,7 @@ namespace {
 qreal cleanHeight(qreal h, const char *what) {
     if (std::isfinite(h) && h >= 0)
         return h;
-    qWarning("ListView: %s height %g is not a height; using 0", what, h);
+    qCWarning(lcPlatform, "ListView: %s height %g is not a height; using 0", what, h);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DelayedCalls.h"
+#include "platform/foundation/PlatformLogging.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -321,8 +322,8 @@ void ScrollView::setContentSize(const QSizeF &size) {
     const QSizeF clean(std::isfinite(size.width()) ? std::max<qreal>(0, size.width()) : 0,
                        std::isfinite(size.height()) ? std::max<qreal>(0, size.height()) : 0);
     if (clean != size)
-        qWarning("ScrollView: content size %gx%g is not a size; using %gx%g", size.width(), size.height(),
-                 clean.width(), clean.height());
+        qCWarning(lcPlatform, "ScrollView: content size %gx%g is not a size; using %gx%g", size.width(),
+                  size.height(), clean.width(), clean.height());
     if (clean == m_contentSize)
         return;
     m_contentSize = clean;
@@ -339,7 +340,7 @@ void ScrollView::setContentInset(const QMarginsF &inset) {
 
 void ScrollView::setContentOffset(const QPointF &offset, bool animated) {
     if (!std::isfinite(offset.x()) || !std::isfinite(offset.y())) {
-        qWarning("ScrollView: content offset is not a number; ignored");
+        qCWarning(lcPlatform, "ScrollView: content offset is not a number; ignored");
         return;
     }
     if (!animated || offset == m_offset) {

@@ -1,12 +1,14 @@
 #include "platform/ui/StatusBar.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DelayedCalls.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Fonts.h"
 
 #include <QDateTime>
 #include <QPainter>
-#include <QTimer>
+
+#include <cmath>
 
 namespace ui {
 
@@ -20,10 +22,28 @@ StatusBar::StatusBar() : Window(WindowLevelStatusBar) {
     setFillsScreen(false);
     setUserInteractionEnabled(this, false);
     connect(&Application::shared(), &Application::statusBarAppearanceChanged, this, [this] { refresh(); });
-    auto *minute = new QTimer(this);
-    minute->start(30 * 1000);
-    connect(minute, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     refresh();
+    restartClock();
+}
+
+double StatusBar::secondsToNextMinute(double wallSeconds) {
+    // A little past the boundary, so the tick never lands on the old minute's last instant.
+    constexpr double kPast = 0.02;
+    return 60.0 - std::fmod(std::fmod(wallSeconds, 60.0) + 60.0, 60.0) + kPast;
+}
+
+void StatusBar::restartClock() {
+    static const QString kMinute = QStringLiteral("minute");
+    DelayedCalls::cancel(this, kMinute);
+    const double now = Clock::now();
+    const QString time =
+        QDateTime::fromSecsSinceEpoch(qint64(std::floor(now))).toString(QStringLiteral("HH:mm"));
+    if (time != m_time) {
+        m_time = time;
+        update();
+    }
+    DelayedCalls::after(
+        this, secondsToNextMinute(now), [this] { restartClock(); }, kMinute);
 }
 
 void StatusBar::refresh() {
@@ -39,8 +59,7 @@ void StatusBar::paintEvent(QPaintEvent *) {
         Application::shared().statusBarStyle() == StatusBarStyle::LightContent ? Qt::white : Qt::black;
     p.setPen(ink);
     p.setFont(boldSystemFont(12));
-    const QString time = QDateTime::fromSecsSinceEpoch(Clock::nowSeconds()).toString(QStringLiteral("HH:mm"));
-    p.drawText(rect(), Qt::AlignCenter, time);
+    p.drawText(rect(), Qt::AlignCenter, m_time);
     // Signal bars on the left.
     p.setPen(Qt::NoPen);
     p.setBrush(ink);

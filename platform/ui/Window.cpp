@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/foundation/PlatformLogging.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/StatusBar.h"
@@ -115,7 +116,7 @@ QSizeF Screen::portraitSize() {
 bool Screen::setPortraitSizeOverride(const QSizeF &size) {
     static const QSizeF phones[] = {{320, 480}, {320, 568}, {375, 667}, {414, 736}};
     if (!size.isEmpty() && std::find(std::begin(phones), std::end(phones), size) == std::end(phones)) {
-        qWarning("Screen: no phone is %gx%g points", size.width(), size.height());
+        qCWarning(lcPlatform, "Screen: no phone is %gx%g points", size.width(), size.height());
         return false;
     }
     portraitOverride() = size.isEmpty() ? QSizeF() : size;

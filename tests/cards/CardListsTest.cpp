@@ -17,6 +17,7 @@
 #include "discovery/ZVDiscoveryRequest.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRequestLog.h"
+#include "sandbox/SandboxRoutes.h"
 #include "tests/sandbox/Fetch.h"
 
 #include <QJsonArray>
@@ -312,7 +313,7 @@ TEST_F(CardLists, GameDetailKeepsTheFirstPagesRecordAndBuildsWithTheMapper) {
     list.loadMoreDataWith(calls.completion());
     calls.wait(int(calls.errors.size()) + 1);
     ASSERT_GT(list.count(), 3);
-    EXPECT_EQ(list.itemAt(0)->down_url(), "http://127.0.0.1/download/ios/1") << "the list reads ios_url";
+    EXPECT_EQ(list.itemAt(0)->down_url(), server.baseUrl() + "/download/ios/1") << "the list reads ios_url";
     EXPECT_EQ(list.itemAt(0)->live_count(), 0);
 }
 
@@ -334,6 +335,7 @@ TEST_F(CardLists, EmptyAndDottedIdsSendNothingAndFail) {
 }
 
 TEST_F(CardLists, ColumnsReplaceTheirSectionsAndKeepThemOnAnotherShape) {
+    setOddColumnSections(server, true);
     HotActViewModel vm;
     Calls calls;
     vm.getHotActList(calls.completion());
@@ -343,7 +345,7 @@ TEST_F(CardLists, ColumnsReplaceTheirSectionsAndKeepThemOnAnotherShape) {
     EXPECT_EQ(vm.items().at(1)->cellKind(), ColumnCategoryItem::CellKind::Game);
     EXPECT_FALSE(vm.items().at(2)->hasHeader());
     EXPECT_EQ(vm.items().at(3)->cellKind(), ColumnCategoryItem::CellKind::Fallback);
-    EXPECT_EQ(vm.items().at(1)->gameAt(0)->down_url(), "http://127.0.0.1/download/game/1");
+    EXPECT_EQ(vm.items().at(1)->gameAt(0)->down_url(), server.baseUrl() + "/download/game/1");
 
     SandboxFaults::Fault f;
     f.path = "/api/column";

@@ -30,6 +30,7 @@
 #include "platform/ui/Window.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRequestLog.h"
+#include "sandbox/SandboxRoutes.h"
 #include "sandbox/SandboxSessions.h"
 #include "tests/support/NetworkWait.h"
 #include "tests/support/Screenshot.h"
@@ -166,6 +167,7 @@ TEST_F(CardScreens, SearchOverlaysForEmptyAndFailedAnswers) {
 }
 
 TEST_F(CardScreens, ColumnsShowTheirCellsHeadersAndMoreButtons) {
+    setOddColumnSections(server, true);
     auto *columns = push(new ZVHotActViewController);
     waitFor("/api/column", 1);
     ui::CollectionView *cv = columns->collectionView();
@@ -219,8 +221,8 @@ TEST_F(CardScreens, GameDetailTitleHeaderAndDownload) {
     };
     const Case cases[] = {
         {R"({"jump_id": "2", "jump_type": "30", "game_name": "王者荣耀", "down_url": "http://x/dl"})",
-         "王者荣耀", "王者荣耀", "http://127.0.0.1/download/game/2", true},
-        {R"({"jump_id": "5", "jump_type": "30"})", "游戏", "单机游戏", "http://127.0.0.1/download/game/5",
+         "王者荣耀", "王者荣耀", server.baseUrl() + "/download/game/2", true},
+        {R"({"jump_id": "5", "jump_type": "30"})", "游戏", "单机游戏", server.baseUrl() + "/download/game/5",
          false},
         {R"({"jump_id": "4", "jump_type": "30", "game_name": ""})", "", "炉石传说", "", false},
     };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/media/FFmpegHandles.h"
+
+#include <QLoggingCategory>
+
+namespace media {
+
+// FFmpeg's own log goes through the category zorv.ffmpeg: warnings and errors show, its
+// information and debug lines only when asked for (QT_LOGGING_RULES='zorv.ffmpeg.info=true' or
+// 'zorv.ffmpeg.debug=true'). Our own lines are zorv.media's.
+Q_DECLARE_LOGGING_CATEGORY(lcFFmpeg)
+Q_DECLARE_LOGGING_CATEGORY(lcMedia)
+
+// Routes FFmpeg's log as above; later calls do nothing. Any thread.
+void installFFmpegLog();
+
+// A hardware device for the codec, or null for software decoding (format then untouched). Each
+// kind of device is tried once per run, with FFmpeg's complaints about a missing one kept quiet;
+// when none works, one line says so, once. Any thread.
+AVBufferRef *openHardwareDevice(const AVCodec *codec, AVPixelFormat *format);
+
+} // namespace media
