@@ -5,6 +5,7 @@
 
 #include "tests/im/ChatFixture.h"
 
+#include "app/LaunchOptions.h"
 #include "app/TipManager.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
@@ -61,6 +62,9 @@ inline bool picturesSomething(QWidget *w, int colours = 16) {
 class RoomFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A program run that started the app elsewhere (the launch road) may have left the ports
+        // of its own stand-in, which the chat client would connect to.
+        LaunchOptions::current() = LaunchOptions();
         static int test = 0;
         clock = std::make_unique<ManualClock>(1'700'000'000.0 + 100'000.0 * ++test);
         ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(service.server.baseUrl()));
