@@ -13,9 +13,12 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/SystemKeyboard.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
+
+#include <utility>
 
 namespace {
 const QString kRoomCell = QStringLiteral("HotSmallStyleCollectionCell");
@@ -46,6 +49,7 @@ void SearchViewController::viewDidLoad() {
     palette.setColor(QPalette::PlaceholderText, QColor(153, 153, 153));
     m_searchTextField->setPalette(palette);
     ui::setFrame(m_searchTextField, QRectF(58, (N - 34) * 0.5, W - 58 - 49 - 10, 34));
+    ui::setReturnKeyType(m_searchTextField, ui::ReturnKeyType::Search);
     connect(m_searchTextField, &QLineEdit::returnPressed, this, &SearchViewController::searchAction);
     m_searchBtn = new ui::Button;
     m_searchBtn->setImage(ui::imageNamed(QStringLiteral("search_search")));
@@ -117,6 +121,14 @@ void SearchViewController::viewWillAppear(bool) {
             if (w)
                 ui::addSubview(bar, w);
     }
+}
+
+void SearchViewController::viewDidAppear(bool) {
+    // Search opens ready to type, as on the phone: the field takes the caret and the keyboard rises.
+    // Coming back to the screen (from a room) leaves the results in view.
+    if (std::exchange(m_hasAppeared, true) || !m_searchTextField)
+        return;
+    ui::becomeFirstResponder(m_searchTextField);
 }
 
 void SearchViewController::viewWillDisappear(bool) {

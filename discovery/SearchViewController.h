@@ -62,6 +62,7 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
 private:
@@ -70,6 +71,7 @@ private:
     ZVPageViewModel::Completion completionFor(SearchViewModel *model);
 
     bool m_isMaster = false;
+    bool m_hasAppeared = false;
     QPointer<SearchViewModel> m_viewModel;
     QPointer<ui::CollectionView> m_collectionView;
     QPointer<ZVListScreen> m_list;

@@ -386,7 +386,7 @@ void installPassportRoutes(SandboxServer &server) {
                        return reply.sendJson(
                            Envelope::error(SandboxSessions::kWrongSmsCode, QStringLiteral("验证码错误")));
                    sessions.setPassword(*user, password);
-                   sessions.revokeTokens(user->id);
+                   sessions.revokeOtherTokens(*user, rq);
                    reply.sendJson(Envelope::ok());
                });
 

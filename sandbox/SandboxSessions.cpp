@@ -164,6 +164,14 @@ void SandboxSessions::revokeTokens(const QString &userId) {
         it = it->userId == userId ? m_tokens.erase(it) : std::next(it);
 }
 
+void SandboxSessions::revokeOtherTokens(const User &user, const SandboxRequest &request) {
+    const User *caller = authenticatedUser(request);
+    const QString kept =
+        caller && caller->id == user.id ? tokenDigest(QString::fromUtf8(request.header("token"))) : QString();
+    for (auto it = m_tokens.begin(); it != m_tokens.end();)
+        it = it->userId == user.id && it.key() != kept ? m_tokens.erase(it) : std::next(it);
+}
+
 bool SandboxSessions::hasDeviceHeaders(const SandboxRequest &request) {
     const QByteArray dev = request.header("dev_id");
     return !dev.isEmpty() && request.header("X-ZORV-DEV") == dev && !request.header("X-ZORV-V").isEmpty();

@@ -89,6 +89,9 @@ public:
     // A login token; a user keeps the newest few (one per device), older ones lapse.
     QString issueToken(const QString &userId);
     void revokeTokens(const QString &userId);
+    // After a password change, as services do: every session of the user ends but the one the
+    // request came with, when it is the user's own (the session that made the change goes on).
+    void revokeOtherTokens(const User &user, const SandboxRequest &request);
     static constexpr int kMaxTokensPerUser = 16;
 
     // The device headers ("dev_id", "X-ZORV-DEV", "X-ZORV-V") every request must carry.

@@ -8,6 +8,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/SystemKeyboard.h"
 #include "platform/ui/TableView.h"
 #include "usercentre/ZVPhoneTextField.h"
 
@@ -179,6 +180,32 @@ void ZVLoginFormViewController::configureField(QLineEdit *field, const QString &
     field->setFont(ui::systemFont(15));
     field->setFrame(false);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+}
+
+void ZVLoginFormViewController::configureCodeField(QLineEdit *field, const QString &placeholder) {
+    configureField(field, placeholder);
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    field->setMaxLength(4);
+}
+
+void ZVLoginFormViewController::chainReturnKeys(const QList<QLineEdit *> &fields,
+                                                std::function<void()> action) {
+    for (int i = 0; i < fields.size(); ++i) {
+        QLineEdit *field = fields.at(i);
+        QList<QPointer<QLineEdit>> after;
+        for (int j = i + 1; j < fields.size(); ++j)
+            after << fields.at(j);
+        ui::setReturnKeyType(field, after.isEmpty() ? ui::ReturnKeyType::Done : ui::ReturnKeyType::Next);
+        QObject::connect(field, &QLineEdit::returnPressed, field, [after, action] {
+            for (const QPointer<QLineEdit> &next : after)
+                if (next && next->isEnabled()) {
+                    next->setFocus();
+                    return;
+                }
+            if (action)
+                action();
+        });
+    }
 }
 
 QString ZVLoginFormViewController::errorText(const ZVError &error) {

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
@@ -42,6 +43,11 @@ public:
     static ui::Button *mainButton(const QString &title, QWidget *parent);
     static ui::Button *textButton(const QString &title, QWidget *parent);
     static void configureField(QLineEdit *field, const QString &placeholder);
+    // An SMS-code field: four digits, typed on the number pad.
+    static void configureCodeField(QLineEdit *field, const QString &placeholder);
+    // The fields' return keys in order: each moves the caret to the next field that takes it, the
+    // last one runs the form's action.
+    static void chainReturnKeys(const QList<QLineEdit *> &fields, std::function<void()> action);
 
 protected:
     void loadView() override;

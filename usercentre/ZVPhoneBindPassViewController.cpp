@@ -56,14 +56,14 @@ void ZVPhoneBindPassViewController::initUI() {
     connect(m_checkCodeBtn, &ui::Button::touchUpInside, this,
             &ZVPhoneBindPassViewController::checkCodeBtnClick);
     m_checkCodeTield = new QLineEdit;
-    configureField(m_checkCodeTield, QStringLiteral("请输入验证码"));
-    m_checkCodeTield->setMaxLength(4);
+    configureCodeField(m_checkCodeTield, QStringLiteral("请输入验证码"));
     addFieldRow(QStringLiteral("验证码"), m_checkCodeTield, m_checkCodeBtn);
     m_passField = new QLineEdit;
     configureField(m_passField, m_type == 1 ? QStringLiteral("请设置密码，至少6位")
                                             : QStringLiteral("请输入新密码，至少6位"));
     m_passField->setEchoMode(QLineEdit::Password);
     addFieldRow(QStringLiteral("密码"), m_passField);
+    chainReturnKeys({m_phoneField, m_checkCodeTield, m_passField}, [this] { doneBtnClick(); });
     m_doneBtn = mainButton(QStringLiteral("完成"), footer(100));
     connect(m_doneBtn, &ui::Button::touchUpInside, this, &ZVPhoneBindPassViewController::doneBtnClick);
 }

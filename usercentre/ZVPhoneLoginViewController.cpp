@@ -31,8 +31,8 @@ void ZVPhoneLoginViewController::viewDidLoad() {
     m_passField = new QLineEdit;
     configureField(m_passField, QStringLiteral("请输入密码"));
     m_passField->setEchoMode(QLineEdit::Password);
-    connect(m_passField, &QLineEdit::returnPressed, m_passField, [this] { m_passField->clearFocus(); });
     addFieldRow(QStringLiteral("密码"), m_passField);
+    chainReturnKeys({m_phoneField, m_passField}, [this] { loginBtnClick(); });
 
     QWidget *box = footer(140);
     m_loginBtn = mainButton(QStringLiteral("登录"), box);

@@ -8,6 +8,7 @@
 #include "app/util/UIStoryboard+Util.h"
 #include "app/util/UIViewController+SubVC.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/BlurCache.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -20,13 +21,44 @@
 #include "usercentre/ZVFollowingViewController.h"
 #include "usercentre/ZVHistoryViewController.h"
 
+#include <QPainter>
+#include <QScopedValueRollback>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const QColor kPagesBackground(237, 234, 229);
-// The tab bar floats over the pages as a translucent white panel (the toolkit has no live blur).
-const QColor kTabBarPanel(255, 255, 255, 235);
+constexpr int kBackdropScale = 4;   // the picture under the bar is made at a quarter of its size
+constexpr qreal kBackdropBlur = 30; // points
+const QColor kExtraLightTint(255, 255, 255, 153);
+
+// The tab bar floats over the pages on an extra-light blur: a blurred, whitened picture of the
+// pages beneath it, made again whenever they move under it. Nothing behind it reads through.
+class FrostedPanel : public ui::View {
+public:
+    using ui::View::View;
+    void setBackdrop(const QImage &image) {
+        m_backdrop = image;
+        update();
+    }
+    QImage backdrop() const { return m_backdrop; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), kPagesBackground);
+        if (!m_backdrop.isNull()) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(rect()), m_backdrop);
+        }
+        p.fillRect(rect(), kExtraLightTint);
+    }
+
+private:
+    QImage m_backdrop;
+};
 
 std::shared_ptr<UserAllItem> recordOf(const Notification &n) {
     return n.userInfo.value(UserViewModel::kNotificationUserInfoKey_UserAllItem)
@@ -104,8 +136,7 @@ void ZVProfileViewController::initUI() {
     m_scrollView->setDelegate(this);
     m_scrollView->setPagingEnabled(true);
     m_scrollView->setBounces(false);
-    m_tabBarPanel = new ui::View(m_bodyContainer);
-    m_tabBarPanel->setBackgroundColor(kTabBarPanel);
+    m_tabBarPanel = new FrostedPanel(m_bodyContainer);
     m_profileNavigationView = new ProfileNavigationView(m_tabBarPanel);
     m_profileNavigationView->setDelegate(this);
     m_profileNavigationView->setCurrentPage(0);
@@ -117,7 +148,38 @@ void ZVProfileViewController::initUI() {
         container = new ui::View(m_scrollView->contentView());
     SubVC::zv_addSubViewController(this, m_followingPage, m_pageContainers[0]);
     SubVC::zv_addSubViewController(this, m_historyPage, m_pageContainers[1]);
+    // Whatever moves under the bar: the pages sideways, and each page's list.
+    QList<ui::ScrollView *> moving = m_scrollView->findChildren<ui::ScrollView *>();
+    moving << m_scrollView;
+    for (ui::ScrollView *sv : moving) {
+        connect(sv, &ui::ScrollView::didScroll, this, &ZVProfileViewController::refreshTabBarBackdrop);
+        connect(sv, &ui::ScrollView::contentSizeChanged, this,
+                &ZVProfileViewController::refreshTabBarBackdrop);
+    }
     configureUIAccordingLogin();
+}
+
+void ZVProfileViewController::refreshTabBarBackdrop() {
+    // Rendering lays out what is pending first, which may move the pages and ask again.
+    static bool rendering = false;
+    auto *panel = static_cast<FrostedPanel *>(m_tabBarPanel.data());
+    if (!panel || !m_scrollView || rendering || !panel->isVisible())
+        return;
+    const QScopedValueRollback<bool> busy(rendering, true);
+    const QSize full = panel->size();
+    const QSize small(std::max(1, full.width() / kBackdropScale),
+                      std::max(1, full.height() / kBackdropScale));
+    if (full.isEmpty())
+        return;
+    QImage picture(small, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(kPagesBackground);
+    {
+        QPainter p(&picture);
+        p.scale(qreal(small.width()) / full.width(), qreal(small.height()) / full.height());
+        m_scrollView->render(&p, QPoint(), QRegion(QRect(QPoint(0, 0), full)), QWidget::DrawChildren);
+    }
+    panel->setBackdrop(
+        ui::BlurCache::blur(picture, small, kBackdropBlur / kBackdropScale, ui::BlurStyle::None));
 }
 
 void ZVProfileViewController::layoutBody() {
@@ -138,6 +200,7 @@ void ZVProfileViewController::layoutBody() {
     const qint64 page = m_profileNavigationView->currentPage();
     if (!m_scrollView->isUserScrolling() && !m_scrollView->isScrollAnimating())
         m_scrollView->setContentOffset(QPointF(qreal(page) * w, 0));
+    refreshTabBarBackdrop();
 }
 
 void ZVProfileViewController::configureUIAccordingLogin() {

@@ -28,6 +28,7 @@ public:
     ProfileHeadView *profileHeaderView() const { return m_profileHeaderView; }
     ui::View *bodyContainer() const { return m_bodyContainer; }
     ProfileNavigationView *profileNavigationView() const { return m_profileNavigationView; }
+    ui::View *tabBarPanel() const { return m_tabBarPanel; }
     ui::ScrollView *scrollView() const { return m_scrollView; }
     ui::ViewController *followingPage() const { return m_followingPage; }
     ui::ViewController *historyPage() const { return m_historyPage; }
@@ -60,6 +61,7 @@ private:
     void configureUIAccordingLogin();
     void layoutBody();
     void updatePageFromOffset();
+    void refreshTabBarBackdrop();
     void pushScreen(ui::ViewController *screen);
     void userDidLogin(const Notification &n);
     void userDidLogout(const Notification &n);

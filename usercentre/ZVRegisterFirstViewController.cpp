@@ -36,13 +36,13 @@ void ZVRegisterFirstViewController::setupUI() {
             &ZVRegisterFirstViewController::checkCodeBtnClick);
     addFieldRow(QStringLiteral("手机号"), m_phoneField);
     m_checkCodeTield = new QLineEdit;
-    configureField(m_checkCodeTield, QStringLiteral("请输入验证码"));
-    m_checkCodeTield->setMaxLength(4);
+    configureCodeField(m_checkCodeTield, QStringLiteral("请输入验证码"));
     addFieldRow(QStringLiteral("验证码"), m_checkCodeTield, m_checkCodeBtn);
     m_passField = new QLineEdit;
     configureField(m_passField, QStringLiteral("请设置密码，至少6位"));
     m_passField->setEchoMode(QLineEdit::Password);
     addFieldRow(QStringLiteral("密码"), m_passField);
+    chainReturnKeys({m_phoneField, m_checkCodeTield, m_passField}, [this] { nextBtnClick(); });
 
     m_nextBtn = mainButton(QStringLiteral("下一步"), footer(100));
     connect(m_nextBtn, &ui::Button::touchUpInside, this, &ZVRegisterFirstViewController::nextBtnClick);

@@ -50,6 +50,7 @@ void ZVRegisterSecondViewController::viewDidLoad() {
     m_nameField = new QLineEdit;
     configureField(m_nameField, QStringLiteral("请输入昵称"));
     m_nameField->setMaxLength(20);
+    connect(m_nameField, &QLineEdit::returnPressed, m_nameField, [this] { m_nameField->clearFocus(); });
     addFieldRow(QStringLiteral("昵称"), m_nameField);
 
     auto *genders = new ui::View;

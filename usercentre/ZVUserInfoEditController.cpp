@@ -8,7 +8,6 @@
 #include "platform/ui/View.h"
 
 #include <QDate>
-#include <QDateEdit>
 #include <QMouseEvent>
 
 ZVUserInfoEditController::ZVUserInfoEditController(Kind kind) : m_kind(kind) {
@@ -45,15 +44,12 @@ void ZVUserInfoEditController::loadView() {
         m_ageLabel = new ui::Label(QStringLiteral("%1岁").arg(m_age), m_sheet);
         m_ageLabel->setPixelFont(17, true);
         m_ageLabel->setAlignment(Qt::AlignCenter);
-        m_ageDatePicker = new QDateEdit(m_sheet);
-        m_ageDatePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        m_ageDatePicker->setFont(ui::systemFont(20));
-        m_ageDatePicker->setAlignment(Qt::AlignCenter);
+        m_ageDatePicker = new ui::DatePicker(m_sheet);
         const QDate today = QDate::currentDate();
         // No date in the future (no negative age), none more than a hundred years back.
         m_ageDatePicker->setDateRange(today.addYears(-100), today);
         m_ageDatePicker->setDate(QDate(today.year() - int(m_age), 1, 1));
-        connect(m_ageDatePicker, &QDateEdit::dateChanged, this, [this](const QDate &date) {
+        connect(m_ageDatePicker, &ui::DatePicker::dateChanged, this, [this](const QDate &date) {
             m_age = ageForYear(date.year(), QDate::currentDate().year());
             m_ageLabel->setText(QStringLiteral("%1岁").arg(m_age));
         });
@@ -68,7 +64,7 @@ void ZVUserInfoEditController::loadView() {
         m_sheet->setFrame(QRectF(0, b.height() - h, b.width(), h));
         if (m_kind == Kind::Age) {
             ui::setFrame(m_ageLabel, QRectF(0, 15, b.width(), 30));
-            ui::setFrame(m_ageDatePicker, QRectF(40, 70, b.width() - 80, 60));
+            ui::setFrame(m_ageDatePicker, QRectF(20, 50, b.width() - 40, h - 55));
         } else {
             const QList<ui::Label *> halves = m_sheet->findChildren<ui::Label *>(Qt::FindDirectChildrenOnly);
             for (int i = 0; i < halves.size(); ++i)

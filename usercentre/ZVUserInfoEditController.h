@@ -7,13 +7,12 @@
 
 #include <functional>
 
-#include <QDateEdit>
-
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
-// A bottom sheet for one choice: the age (a date picker; the age reaches the caller when the sheet
-// is tapped away), the gender (two halves: 0 male, 1 female) or the avatar source (0 camera, 1 the
+// A bottom sheet for one choice: the age (the phone's wheel date picker; the age reaches the caller when the
+// sheet is tapped away), the gender (two halves: 0 male, 1 female) or the avatar source (0 camera, 1 the
 // photo library, told after the sheet has gone so the caller can present the picker).
 class ZVUserInfoEditController : public ZVBaseViewController, public ui::TransitioningDelegate {
     Q_OBJECT
@@ -27,7 +26,7 @@ public:
 
     qint64 age() const { return m_age; }
     ui::Label *ageLabel() const { return m_ageLabel; }
-    QDateEdit *ageDatePicker() const { return m_ageDatePicker; }
+    ui::DatePicker *ageDatePicker() const { return m_ageDatePicker; }
     ui::View *sheetView() const { return m_sheet; }
 
     void dismissTap();
@@ -64,7 +63,7 @@ private:
     IndexBlock m_indexBlock;
     QPointer<ui::View> m_sheet;
     QPointer<ui::Label> m_ageLabel;
-    QPointer<QDateEdit> m_ageDatePicker;
+    QPointer<ui::DatePicker> m_ageDatePicker;
     FadeAnimator m_presentAnimator{0};
     FadeAnimator m_dismissAnimator{1};
 };

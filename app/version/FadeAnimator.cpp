@@ -41,6 +41,8 @@ void FadeAnimator::present(ui::TransitionContext &ctx) {
     ui::setAutoresizingMask(dimming, ui::FlexibleSize);
     ui::setAlpha(dimming, 0);
     dimming->show();
+    // The dimming belongs to this presentation: it leaves when this screen does, whichever way.
+    ctx.toViewController->addPresentationView(dimming);
 
     QRectF start = bounds;
     start.moveTop(bounds.height()); // just below the visible area
@@ -57,11 +59,15 @@ void FadeAnimator::present(ui::TransitionContext &ctx) {
 
 void FadeAnimator::dismiss(ui::TransitionContext &ctx) {
     QWidget *dismissed = ctx.fromViewController ? ctx.fromViewController->viewIfLoaded() : nullptr;
-    QWidget *dimming = dimmingView(ctx.containerView);
+    // This screen's own dimming, not the first one in the container: sheets stack (an age sheet over
+    // registration over the login sheet), each with a dimming of its own.
+    QWidget *dimming = nullptr;
+    if (ctx.fromViewController)
+        for (QWidget *v : ctx.fromViewController->presentationViews())
+            if (v->property(kTagProperty).toInt() == kDimmingViewTag)
+                dimming = v;
     if (!dismissed) {
-        if (dimming)
-            dimming->deleteLater();
-        ctx.completeTransition(true);
+        ctx.completeTransition(true); // the end of the presentation takes the dimming away
         return;
     }
     std::vector<ui::Change> changes;
@@ -71,12 +77,6 @@ void FadeAnimator::dismiss(ui::TransitionContext &ctx) {
     if (dimming)
         changes.push_back(ui::Change::alphaTo(dimming, 0));
     auto complete = ctx.completeTransition;
-    QPointer<QWidget> dim(dimming);
-    ui::Animator::animate(ctx.animated ? kDuration : 0, std::move(changes), [complete, dim](bool finished) {
-        if (dim) {
-            ui::removeFromSuperview(dim);
-            dim->deleteLater();
-        }
-        complete(finished);
-    });
+    ui::Animator::animate(ctx.animated ? kDuration : 0, std::move(changes),
+                          [complete](bool finished) { complete(finished); });
 }

@@ -1,6 +1,7 @@
 #include "interaction/keyboard/RFTextView.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/SystemKeyboard.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -23,6 +24,9 @@ RFTextView::RFTextView(QWidget *parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
     setTextColor(Qt::black);
     applyMargins();
+    // The keyboard's Send key, which takes a press only while there is text.
+    ui::setReturnKeyType(this, ui::ReturnKeyType::Send);
+    ui::setEnablesReturnKeyAutomatically(this, true);
 }
 
 void RFTextView::setPlaceHolder(const QString &text) {

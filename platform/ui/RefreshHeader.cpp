@@ -3,6 +3,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+
 namespace ui {
 
 RefreshHeader::RefreshHeader(std::function<void()> action, qreal height)
@@ -22,6 +27,7 @@ void RefreshHeader::attachTo(ScrollView *sv) {
     // A short list can be pulled too.
     sv->setAlwaysBounceVertical(true);
     attach(sv);
+    connect(sv, &ScrollView::contentInsetChanged, this, [this] { place(); });
 }
 
 void RefreshHeader::setTitle(const QString &text, State state) {
@@ -36,7 +42,20 @@ void RefreshHeader::place() {
         return;
     // Just above the content's top edge, moving with it.
     const qreal h = bounds().height();
-    ui::setFrame(this, QRectF(0, -h - sv->contentOffset().y(), sv->bounds().width(), h));
+    const qreal y = -h - sv->contentOffset().y();
+    ui::setFrame(this, QRectF(0, y, sv->bounds().width(), h));
+    // The list's top inset is room under a bar that overlays it (a navigation bar, a translucent tab
+    // strip): the header comes out from under that bar as it is pulled and never shows through it,
+    // so at rest nothing of it is seen.
+    const qreal barEdge = sv->contentInset().top() - m_addedInset;
+    const int covered = int(std::ceil(std::clamp<qreal>(barEdge - y, 0, h)));
+    const int width = int(std::ceil(sv->bounds().width()));
+    if (covered <= 0)
+        clearMask();
+    else if (covered >= int(h))
+        setMask(QRegion(0, int(std::ceil(h)) + 1, width, 1)); // outside the header: nothing of it shows
+    else
+        setMask(QRegion(0, covered, width, int(std::ceil(h)) - covered));
 }
 
 void RefreshHeader::scrollViewScrolled() {

@@ -65,62 +65,146 @@ void restrictToItsHint(QWidget *input) {
         line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
 }
 
+const char *const kReturnTypeProp = "_ui_returnKeyType";
+const char *const kReturnAutoProp = "_ui_returnKeyAuto";
+
+bool isMultiLine(const QWidget *input) {
+    return qobject_cast<const QTextEdit *>(input) || qobject_cast<const QPlainTextEdit *>(input);
+}
+
+QString inputText(const QWidget *input) {
+    if (auto *line = qobject_cast<const QLineEdit *>(input))
+        return line->text();
+    if (auto *text = qobject_cast<const QTextEdit *>(input))
+        return text->toPlainText();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(input))
+        return plain->toPlainText();
+    return {};
+}
+
+QString returnCaptionFor(const QWidget *input) {
+    switch (returnKeyType(input)) {
+    case ReturnKeyType::Go:
+        return QStringLiteral("前往");
+    case ReturnKeyType::Next:
+        return QStringLiteral("下一项");
+    case ReturnKeyType::Search:
+        return QStringLiteral("搜索");
+    case ReturnKeyType::Send:
+        return QStringLiteral("发送");
+    case ReturnKeyType::Done:
+        return QStringLiteral("完成");
+    case ReturnKeyType::Default:
+        break;
+    }
+    return isMultiLine(input) ? QStringLiteral("换行") : QStringLiteral("完成");
+}
+
+bool returnEnabledFor(const QWidget *input) {
+    return !input || !input->property(kReturnAutoProp).toBool() || !inputText(input).isEmpty();
+}
+
 struct Key {
+    enum class Kind { Type, Shift, Delete, Page, Return };
     QString caption;
     int code;
-    QString text; // what the key types; empty for keys that type nothing (shift, delete)
+    QString text; // what the key types; empty for keys that type nothing (shift, delete, pages)
     QRectF rect;
+    Kind kind = Kind::Type;
+    SystemKeyboard::Layout page = SystemKeyboard::Layout::Letters; // where a page key leads
 };
 
 const QString kShift = QStringLiteral("⇧");
 const QString kDelete = QStringLiteral("⌫");
 const QString kSpace = QStringLiteral("空格");
-const QString kReturn = QStringLiteral("换行");
 
 Key charKey(QChar c, bool upper, const QRectF &rect) {
     const QChar typed = upper ? c.toUpper() : c;
     int code = c.unicode();
-    if (c.isLetter())
+    if (c.isLetter() && c.unicode() < 128)
         code = Qt::Key_A + (c.toLower().unicode() - 'a');
     return {QString(typed), code, QString(typed), rect};
 }
 
-// The keys of a layout over a panel of the given size: a letter keyboard of four rows, or the phone's
-// number pad of three columns.
-std::vector<Key> keysFor(SystemKeyboard::Layout layout, bool shifted, Qt::InputMethodHints hints, qreal width,
-                         qreal height) {
+Key pageKey(const QString &caption, SystemKeyboard::Layout page, const QRectF &rect) {
+    return {caption, Qt::Key_unknown, {}, rect, Key::Kind::Page, page};
+}
+
+// What the keyboard shows for one input: its layout, shift, and its return key.
+struct KeyboardState {
+    SystemKeyboard::Layout layout = SystemKeyboard::Layout::Letters;
+    bool shifted = false;
+    Qt::InputMethodHints hints;
+    QString returnCaption;
+    bool multiLine = false;
+};
+
+// The keys of a layout over a panel of the given size: the phone's letter keyboard of four rows with
+// its digits and symbols pages, or its number pad of three columns.
+std::vector<Key> keysFor(const KeyboardState &state, qreal width, qreal height) {
+    using Layout = SystemKeyboard::Layout;
     std::vector<Key> keys;
     const qreal rowH = height / 4;
-    if (layout == SystemKeyboard::Layout::NumberPad) {
+    const Key returnKey{state.returnCaption, Qt::Key_Return, QStringLiteral("\r"), {}, Key::Kind::Return};
+    if (state.layout == Layout::NumberPad) {
         const qreal keyW = width / 3;
         auto at = [&](int row, int col) { return QRectF(col * keyW, row * rowH, keyW, rowH); };
         for (int n = 1; n <= 9; ++n)
             keys.push_back(charKey(QChar('0' + n), false, at((n - 1) / 3, (n - 1) % 3)));
-        if (hints & Qt::ImhFormattedNumbersOnly)
+        if (state.hints & Qt::ImhFormattedNumbersOnly) {
             keys.push_back(charKey(QChar('.'), false, at(3, 0)));
-        else if (hints & Qt::ImhDialableCharactersOnly)
+        } else if (state.hints & Qt::ImhDialableCharactersOnly) {
             keys.push_back(charKey(QChar('+'), false, at(3, 0)));
+        } else {
+            // The free corner carries the return key, so a code or phone field moves on as any other.
+            Key r = returnKey;
+            r.rect = at(3, 0);
+            keys.push_back(r);
+        }
         keys.push_back(charKey(QChar('0'), false, at(3, 1)));
-        keys.push_back({kDelete, Qt::Key_Backspace, {}, at(3, 2)});
+        keys.push_back({kDelete, Qt::Key_Backspace, {}, at(3, 2), Key::Kind::Delete});
         return keys;
     }
     const qreal keyW = width / 10;
-    const char *rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    for (int r = 0; r < 3; ++r) {
-        const QLatin1String letters(rows[r]);
-        qreal x = (width - keyW * letters.size()) / 2;
-        for (QChar c : letters) {
-            keys.push_back(charKey(c, shifted, QRectF(x, r * rowH, keyW, rowH)));
-            x += keyW;
+    auto charRow = [&](const QString &chars, int row, qreal left, qreal keyWidth) {
+        qreal x = left;
+        for (QChar c : chars) {
+            keys.push_back(charKey(c, state.shifted, QRectF(x, row * rowH, keyWidth, rowH)));
+            x += keyWidth;
         }
+    };
+    auto centred = [&](const QString &chars, int row) {
+        charRow(chars, row, (width - keyW * chars.size()) / 2, keyW);
+    };
+    const QRectF deleteRect(width - keyW * 1.5, 2 * rowH, keyW * 1.5, rowH);
+    const QRectF pageRect(0, 2 * rowH, keyW * 1.5, rowH);
+    if (state.layout == Layout::Letters) {
+        centred(QStringLiteral("qwertyuiop"), 0);
+        centred(QStringLiteral("asdfghjkl"), 1);
+        centred(QStringLiteral("zxcvbnm"), 2);
+        keys.push_back({kShift, Qt::Key_Shift, {}, pageRect, Key::Kind::Shift});
+        keys.push_back({kDelete, Qt::Key_Backspace, {}, deleteRect, Key::Kind::Delete});
+        keys.push_back(pageKey(QStringLiteral("123"), Layout::Digits, QRectF(0, 3 * rowH, keyW * 1.5, rowH)));
+        keys.push_back(charKey(QChar(','), false, QRectF(keyW * 1.5, 3 * rowH, keyW, rowH)));
+        keys.push_back(
+            {kSpace, Qt::Key_Space, QStringLiteral(" "), QRectF(keyW * 2.5, 3 * rowH, keyW * 4.5, rowH)});
+        keys.push_back(charKey(QChar('.'), false, QRectF(keyW * 7, 3 * rowH, keyW, rowH)));
+    } else {
+        const bool digits = state.layout == Layout::Digits;
+        centred(digits ? QStringLiteral("1234567890") : QStringLiteral("[]{}#%^*+="), 0);
+        centred(digits ? QStringLiteral("-/:;()$&@\"") : QStringLiteral("_\\|~<>€£¥•"), 1);
+        keys.push_back(digits ? pageKey(QStringLiteral("#+="), Layout::Symbols, pageRect)
+                              : pageKey(QStringLiteral("123"), Layout::Digits, pageRect));
+        charRow(QStringLiteral(".,?!'"), 2, keyW * 1.5, keyW * 7 / 5);
+        keys.push_back({kDelete, Qt::Key_Backspace, {}, deleteRect, Key::Kind::Delete});
+        keys.push_back(
+            pageKey(QStringLiteral("ABC"), Layout::Letters, QRectF(0, 3 * rowH, keyW * 2.5, rowH)));
+        keys.push_back(
+            {kSpace, Qt::Key_Space, QStringLiteral(" "), QRectF(keyW * 2.5, 3 * rowH, keyW * 5.5, rowH)});
     }
-    keys.push_back({kShift, Qt::Key_Shift, {}, QRectF(0, 2 * rowH, keyW * 1.5, rowH)});
-    keys.push_back({kDelete, Qt::Key_Backspace, {}, QRectF(width - keyW * 1.5, 2 * rowH, keyW * 1.5, rowH)});
-    keys.push_back(charKey(QChar(','), false, QRectF(0, 3 * rowH, keyW, rowH)));
-    keys.push_back({kSpace, Qt::Key_Space, QStringLiteral(" "), QRectF(keyW, 3 * rowH, keyW * 6, rowH)});
-    keys.push_back(charKey(QChar('.'), false, QRectF(keyW * 7, 3 * rowH, keyW, rowH)));
-    keys.push_back(
-        {kReturn, Qt::Key_Return, QStringLiteral("\r"), QRectF(keyW * 8, 3 * rowH, keyW * 2, rowH)});
+    Key r = returnKey;
+    r.rect = QRectF(keyW * 8, 3 * rowH, keyW * 2, rowH);
+    keys.push_back(r);
     return keys;
 }
 
@@ -132,30 +216,46 @@ class KeyboardPanel : public View {
 public:
     using View::View;
 
-    void setLayout(SystemKeyboard::Layout layout, Qt::InputMethodHints hints) {
-        m_layout = layout;
-        m_hints = hints;
-        m_shifted = false;
+    void setInput(QWidget *input, SystemKeyboard::Layout layout) {
+        m_input = input;
+        m_state.layout = layout;
+        m_state.hints = input ? input->inputMethodHints() : Qt::InputMethodHints();
+        m_state.shifted = false;
         update();
     }
-    std::vector<Key> keys() const { return keysFor(m_layout, m_shifted, m_hints, width(), height()); }
+    SystemKeyboard::Layout layout() const { return m_state.layout; }
+    KeyboardState state() const {
+        KeyboardState s = m_state;
+        s.returnCaption = returnCaptionFor(m_input);
+        return s;
+    }
+    bool returnEnabled() const { return returnEnabledFor(m_input); }
+    std::vector<Key> keys() const { return keysFor(state(), width(), height()); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(rect(), QColor(209, 212, 217));
-        const QFont keyFont = systemFont(m_layout == SystemKeyboard::Layout::NumberPad ? 24 : 20);
+        const QFont keyFont = systemFont(m_state.layout == SystemKeyboard::Layout::NumberPad ? 24 : 20);
         const QFont wordFont = systemFont(15);
+        const bool returnOn = returnEnabled();
         for (const Key &key : keys()) {
-            const bool special = key.text.isEmpty() || key.code == Qt::Key_Return;
-            const bool lit = key.caption == m_pressed || (key.code == Qt::Key_Shift && m_shifted);
+            const bool special = key.kind != Key::Kind::Type || key.code == Qt::Key_Space;
+            const bool lit = key.caption == m_pressed || (key.kind == Key::Kind::Shift && m_state.shifted);
+            const bool off = key.kind == Key::Kind::Return && !returnOn;
             const QRectF face = key.rect.adjusted(3, 5, -3, -5);
             p.setPen(Qt::NoPen);
-            p.setBrush(lit ? QColor(160, 165, 174) : special ? QColor(172, 179, 188) : QColor(255, 255, 255));
+            QColor faceColour =
+                special && key.code != Qt::Key_Space ? QColor(172, 179, 188) : QColor(255, 255, 255);
+            if (key.kind == Key::Kind::Return && returnOn && returnKeyType(m_input) != ReturnKeyType::Default)
+                faceColour = QColor(0, 122, 255); // an action key is blue, as on the phone
+            p.setBrush(lit && !off ? QColor(160, 165, 174) : faceColour);
             p.drawRoundedRect(face, 5, 5);
-            p.setPen(QColor(0, 0, 0));
-            p.setFont(key.code == Qt::Key_Space || key.code == Qt::Key_Return ? wordFont : keyFont);
+            p.setPen(off                                 ? QColor(140, 140, 140)
+                     : faceColour == QColor(0, 122, 255) ? QColor(255, 255, 255)
+                                                         : QColor(0, 0, 0));
+            p.setFont(key.caption.size() > 1 ? wordFont : keyFont);
             p.drawText(face, Qt::AlignCenter, key.caption);
         }
     }
@@ -169,8 +269,10 @@ protected:
         if (pressed.isEmpty() || captionAt(e->position()) != pressed)
             return;
         for (const Key &key : keys())
-            if (key.caption == pressed)
-                type(key);
+            if (key.caption == pressed) {
+                press(key);
+                return;
+            }
     }
 
 private:
@@ -180,11 +282,24 @@ private:
                 return key.caption;
         return {};
     }
-    void type(const Key &key) {
-        if (key.code == Qt::Key_Shift) {
-            m_shifted = !m_shifted;
+    void press(const Key &key) {
+        switch (key.kind) {
+        case Key::Kind::Shift:
+            m_state.shifted = !m_state.shifted;
             update();
             return;
+        case Key::Kind::Page:
+            m_state.layout = key.page;
+            m_state.shifted = false;
+            update();
+            return;
+        case Key::Kind::Return:
+            if (!returnEnabled())
+                return;
+            break;
+        case Key::Kind::Type:
+        case Key::Kind::Delete:
+            break;
         }
         QWidget *target = QApplication::focusWidget();
         if (!target)
@@ -196,15 +311,14 @@ private:
             QKeyEvent release(QEvent::KeyRelease, key.code, Qt::NoModifier, key.text);
             QApplication::sendEvent(guard, &release);
         }
-        if (m_shifted && !key.text.isEmpty()) {
-            m_shifted = false; // one capital, as on the phone
+        if (m_state.shifted && !key.text.isEmpty()) {
+            m_state.shifted = false; // one capital, as on the phone
             update();
         }
     }
 
-    SystemKeyboard::Layout m_layout = SystemKeyboard::Layout::Letters;
-    Qt::InputMethodHints m_hints;
-    bool m_shifted = false;
+    KeyboardState m_state;
+    QPointer<QWidget> m_input;
     QString m_pressed;
 };
 
@@ -243,6 +357,18 @@ QStringList SystemKeyboard::keyCaptions() const {
         for (const Key &key : m_panel->keys())
             captions << key.caption;
     return captions;
+}
+
+QString SystemKeyboard::returnKeyCaption() const {
+    return m_input ? returnCaptionFor(m_input) : QString();
+}
+
+bool SystemKeyboard::isReturnKeyEnabled() const {
+    return returnEnabledFor(m_input);
+}
+
+SystemKeyboard::Layout SystemKeyboard::layout() const {
+    return m_panel ? m_panel->layout() : m_layout;
 }
 
 QRectF SystemKeyboard::keyFrame(const QString &caption) const {
@@ -292,7 +418,20 @@ void SystemKeyboard::show(QWidget *input) {
     restrictToItsHint(input);
     ensureWindow();
     m_layout = layoutFor(input);
-    m_panel->setLayout(m_layout, input->inputMethodHints());
+    m_panel->setInput(input, m_layout);
+    // A send key that depends on the text follows it.
+    QObject::disconnect(m_textWatch);
+    QPointer<KeyboardPanel> panel(m_panel);
+    auto repaint = [panel] {
+        if (panel)
+            panel->update();
+    };
+    if (auto *line = qobject_cast<QLineEdit *>(input))
+        m_textWatch = connect(line, &QLineEdit::textChanged, m_panel, repaint);
+    else if (auto *text = qobject_cast<QTextEdit *>(input))
+        m_textWatch = connect(text, &QTextEdit::textChanged, m_panel, repaint);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(input))
+        m_textWatch = connect(plain, &QPlainTextEdit::textChanged, m_panel, repaint);
     if (switching) {
         // Another input took the focus with the keyboard up: it stays where it is, and the new input
         // hears about it as on the phone, with equal begin and end frames.
@@ -324,6 +463,7 @@ void SystemKeyboard::show(QWidget *input) {
 }
 
 void SystemKeyboard::hide() {
+    QObject::disconnect(m_textWatch);
     QPointer<QWidget> hiddenFor = std::exchange(m_input, nullptr);
     if (!m_visible)
         return;
@@ -353,6 +493,24 @@ void SystemKeyboard::screenDidTurn() {
         post(kKeyboardWillChangeFrameNotification, begin, end, m_input);
         post(kKeyboardDidChangeFrameNotification, begin, end, m_input);
     }
+}
+
+void setReturnKeyType(QWidget *input, ReturnKeyType type) {
+    if (!input)
+        return;
+    input->setProperty(kReturnTypeProp, int(type));
+    if (SystemKeyboard::shared().input() == input)
+        if (QWidget *panel = SystemKeyboard::shared().panel())
+            panel->update();
+}
+
+ReturnKeyType returnKeyType(const QWidget *input) {
+    return input ? ReturnKeyType(input->property(kReturnTypeProp).toInt()) : ReturnKeyType::Default;
+}
+
+void setEnablesReturnKeyAutomatically(QWidget *input, bool on) {
+    if (input)
+        input->setProperty(kReturnAutoProp, on);
 }
 
 QWidget *keyboardTextInput(const QVariantMap &userInfo) {

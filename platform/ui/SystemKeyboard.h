@@ -21,7 +21,13 @@ class KeyboardPanel;
 //
 // Its keys type into the focused input as the physical keyboard does. Inputs marked numeric (an
 // input-method hint for digits, formatted numbers or dialable characters, or a spin box) get a number
-// pad, and a line edit marked for digits accepts nothing but digits from any source.
+// pad, and a line edit marked for digits accepts nothing but digits from any source. Other inputs get
+// the letter keys; "123" turns to the digits and symbols page, "#+=" to more symbols, "ABC" back.
+// Text in other scripts (Chinese) comes from the computer's own keyboard and input method, whose
+// events reach the focused input while this keyboard shows.
+//
+// The return key shows what the input's return does (setReturnKeyType): "换行" only in multi-line
+// text, "搜索" for a search field, "下一项" in a form field followed by another, "完成" otherwise.
 class SystemKeyboard : public QObject {
     Q_OBJECT
 public:
@@ -30,20 +36,23 @@ public:
     static constexpr double kAnimationSeconds = 0.25;
     static constexpr int kAnimationCurve = 7; // the phone's keyboard curve code
 
-    enum class Layout { Letters, NumberPad };
+    enum class Layout { Letters, Digits, Symbols, NumberPad };
 
     static SystemKeyboard &shared();
 
     bool isVisible() const { return m_visible; }
     QRectF frame() const; // on screen when visible, below the bottom edge otherwise
     QWidget *input() const { return m_input; }
-    Layout layout() const { return m_layout; }
+    Layout layout() const; // the page in sight
 
     // The keys of the current layout, by caption, and where each lies in the keyboard (in points);
     // an empty rectangle for a caption the layout has not.
     QStringList keyCaptions() const;
     QRectF keyFrame(const QString &caption) const;
     QWidget *panel() const;
+    // The return key of the focused input: its caption, and whether it takes a press now.
+    QString returnKeyCaption() const;
+    bool isReturnKeyEnabled() const;
 
     // Called by the screen after it turned, while the keyboard may be up.
     void screenDidTurn();
@@ -63,9 +72,18 @@ private:
     QPointer<QWidget> m_input;
     QPointer<Window> m_window;
     QPointer<KeyboardPanel> m_panel;
+    QMetaObject::Connection m_textWatch;
 };
 
 // The text input a keyboard notification is about (a null pointer when it names none).
 QWidget *keyboardTextInput(const QVariantMap &userInfo);
+
+// What the return key of an input says and does, as the phone's return key types. The input acts on
+// the key itself (a line edit's returnPressed); Default is "换行" in multi-line text, "完成" in a line.
+enum class ReturnKeyType { Default, Go, Next, Search, Send, Done };
+void setReturnKeyType(QWidget *input, ReturnKeyType type);
+ReturnKeyType returnKeyType(const QWidget *input);
+// The return key takes no press while the input is empty (a send key).
+void setEnablesReturnKeyAutomatically(QWidget *input, bool on);
 
 } // namespace ui

@@ -56,7 +56,29 @@ ViewController::~ViewController() {
     }
     if (m_presenting && m_presenting->m_presented == this)
         m_presenting->m_presented = nullptr;
+    removePresentationViews();
     delete m_view.data();
+}
+
+void ViewController::addPresentationView(QWidget *v) {
+    if (v)
+        m_presentationViews.emplace_back(v);
+}
+
+std::vector<QWidget *> ViewController::presentationViews() const {
+    std::vector<QWidget *> views;
+    for (const QPointer<QWidget> &v : m_presentationViews)
+        if (v)
+            views.push_back(v);
+    return views;
+}
+
+void ViewController::removePresentationViews() {
+    for (const QPointer<QWidget> &v : std::exchange(m_presentationViews, {}))
+        if (v) {
+            ui::removeFromSuperview(v); // takes no tap from now on, even before it is deleted
+            v->deleteLater();
+        }
 }
 
 QWidget *ViewController::view() {
@@ -313,6 +335,7 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
 void ViewController::finishDismissal(ViewController *vc, std::function<void()> completion) {
     if (QWidget *v = vc->viewIfLoaded())
         v->hide();
+    vc->removePresentationViews();
     vc->m_beingDismissed = false;
     vc->endAppearanceTransition();
     if (vc->m_presentationStyle == ModalPresentationStyle::FullScreen)

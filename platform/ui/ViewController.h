@@ -143,6 +143,11 @@ public:
     void setTransitioningDelegate(TransitioningDelegate *d) { m_transitioningDelegate = d; }
     bool isBeingPresented() const { return m_beingPresented; }
     bool isBeingDismissed() const { return m_beingDismissed; }
+    // Views a custom transition put beside this presented screen (its dimming layer): they belong to
+    // this presentation and leave with it however it ends (animated or not, with or without its
+    // animator, or the screen deleted), so no dimmed layer outlives its sheet and keeps the taps.
+    void addPresentationView(QWidget *v);
+    std::vector<QWidget *> presentationViews() const;
 
     // Orientation: asked of the screen in front when the device turns.
     virtual bool shouldAutorotate();
@@ -192,6 +197,7 @@ private:
     friend class PresentationAnimator;
     void finishPresentation(ViewController *vc, std::function<void()> completion);
     void finishDismissal(ViewController *vc, std::function<void()> completion);
+    void removePresentationViews();
     QWidget *presentationContainer() const;
 
     QPointer<QWidget> m_view;
@@ -207,6 +213,7 @@ private:
     TransitioningDelegate *m_transitioningDelegate = nullptr;
     bool m_beingPresented = false;
     bool m_beingDismissed = false;
+    std::vector<QPointer<QWidget>> m_presentationViews;
     Appearance m_appearance = Appearance::Disappeared;
     bool m_appearAnimated = false;
 };
