@@ -21,6 +21,7 @@
 #include "room/im/RCRichMessage.h"
 #include "room/im/ZVCustomMessageModel.h"
 #include "room/im/ZVRichMessageGiftAction.h"
+#include "usercentre/ZVSocalView.h"
 
 #include <QTimer>
 
@@ -256,6 +257,10 @@ void QVPlayerControlView::showPortrait() {
     m_onLineLabel->show();
     if (m_chatToolBar->parentWidget())
         ui::removeFromSuperview(m_chatToolBar);
+    // The landscape share sheet was laid out for the full screen being left.
+    ZVSocalView &sheet = ZVSocalView::manager();
+    if (sheet.isShowingLandScapeView() && sheet.isVisible())
+        sheet.dismiss();
     hiddeSourcequalityView();
 }
 

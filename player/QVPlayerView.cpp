@@ -5,6 +5,7 @@
 #include "app/session/UserViewModel.h"
 #include "app/settings/ZVSettingsStore.h"
 #include "app/util/ZVLogging.h"
+#include "interaction/gift/ZVGiftPanelView.h"
 #include "interaction/gift/ZVLandGiftView.h"
 #include "interaction/gift/ZVPortraitGiftView.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
@@ -32,8 +33,10 @@
 #include "player/SourcequalityView.h"
 #include "player/heartbeat/ZVSocketManager.h"
 #include "room/LivingRoomViewModel.h"
+#include "room/ZVDraggableManager.h"
 #include "room/im/RCRichMessage.h"
 #include "usercentre/ZVLoginPanelViewController.h"
+#include "usercentre/ZVSocalView.h"
 
 #include <QPainter>
 
@@ -633,8 +636,13 @@ void QVPlayerView::willShowLandscape() {
 }
 
 void QVPlayerView::dissmissPresentView() {
-    // The share sheet and the gift panels do not exist yet; nothing opened from the player is up.
-    m_isPresentSocalView = false;
+    // What the player opened was laid out for the pattern it leaves.
+    if (m_isPresentSocalView) {
+        m_isPresentSocalView = false;
+        ZVSocalView::manager().dismiss();
+    }
+    if (auto *panel = qobject_cast<ZVGiftPanelView *>(m_giftView.data()))
+        panel->dismiss();
 }
 
 void QVPlayerView::backButtonAction() {
@@ -874,7 +882,17 @@ void QVPlayerView::giftAction() {
 void QVPlayerView::playerMoreAction() {
     if (isKeyboardOpen())
         controlView()->chatToolBar()->keyboardDown();
-    // The share sheet comes with the user centre; until then the button opens nothing.
+    m_isPresentSocalView = true;
+    LivingRoomViewModel *room = &LivingRoomViewModel::manager();
+    auto closed = [self = QPointer<QVPlayerView>(this)] {
+        if (self)
+            self->m_isPresentSocalView = false;
+    };
+    ZVSocalView &sheet = ZVSocalView::manager();
+    if (m_currentScreenPattern == 2)
+        sheet.showLandscapeWithShareModel(room->shareModel(), room, closed);
+    else
+        sheet.showPortraitWithShareModel(room->shareModel(), room, closed);
     autoFadeOutControlBar();
 }
 
@@ -950,8 +968,13 @@ void QVPlayerView::showPortraitThenLogin() {
     QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(true);
     interfaceOrientation(1);
     autoFadeOutControlBar();
-    if (ui::ViewController *root = ui::Application::shared().rootViewController())
-        ZVLoginPanelViewController::showOnViewController(root);
+    ui::ViewController *root = ui::Application::shared().rootViewController();
+    if (!root)
+        return;
+    ZVLoginPanelViewController::showOnViewController(root);
+    // The room goes under the root screen so that the panel covers it; the presenter brings it
+    // back to the window when the panel has gone.
+    ZVDraggableManager::manager().transferToView(root->view());
 }
 
 void QVPlayerView::setViewModel(const std::shared_ptr<QVPlayerRoomModel> &model) {

@@ -158,6 +158,9 @@ public:
     void actionSheetClickedButtonAtIndex(int buttonIndex);
     void showPortraitThenLogin();
     void startZorvHearService();
+    // The share sheet opened from the player is up; the gift panel it opened last, while it exists.
+    bool isPresentSocalView() const { return m_isPresentSocalView; }
+    QWidget *giftView() const { return m_giftView; }
     // The audience label's text for a count: the integer below 10000, else "%.1f万".
     static QString audienceText(qint64 count);
     // Switches to a quality title (from the picker or the sheet).

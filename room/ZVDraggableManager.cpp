@@ -127,6 +127,12 @@ void ZVDraggableManager::placeRoomView(QWidget *parent) {
     if (!room || !parent)
         return;
     const QRectF frame = ui::frame(room);
+    if (m_backgroundView) {
+        const QRectF backdrop = ui::frame(m_backgroundView);
+        ui::addSubview(parent, m_backgroundView);
+        ui::setFrame(m_backgroundView, backdrop);
+        m_backgroundView->raise();
+    }
     ui::addSubview(parent, room);
     ui::setFrame(room, frame);
     room->raise();

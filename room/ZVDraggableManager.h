@@ -2,6 +2,7 @@
 
 #include "platform/ui/GestureRecognizer.h"
 #include "room/ZVLivingRoomViewController.h"
+#include "room/ZVSwipePlayerBackgroundView.h"
 #include "room/ZVSwipePlayerConfig.h"
 
 #include <QObject>
@@ -88,6 +89,10 @@ public:
         return true;
     }
 
+    // The backdrop laid under the room view and moved with it. None is made: below alpha 1 it
+    // would take the touches meant for the screens around a small room.
+    ZVSwipePlayerBackgroundView *backgroundView() const { return m_backgroundView; }
+
     ui::PanGestureRecognizer *dragRecognizer() const { return m_dragRecognizer; }
     ui::PanGestureRecognizer *swipeRecognizer() const { return m_swipeRecognizer; }
     ui::TapGestureRecognizer *tapRecognizer() const { return m_tapRecognizer; }
@@ -112,6 +117,7 @@ private:
     std::shared_ptr<ZVSwipePlayerConfig> m_config;
     QPointer<ZVLivingRoomViewController> m_playerController;
     QPointer<QWidget> m_rootView;
+    QPointer<ZVSwipePlayerBackgroundView> m_backgroundView;
     ui::PanGestureRecognizer *m_dragRecognizer = nullptr;
     ui::PanGestureRecognizer *m_swipeRecognizer = nullptr;
     ui::TapGestureRecognizer *m_tapRecognizer = nullptr;

@@ -297,6 +297,17 @@ void installAnchorRoutes(SandboxServer &server) {
     });
 }
 
+QJsonObject roomForCaller(SandboxServer &server, QJsonObject room, const QString &userId) {
+    const QString anchorId = room.value(QLatin1String("acc_id")).toString();
+    // The anchor's own record holds the count that follows move; a room whose anchor has none
+    // moves its own.
+    const QJsonObject anchor = storedAnchor(server, anchorId).value_or(room);
+    room.insert(QStringLiteral("follow_number"), QString::number(followers(server, anchor)));
+    const bool followed = !userId.isEmpty() && memberList(server, userId, kFollows).contains(anchorId);
+    room.insert(QStringLiteral("followed"), followed ? QStringLiteral("1") : QStringLiteral("0"));
+    return room;
+}
+
 QStringList sandboxFollows(SandboxServer &server, const QString &userId) {
     return userId.isEmpty() ? QStringList() : memberList(server, userId, kFollows);
 }

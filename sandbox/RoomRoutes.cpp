@@ -159,9 +159,9 @@ void installRoomRoutes(SandboxServer &server) {
     SandboxHttp &http = server.http();
     SandboxSessions *sessions = &SandboxSessions::of(server);
 
-    http.route(QStringLiteral("/api/room"), [sessions](const SandboxRequest &req, SandboxReply reply) {
+    http.route(QStringLiteral("/api/room"), [&server](const SandboxRequest &req, SandboxReply reply) {
         QString userId;
-        if (!caller(*sessions, req, reply, userId))
+        if (!caller(SandboxSessions::of(server), req, reply, userId))
             return;
         const std::optional<QJsonObject> room = requestedRoom(req, reply);
         if (!room)
@@ -170,7 +170,7 @@ void installRoomRoutes(SandboxServer &server) {
             reply.sendJson(Envelope::error(kClosedRoomCode, QStringLiteral("房间已关闭")));
             return;
         }
-        reply.sendJson(Envelope::ok(*room));
+        reply.sendJson(Envelope::ok(roomForCaller(server, *room, userId)));
     });
 
     http.route(QStringLiteral("/live/room/enter"),

@@ -42,6 +42,9 @@ QJsonObject watchingRewardStatus(SandboxServer &server, const QString &userId);
 void installAnchorRoutes(SandboxServer &server);
 // The anchor ids the user follows now (AnchorRoutes.cpp), oldest first.
 QStringList sandboxFollows(SandboxServer &server, const QString &userId);
+// A room record (sampleRoom) as the caller sees it: "followed" and the anchor's "follow_number"
+// now, from the follows that the follow routes change (AnchorRoutes.cpp).
+QJsonObject roomForCaller(SandboxServer &server, QJsonObject room, const QString &userId);
 void installStoreRoutes(SandboxServer &server); // recharge packages, receipts and the in-app purchase store
 void installShareRoutes(SandboxServer &server); // the outside apps' share posts
 // The share record of an anchor ("/api/share" with type "2"), or nothing for an unknown anchor.

@@ -391,11 +391,16 @@ void ChatToolBar::textViewContentSizeDidChange() {
         if (delta != 0) {
             const QRectF bar = ui::frame(this);
             const QRectF grown(0, 0, bar.width(), bar.height() + delta);
+            // The bar and its text view move together over kGrowthSeconds; the frames take
+            // their new values at once, so the keyboards that follow the bar's frame move with it.
+            const auto growBar = [this, grown] {
+                ui::Animator::animate(kGrowthSeconds, {ui::Change::frameTo(this, grown)});
+            };
             if (contentH < prev) {
                 adjustTextViewHeightBy(delta);
-                setFrame(grown);
+                growBar();
             } else {
-                setFrame(grown);
+                growBar();
                 adjustTextViewHeightBy(delta);
             }
         }
@@ -410,7 +415,13 @@ void ChatToolBar::textViewContentSizeDidChange() {
 void ChatToolBar::adjustTextViewHeightBy(qreal delta) {
     QRectF f = ui::frame(m_textView);
     f.setHeight(f.height() + delta);
-    ui::setFrame(m_textView, f);
+    std::vector<ui::Change> changes{ui::Change::frameTo(m_textView, f)};
+    if (m_textBackImaeView) {
+        QRectF back = ui::frame(m_textBackImaeView);
+        back.setHeight(f.height());
+        changes.push_back(ui::Change::frameTo(m_textBackImaeView, back));
+    }
+    ui::Animator::animate(kGrowthSeconds, std::move(changes));
     // Typed into a shorter view, the text scrolled; once it fits it shows from its first line.
     if (m_textView->contentHeight() <= f.height())
         m_textView->scrollToTop();
@@ -420,9 +431,4 @@ void ChatToolBar::adjustTextViewHeightBy(qreal delta) {
     m_textView->setContentInset(lines > 5 ? 4 : 0);
     if (lines >= 6)
         m_textView->scrollToBottom();
-    if (m_textBackImaeView) {
-        QRectF back = ui::frame(m_textBackImaeView);
-        back.setHeight(f.height());
-        ui::setFrame(m_textBackImaeView, back);
-    }
 }

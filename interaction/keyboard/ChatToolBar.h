@@ -24,7 +24,8 @@ class ChatToolBar : public ui::View, public RFTextViewDelegate {
     Q_OBJECT
 public:
     static constexpr qreal kToolBarHeight = 49;
-    static constexpr qreal kFontWidth = 36; // one line of the text view
+    static constexpr qreal kFontWidth = 36;        // one line of the text view
+    static constexpr double kGrowthSeconds = 0.25; // the bar's growth and shrinking by lines
     static constexpr qreal kButtonWidth = 44;
     static const QString kLoginAlertTitle; // "您暂未登录,是否立刻登录?"
 

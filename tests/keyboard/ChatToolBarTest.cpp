@@ -3,6 +3,7 @@
 
 #include "interaction/keyboard/ChatToolBar.h"
 
+#include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 
 #include <QScrollBar>
@@ -46,6 +47,17 @@ TEST_F(KeyboardTest, TextGrowsLineByLineToTheScreensCapAndShrinksBack) {
         const qreal two = std::ceil(36 + line - 1e-6);
         EXPECT_EQ(ui::frame(text).height(), two);
         EXPECT_EQ(ui::frame(bar), QRectF(0, 0, row.screen.width(), 49 + two - 36));
+        // The frames hold their new values at once; the screen follows over a quarter second.
+        EXPECT_TRUE(ui::Animator::isAnimating(bar));
+        EXPECT_EQ(bar->height(), 49);
+        clock->advance(ChatToolBar::kGrowthSeconds / 2);
+        QTest::qWait(40); // a frame of the animation
+        EXPECT_GT(bar->height(), 49);
+        EXPECT_LT(bar->height(), 49 + two - 36);
+        clock->advance(ChatToolBar::kGrowthSeconds / 2);
+        EXPECT_FALSE(ui::Animator::isAnimating(bar));
+        EXPECT_EQ(bar->height(), 49 + two - 36);
+        EXPECT_EQ(text->height(), two);
 
         bar->setTextViewContent(lines(12)); // past the cap: stops there and scrolls
         EXPECT_EQ(bar->previousTextViewHeight(), row.cap);

@@ -5,6 +5,8 @@
 
 #include "tests/im/ChatFixture.h"
 
+#include "SampleLogin.h"
+
 #include "app/LaunchOptions.h"
 #include "app/TipManager.h"
 #include "app/net/IdsFeedItem.h"
@@ -89,23 +91,7 @@ protected:
     }
 
     // Logs the stand-in's sample user in, as a login reply would; returns the user's id.
-    QString logInSampleUser() {
-        SandboxSessions &sessions = SandboxSessions::of(service.server);
-        const SandboxSessions::User *sample = sessions.userByMobile(SandboxSessions::kSampleMobile);
-        auto user = std::make_shared<UserItem>();
-        user->setId(sample->id);
-        user->setNick_name(sample->nickName);
-        user->setCoin(sample->coin);
-        user->setCash(sample->cash);
-        auto token = std::make_shared<TokenItem>();
-        token->setId(sessions.issueToken(sample->id));
-        auto record = std::make_shared<UserAllItem>();
-        record->setUser(user);
-        record->setToken(token);
-        UserViewModel::sharedInstance().setCurUserAll(record);
-        NotificationCenter::defaultCenter().post(UserViewModel::kNotification_DidLogin);
-        return sample->id;
-    }
+    QString logInSampleUser() { return zorvtest::logInSampleUser(service.server); }
 
     // Loads the room's information; true when it arrived.
     bool loadRoom(const QString &roomId) {

@@ -1,0 +1,340 @@
+// The live room as a user walks it, through the whole program (the application delegate, its tab
+// bar shell, the hot list and the room presenter) against the in-process stand-in service: a
+// finger taps the phone window where the user would. After each walk nothing the room opened is
+// left over the window and the tab bar answers again.
+
+#include "SampleLogin.h"
+#include "Screenshot.h"
+
+#include "app/AppDelegate.h"
+#include "app/LaunchOptions.h"
+#include "app/ZVTabBarController.h"
+#include "app/net/IdsFeedItem.h"
+#include "app/session/UserViewModel.h"
+#include "discovery/HotSmallStyleCollectionCell.h"
+#include "interaction/gift/ZVGiftPanelView.h"
+#include "interaction/gift/ZVLandGiftView.h"
+#include "platform/crash/CrashReporter.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/share/ShareService.h"
+#include "platform/share/SocialStandIn.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+#include "player/QVBrightnessView.h"
+#include "player/QVPlayerControlView.h"
+#include "player/QVPlayerView.h"
+#include "room/LivingRoomViewModel.h"
+#include "room/ZVAnchorBannerView.h"
+#include "room/ZVDraggableManager.h"
+#include "room/ZVLivingRoomViewController.h"
+#include "room/ZVSwipePlayerBackgroundView.h"
+#include "sandbox/SandboxRequestLog.h"
+#include "sandbox/SandboxServer.h"
+#include "sandbox/SandboxSessions.h"
+#include "tests/ui/Finger.h"
+#include "usercentre/SharedButton.h"
+#include "usercentre/ZVFollowButton.h"
+#include "usercentre/ZVLoginPanelViewController.h"
+#include "usercentre/ZVShareModel.h"
+#include "usercentre/ZVSocalView.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kLiveTab = 2;
+const QString kRoom = QStringLiteral("10001"); // the hot list's first room
+
+class RoomJourney : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int test = 0;
+        clock = std::make_unique<ManualClock>(1'750'000'000.0 + 100'000.0 * ++test);
+        ASSERT_TRUE(service.start());
+        const QString ports =
+            QString::fromUtf8(QJsonDocument(service.portsJson()).toJson(QJsonDocument::Compact));
+        ASSERT_TRUE(
+            LaunchOptions::current().parse({QStringLiteral("zorv"), QStringLiteral("--services"), ports}));
+        // The outside apps are there, so the sheet offers them and their posts reach the stand-in.
+        ShareService::shared().setSocialBackend(std::make_shared<SocialStandIn>(QUrl(service.baseUrl())));
+        delegate = std::make_unique<AppDelegate>();
+        delegate->services().checkVersion = [] {};
+        delegate->applicationDidFinishLaunchingWithOptions({});
+        CrashReporter::stop();
+        window = delegate->window();
+        ASSERT_NE(window, nullptr);
+        ZVSocalView::manager().resetForTesting();
+        finger = std::make_unique<Finger>(window, clock.get());
+        step(1);
+    }
+    void TearDown() override {
+        for (ui::AlertBase *alert : ui::AlertBase::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+        ZVDraggableManager::manager().quitDraggableTVRoom();
+        QVPlayerView::sharedPlayerView()->resetPlayer();
+        ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::Portrait);
+        step(1);
+        UserViewModel::sharedInstance().setCurUserAll(nullptr);
+        ShareService::shared().setSocialBackend(nullptr);
+        finger.reset();
+        delegate.reset();
+        QCoreApplication::processEvents();
+    }
+
+    // Moves the clock on and lets the animations draw a frame at the new time.
+    void step(double seconds) {
+        clock->advance(seconds);
+        QTest::qWait(30);
+    }
+    QPointF centreOf(const QWidget *w) const { return w->mapTo(window, QRectF(w->rect()).center()); }
+    void tap(const QWidget *w) { finger->tap(centreOf(w)); }
+    void tapTab(int index) {
+        const qreal width = ui::Screen::mainScreen().bounds().width() / 4;
+        finger->tap(QPointF(width * (index + 0.5), ui::Screen::mainScreen().bounds().height() - 24));
+        step(0.5);
+    }
+    int selectedTab() const { return delegate->appRootViewController()->selectedIndex(); }
+    SandboxRequestLog &log() { return service.requestLog(); }
+
+    // The live tab's hot list, then a tap on its first room: the room slides in and plays, with
+    // its information and share record loaded.
+    ZVLivingRoomViewController *openFromHotList() {
+        tapTab(kLiveTab);
+        EXPECT_EQ(selectedTab(), kLiveTab);
+        HotSmallStyleCollectionCell *first = nullptr;
+        const bool listed = QTest::qWaitFor(
+            [&] {
+                for (auto *cell : window->findChildren<HotSmallStyleCollectionCell *>())
+                    if (cell->isVisible() && cell->item() && cell->item()->jump_id() == kRoom)
+                        first = cell;
+                return first != nullptr;
+            },
+            5000);
+        if (!listed)
+            return nullptr;
+        tap(first);
+        step(ZVDraggableManager::kOpenSeconds);
+        ZVLivingRoomViewController *room = nullptr;
+        QVPlayerView *player = QVPlayerView::sharedPlayerView();
+        const bool playing = QTest::qWaitFor(
+            [&] {
+                room = ZVLivingRoomViewController::currentRoom();
+                const auto anchor = LivingRoomViewModel::manager().anchorModel();
+                return room && room->roomID() == kRoom && anchor && anchor->jump_id() == kRoom &&
+                       LivingRoomViewModel::manager().shareModel() &&
+                       player->state() == QVPlayerView::StatePlaying &&
+                       player->preferedFullScreenPattern() == 2;
+            },
+            15000);
+        EXPECT_TRUE(playing) << "room " << (room ? room->roomID().toStdString() : "none") << " state "
+                             << player->state() << " pattern "
+                             << QVBrightnessView::sharedBrightnesView()->preferedFullScreenPattern()
+                             << " share " << bool(LivingRoomViewModel::manager().shareModel());
+        return playing ? room : nullptr;
+    }
+
+    // Shows the bars with a tap on bare video when they are hidden.
+    void showBars() {
+        QVPlayerView *player = QVPlayerView::sharedPlayerView();
+        if (player->isMaskShowing())
+            return;
+        const QRectF video = QRectF(player->mapTo(window, QPoint(0, 0)), QSizeF(player->size()));
+        // Below the top bar and beside the status box in the middle.
+        finger->tap(QPointF(video.left() + video.width() * 0.3, video.top() + 90));
+        step(QVPlayerView::kFadeSeconds);
+        EXPECT_TRUE(player->isMaskShowing());
+    }
+
+    // The back button of the player in its inline place leaves the room.
+    void leaveRoom() {
+        QVPlayerView *player = QVPlayerView::sharedPlayerView();
+        ASSERT_EQ(player->currentScreenPattern(), 1);
+        tap(player->controlView()->backBtn());
+        step(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return ZVLivingRoomViewController::currentRoom() == nullptr; }, 5000));
+        step(0.5);
+    }
+
+    // Nothing the room opened is left over the window, and the tab bar takes taps.
+    void expectWindowClearAndTabsAnswer() {
+        EXPECT_FALSE(ZVSocalView::manager().isVisible());
+        EXPECT_FALSE(QVPlayerView::sharedPlayerView()->isPresentSocalView());
+        for (auto *panel : window->findChildren<ZVGiftPanelView *>())
+            EXPECT_FALSE(panel->isVisible()) << panel->metaObject()->className();
+        for (auto *backdrop : window->findChildren<ZVSwipePlayerBackgroundView *>())
+            EXPECT_FALSE(backdrop->isVisible());
+        for (ui::AlertBase *alert : ui::AlertBase::visibleAlerts())
+            ADD_FAILURE() << "an alert is up: " << alert->title().toStdString();
+        EXPECT_EQ(delegate->appRootViewController()->presentedViewController(), nullptr);
+        const int before = selectedTab();
+        const int other = before == 0 ? 1 : 0;
+        tapTab(other);
+        EXPECT_EQ(selectedTab(), other);
+        tapTab(before);
+        EXPECT_EQ(selectedTab(), before);
+    }
+
+    // The sheet's tile of the item type, in the form shown now.
+    SharedButton *tile(const char *type) {
+        ZVSocalView &sheet = ZVSocalView::manager();
+        for (SharedButton *b : sheet.buttons(sheet.isShowingLandScapeView()))
+            if (b->info().value(QStringLiteral("type")).toString() == QLatin1String(type))
+                return b;
+        return nullptr;
+    }
+
+    // A tap on the tile: the post reaches the stand-in for the platform, then the after-share call
+    // names the room's share link; the sheet slides away and the player hears of it.
+    void shareWith(const char *type, const QString &platform, double closeSeconds) {
+        log().clear();
+        SharedButton *button = tile(type);
+        ASSERT_NE(button, nullptr) << type;
+        tap(button);
+        ASSERT_TRUE(log().waitFor(QStringLiteral("/social/share")));
+        EXPECT_EQ(
+            log().entries(QStringLiteral("/social/share")).constLast().params.value("platform").toString(),
+            platform);
+        ASSERT_TRUE(log().waitFor(QStringLiteral("/member/share/after")));
+        const QString url = LivingRoomViewModel::manager().shareModel()->url();
+        EXPECT_FALSE(url.isEmpty());
+        EXPECT_EQ(
+            log().entries(QStringLiteral("/member/share/after")).constLast().params.value("url").toString(),
+            url);
+        step(closeSeconds);
+        EXPECT_FALSE(ZVSocalView::manager().isVisible());
+        EXPECT_FALSE(QVPlayerView::sharedPlayerView()->isPresentSocalView());
+    }
+
+    // The full-screen button (with the bars shown) turns a landscape-shaped stream to landscape.
+    void turnToLandscapeWithTheButton() {
+        QVPlayerView *player = QVPlayerView::sharedPlayerView();
+        showBars();
+        tap(player->controlView()->fullScreenBtn());
+        step(0.6);
+        ASSERT_EQ(player->currentScreenPattern(), 2);
+        EXPECT_EQ(ui::Screen::mainScreen().bounds().size(), QSizeF(667, 375));
+    }
+
+    std::unique_ptr<ManualClock> clock;
+    SandboxServer service;
+    std::unique_ptr<AppDelegate> delegate;
+    ui::Window *window = nullptr;
+    std::unique_ptr<Finger> finger;
+};
+
+} // namespace
+
+// One visit of the hot list's first room, walked as a user would: share from the portrait and
+// the landscape player, turn with the sheet up, ask for a gift logged out (the login panel over
+// the room), log in, open the landscape gift panel and turn, follow from the banner; then leave
+// and come back to the room.
+TEST_F(RoomJourney, ShareTurnGiftAndFollowInOneVisitThenComeBack) {
+    QVPlayerView *player = QVPlayerView::sharedPlayerView();
+    ZVLivingRoomViewController *room = openFromHotList();
+    ASSERT_NE(room, nullptr);
+    ZVSocalView &sheet = ZVSocalView::manager();
+
+    // Portrait: ⋯ raises the sheet with a tile for each outside app, copy link and report.
+    tap(player->controlView()->playerMoreBtn());
+    step(0.25);
+    ASSERT_TRUE(sheet.isVisible());
+    EXPECT_FALSE(sheet.isShowingLandScapeView());
+    EXPECT_TRUE(player->isPresentSocalView());
+    EXPECT_EQ(sheet.buttons(false).size(), 6);
+    EXPECT_EQ(ui::frame(sheet.protraitContainerView()), QRectF(0, 667 - 253, 375, 253));
+    zorvtest::saveScreenshot(QStringLiteral("room-share-portrait"));
+    shareWith("telentqq", QStringLiteral("qq"), 0.25);
+
+    // Landscape with the bars shown: the row over the strong dim.
+    turnToLandscapeWithTheButton();
+    showBars();
+    tap(player->controlView()->playerMoreBtn());
+    step(0.75);
+    ASSERT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(sheet.isShowingLandScapeView());
+    EXPECT_TRUE(player->isPresentSocalView());
+    EXPECT_EQ(sheet.buttons(true).size(), 6);
+    EXPECT_EQ(ui::frame(sheet.landscapeContainerView()), QRectF(0, 0, 667, 375));
+    zorvtest::saveScreenshot(QStringLiteral("room-share-landscape"));
+    shareWith("weibo", QStringLiteral("sina"), 0.75);
+
+    // The sheet up again, then the device turns back: the sheet goes at once with the landscape.
+    showBars();
+    tap(player->controlView()->playerMoreBtn());
+    step(0.75);
+    ASSERT_TRUE(sheet.isVisible());
+    ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::Portrait);
+    step(0.1);
+    EXPECT_EQ(player->currentScreenPattern(), 1);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_FALSE(player->isPresentSocalView());
+    step(1);
+
+    // Logged out, the landscape gift button asks for a login in portrait: the room goes under the
+    // root screen while the login panel is up, and back over the window after the login.
+    turnToLandscapeWithTheButton();
+    showBars();
+    tap(player->controlView()->giftBtn());
+    step(0.6);
+    EXPECT_EQ(player->currentScreenPattern(), 1);
+    ui::ViewController *root = delegate->appRootViewController();
+    EXPECT_TRUE(dynamic_cast<ZVLoginPanelViewController *>(root->presentedViewController()));
+    EXPECT_EQ(room->view()->parentWidget(), root->view());
+    zorvtest::logInSampleUser(service);
+    step(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(room->view()->parentWidget(), window);
+
+    // Logged in, the gift button of the landscape player opens the landscape panel; turning the
+    // device back closes it.
+    turnToLandscapeWithTheButton();
+    showBars();
+    tap(player->controlView()->giftBtn());
+    step(0.5);
+    QPointer<QWidget> panel = player->giftView();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(qobject_cast<ZVLandGiftView *>(panel.data()));
+    EXPECT_TRUE(panel->isVisible());
+    ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::Portrait);
+    step(0.1);
+    EXPECT_EQ(player->currentScreenPattern(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel || !panel->isVisible(); }, 2000));
+    step(1);
+
+    // Follow from the banner: the button and the fan count change.
+    ZVAnchorBannerView *banner = room->anchorBanner();
+    auto *follow = qobject_cast<ZVFollowButton *>(banner->focusbtn());
+    ASSERT_NE(follow, nullptr);
+    EXPECT_FALSE(follow->isFollowed());
+    const qint64 fans = banner->focusNum()->text().section(QLatin1Char(' '), 0, 0).toLongLong();
+    ASSERT_GT(fans, 0);
+    log().clear();
+    tap(follow);
+    ASSERT_TRUE(log().waitFor(QStringLiteral("/member/friends/follow")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return follow->isFollowed(); }, 5000));
+    const QString more = QStringLiteral("%1 粉丝").arg(fans + 1);
+    EXPECT_EQ(banner->focusNum()->text(), more);
+    step(3); // the follow's tip goes
+
+    leaveRoom();
+    expectWindowClearAndTabsAnswer();
+
+    // Reopened, the room says what the service now knows.
+    room = openFromHotList();
+    ASSERT_NE(room, nullptr);
+    follow = qobject_cast<ZVFollowButton *>(room->anchorBanner()->focusbtn());
+    ASSERT_NE(follow, nullptr);
+    EXPECT_TRUE(follow->isFollowed());
+    EXPECT_EQ(room->anchorBanner()->focusNum()->text(), more);
+    leaveRoom();
+    expectWindowClearAndTabsAnswer();
+}
