@@ -365,11 +365,11 @@ void ZVLivingRoomViewController::receiptEnterRoomService() {
     viewModel().receiptEnterRoomService([self](const std::optional<ZVError> &error) {
         if (error || !self || !self->isLive())
             return;
-        self->showWatchingReward();
+        self->showWatchingRewardView();
     });
 }
 
-void ZVLivingRoomViewController::showWatchingReward() {
+void ZVLivingRoomViewController::showWatchingRewardView() {
     const auto authority = viewModel().roomAuthorityModel();
     const auto status =
         authority ? ZVJSONMapper::modelWithJSON<WatchingRewardModel>(authority->watching_reward_status())

@@ -126,7 +126,7 @@ public:
     void installGiftFlashPanelView();
     // The watching reward, when the room's entry enables it: above the chat list in portrait,
     // in the player's control overlay in landscape.
-    void showWatchingReward();
+    void showWatchingRewardView();
     // Moves the reward to the parent and place of its look (0 portrait, 1 portrait full screen,
     // 2 landscape) and keeps it there when that parent changes size.
     void placeWatchingReward(qint64 uiStatus);

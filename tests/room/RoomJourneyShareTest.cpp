@@ -84,6 +84,8 @@ protected:
         step(1);
         UserViewModel::sharedInstance().setCurUserAll(nullptr);
         ShareService::shared().setSocialBackend(nullptr);
+        // The next tests find no ports of this test's stand-in.
+        LaunchOptions::current().parse({QStringLiteral("zorv")});
         finger.reset();
         delegate.reset();
         QCoreApplication::processEvents();
