@@ -219,7 +219,14 @@ TEST_F(PatternTest, TapsOnTheVideoShowAndHideTheBars) {
         {"picture hides", [&] { finger.tap(video); }, false},
         {"faded top bar's place shows", [&] { finger.tap(at(view, QPointF(150, 40))); }, true},
         {"a drag is no tap", [&] { finger.drag(video, QPointF(60, 0)); }, true},
-        {"a button is only a button", [&] { finger.tap(centre(overlay->playerMoreBtn())); }, true},
+        {"a button is only a button",
+         [&] {
+             // The more button opens the share sheet; closed again, the bars are as they were.
+             finger.tap(centre(overlay->playerMoreBtn()));
+             EXPECT_TRUE(view->isPresentSocalView());
+             view->dissmissPresentView();
+         },
+         true},
         {"top bar's background hides", [&] { finger.tap(at(view, QPointF(150, 70))); }, false},
         {"picture shows", [&] { finger.tap(video); }, true},
     };
