@@ -247,6 +247,7 @@ void QVPlayerView::configQVPlayer(QVMedia *media) {
 
     m_isMaskShowing = true;
     m_barsFade.reset();
+    ++m_barsFadeCount; // a fade still under way from the last media ends without effect
     autoFadeOutControlBar();
     controlView()->resetAutoFadeBlock = [self = QPointer<QVPlayerView>(this)] {
         if (self)
@@ -702,16 +703,15 @@ void QVPlayerView::fadeBars(bool show) {
     const quint64 fade = ++m_barsFadeCount;
     m_barsFade = show;
     ui::Animator::animate(kFadeSeconds, changes, [self, show, fade, changes](bool) {
-        if (!self)
+        // A later fade, or a new media, has taken the bars over: this one's end says nothing.
+        if (!self || fade != self->m_barsFadeCount)
             return;
         self->m_isMaskShowing = show;
-        if (fade == self->m_barsFadeCount) {
-            self->m_barsFade.reset();
-            // Faded out, the controls let presses through to the video.
-            for (const ui::Change &c : changes)
-                if (c.target)
-                    ui::setAlpha(c.target, ui::alpha(c.target));
-        }
+        self->m_barsFade.reset();
+        // Faded out, the controls let presses through to the video.
+        for (const ui::Change &c : changes)
+            if (c.target)
+                ui::setAlpha(c.target, ui::alpha(c.target));
         if (show)
             self->autoFadeOutControlBar();
     });

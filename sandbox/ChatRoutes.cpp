@@ -80,47 +80,46 @@ void installChatRoutes(SandboxServer &server) {
     });
 
     // Test controls. Their "room_id" is a chat-room id or a sample room's id (chatRoomOf).
-    http.route(
-        QStringLiteral("/sandbox/chat/silence"), [relay](const SandboxRequest &req, SandboxReply reply) {
-            if (!needParams(req, reply, {QStringLiteral("room_id"), QStringLiteral("user_id")}))
-                return;
-            const QString room = chatRoomOf(*relay, req, reply);
-            if (room.isEmpty())
-                return;
-            relay->setSilenced(
-                room, req.param(QStringLiteral("user_id")), flag(req, QStringLiteral("on"), true),
-                req.param(QStringLiteral("time")).toLongLong(), flag(req, QStringLiteral("quiet"), false));
-            reply.sendJson(Envelope::ok());
-        });
-    http.route(
-        QStringLiteral("/sandbox/chat/blacklist"), [relay](const SandboxRequest &req, SandboxReply reply) {
-            if (!needParams(req, reply, {QStringLiteral("room_id"), QStringLiteral("user_id")}))
-                return;
-            const QString room = chatRoomOf(*relay, req, reply);
-            if (room.isEmpty())
-                return;
-            relay->setBlacklisted(room, req.param(QStringLiteral("user_id")),
-                                  flag(req, QStringLiteral("on"), true),
-                                  flag(req, QStringLiteral("quiet"), false));
-            reply.sendJson(Envelope::ok());
-        });
-    // {"room_id", "body": object or text sent as it is, "object_name" (default "RC:RichMsg")}
-    http.route(QStringLiteral("/sandbox/chat/system"),
+    http.route(QStringLiteral("/sandbox/chat/silence"), [relay](const SandboxRequest &req,
+                                                                SandboxReply reply) {
+        if (!needParams(req, reply, {QStringLiteral("room_id"), QStringLiteral("user_id")}))
+            return;
+        const QString room = chatRoomOf(*relay, req, reply);
+        if (room.isEmpty())
+            return;
+        relay->setSilenced(room, req.param(QStringLiteral("user_id")), flag(req, QStringLiteral("on"), true),
+                           req.param(QStringLiteral("time")).toLongLong(),
+                           flag(req, QStringLiteral("quiet"), false));
+        reply.sendJson(Envelope::ok());
+    });
+    http.route(QStringLiteral("/sandbox/chat/blacklist"),
                [relay](const SandboxRequest &req, SandboxReply reply) {
-                   if (!needParams(req, reply, {QStringLiteral("room_id")}))
+                   if (!needParams(req, reply, {QStringLiteral("room_id"), QStringLiteral("user_id")}))
                        return;
                    const QString room = chatRoomOf(*relay, req, reply);
                    if (room.isEmpty())
                        return;
-                   const QJsonValue body = req.json().value(QLatin1String("body"));
-                   const QByteArray bytes =
-                       body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
-                                       : body.toString().toUtf8();
-                   const QString objectName = req.param(QStringLiteral("object_name"));
-                   relay->sendSystemLine(room, bytes,
-                                         objectName.isEmpty() ? QStringLiteral("RC:RichMsg") : objectName);
+                   relay->setBlacklisted(room, req.param(QStringLiteral("user_id")),
+                                         flag(req, QStringLiteral("on"), true),
+                                         flag(req, QStringLiteral("quiet"), false));
                    reply.sendJson(Envelope::ok());
                });
+    // {"room_id", "body": object or text sent as it is, "object_name" (default "RC:RichMsg")}
+    http.route(QStringLiteral("/sandbox/chat/system"), [relay](const SandboxRequest &req,
+                                                               SandboxReply reply) {
+        if (!needParams(req, reply, {QStringLiteral("room_id")}))
+            return;
+        const QString room = chatRoomOf(*relay, req, reply);
+        if (room.isEmpty())
+            return;
+        const QJsonValue body = req.json().value(QLatin1String("body"));
+        const QByteArray bytes = body.isObject()
+                                     ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+                                     : body.toString().toUtf8();
+        const QString objectName = req.param(QStringLiteral("object_name"));
+        relay->sendSystemLine(room, bytes, objectName.isEmpty() ? QStringLiteral("RC:RichMsg") : objectName);
+        reply.sendJson(Envelope::ok());
+    });
     // {"room_id", "count", "rate": lines a second, 0 for as fast as the relay goes}; the answer
     // names the chat room the lines went to.
     http.route(QStringLiteral("/sandbox/chat/flood"), [relay](const SandboxRequest &req, SandboxReply reply) {

@@ -31,8 +31,8 @@ struct StreamClip {
     std::vector<Tag> tags;            // media tags in file order
     std::vector<QByteArray> segments; // HLS segments, in order
     std::vector<qint64> segmentDurations_ms;
-    qint64 period_ms = 0;    // length of one loop of the FLV clip
-    qint64 hlsPeriod_ms = 0; // length of one loop of the HLS segments
+    qint64 period_ms = 0;           // length of one loop of the FLV clip
+    qint64 hlsPeriod_ms = 0;        // length of one loop of the HLS segments
     QHash<int, int> loopContinuity; // MPEG-TS packet id -> packets with payload in one loop, mod 16
 
     static std::shared_ptr<StreamClip> load(const QString &dir);

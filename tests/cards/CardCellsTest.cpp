@@ -1,6 +1,7 @@
 // The cells of search, columns, events and games: what they show for a record, and the anchor
 // row's follow button against the stand-in service.
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/SampleLogin.h"
 
 #include "app/net/ZVJSONMapper.h"
 #include "app/session/TokenItem.h"
@@ -110,19 +111,7 @@ protected:
         window.reset();
         UserViewModel::sharedInstance().setCurUserAll(nullptr);
     }
-    QString loginSampleUser() {
-        auto &sessions = SandboxSessions::of(server);
-        const SandboxSessions::User *sample = sessions.userByMobile(SandboxSessions::kSampleMobile);
-        auto user = std::make_shared<UserItem>();
-        user->setId(sample->id);
-        auto token = std::make_shared<TokenItem>();
-        token->setId(sessions.issueToken(sample->id));
-        auto all = std::make_shared<UserAllItem>();
-        all->setUser(user);
-        all->setToken(token);
-        UserViewModel::sharedInstance().setCurUserAll(all);
-        return sample->id;
-    }
+    QString loginSampleUser() { return zorvtest::logInSampleUser(server, zorvtest::LoginNotice::Silent); }
     void answer(const QString &path, int code, int delayMs = 0) {
         SandboxFaults::Fault f;
         f.path = path;

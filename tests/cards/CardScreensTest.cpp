@@ -1,5 +1,6 @@
 // The search, columns and list screens against the stand-in service: what they send, show and open.
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/SampleLogin.h"
 #include "tests/ui/Finger.h"
 
 #include "app/AppDelegate.h"
@@ -77,19 +78,7 @@ protected:
     }
 
     // Logs the sample user in as the stand-in knows them.
-    void loginSampleUser() {
-        auto &sessions = SandboxSessions::of(server);
-        const SandboxSessions::User *sample = sessions.userByMobile(SandboxSessions::kSampleMobile);
-        ASSERT_NE(sample, nullptr);
-        auto user = std::make_shared<UserItem>();
-        user->setId(sample->id);
-        auto token = std::make_shared<TokenItem>();
-        token->setId(sessions.issueToken(sample->id));
-        auto record = std::make_shared<UserAllItem>();
-        record->setUser(user);
-        record->setToken(token);
-        UserViewModel::sharedInstance().setCurUserAll(record);
-    }
+    void loginSampleUser() { zorvtest::logInSampleUser(server, zorvtest::LoginNotice::Silent); }
 
     std::unique_ptr<ui::Window> window;
     ui::NavigationController *nav = nullptr;

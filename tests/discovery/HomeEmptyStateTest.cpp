@@ -1,6 +1,7 @@
 // The home screen with a reply whose fields are all null: it shows the empty or the failed
 // state, never a blank list.
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/NetworkWait.h"
 
 #include "app/AppResources.h"
 #include "app/net/ZVResponseCache.h"
@@ -36,6 +37,9 @@ TEST(HomeEmptyState, AReplyOfNullsShowsTheEmptyOrFailedState) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        // A reply an earlier test left in flight must not refill the cache this test empties:
+        // a failed request would be answered from it.
+        ASSERT_TRUE(zorvtest::repliesHandled());
         ZVResponseCache::reopenForTesting();
         ZVResponseCache::sharedCache().removeAllObjects();
         zorvtest::TestHttpServer http;

@@ -1,5 +1,6 @@
 // Real playback in the room screen against the stand-in service, and pictures of the player's
 // screens for people to look at (scripts/screenshots writes them when ZORV_SCREENSHOT_DIR is set).
+#include "ScreenState.h"
 #include "Screenshot.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/settings/ZVSettingsStore.h"
@@ -57,6 +58,7 @@ protected:
         view->resetPlayer();
         view->dataManager()->removeAllCachedStreams();
         ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::Portrait);
+        zorvtest::clearScreenState();
         delete window;
     }
     bool waitForState(int state, int timeout_ms = 15000) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScreenState.h"
 #include "TestHttpServer.h"
 
 #include "app/net/IdsFeedItem.h"
@@ -115,12 +116,7 @@ protected:
         view->controlView()->resetAutoFadeBlock = m_blocks.resetAutoFade;
         view->controlView()->sendCustomMessageBlock = m_blocks.sendCustomMessage;
         view->dataManager()->removeAllCachedStreams();
-        // The screen-state holder outlives every test: leave it as the next one expects it.
-        QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
-        holder->setPreferedFullScreenPattern(0);
-        holder->setIsUrlsValid(false);
-        holder->setIsLockScreen(false);
-        holder->setIsLoginPanelActive(false);
+        zorvtest::clearScreenState();
         QVMediaModule::registerMedia(m_realMedia);
     }
 

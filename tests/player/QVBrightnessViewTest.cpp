@@ -1,4 +1,5 @@
 #include "player/QVBrightnessView.h"
+#include "ScreenState.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -52,13 +53,7 @@ TEST(QVBrightnessView, OneHolderWhoseFlagsStartClearAndDecideAutorotation) {
         holder->setPreferedFullScreenPattern(c.pattern);
         EXPECT_EQ(holder->allowsAutorotation(), c.turns) << c.mini << c.active << c.urls << c.pattern;
     }
-    // The flags are the process's: put them back for the other tests.
-    for (auto set : {&QVBrightnessView::setIsMiniStyle, &QVBrightnessView::setIsTVPlayerActive,
-                     &QVBrightnessView::setIsUrlsValid, &QVBrightnessView::setIsLoginPanelActive,
-                     &QVBrightnessView::setIsPushAnchorPage, &QVBrightnessView::setIsLockScreen,
-                     &QVBrightnessView::setIsAllowLandscape})
-        (holder->*set)(false);
-    holder->setPreferedFullScreenPattern(0);
+    zorvtest::clearScreenState();
 }
 
 TEST(QVBrightnessView, ADisplayShowsForThreeSecondsFromTheFirstChangeWithCellsFollowingEach) {

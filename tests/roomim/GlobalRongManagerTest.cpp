@@ -1,4 +1,5 @@
 #include "tests/im/ChatFixture.h"
+#include "tests/support/SampleLogin.h"
 
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserViewModel.h"
@@ -75,18 +76,7 @@ struct Outcome {
 
 // Logs the stand-in service's sample user in, as a login reply would; returns the user's id.
 QString logInSampleUser(SandboxServer &server) {
-    SandboxSessions &sessions = SandboxSessions::of(server);
-    const SandboxSessions::User *sample = sessions.userByMobile(SandboxSessions::kSampleMobile);
-    auto user = std::make_shared<UserItem>();
-    user->setId(sample->id);
-    user->setNick_name(sample->nickName);
-    auto token = std::make_shared<TokenItem>();
-    token->setId(sessions.issueToken(sample->id));
-    auto record = std::make_shared<UserAllItem>();
-    record->setUser(user);
-    record->setToken(token);
-    UserViewModel::sharedInstance().setCurUserAll(record);
-    return sample->id;
+    return zorvtest::logInSampleUser(server, zorvtest::LoginNotice::Silent);
 }
 
 class RongManagerTest : public ::testing::Test {

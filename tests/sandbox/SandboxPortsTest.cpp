@@ -2,6 +2,7 @@
 // its watching history) still lead somewhere after a restart.
 #include "sandbox/SandboxServer.h"
 
+#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -21,10 +22,17 @@ QMap<QString, quint16> portsOf(const SandboxServer &server) {
 }
 
 QMap<QString, quint16> runOnce(const QString &stateFile, bool fresh = false) {
-    SandboxServer server;
-    server.useStateFile(stateFile, fresh);
-    EXPECT_TRUE(server.start());
-    return portsOf(server);
+    QMap<QString, quint16> ports;
+    {
+        SandboxServer server;
+        server.useStateFile(stateFile, fresh);
+        EXPECT_TRUE(server.start());
+        ports = portsOf(server);
+    }
+    // Some of the service's listeners close through deferred deletion: let them go, as they do
+    // when a stopped service's process carries on or exits.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ports;
 }
 
 } // namespace

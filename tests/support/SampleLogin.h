@@ -7,9 +7,12 @@
 
 namespace zorvtest {
 
+enum class LoginNotice { Post, Silent };
+
 // Logs the stand-in's sample user in, as a login reply would: a session token of `server` and the
-// user's balances, then the login notification. Returns the user's id.
-inline QString logInSampleUser(SandboxServer &server) {
+// user's balances, then (unless Silent, for tests whose screens must not react) the login
+// notification. Returns the user's id.
+inline QString logInSampleUser(SandboxServer &server, LoginNotice notice = LoginNotice::Post) {
     SandboxSessions &sessions = SandboxSessions::of(server);
     const SandboxSessions::User *sample = sessions.userByMobile(SandboxSessions::kSampleMobile);
     auto user = std::make_shared<UserItem>();
@@ -23,7 +26,8 @@ inline QString logInSampleUser(SandboxServer &server) {
     record->setUser(user);
     record->setToken(token);
     UserViewModel::sharedInstance().setCurUserAll(record);
-    NotificationCenter::defaultCenter().post(UserViewModel::kNotification_DidLogin);
+    if (notice == LoginNotice::Post)
+        NotificationCenter::defaultCenter().post(UserViewModel::kNotification_DidLogin);
     return sample->id;
 }
 
