@@ -148,6 +148,9 @@ TableView::TableView(QWidget *parent) : View(parent) {
     // The phone shows no scroll bar beside its rows; the wheel and the keys still scroll.
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A tap on a row or a button in it leaves the caret where it is: a form's field keeps the focus
+    // and the keyboard stays up (the keys scroll once Tab reaches the table).
+    m_scroll->setFocusPolicy(Qt::TabFocus);
     m_scroll->setWidgetResizable(false);
     QPalette palette = m_scroll->palette();
     palette.setColor(QPalette::Window, kGroupBackground);

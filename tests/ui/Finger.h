@@ -38,6 +38,14 @@ public:
         moveBy(from, delta, steps);
         release(from + delta);
     }
+    // A drag that stops before the finger lifts: no flick, what was dragged rests where it was put.
+    void dragAndHold(QPointF from, QPointF delta, int steps = 10) {
+        press(from);
+        moveBy(from, delta, steps);
+        for (int i = 0; i < 5; ++i)
+            moveTo(from + delta);
+        release(from + delta);
+    }
     void tap(QPointF at) {
         press(at);
         release(at);

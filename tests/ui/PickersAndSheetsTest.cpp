@@ -110,12 +110,7 @@ protected:
     }
     // A drag that stops before the finger lifts: no flick, the wheel rests where it is nearest.
     void slowDrag(QPointF from, QPointF delta) {
-        Finger finger(root->view(), &clock, 0.05);
-        finger.press(from);
-        finger.moveBy(from, delta, 20);
-        for (int i = 0; i < 5; ++i)
-            finger.moveTo(from + delta);
-        finger.release(from + delta);
+        Finger(root->view(), &clock, 0.05).dragAndHold(from, delta, 20);
         for (int i = 0; i < 40; ++i)
             clock.advance(0.05);
     }

@@ -1,4 +1,5 @@
 // The emulated system: keyboard, clicks through faded views, alerts and sheets, application states.
+#include "Finger.h"
 #include "UiFixture.h"
 
 #include "platform/foundation/ManualClock.h"
@@ -6,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Notifications.h"
 #include "platform/ui/SystemKeyboard.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
 
 #include <QApplication>
@@ -86,6 +88,39 @@ TEST_F(UiTest, FocusedInputRaisesTheKeyboardWithItsNotificationsAndFrames) {
     // Every one of them, going down too, names the input it is about.
     for (const Posted &p : posted)
         EXPECT_EQ(p.input, input) << qPrintable(p.name);
+}
+
+// A form as the screens build it: a field and a button (a send-code button) in a table. Tapping the
+// button or the rows' background keeps the field's caret and the keyboard, as on the phone.
+TEST_F(UiTest, AFormsButtonLeavesTheFieldItsCaret) {
+    ManualClock clock;
+    auto *root = new LoggingController("root", &log);
+    show(root);
+    QApplication::setActiveWindow(&ui::Screen::mainScreen());
+    auto *table = new ui::TableView(root->view());
+    ui::setFrame(table, QRectF(0, 0, 375, 400));
+    auto *form = new ui::View;
+    ui::setFrame(form, QRectF(0, 0, 375, 200));
+    auto *code = new QLineEdit(form);
+    code->setGeometry(0, 50, 200, 40);
+    auto *send = new ui::Button(form);
+    ui::setFrame(send, QRectF(220, 50, 100, 40));
+    table->setTableFooterView(form);
+    table->show();
+    QWidget *screen = &ui::Screen::mainScreen();
+    Finger finger(screen, &clock);
+
+    code->setFocus();
+    clock.advance(0.3);
+    int sent = 0;
+    QObject::connect(send, &ui::Button::touchUpInside, send, [&] { ++sent; });
+    finger.tap(send->mapTo(screen, QPointF(50, 20)));
+    EXPECT_EQ(sent, 1);
+    finger.tap(table->mapTo(screen, QPointF(187, 300)));
+    EXPECT_TRUE(code->hasFocus()) << "the form took the caret";
+    EXPECT_TRUE(ui::SystemKeyboard::shared().isVisible());
+    ui::endEditing(root->view());
+    clock.advance(0.3);
 }
 
 TEST_F(UiTest, KeyboardNotificationsNameTheInputWhenTheFocusMovesBetweenInputs) {

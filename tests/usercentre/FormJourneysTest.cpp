@@ -77,9 +77,9 @@ TEST_F(Journey, TheCameraIsMissingThenTheGenderChanges) {
     expectNothingTraps();
 }
 
-// Not yet passing headless: after the send-code or login button the keyboard's keys stop reaching
-// the field (see the forms report); the pieces are tested in tests/ui and the sheets' journeys pass.
-TEST_F(Journey, DISABLED_RegisterByPhoneWithAnAge) {
+// Registration typed on the keys: the phone number on the number pad, the code field taking the
+// caret once the code is sent, the return keys moving on and sending step one; the age on the wheels.
+TEST_F(Journey, RegisterByPhoneWithAnAge) {
     meTab();
     tap(QStringLiteral("点击登录"));
     tap(QStringLiteral("注册新帐号"));
@@ -87,12 +87,7 @@ TEST_F(Journey, DISABLED_RegisterByPhoneWithAnAge) {
     type(QStringLiteral("13700000001"));
     tap(QStringLiteral("获取验证码"));
     ASSERT_TRUE(server.requestLog().waitFor(QStringLiteral("/passport/user/getVerifyCode")));
-    ASSERT_TRUE(waitUntil([&] {
-        return keyboard().layout() == ui::SystemKeyboard::Layout::NumberPad &&
-               keyboard().returnKeyCaption() == QStringLiteral("下一项") &&
-               qobject_cast<QLineEdit *>(keyboard().input()) &&
-               qobject_cast<QLineEdit *>(keyboard().input())->maxLength() == 4;
-    })) << "the code field takes the caret, on the number pad";
+    ASSERT_TRUE(codeFieldTakesTheCaret());
     type(QStringLiteral("2468"));
     pressKey(QStringLiteral("下一项"));
     EXPECT_EQ(keyboard().returnKeyCaption(), QStringLiteral("完成"));
@@ -113,7 +108,7 @@ TEST_F(Journey, DISABLED_RegisterByPhoneWithAnAge) {
     ui::PickerWheel *years = sheet->ageDatePicker()->yearWheel();
     Finger finger(screen(), &clock, 0.05);
     const QPointF middle = years->mapTo(screen(), QPointF(years->width() / 2.0, years->height() / 2.0));
-    finger.drag(middle, QPointF(0, ui::PickerWheel::kRowHeight * 5), 20); // five years back: 25
+    finger.dragAndHold(middle, QPointF(0, ui::PickerWheel::kRowHeight * 5), 20); // five years back: 25
     settle(2);
     EXPECT_EQ(sheet->age(), 25);
     tapAt(QPointF(187, 150)); // outside the sheet: the age is taken
@@ -129,9 +124,9 @@ TEST_F(Journey, DISABLED_RegisterByPhoneWithAnAge) {
     expectNothingTraps();
 }
 
-// Not yet passing headless: after the send-code or login button the keyboard's keys stop reaching
-// the field (see the forms report); the pieces are tested in tests/ui and the sheets' journeys pass.
-TEST_F(Journey, DISABLED_LogInByTypingOnTheKeysAndTheReturnKey) {
+// Logging in on the emulated keys alone: the number pad, the letters with their digits page, and the
+// password's return key that logs in.
+TEST_F(Journey, LogInByTypingOnTheKeysAndTheReturnKey) {
     meTab();
     tap(QStringLiteral("点击登录"));
     tap(QStringLiteral("手机号登录"));
@@ -148,23 +143,22 @@ TEST_F(Journey, DISABLED_LogInByTypingOnTheKeysAndTheReturnKey) {
     EXPECT_FALSE(keyboard().isVisible());
 }
 
-// Not yet passing headless: after the send-code or login button the keyboard's keys stop reaching
-// the field (see the forms report); the pieces are tested in tests/ui and the sheets' journeys pass.
-TEST_F(Journey, DISABLED_ChangingThePasswordKeepsTheSession) {
+// A password change while logged in keeps this session: the next action needing it still works.
+TEST_F(Journey, ChangingThePasswordKeepsTheSession) {
     logInWithPhone();
     ui::NavigationController *nav = meTab();
     auto *me = qobject_cast<ZVProfileViewController *>(nav->topViewController());
     ASSERT_NE(me, nullptr);
     tapWidget(me->profileHeaderView()->settingsBtn()); // the gear
     settle(1);
-    tap(QStringLiteral("账号与安全"));
+    tap(QStringLiteral("帐号与安全"));
     ASSERT_TRUE(waitUntil([&] { return showing(QStringLiteral("修改")); }));
     tap(QStringLiteral("修改"));
     auto *reset = qobject_cast<ZVPhoneBindPassViewController *>(nav->topViewController());
     ASSERT_NE(reset, nullptr);
     tap(QStringLiteral("获取验证码"));
     ASSERT_TRUE(server.requestLog().waitFor(QStringLiteral("/passport/user/getVerifyCode")));
-    ASSERT_TRUE(waitUntil([&] { return keyboard().layout() == ui::SystemKeyboard::Layout::NumberPad; }));
+    ASSERT_TRUE(codeFieldTakesTheCaret());
     type(QStringLiteral("2468"));
     pressKey(QStringLiteral("下一项"));
     type(QStringLiteral("zorv4321"));
@@ -174,23 +168,24 @@ TEST_F(Journey, DISABLED_ChangingThePasswordKeepsTheSession) {
     // The next action that needs the session: follow an anchor.
     auto anchor = std::make_shared<AnchorItem>();
     anchor->setId(QStringLiteral("20005"));
-    auto *page = ZVAnchorViewController::showAnchor(anchor, nav, false);
+    QPointer<ZVAnchorViewController> page = ZVAnchorViewController::showAnchor(anchor, nav, false);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(
-        waitUntil([&] { return page->viewModel()->item() && page->viewModel()->item()->id() == "20005"; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return page && page->viewModel()->item() && page->viewModel()->item()->id() == "20005"; }));
     settle(1);
+    ASSERT_TRUE(page) << "the anchor's page closed";
     server.requestLog().clear();
-    ui::Button *follow = page->anchorHeaderView()->followBtn();
-    tapAt(follow->mapTo(screen(), QPointF(follow->width() / 2.0, follow->height() / 2.0)));
+    QPointer<ui::Button> follow = page->anchorHeaderView()->followBtn();
+    tapWidget(follow);
     ASSERT_TRUE(server.requestLog().waitFor(QStringLiteral("/member/friends/follow")));
-    EXPECT_TRUE(waitUntil([&] { return follow->currentTitle() == QStringLiteral("已关注"); }));
+    EXPECT_TRUE(waitUntil([&] { return follow && follow->currentTitle() == QStringLiteral("已关注"); }));
     EXPECT_TRUE(UserViewModel::sharedInstance().isLogin()) << "the change kept this session";
     nav->popToRootViewControllerAnimated(false);
     expectNothingTraps();
 }
 
-// Not yet passing: the second check of the session that changed the password fails (see the report).
-TEST_F(Journey, DISABLED_APasswordChangeEndsTheAccountsOtherSessions) {
+// A password change ends the account's sessions on other devices, and only those.
+TEST_F(Journey, APasswordChangeEndsTheAccountsOtherSessions) {
     logInWithPhone();
     const auto elsewhere = UserViewModel::sharedInstance().curUserAll(); // another device's session
     logInWithPhone();
@@ -215,15 +210,17 @@ TEST_F(Journey, DISABLED_APasswordChangeEndsTheAccountsOtherSessions) {
     // This session goes on; the other one has to log in again.
     const auto stillValid = [&](const std::shared_ptr<UserAllItem> &session) {
         UserViewModel::sharedInstance().setCurUserAll(session);
-        server.requestLog().clear();
-        UserViewModel::sharedInstance().getCurUserInfo();
-        EXPECT_TRUE(server.requestLog().waitFor(QStringLiteral("/passport/user/getUserInfo")));
-        EXPECT_TRUE(waitUntil([&] {
-            const auto entries = server.requestLog().entries(QStringLiteral("/passport/user/getUserInfo"));
-            return !entries.isEmpty() && entries.first().status != 0;
-        }));
-        settle(1);
-        return UserViewModel::sharedInstance().isLogin();
+        bool answered = false;
+        std::optional<ZVError> refusal;
+        UserViewModel::sharedInstance().getUserInfoForUserId(
+            session->user()->id(),
+            [&](const std::shared_ptr<UserAllItem> &, const std::optional<ZVError> &error) {
+                refusal = error;
+                answered = true;
+            });
+        EXPECT_TRUE(waitUntil([&] { return answered; }));
+        settle();
+        return !refusal.has_value() && UserViewModel::sharedInstance().isLogin();
     };
     EXPECT_TRUE(stillValid(here));
     EXPECT_FALSE(stillValid(elsewhere));

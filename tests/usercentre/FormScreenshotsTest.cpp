@@ -11,8 +11,7 @@ using zorvtest::saveScreenshot;
 
 class FormScreenshots : public Journey {};
 
-// Not yet passing headless (the keys stop reaching the field after the login button; see the report).
-TEST_F(FormScreenshots, DISABLED_KeyboardPagesAndTheAgeWheel) {
+TEST_F(FormScreenshots, KeyboardPagesAndTheAgeWheel) {
     // Phone login: the password half typed, on the digits and symbols page.
     meTab();
     tap(QStringLiteral("点击登录"));
@@ -30,7 +29,7 @@ TEST_F(FormScreenshots, DISABLED_KeyboardPagesAndTheAgeWheel) {
     type(QStringLiteral("13700000002"));
     tap(QStringLiteral("获取验证码"));
     ASSERT_TRUE(server.requestLog().waitFor(QStringLiteral("/passport/user/getVerifyCode")));
-    ASSERT_TRUE(waitUntil([&] { return keyboard().layout() == ui::SystemKeyboard::Layout::NumberPad; }));
+    ASSERT_TRUE(codeFieldTakesTheCaret());
     type(QStringLiteral("24"));
     settle();
     EXPECT_TRUE(saveScreenshot(QStringLiteral("keyboard-code-pad")));
@@ -45,6 +44,8 @@ TEST_F(FormScreenshots, DISABLED_KeyboardPagesAndTheAgeWheel) {
     ASSERT_NE(info, nullptr);
     tap(QStringLiteral("年龄"));
     settle(1);
+    ASSERT_NE(tabs->findChild<ZVUserInfoEditController *>(), nullptr);
+    EXPECT_FALSE(keyboard().isVisible());
     EXPECT_TRUE(saveScreenshot(QStringLiteral("age-wheel")));
     tapAt(QPointF(187, 150));
 }

@@ -10,6 +10,7 @@
 #include "app/net/ZVErrorHandler.h"
 #include "app/version/FadeAnimator.h"
 #include "platform/imagepicker/ImagePicker.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SystemKeyboard.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 
 class Journey : public StandInFixture {
 protected:
@@ -84,14 +86,25 @@ protected:
         tapWidget(found);
     }
     void tapWidget(QWidget *w) { tapAt(w->mapTo(screen(), QPointF(w->width() / 2.0, w->height() / 2.0))); }
+    // The text is in sight: a label's or a (read-only) field's.
     bool showing(const QString &text) const {
         for (QLabel *l : screen()->findChildren<QLabel *>())
             if (l->isVisible() && l->text() == text)
                 return true;
+        for (QLineEdit *field : screen()->findChildren<QLineEdit *>())
+            if (field->isVisible() && field->echoMode() == QLineEdit::Normal && field->text() == text)
+                return true;
         return false;
     }
+    // The keyboard is up and has come to rest in sight, as a user waits for it before typing.
+    bool keyboardInSight() const {
+        QWidget *panel = keyboard().panel();
+        return keyboard().isVisible() && panel && panel->isVisible() &&
+               !ui::Animator::isAnimating(panel->parentWidget()) &&
+               QRectF(panel->mapTo(screen(), QPointF(0, 0)), panel->size()) == keyboard().frame();
+    }
     void pressKey(const QString &caption) {
-        ASSERT_TRUE(keyboard().isVisible()) << qPrintable(caption);
+        ASSERT_TRUE(waitUntil([&] { return keyboardInSight(); })) << qPrintable(caption);
         const QRectF key = keyboard().keyFrame(caption);
         ASSERT_FALSE(key.isEmpty()) << qPrintable(caption) << " not in "
                                     << qPrintable(keyboard().keyCaptions().join(' '));
@@ -109,6 +122,19 @@ protected:
                 pressKey(QStringLiteral("ABC"));
             pressKey(QString(c));
         }
+    }
+    // Once the code is sent, the 4-digit code field takes the caret, on the number pad whose return
+    // key moves on to the next field.
+    bool codeFieldTakesTheCaret() {
+        const bool taken = waitUntil([&] {
+            const auto *field = qobject_cast<QLineEdit *>(keyboard().input());
+            return field && field->maxLength() == 4 && field->hasFocus() &&
+                   keyboard().layout() == ui::SystemKeyboard::Layout::NumberPad &&
+                   keyboard().returnKeyCaption() == QStringLiteral("下一项");
+        });
+        if (!taken)
+            ADD_FAILURE() << "the code field did not take the caret";
+        return taken;
     }
     // The me tab with its navigation stack.
     ui::NavigationController *meTab() {
