@@ -136,6 +136,9 @@ public:
     // The two blocks are never called: the outcome shows only in the pool.
     void sendCustomMessage(const ZVCustomMessageModel &message, const std::function<void()> &success = {},
                            const std::function<void()> &error = {});
+    // Forgets the last attempt, as at the start of the program (tests, which run many rooms and
+    // clocks in one program).
+    void resetSendMarkForTesting() { m_lastTimeInterval = 0; }
     // Nothing for a composed line without text.
     Line createRichMessage(const ZVCustomMessageModel &message) const;
     void messageAppendUserInfo(RCRichMessage &line) const;

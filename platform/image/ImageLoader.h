@@ -70,6 +70,9 @@ public:
 
     // How many pictures were decoded so far (for tests and benchmarks).
     int decodeCount() const { return m_decodes; }
+    // How many pictures were asked for and are not handed out yet: looked for on disk, waiting
+    // to download, downloading or decoding (tests).
+    int pendingCount() const { return int(m_pending.size()); }
     // Waits until the disk writer has finished its queued work (tests).
     void waitForDiskWrites();
 

@@ -25,6 +25,13 @@ inline std::shared_ptr<UserItem> currentUser() {
 
 class GiftFixture : public RoomFixture {
 protected:
+    void SetUp() override {
+        RoomFixture::SetUp();
+        // The room model, and the gift list it keeps, live as long as the program. A list an
+        // earlier test kept for the same room would satisfy this test's wait for the room's
+        // gifts; this test's own reply would then replace it under an open panel.
+        model().giftDataManager().setGiftList({});
+    }
     void TearDown() override {
         ZVHTTPAPIManager::manager().setDeadlineMs(30000);
         ZVHTTPAPIManager::manager().setTimeoutMs(30000);

@@ -1,7 +1,7 @@
 // The portrait keyboard in a room of the stand-in service: the picker shows the room's game's
 // phrases once the room's information arrives, and a picked phrase reaches the chat relay as
 // coloured barrage.
-#include "tests/room/RoomFixture.h"
+#include "RoomKeyboardFixture.h"
 
 #include "interaction/hotbarrage/ColorButton.h"
 #include "interaction/hotbarrage/HotBarrageCell.h"
@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 
 using namespace roomtest;
+using keyboardtest::RoomKeyboardFixture;
 
 namespace {
 // The room screen's part: every composed line goes to the room model.
@@ -26,7 +27,7 @@ public:
 };
 } // namespace
 
-TEST_F(RoomFixture, PickedPhraseReachesTheRelayAsColouredBarrage) {
+TEST_F(RoomKeyboardFixture, PickedPhraseReachesTheRelayAsColouredBarrage) {
     logInSampleUser();
     RoomSender sender;
     ChatKeyBoard keyboard(QRectF(0, 618, 375, 275));

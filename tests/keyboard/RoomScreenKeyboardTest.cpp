@@ -1,7 +1,7 @@
 // The room screen with its portrait keyboard: a typed line and a picked
 // coloured phrase reach a second viewer through the chat relay. With ZORV_SCREENSHOT_DIR set
 // (scripts/screenshots) it also leaves pictures of the keyboard in the room.
-#include "tests/room/RoomFixture.h"
+#include "RoomKeyboardFixture.h"
 
 #include "interaction/hotbarrage/ColorButton.h"
 #include "interaction/hotbarrage/HotBarrageCell.h"
@@ -13,12 +13,14 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
+#include "room/ZVDraggableManager.h"
 #include "room/ZVLivingRoomViewController.h"
 
 #include <QApplication>
 #include <QDir>
 
 using namespace roomtest;
+using keyboardtest::RoomKeyboardFixture;
 
 namespace {
 class RootScreen : public ui::ViewController {};
@@ -28,12 +30,13 @@ void save(const QString &name) {
     const QString dir = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
+    QTest::qWait(400); // the keyboard's and the cursor's moves, for the picture
     QDir().mkpath(dir);
     ui::Screen::mainScreen().grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 } // namespace
 
-TEST_F(RoomFixture, RoomScreenKeyboardSendsTypedAndPickedLines) {
+TEST_F(RoomKeyboardFixture, RoomScreenKeyboardSendsTypedAndPickedLines) {
     clock.reset(); // the room screen runs on real time here
     logInSampleUser();
     auto *window = new ui::Window;
@@ -58,22 +61,30 @@ TEST_F(RoomFixture, RoomScreenKeyboardSendsTypedAndPickedLines) {
             return keyboard && !keyboard->hotBarrageView()->cells().isEmpty();
         },
         10000));
-    QTest::qWait(2500); // the room's opening move and its chat join
+    // The room's opening move and its chat join.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !ZVDraggableManager::manager().isAnimation() &&
+                   service.relay->memberCount("chat10001") == 2 &&
+                   poolTexts().contains(QStringLiteral("弹幕连接成功"));
+        },
+        10000));
     save(QStringLiteral("keyboard-room"));
 
     ChatToolBar *bar = keyboard->chatToolBar();
     ASSERT_TRUE(ui::becomeFirstResponder(bar->textView()));
     bar->textView()->insertPlainText(QStringLiteral("大家好")); // as an input method types it
-    QTest::qWait(400);
     save(QStringLiteral("keyboard-room-typing"));
     QTest::keyClick(bar->textView(), Qt::Key_Return);
     ASSERT_TRUE(otherRec.waitForUserLines(1));
+    const double typedAt = Clock::now(); // after the room's send attempt
 
     bar->toolbarBtnClick(bar->faceBtn());
     keyboard->hotBarrageView()->hotBarrageFooterView()->colorBtnLists().at(BarrageColorStyleGreen)->click();
-    QTest::qWait(400);
     save(QStringLiteral("keyboard-room-picker"));
-    QTest::qWait(1800); // one line every 2 s
+    // One line every 2 s: the picked line waits until the room takes the next.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Clock::now() - typedAt >= LivingRoomViewModel::kSendIntervalSeconds; }, 5000));
     keyboard->hotBarrageView()->cells().at(1)->findChild<ui::Button *>()->click();
     ASSERT_TRUE(otherRec.waitForUserLines(2));
     const auto typed = std::dynamic_pointer_cast<RCRichMessage>(otherRec.userLines().at(0).message.content);
@@ -87,6 +98,6 @@ TEST_F(RoomFixture, RoomScreenKeyboardSendsTypedAndPickedLines) {
 
     if (ZVLivingRoomViewController *room = ZVLivingRoomViewController::currentRoom())
         room->leaveLivingRoom();
-    QTest::qWait(500);
+    EXPECT_TRUE(QTest::qWaitFor([] { return ZVLivingRoomViewController::currentRoom() == nullptr; }, 5000));
     delete window;
 }

@@ -1,4 +1,5 @@
 // The settings screen driven through the real tab bar shell, logging in against the stand-in service.
+#include "PictureCache.h"
 #include "ToastWait.h"
 
 #include "app/GlobalAppService.h"
@@ -166,7 +167,9 @@ TEST_F(SettingsScreen, SwitchesAndQualityShowTheStoreChangeItAndSurviveARestart)
 }
 
 TEST_F(SettingsScreen, CacheSizeIsSummedInTheBackgroundAndClearingEmptiesEveryLayer) {
-    // 1.5 MiB of downloaded pictures and two cached replies (a few hundred bytes).
+    // 1.5 MiB of downloaded pictures and two cached replies (a few hundred bytes), and nothing
+    // else: not the home tab's pictures, nor an earlier test's.
+    ASSERT_TRUE(zorvtest::emptySharedPictureCache());
     ImageLoader &images = ImageLoader::shared();
     ASSERT_TRUE(QDir().mkpath(images.diskDirectory()));
     QFile picture(images.diskDirectory() + QStringLiteral("/picture"));

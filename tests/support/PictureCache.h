@@ -1,0 +1,11 @@
+#pragma once
+
+namespace zorvtest {
+
+// Lets the shared picture loader finish what it is downloading, decoding and writing, then
+// empties its memory and disk caches; false when that took longer than `timeoutMs`. The shared
+// loader lives as long as the program, in the folder of the test that made it, so pictures an
+// earlier test loaded are still there (and count in its size) unless a test starts with this.
+bool emptySharedPictureCache(int timeoutMs = 10000);
+
+} // namespace zorvtest
