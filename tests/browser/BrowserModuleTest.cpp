@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <optional>
+
 using namespace browsertest;
 
 // A program that links the browser in has it registered at start: web screens are its own.
@@ -65,10 +67,29 @@ class ClientOnDisplay {
 public:
     bool start(const QString &services) {
         m_services = services;
+        // Other X servers start and stop on the same machine (other test programs, other runs):
+        // a display is used only once it answers, and a server that does not gets one more try.
+        bool answers = false;
+        for (int attempt = 0; attempt < 2 && !answers; ++attempt)
+            answers = startDisplay();
+        if (!answers)
+            return false;
+        m_client.setProcessEnvironment(m_env);
+        m_client.setProcessChannelMode(QProcess::MergedChannels);
+        m_client.start(QStringLiteral(ZORV_CLIENT), {"--services", services});
+        return m_client.waitForStarted();
+    }
+    bool startDisplay() {
+        if (m_xvfb.state() != QProcess::NotRunning) {
+            m_xvfb.kill();
+            m_xvfb.waitForFinished();
+        }
         m_xvfb.start(QStringLiteral("Xvfb"),
                      {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        if (!m_xvfb.waitForStarted() || !QTest::qWaitFor([&] { return m_xvfb.canReadLine(); }, 20000))
+        if (!m_xvfb.waitForStarted() || !QTest::qWaitFor([&] { return m_xvfb.canReadLine(); }, 20000)) {
+            m_output += QString::fromLocal8Bit(m_xvfb.readAllStandardError());
             return false;
+        }
         const QString display = QStringLiteral(":") + QString::fromLatin1(m_xvfb.readLine()).trimmed();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
@@ -81,10 +102,11 @@ public:
         QFile::setPermissions(m_home.filePath("XDG_RUNTIME_DIR"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_env = env;
-        m_client.setProcessEnvironment(env);
-        m_client.setProcessChannelMode(QProcess::MergedChannels);
-        m_client.start(QStringLiteral(ZORV_CLIENT), {"--services", services});
-        return m_client.waitForStarted();
+        if (QTest::qWaitFor([&] { return xwininfo({"-root"}).has_value(); }, 5000))
+            return true;
+        m_output += QStringLiteral("X server on %1 does not answer: %2\n")
+                        .arg(display, QString::fromLocal8Bit(m_xvfb.readAllStandardError()));
+        return false;
     }
     ~ClientOnDisplay() {
         if (m_client.state() != QProcess::NotRunning) {
@@ -96,11 +118,8 @@ public:
     }
     // The phone window's native id, once it is on screen; empty while there is none.
     QString windowId() {
-        QProcess tree;
-        tree.setProcessEnvironment(m_env);
-        tree.start(QStringLiteral("xwininfo"), {"-root", "-tree"});
-        tree.waitForFinished();
-        for (const QString &line : QString::fromLocal8Bit(tree.readAllStandardOutput()).split('\n'))
+        const std::optional<QString> tree = xwininfo({"-root", "-tree"});
+        for (const QString &line : tree.value_or(QString()).split('\n'))
             // The phone's window, not the 1 x 1 group leader that carries the program's name too.
             if (line.contains(QStringLiteral("\"Zorv\"")) && line.contains(QStringLiteral("375x667")))
                 return line.trimmed().section(' ', 0, 0);
@@ -129,6 +148,16 @@ public:
     QProcess &client() { return m_client; }
 
 private:
+    // What xwininfo prints on the display, or nothing when it could not ask it.
+    std::optional<QString> xwininfo(const QStringList &arguments) {
+        QProcess info;
+        info.setProcessEnvironment(m_env);
+        info.start(QStringLiteral("xwininfo"), arguments);
+        if (!info.waitForFinished() || info.exitStatus() != QProcess::NormalExit || info.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromLocal8Bit(info.readAllStandardOutput());
+    }
+
     QTemporaryDir m_home;
     QProcess m_xvfb, m_client;
     QProcessEnvironment m_env;
@@ -146,10 +175,14 @@ TEST_F(BrowserTest, TheClientKeepsItsWindowAndQuitsQuietlyWithAPageOpen) {
             GTEST_SKIP() << tool << " is missing (scripts/deps installs xvfb and x11-utils)";
     ClientOnDisplay run;
     ASSERT_TRUE(
-        run.start(QString::fromUtf8(QJsonDocument(server.portsJson()).toJson(QJsonDocument::Compact))));
-    QString before;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(before = run.windowId()).isEmpty(); }, 30000))
+        run.start(QString::fromUtf8(QJsonDocument(server.portsJson()).toJson(QJsonDocument::Compact))))
         << run.output().toStdString();
+    QString before;
+    // A client that ended (it could not open its window) ends the wait.
+    const bool ended = QTest::qWaitFor(
+        [&] { return !(before = run.windowId()).isEmpty() || run.client().state() == QProcess::NotRunning; },
+        30000);
+    ASSERT_TRUE(ended && !before.isEmpty()) << run.output().toStdString();
 
     EXPECT_EQ(run.handOver("vantoktv://x?jump_type=90&url=" + ZVWebPages::pageAddress("about")), 0);
     const auto requested = [&] {
