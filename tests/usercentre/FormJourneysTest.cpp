@@ -5,7 +5,9 @@
 #include "ToastWait.h"
 
 #include "app/session/AnchorItem.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Notifications.h"
 #include "platform/ui/PickerWheel.h"
 #include "sandbox/SandboxRequestLog.h"
 #include "usercentre/AnchorTableHeadView.h"
@@ -85,9 +87,14 @@ TEST_F(Journey, RegisterByPhoneWithAnAge) {
     tap(QStringLiteral("注册新帐号"));
     settle(1);
     type(QStringLiteral("13700000001"));
+    int keyboardWentDown = 0;
+    QObject watcher;
+    NotificationCenter::defaultCenter().addObserver(&watcher, ui::kKeyboardWillHideNotification,
+                                                    [&](const Notification &) { ++keyboardWentDown; });
     tap(QStringLiteral("获取验证码"));
     ASSERT_TRUE(server.requestLog().waitFor(QStringLiteral("/passport/user/getVerifyCode")));
     ASSERT_TRUE(codeFieldTakesTheCaret());
+    EXPECT_EQ(keyboardWentDown, 0) << "the send-code button took the caret from the form";
     type(QStringLiteral("2468"));
     pressKey(QStringLiteral("下一项"));
     EXPECT_EQ(keyboard().returnKeyCaption(), QStringLiteral("完成"));
