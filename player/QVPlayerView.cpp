@@ -250,7 +250,11 @@ void QVPlayerView::configQVPlayer(QVMedia *media) {
     ++m_barsFadeCount; // a fade still under way from the last media ends without effect
     autoFadeOutControlBar();
     controlView()->resetAutoFadeBlock = [self = QPointer<QVPlayerView>(this)] {
-        if (self)
+        // The chat bar is one of the bars: a keyboard opened while they were gone (a press
+        // released after they went) would open unseen, so they come back with it.
+        if (self && !self->barsShownOrShowing())
+            self->animateShow();
+        else if (self)
             self->autoFadeOutControlBar();
     };
     configureVolume(media);
@@ -752,6 +756,12 @@ void QVPlayerView::forceHideControlView() {
 }
 
 void QVPlayerView::autoFadeOutControlBar() {
+    // A control that acted while the bars fade out (a press handled late on a busy machine) is
+    // one the user is working: the fade turns back, and its end starts the auto-hide again.
+    if (m_barsFade == false) {
+        fadeBars(true);
+        return;
+    }
     if (!m_isMaskShowing)
         return;
     DelayedCalls::cancel(this, kHideControlView);

@@ -266,6 +266,14 @@ TEST_F(RoomWalk, EachBarButtonActsOnItsPressEvenHandledLate) {
     ASSERT_TRUE(player->isMaskShowing());
     const double autoHide = QVPlayerView::kAutoFadeDelay;
 
+    // Shown with the bars: nothing between the control and the overlay is faded out.
+    const auto withTheBars = [&](const QWidget *control) {
+        for (const QWidget *w = control; w && w != overlay; w = w->parentWidget())
+            if (ui::alpha(w) < 1)
+                return false;
+        return true;
+    };
+
     enum class Delivery { OnTime, AfterTheHideBegan, HeldWhileTheBarsWent };
     const auto press = [&](QWidget *control, Delivery delivery) {
         // A fresh show of the bars: the auto-hide is 7 s away.
@@ -307,8 +315,9 @@ TEST_F(RoomWalk, EachBarButtonActsOnItsPressEvenHandledLate) {
         {"高清", [&] { return overlay->sourcequalityBtn(); },
          [&] { return overlay->sourequalityView()->parentWidget() != nullptr; },
          [&] { overlay->hiddeSourcequalityView(); }},
+        // The panel opens where the user sees it: the chat bar is one of the bars.
         {"the face button", [&] { return overlay->chatToolBar()->chatToolBar()->faceBtn(); },
-         [&] { return overlay->chatToolBar()->isShowPanel(); },
+         [&] { return overlay->chatToolBar()->isShowPanel() && ui::alpha(overlay->chatToolBar()) == 1; },
          [&] {
              overlay->chatToolBar()->keyboardDown();
              animateFor(0.3);
@@ -325,6 +334,7 @@ TEST_F(RoomWalk, EachBarButtonActsOnItsPressEvenHandledLate) {
             animateFor(0.6);
             EXPECT_TRUE(row.acted());
             row.undo();
+            animateFor(0.6);
         }
         // Into landscape for the buttons of the full-screen bars.
         if (!player->isMaskShowing())
@@ -334,16 +344,17 @@ TEST_F(RoomWalk, EachBarButtonActsOnItsPressEvenHandledLate) {
         ASSERT_TRUE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
         for (const Row &row : landscapeRows) {
             SCOPED_TRACE(row.control);
-            // Still open: the face button's press handled after the hide began is lost.
-            if (delivery == Delivery::AfterTheHideBegan && QString(row.control) == "the face button")
-                continue;
             if (!player->isMaskShowing())
                 tapBareVideo(player);
             ASSERT_TRUE(player->isMaskShowing());
             press(row.button(), delivery);
             animateFor(0.3);
             EXPECT_TRUE(row.acted());
+            if (delivery != Delivery::HeldWhileTheBarsWent) {
+                EXPECT_TRUE(withTheBars(row.button())) << "the bars stay while the user works them";
+            }
             row.undo();
+            animateFor(0.6); // whatever fade the press began is over
         }
         tap(overlay->backBtn());
         animateFor(0.6);
