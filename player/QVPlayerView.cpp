@@ -246,9 +246,15 @@ void QVPlayerView::configQVPlayer(QVMedia *media) {
     }
 
     m_isMaskShowing = true;
+    // A hide under way (the turn to portrait as the room opened) would leave the bars unseen
+    // while said to be shown, and the user's first tap would only hide them: it turns back. A
+    // card keeps its bars hidden.
+    const bool fadingOut = m_barsFade == false;
     m_barsFade.reset();
-    ++m_barsFadeCount; // a fade still under way from the last media ends without effect
-    autoFadeOutControlBar();
+    if (fadingOut && !QVBrightnessView::sharedBrightnesView()->isMiniStyle())
+        fadeBars(true);
+    else
+        autoFadeOutControlBar();
     controlView()->resetAutoFadeBlock = [self = QPointer<QVPlayerView>(this)] {
         // The chat bar is one of the bars: a keyboard opened while they were gone (a press
         // released after they went) would open unseen, so they come back with it.
@@ -497,6 +503,15 @@ void QVPlayerView::resetPlayer() {
         manualSetPortraitStatus();
         controlView()->showPortrait();
     }
+    // The bars as a new player view has them: not counted as shown until the next media shows
+    // them, though drawn (a room left with its bars hidden would otherwise open the next one
+    // with bars said to be shown but unseen, and the first tap would only "hide" them). A fade
+    // still under way, this visit's or the turn's above, ends without effect; one begun after
+    // this (a card hiding its bars before its media comes) still clears the flag when it ends.
+    m_isMaskShowing = false;
+    m_barsFade.reset();
+    ++m_barsFadeCount;
+    controlView()->showControlView();
 }
 
 void QVPlayerView::appDidEnterBackground() {
