@@ -1,5 +1,6 @@
 #include "tests/room/RoomFixture.h"
 
+#include "NetworkWait.h"
 #include "TestHttpServer.h"
 #include "app/net/ZVJSONMapper.h"
 #include "interaction/gift/ZVGiftDataManager.h"
@@ -301,7 +302,17 @@ TEST_F(RoomFixture, ManagerActionsSendTheirCallsWithTheirParameters) {
     http.answerAll({200, R"({"error":0,"msg":"","data":{"jump_id":"10001","chatroom_id":"chat10001"}})"});
     ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(http.baseUrl()));
     ASSERT_TRUE(loadRoom("10001"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return http.requests().size() == 2; }, 5000)); // the room and its gifts
+    // The room's information brings its gifts (and the hot words, where a chat keyboard's picker
+    // exists): every reply handled before the actions are counted.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto &request : http.requests())
+                if (request.path == "/pay/payment/gifts")
+                    return true;
+            return false;
+        },
+        5000));
+    ASSERT_TRUE(zorvtest::repliesHandled());
     struct Row {
         qint64 type;
         QVariantMap extra;
