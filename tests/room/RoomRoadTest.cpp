@@ -3,8 +3,10 @@
 // the in-process stand-in service named on the command line.
 
 #include "app/AppDelegate.h"
+#include "app/GlobalAppService.h"
 #include "app/LaunchOptions.h"
 #include "app/net/IdsFeedItem.h"
+#include "app/net/ZVHTTPAPIManager.h"
 #include "app/router/ZVRouter.h"
 #include "discovery/HotLivingViewModel.h"
 #include "discovery/IdsCategoryItem.h"
@@ -24,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -63,6 +66,11 @@ TEST(RoomRoad, ALaunchAddressAndAHotListRecordOpenAPlayingRoomAndLeavingLeavesNo
         QString::fromUtf8(QJsonDocument(service.portsJson()).toJson(QJsonDocument::Compact));
     ASSERT_TRUE(
         LaunchOptions::current().parse({QStringLiteral("zorv"), QStringLiteral("--services"), ports}));
+    // The launch options are the process's; later tests start from none.
+    const auto restore = qScopeGuard([] { LaunchOptions::current() = LaunchOptions(); });
+    // The API manager lives as long as the process: an earlier test of this program may have made
+    // it, aimed at that test's own service. It asks where the launched program would.
+    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(GlobalAppService::getAppHost()));
     SandboxRequestLog &log = service.requestLog();
     ChatRelay *relay = ChatRelay::of(service);
     auto *heartbeat = HeartbeatServer::of(service);
