@@ -67,6 +67,9 @@ protected:
         // A program run that started the app elsewhere (the launch road) may have left the ports
         // of its own stand-in, which the chat client would connect to.
         LaunchOptions::current() = LaunchOptions();
+        // A toast an earlier test showed may still be up (on a clock that no longer runs): the
+        // checks for this test's toasts see only its own.
+        qDeleteAll(TipManager::bars());
         static int test = 0;
         clock = std::make_unique<ManualClock>(1'700'000'000.0 + 100'000.0 * ++test);
         ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(service.server.baseUrl()));

@@ -3,6 +3,7 @@
 // finger taps the phone window where the user would. After each walk nothing the room opened is
 // left over the window and the tab bar answers again.
 
+#include "LaunchedServices.h"
 #include "SampleLogin.h"
 #include "Screenshot.h"
 
@@ -43,7 +44,6 @@
 #include "usercentre/ZVShareModel.h"
 #include "usercentre/ZVSocalView.h"
 
-#include <QJsonDocument>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -59,10 +59,7 @@ protected:
         static int test = 0;
         clock = std::make_unique<ManualClock>(1'750'000'000.0 + 100'000.0 * ++test);
         ASSERT_TRUE(service.start());
-        const QString ports =
-            QString::fromUtf8(QJsonDocument(service.portsJson()).toJson(QJsonDocument::Compact));
-        ASSERT_TRUE(
-            LaunchOptions::current().parse({QStringLiteral("zorv"), QStringLiteral("--services"), ports}));
+        ASSERT_TRUE(roomtest::launchWithServices(service));
         // The outside apps are there, so the sheet offers them and their posts reach the stand-in.
         ShareService::shared().setSocialBackend(std::make_shared<SocialStandIn>(QUrl(service.baseUrl())));
         delegate = std::make_unique<AppDelegate>();

@@ -2,11 +2,11 @@
 // program as it starts (the application delegate, its router and the room presenter) against
 // the in-process stand-in service named on the command line.
 
+#include "LaunchedServices.h"
+
 #include "app/AppDelegate.h"
-#include "app/GlobalAppService.h"
 #include "app/LaunchOptions.h"
 #include "app/net/IdsFeedItem.h"
-#include "app/net/ZVHTTPAPIManager.h"
 #include "app/router/ZVRouter.h"
 #include "discovery/HotLivingViewModel.h"
 #include "discovery/IdsCategoryItem.h"
@@ -24,7 +24,6 @@
 #include "sandbox/StreamService.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTest>
@@ -62,15 +61,9 @@ int streamRequests(const SandboxRequestLog &log, const QString &roomId) {
 TEST(RoomRoad, ALaunchAddressAndAHotListRecordOpenAPlayingRoomAndLeavingLeavesNothingBehind) {
     SandboxServer service;
     ASSERT_TRUE(service.start());
-    const QString ports =
-        QString::fromUtf8(QJsonDocument(service.portsJson()).toJson(QJsonDocument::Compact));
-    ASSERT_TRUE(
-        LaunchOptions::current().parse({QStringLiteral("zorv"), QStringLiteral("--services"), ports}));
+    ASSERT_TRUE(roomtest::launchWithServices(service));
     // The launch options are the process's; later tests start from none.
     const auto restore = qScopeGuard([] { LaunchOptions::current() = LaunchOptions(); });
-    // The API manager lives as long as the process: an earlier test of this program may have made
-    // it, aimed at that test's own service. It asks where the launched program would.
-    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(GlobalAppService::getAppHost()));
     SandboxRequestLog &log = service.requestLog();
     ChatRelay *relay = ChatRelay::of(service);
     auto *heartbeat = HeartbeatServer::of(service);
