@@ -304,8 +304,12 @@ void ZVLivingRoomViewController::loadChatRoomData() {
         if (!self || !self->m_tableView)
             return;
         self->reloadChatList();
+        ++self->m_pendingLineScrolls;
         DelayedCalls::onMain(self, [self] {
-            if (self && self->isLive())
+            if (!self)
+                return;
+            --self->m_pendingLineScrolls;
+            if (self->isLive())
                 self->scrollToBottomFromMesssageCallBack(true);
         });
     });
@@ -617,9 +621,11 @@ void ZVLivingRoomViewController::scrollToBottomFromMesssageCallBack(bool newLine
     in.contentHeight = content.height();
     in.boundsHeight = b.height();
     // A list that was following the end when these lines came (at the end, or its own scroll
-    // to the end still under way) follows them, however many came at once.
+    // to the end still under way) follows them, however many came at once: the scroll of each
+    // line of one batch goes by the list as it was before the batch, not by the scroll the first
+    // of them began (which had not moved yet, and counted the others as unread).
     const bool following = newLine && m_followingBeforeLines.value_or(false);
-    if (newLine)
+    if (newLine && m_pendingLineScrolls == 0)
         m_followingBeforeLines.reset();
     in.offsetY = following ? m_tableView->maximumContentOffset().y() : m_tableView->contentOffset().y();
     in.newLine = newLine;

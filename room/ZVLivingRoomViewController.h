@@ -197,6 +197,9 @@ private:
     qint64 m_unreadMesaage = 0;
     // Whether the list followed the end when the lines not yet seen by the scrolling rule came.
     std::optional<bool> m_followingBeforeLines;
+    // The scrolls of lines reloaded but not yet scrolled for: lines that come in one pass of the
+    // main thread are all reloaded before the first of them scrolls.
+    int m_pendingLineScrolls = 0;
     QList<std::shared_ptr<RCRichMessage>> m_shownLines; // the lines the chat list shows
     qint64 m_lastOrientation = 0;
     bool m_isPlayerMaskShow = false;

@@ -20,7 +20,10 @@ TEST_F(RoomScreen, Screenshots) {
     animateFor(1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return picturesSomething(player); }, 5000))
         << "the video shows a picture";
-    // Still open: here the list does not always show its last line yet (the line is in the pool).
+    // The list follows the end through the 24 lines that came at once, and counts none as unread.
+    EXPECT_TRUE(poolUntil([&] { return visibleLines(room).contains("第24条弹幕 666"); }))
+        << visibleLines(room).join(" | ").toStdString();
+    EXPECT_FALSE(room->unReadMesssageBtn()->isVisible()) << room->unReadMesssageBtn()->title().toStdString();
     EXPECT_EQ(room->anchorBanner()->nickName()->text(), "凌霜");
 
     // Reading older lines: new ones count on the unread button.
