@@ -12,6 +12,9 @@
 namespace ui {
 
 Label::Label(QWidget *parent) : QLabel(parent) {
+    // Its text colour is its own wherever it sits: inside a button a widget would otherwise draw
+    // with the button's text role and ignore setTextColor.
+    setForegroundRole(QPalette::WindowText);
     setTextFormat(Qt::PlainText);
     setFont(systemFont(17));
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -263,6 +263,15 @@ TEST_F(RoomJourney, ShareTurnGiftAndFollowInOneVisitThenComeBack) {
     EXPECT_TRUE(player->isPresentSocalView());
     EXPECT_EQ(sheet.buttons(true).size(), 6);
     EXPECT_EQ(ui::frame(sheet.landscapeContainerView()), QRectF(0, 0, 667, 375));
+    // The row's captions are white over the darkened video.
+    for (SharedButton *tile : sheet.buttons(true)) {
+        const QImage caption = tile->titleLabel()->grab().toImage();
+        bool white = false;
+        for (int y = 0; y < caption.height() && !white; ++y)
+            for (int x = 0; x < caption.width() && !white; ++x)
+                white = qGray(caption.pixel(x, y)) > 220;
+        EXPECT_TRUE(white) << tile->titleLabel()->text().toStdString();
+    }
     zorvtest::saveScreenshot(QStringLiteral("room-share-landscape"));
     shareWith("weibo", QStringLiteral("sina"), 0.75);
 
