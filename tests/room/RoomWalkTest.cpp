@@ -315,6 +315,15 @@ TEST_F(RoomWalk, EachBarButtonActsOnItsPressEvenHandledLate) {
         {"高清", [&] { return overlay->sourcequalityBtn(); },
          [&] { return overlay->sourequalityView()->parentWidget() != nullptr; },
          [&] { overlay->hiddeSourcequalityView(); }},
+        {"the chat input", [&] { return overlay->chatToolBar()->chatToolBar()->textView(); },
+         [&] {
+             return overlay->chatToolBar()->chatToolBar()->textView()->hasFocus() &&
+                    ui::alpha(overlay->chatToolBar()) == 1;
+         },
+         [&] {
+             overlay->chatToolBar()->keyboardDown();
+             animateFor(0.3);
+         }},
         // The panel opens where the user sees it: the chat bar is one of the bars.
         {"the face button", [&] { return overlay->chatToolBar()->chatToolBar()->faceBtn(); },
          [&] { return overlay->chatToolBar()->isShowPanel() && ui::alpha(overlay->chatToolBar()) == 1; },
@@ -342,6 +351,8 @@ TEST_F(RoomWalk, EachBarButtonActsOnItsPressEvenHandledLate) {
         tap(overlay->fullScreenBtn());
         animateFor(0.6);
         ASSERT_TRUE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
+        ui::Screen::mainScreen().activateWindow(); // the turned window takes the focus again
+        (void)QTest::qWaitForWindowActive(&ui::Screen::mainScreen(), 2000);
         for (const Row &row : landscapeRows) {
             SCOPED_TRACE(row.control);
             if (!player->isMaskShowing())
