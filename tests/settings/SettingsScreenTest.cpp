@@ -60,7 +60,10 @@ protected:
             homeStack ? qobject_cast<ZVHomeViewController *>(homeStack->topViewController()) : nullptr;
         ASSERT_TRUE(home && QTest::qWaitFor([&] { return !home->viewModel()->items().isEmpty(); }, 10000));
         tabs->setSelectedIndex(3);
-        clock.advance(1);
+        // The home tab's moves are over before the test begins: among them the hint that scrolls
+        // its column strip once in the program, which shows (and loads the picture of) one more
+        // column.
+        clock.advance(ZVHomeViewController::kHintDelay + 2);
     }
     void TearDown() override { ZVWebScreen::setMakerForTesting({}); }
 
