@@ -1,4 +1,5 @@
 #include "GiftFixture.h"
+#include "NetworkWait.h"
 
 #include "tests/ui/Finger.h"
 
@@ -177,7 +178,7 @@ TEST_F(GiftPanelFixture, PortraitPanelChoosesAndSends) {
     EXPECT_EQ(currentUser()->coin(), 1195);
     EXPECT_TRUE(gone(panel));
     ASSERT_TRUE(service.server.requestLog().waitFor("/pay/payment/sendGift"));
-    QTest::qWait(100);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(service.server.requestLog().count("/pay/payment/sendGift"), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedUser(me)->coin == 1195; }, 5000));
 

@@ -1,4 +1,5 @@
 #include "GiftFixture.h"
+#include "NetworkWait.h"
 
 using namespace gifttest;
 
@@ -79,7 +80,7 @@ TEST_F(GiftFixture, LocalDebitEndsAtTheServicesBalance) {
         EXPECT_EQ(storedUser(me)->coin, truth);
         EXPECT_TRUE(QTest::qWaitFor([&] { return currentUser()->coin() == truth; }, 5000))
             << currentUser()->coin() << " against " << truth;
-        QTest::qWait(50);
+        EXPECT_TRUE(zorvtest::repliesHandled()); // a failure's fetch of the user too
         control("/sandbox/fault/clear");
     }
 }

@@ -1,4 +1,5 @@
 #include "GiftFixture.h"
+#include "NetworkWait.h"
 
 #include "app/net/ZVJSONMapper.h"
 #include "interaction/reward/RoomConfigModel.h"
@@ -58,7 +59,7 @@ protected:
     }
     // A claim's reply has come and the bonus jump is over.
     void settleClaim() {
-        QTest::qWait(50);
+        EXPECT_TRUE(zorvtest::repliesHandled());
         for (int i = 0; i < 8; ++i) {
             clock->advance(0.1);
             QCoreApplication::processEvents();
@@ -130,7 +131,7 @@ TEST_F(RewardFixture, TapsAndClaims) {
         view->rewardBtn()->click();
     }
     EXPECT_EQ(loginAsked, 1);
-    QTest::qWait(50);
+    EXPECT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(service.server.requestLog().count(kClaim), 0);
 
     const QString me = logInSampleUser();
@@ -181,7 +182,7 @@ TEST_F(RewardFixture, TapsAndClaims) {
     const int claimedToasts = toastCount("已领取7Zorv毛");
     view->rewardBtn()->click();
     view->stopService();
-    QTest::qWait(600);
+    ASSERT_TRUE(zorvtest::repliesHandled()); // the late reply has come
     EXPECT_EQ(toastCount("已领取7Zorv毛"), claimedToasts);
     EXPECT_EQ(text(), "领取");
 

@@ -51,8 +51,7 @@ TEST_F(KeyboardTest, TextGrowsLineByLineToTheScreensCapAndShrinksBack) {
         EXPECT_TRUE(ui::Animator::isAnimating(bar));
         EXPECT_EQ(bar->height(), 49);
         clock->advance(ChatToolBar::kGrowthSeconds / 2);
-        QTest::qWait(40); // a frame of the animation
-        EXPECT_GT(bar->height(), 49);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->height() > 49; }, 2000)); // a frame of the animation
         EXPECT_LT(bar->height(), 49 + two - 36);
         clock->advance(ChatToolBar::kGrowthSeconds / 2);
         EXPECT_FALSE(ui::Animator::isAnimating(bar));
