@@ -2,6 +2,7 @@
 
 #include <QInputMethodEvent>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -14,6 +15,9 @@ QString keptPrefix(const QString &text) {
 
 ZVPhoneTextField::ZVPhoneTextField(QWidget *parent) : QLineEdit(parent) {
     setInputMethodHints(Qt::ImhDigitsOnly);
+    // Digits and the dashes the field puts between its groups: a digits-only check would find
+    // the shown text unacceptable, and the return key would then do nothing.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), this));
     connect(this, &QLineEdit::textEdited, this, &ZVPhoneTextField::textFieldEditChanged);
 }
 

@@ -14,6 +14,7 @@
 #include "usercentre/AnchorViewModel.h"
 #include "usercentre/ZVAnchorViewController.h"
 #include "usercentre/ZVPhoneBindPassViewController.h"
+#include "usercentre/ZVPhoneTextField.h"
 #include "usercentre/ZVRegisterSecondViewController.h"
 
 #include <QImage>
@@ -143,6 +144,26 @@ TEST_F(Journey, LogInByTypingOnTheKeysAndTheReturnKey) {
     type(SandboxSessions::kSampleMobile); // the eleventh digit moves on to the password
     EXPECT_EQ(keyboard().layout(), ui::SystemKeyboard::Layout::Letters);
     EXPECT_EQ(keyboard().returnKeyCaption(), QStringLiteral("完成"));
+    QLineEdit *password = qobject_cast<QLineEdit *>(keyboard().input());
+    ASSERT_NE(password, nullptr);
+    // Back in the number, full or one digit short, its "下一项" moves on to the password.
+    ZVPhoneTextField *number = nullptr;
+    for (auto *field : screen()->findChildren<ZVPhoneTextField *>())
+        if (field->isVisible())
+            number = field;
+    ASSERT_NE(number, nullptr);
+    for (const bool shorten : {false, true}) {
+        tapWidget(number);
+        ASSERT_TRUE(waitUntil([&] { return keyboard().input() == number; }));
+        if (shorten)
+            pressKey(QStringLiteral("⌫"));
+        pressKey(QStringLiteral("下一项"));
+        EXPECT_TRUE(waitUntil([&] { return keyboard().input() == password; })) << "shortened: " << shorten;
+    }
+    tapWidget(number);
+    pressKey(QStringLiteral("0"));
+    tapWidget(password);
+    ASSERT_TRUE(waitUntil([&] { return keyboard().input() == password; }));
     type(SandboxSessions::kSamplePassword);
     pressKey(QStringLiteral("完成"));
     ASSERT_TRUE(waitUntil([] { return UserViewModel::sharedInstance().isLogin(); }));
