@@ -91,6 +91,10 @@ protected:
         model().setMessageReceived({});
         model().setDanmuMessage({});
         model().setFlashMessage({});
+        // The model keeps the time of the last send attempt for the whole program. A test that
+        // sends on the real clock is ahead of every later test's manual clock: the next test's
+        // first line would count as sent too soon after it.
+        model().resetSendMarkForTesting();
     }
 
     // Logs the stand-in's sample user in, as a login reply would; returns the user's id.
