@@ -3,8 +3,8 @@
 //   scroll    one 12-point scroll step and the repaint it causes, down the whole grid
 //   append    20 rooms added at the end of the 1,000 (the cells on screen stay)
 //   chat      a line added to a 171-line chat list and the list scrolled to it, the list alone
-//             repainted; the same with the static table (which makes every row again), runs
-//             alternated from the same start
+//             repainted; the same with the static table (which makes every row again) in a window
+//             of its own, runs alternated from the same start
 //   reloads   100 reloads of the 1,000 rooms: cell widgets and resident memory before and after
 // Each figure is the thread's CPU time (a shared machine's wall time also counts other processes),
 // with the wall time beside it. Options: --runs N (default 200 for the per-step figures).
@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 
 #include <algorithm>
@@ -148,9 +149,18 @@ public:
 };
 
 // The static table as the room's chat used it: every row a cell of its own, made again on reload.
+// The table keeps (hidden) the cells it no longer shows; their maker deletes them after the next
+// reload, outside the timed step, or they would pile up in the window the list is painted in.
 struct TableChat {
     ui::TableView *table;
     std::vector<QString> lines;
+    std::vector<QPointer<ui::TableViewCell>> shown, fresh; // cells of the last reload but one, of the last
+    void dropOldCells() {
+        for (const auto &cell : shown)
+            delete cell.data();
+        shown = std::move(fresh);
+        fresh.clear();
+    }
     explicit TableChat(QWidget *screen) : table(new ui::TableView(screen)) {
         ui::setFrame(table, QRectF(0, 0, 375, 667));
         table->numberOfSections = [] { return 1; };
@@ -158,6 +168,7 @@ struct TableChat {
         table->heightForHeaderInSection = [](int) { return 0.0; };
         table->cellForRowAtIndexPath = [this](const ui::IndexPath &p) {
             auto *cell = new ui::TableViewCell;
+            fresh.push_back(cell);
             cell->textLabel()->setText(lines[size_t(p.row)]);
             cell->textLabel()->setNumberOfLines(0);
             cell->setRowHeight(cell->textLabel()->sizeThatFits(QSizeF(345, 0)).height() + 8);
@@ -251,7 +262,12 @@ int main(int argc, char **argv) {
     list->registerClass<ChatCell>(QStringLiteral("Chat"));
     list->setDataSource(&chat);
     list->show();
-    TableChat table(&screen);
+    // The table has a window of its own: painting a widget visits every widget of its window, and
+    // the table's rows would be counted in the list's figure (and the list's in the table's).
+    QWidget tableScreen;
+    tableScreen.resize(375, 667);
+    tableScreen.show();
+    TableChat table(&tableScreen);
     Samples listAppend, listAppendAnimated, tableAppend;
     const int chatRuns = std::max(20, runs / 4);
     for (int r = 0; r < chatRuns; ++r) {
@@ -264,11 +280,11 @@ int main(int argc, char **argv) {
         list->reloadData();
         list->scrollToBottom(false);
         table.table->reloadData();
-        list->raise();
+        table.dropOldCells();
         paint(&screen);
+        paint(&tableScreen);
         idle();
         chat.lines.push_back(chatLine(170 + r));
-        // Each list is painted alone: the other one lies under it on the screen.
         listAppend.time([&] {
             list->insertRowsAtIndexPaths({ui::IndexPath::forRow(170, 0)});
             list->scrollToBottom(false);
@@ -282,12 +298,12 @@ int main(int argc, char **argv) {
         });
         list->stopScrolling();
         idle();
-        table.table->raise();
         table.lines.push_back(chatLine(170 + r));
         tableAppend.time([&] {
             table.table->reloadData();
             paint(table.table);
         });
+        table.dropOldCells();
         idle();
     }
 

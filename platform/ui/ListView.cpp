@@ -152,9 +152,12 @@ void ListView::dropHeights() {
 }
 
 qreal ListView::heightForRowAtIndexPath(const IndexPath &path) {
+    return heightForRow(path, std::max<qreal>(0, bounds().width()));
+}
+
+qreal ListView::heightForRow(const IndexPath &path, qreal width) {
     if (path.section < 0 || path.row < 0)
         return 0;
-    const qreal width = bounds().width();
     if (width != m_heightsWidth) {
         dropHeights();
         m_heightsWidth = width;

@@ -109,6 +109,9 @@ private:
     qreal footerHeight() const;
     void placeHeaderAndFooter();
     void dropHeights();
+    // heightForRowAtIndexPath() for the list's width, which the layout reads once for all its rows
+    // (reading a view's frame is a property lookup, too slow to repeat per row of a long chat).
+    qreal heightForRow(const IndexPath &path, qreal width);
 
     std::unique_ptr<Adapter> m_adapter;
     ListViewDataSource *m_listDataSource = nullptr;

@@ -58,7 +58,7 @@ void ListViewLayout::layoutFrom(int section) {
         const int rows = l->numberOfRowsInSection(s);
         for (int r = 0; r < rows; ++r) {
             const IndexPath path = IndexPath::forRow(r, s);
-            const qreal h = l->heightForRowAtIndexPath(path);
+            const qreal h = l->heightForRow(path, width);
             m_store.add({ElementKind::Cell, path, QRectF(0, y, width, h)});
             y += h;
         }
