@@ -29,7 +29,14 @@ struct NewViewSize {
 } // namespace
 
 CollectionReusableView::CollectionReusableView(QWidget *parent)
-    : View(QRectF(QPointF(), sizeForNewViews()), parent) {}
+    : View(QRectF(QPointF(), sizeForNewViews()), parent), m_placedFrame(frame()) {
+    connect(this, &View::frameChanged, this,
+            [this](const QRectF &, const QRectF &now) { m_placedFrame = now; });
+}
+
+bool CollectionReusableView::isPlacedAt(const QRectF &f) const {
+    return m_placedFrame == f && geometry() == ui::pixelRect(f);
+}
 
 CollectionViewCell::CollectionViewCell(QWidget *parent)
     : CollectionReusableView(parent), m_contentView(new View(this)) {
@@ -489,13 +496,13 @@ void CollectionView::layoutVisibleItems() {
                 continue;
             auto found = m_visibleCells.find(a.indexPath);
             if (found != m_visibleCells.end()) {
-                if (ui::frame(found->second) != a.frame)
-                    ui::setFrame(found->second, a.frame);
+                place(found->second, a.frame);
                 continue;
             }
             CollectionViewCell *cell = makeCell(a.indexPath);
             m_visibleCells.emplace(a.indexPath, cell);
             ui::setFrame(cell, a.frame);
+            cell->m_placedFrame = a.frame;
             const bool selected = m_selected.count(a.indexPath) > 0;
             if (cell->isSelected() != selected)
                 cell->setSelected(selected);
@@ -521,6 +528,14 @@ void CollectionView::layoutVisibleItems() {
         }
     }
     m_inLayout = false;
+}
+
+void CollectionView::place(CollectionReusableView *view, const QRectF &f) {
+    if (view->isPlacedAt(f))
+        return;
+    if (ui::frame(view) != f)
+        ui::setFrame(view, f);
+    view->m_placedFrame = f;
 }
 
 void CollectionView::contentOffsetChanged() {

@@ -32,9 +32,14 @@ public:
 
 private:
     friend class CollectionView;
+    // Whether the view stands at `f` as the collection view last placed it.
+    bool isPlacedAt(const QRectF &f) const;
     QString m_reuseIdentifier;
     IndexPath m_indexPath;
     bool m_inUse = false;
+    // The frame last given to the view (kept here too because reading a view's frame back is a
+    // property lookup, too slow to repeat for every shown cell on every scroll step).
+    QRectF m_placedFrame;
 };
 
 // One item of a collection view. Subclass it, lay your subviews into contentView() (it fills the
@@ -242,6 +247,8 @@ private:
     void recycleCell(CollectionViewCell *cell);
     void recycleSupplementary(CollectionReusableView *view);
     CollectionViewCell *makeCell(const IndexPath &path);
+    // Moves a shown cell or header to `f` unless it stands there already.
+    void place(CollectionReusableView *view, const QRectF &f);
     CollectionReusableView *makeSupplementary(const LayoutAttributes &a);
     bool isKnownItem(const IndexPath &path) const;
     QSizeF expectedSize(ElementKind kind, const IndexPath &path) const;
