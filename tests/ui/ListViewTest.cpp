@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -213,5 +214,43 @@ TEST(ListView, TakingRowsFromTheTopWhileReadingScrollingOrOutOfOrder) {
         if (k.animating) {
             EXPECT_DOUBLE_EQ(c.list->contentOffset().y(), c.expectedHeight() - 667);
         }
+    }
+}
+
+TEST(ListView, ShownRowsStayPutAndARowMovedByOthersGoesBackOnTheNextStep) {
+    Chat c(171);
+    c.list->scrollToBottom(false);
+    ui::CollectionViewCell *cell = c.list->cellForRowAtIndexPath(ui::IndexPath::forRow(165, 0));
+    ASSERT_NE(cell, nullptr);
+    const QRectF row = c.list->rectForRowAtIndexPath(ui::IndexPath::forRow(165, 0));
+    ASSERT_EQ(ui::frame(cell), row);
+    int moves = 0;
+    QObject::connect(cell, &ui::View::frameChanged, [&moves] { ++moves; });
+
+    // Lines added at the end and scrolled to leave the shown rows where they are.
+    for (int i = 0; i < 3; ++i) {
+        c.lines.rows.push_back(1);
+        c.list->insertRowsAtIndexPaths({ui::IndexPath::forRow(171 + i, 0)});
+        c.list->scrollToBottom(false);
+    }
+    ASSERT_EQ(c.list->cellForRowAtIndexPath(ui::IndexPath::forRow(165, 0)), cell);
+    EXPECT_EQ(moves, 0);
+
+    // Moved through the frame (by a point's fraction too) or with Qt's own calls, it returns.
+    const struct {
+        const char *how;
+        std::function<void()> move;
+    } cases[] = {
+        {"frame", [&] { ui::setFrame(cell, row.translated(0, 30)); }},
+        {"fraction", [&] { ui::setFrame(cell, row.translated(0, 0.25)); }},
+        {"qt", [&] { cell->move(cell->x(), cell->y() + 30); }},
+    };
+    qreal nudge = 0;
+    for (const auto &k : cases) {
+        k.move();
+        nudge = nudge == 0 ? 1 : 0;
+        c.list->setContentOffset({0, c.list->maximumContentOffset().y() - nudge});
+        EXPECT_EQ(ui::frame(cell), row) << k.how;
+        EXPECT_EQ(cell->geometry(), ui::pixelRect(row)) << k.how;
     }
 }
