@@ -4,9 +4,10 @@
 #
 # Three headers are made: the program's (by zorvplatformbase), the stand-in's (by zorvsandbox,
 # which has no widgets) and the tests' (by zorvtestsupport); every other target reuses one of
-# them, so each is made once. GCC accepts a reused one only
-# when the flags and macros that matter are the ones it was made with; otherwise -Winvalid-pch
-# (which CMake adds) fails the build.
+# them, so each is made once. GCC accepts a reused one only when the flags and macros that matter
+# are the ones it was made with (a macro the owner defines for itself alone is enough to refuse
+# it: zorv-sandbox has none for that reason); otherwise -Winvalid-pch, which CMake adds, fails
+# the build.
 #
 # Developer builds do not use them: a file that forgets an include still compiles here, so the
 # tree must keep building without them.
@@ -61,7 +62,6 @@ function(zorv_reuse_precompiled owner dir)
 endfunction()
 
 zorv_reuse_precompiled(zorvplatformbase ${CMAKE_SOURCE_DIR})
-zorv_reuse_precompiled(zorvsandbox ${CMAKE_SOURCE_DIR}/sandbox)
 zorv_reuse_precompiled(zorvplatformbase ${CMAKE_SOURCE_DIR}/examples)
 if(ZORV_BENCH AND benchmark_FOUND)
   zorv_reuse_precompiled(zorvplatformbase ${CMAKE_SOURCE_DIR}/bench)
