@@ -24,6 +24,12 @@ set(ZORV_PCH_TESTS ${ZORV_PCH_PROGRAM}
   <QElapsedTimer> <QProcess> <QSignalSpy> <QTcpServer> <QTcpSocket> <QTemporaryDir> <QTest>
   <gtest/gtest.h>)
 
+# Qt's test library gives each target its own folders as macros (QT_TESTCASE_BUILDDIR and
+# _SOURCEDIR, hints for QFINDTESTDATA, which works without them): the tests' header would be
+# refused by every test program but the one that made it, and a clone in another folder would
+# miss the compiler cache (depend mode hashes each macro's value).
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
+
 target_precompile_headers(zorvplatformbase PRIVATE ${ZORV_PCH_PROGRAM})
 target_precompile_headers(zorvsandbox PRIVATE ${ZORV_PCH_SANDBOX})
 target_precompile_headers(zorvtestsupport PRIVATE ${ZORV_PCH_TESTS})
