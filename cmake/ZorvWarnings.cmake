@@ -12,6 +12,19 @@ function(zorv_shared_library target)
   zorv_warnings(${target})
 endfunction()
 
+# CI builds compile each test program as one file that includes all of its sources (CMake's unity
+# build): most of a test file's compile time is spent on the Qt and GoogleTest headers, which are
+# then parsed once per program instead of once per file. Programs whose files declare the same
+# name in their anonymous namespaces are left out. A fixture from an anonymous namespace that a
+# test derives from is fine in a file of its own but warned about in a unity file.
+set(ZORV_TESTS_APART test_anchor test_router)
+function(zorv_test_unity name)
+  if(ZORV_CI_PROFILE AND NOT name IN_LIST ZORV_TESTS_APART)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # zorv_test(NAME [EACH_TEST_ALONE] [TIMEOUT seconds] [LABELS ...] [LIBS ...]): one GoogleTest
 # program per test folder. ctest runs each program whole, in one process, as a person running it
 # does: a test that leaves state behind (a singleton, a cache, a timer) then fails the tests after
@@ -24,6 +37,7 @@ function(zorv_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE zorvtestsupport ${ZT_LIBS})
   zorv_warnings(${name})
+  zorv_test_unity(${name})
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ZT_LABELS)
     list(APPEND props LABELS "${ZT_LABELS}")
