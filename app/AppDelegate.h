@@ -3,7 +3,7 @@
 #include "app/AppDelegateConfig.h"
 #include "app/ZVTabBarController.h"
 #include "app/router/ZVJumpItem.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
 
 #include <QByteArray>
 #include <QNetworkDiskCache>

@@ -2,10 +2,10 @@
 
 #include "app/util/UIApplication+Util.h"
 #include "platform/foundation/DelayedCalls.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/Animator.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
 
 #include <QCoreApplication>
 #include <QPointer>

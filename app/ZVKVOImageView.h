@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ImageView.h"
+#include "platform/ui/views/ImageView.h"
 
 #include <QMetaObject>
 #include <QPointer>

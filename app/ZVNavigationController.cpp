@@ -1,8 +1,8 @@
 #include "app/ZVNavigationController.h"
 
 #include "app/AppResources.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/NavigationBar.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/views/Images.h"
 
 ZVNavigationController::ZVNavigationController(ui::ViewController *root, QObject *parent)
     : ui::NavigationController(root, parent) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 // Every tab's stack: the same image-only back button everywhere, the tab bar hidden under pushed
 // screens, and the visible screen deciding the status bar.

@@ -6,8 +6,8 @@
 #include "discovery/ZVHomeViewController.h"
 #include "discovery/ZVHotActViewController.h"
 #include "discovery/ZVPageViewController.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/TabBar.h"
+#include "platform/ui/controllers/TabBar.h"
+#include "platform/ui/views/Images.h"
 #include "usercentre/ZVProfileViewController.h"
 
 namespace {

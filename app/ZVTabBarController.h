@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ZVRedBadgeView.h"
-#include "platform/ui/TabBarController.h"
+#include "platform/ui/controllers/TabBarController.h"
 
 #include <QPointer>
 #include <functional>

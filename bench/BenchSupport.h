@@ -13,7 +13,7 @@
 #include <QThread>
 #include <QWidget>
 
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <algorithm>
 #include <chrono>

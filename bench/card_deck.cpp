@@ -8,11 +8,11 @@
 #include "bench/BenchSupport.h"
 #include "discovery/DCKDraggableCardContainer.h"
 #include "discovery/SearchViewController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Snapshot.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/Snapshot.h"
+#include "platform/ui/views/View.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QApplication>

@@ -13,8 +13,8 @@
 #include "discovery/HotSmallStyleCollectionCell.h"
 #include "discovery/ZVCategoryController.h"
 #include "discovery/ZVGameListController.h"
-#include "platform/ui/BlurCache.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/views/BlurCache.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxServer.h"
 

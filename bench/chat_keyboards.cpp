@@ -17,10 +17,10 @@
 
 #include "app/session/UserViewModel.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Animator.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

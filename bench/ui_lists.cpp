@@ -9,12 +9,12 @@
 // Each figure is the thread's CPU time (a shared machine's wall time also counts other processes),
 // with the wall time beside it. Options: --runs N (default 200 for the per-step figures).
 #include "bench/BenchSupport.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/FlowLayout.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ListView.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/FlowLayout.h"
+#include "platform/ui/lists/ListView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
 
 #include <QApplication>
 #include <QFile>

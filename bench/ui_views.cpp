@@ -6,11 +6,11 @@
 //   bench_ui_views [RUNS]      (default 5 runs of each side, alternated)
 #include "app/util/UIImage+Util.h"
 #include "bench/BenchSupport.h"
-#include "platform/ui/BlurView.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/View.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/views/BlurView.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

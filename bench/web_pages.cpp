@@ -24,7 +24,7 @@
 #include "app/browser/ZVWebViewController.h"
 #include "app/router/ZVJumpItem.h"
 #include "app/router/ZVRouter.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QApplication>

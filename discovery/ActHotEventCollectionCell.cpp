@@ -1,8 +1,8 @@
 #include "discovery/ActHotEventCollectionCell.h"
 
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
 
 #include <QUrl>
 

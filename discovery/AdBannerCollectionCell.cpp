@@ -5,9 +5,9 @@
 #include "app/router/ZVRouter.h"
 #include "discovery/IdsCategoryItem.h"
 #include "discovery/ScreenWidth.h"
-#include "platform/ui/FlowLayout.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Images.h"
+#include "platform/ui/lists/FlowLayout.h"
+#include "platform/ui/views/Fonts.h"
+#include "platform/ui/views/Images.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -6,9 +6,9 @@
 #include "app/AppResources.h"
 #include "app/net/IdsFeedItem.h"
 #include "discovery/CellPicture.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "discovery/IdsCategoryItem.h"
 #include "discovery/ScreenWidth.h"
 #include "platform/foundation/DelayedCalls.h"
-#include "platform/ui/FlowLayout.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/lists/FlowLayout.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 
 namespace {
 const QString kItemCell = QStringLiteral("HotColonmItemCell");

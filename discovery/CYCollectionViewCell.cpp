@@ -1,10 +1,10 @@
 #include "discovery/CYCollectionViewCell.h"
 
 #include "app/AppResources.h"
-#include "platform/ui/BlurView.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/BlurView.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 
 CYCollectionViewCell::CYCollectionViewCell() {
     initAppResources();

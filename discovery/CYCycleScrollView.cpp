@@ -3,10 +3,10 @@
 #include "discovery/CYCollectionViewCell.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/FlowLayout.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/PageControl.h"
+#include "platform/ui/lists/FlowLayout.h"
+#include "platform/ui/views/Fonts.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/PageControl.h"
 
 #include <QEvent>
 #include <QUrl>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "discovery/CYCycleScrollState.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/PageControl.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/PageControl.h"
 
 #include <QFont>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 // The base of the deck's cards: a light grey hairline border and corners of radius 7. How a card
 // looks beyond that is its own class's business.

@@ -1,7 +1,7 @@
 #include "discovery/DCKDraggableCardContainer.h"
 
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/Snapshot.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/views/Snapshot.h"
 
 #include <QChildEvent>
 #include <QGraphicsEffect>

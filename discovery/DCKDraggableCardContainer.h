@@ -3,8 +3,8 @@
 #include "discovery/DCKCardView.h"
 #include "discovery/DCKDraggableCardModel.h"
 #include "discovery/DCKDraggableDirection.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Animator.h"
+#include "platform/ui/views/View.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "discovery/FreshLivingCardView.h"
 
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 #include "room/ZVDraggableManager.h"
 #include "room/ZVSwipePlayerConfig.h"
 

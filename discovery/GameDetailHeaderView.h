@@ -1,7 +1,7 @@
 #pragma once
 
 #include "discovery/GameItem.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <QSizeF>
 

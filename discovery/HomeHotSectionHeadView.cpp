@@ -1,8 +1,8 @@
 #include "discovery/HomeHotSectionHeadView.h"
 
 #include "app/router/ZVJumpItemProtocol.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
 
 HomeHotSectionHeadView::HomeHotSectionHeadView() {
     m_mark = new ui::View(this);

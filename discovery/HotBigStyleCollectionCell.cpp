@@ -4,10 +4,10 @@
 #include "app/net/IdsFeedItem.h"
 #include "discovery/CellPicture.h"
 #include "discovery/RoomCellText.h"
-#include "platform/ui/Clipping.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/Clipping.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 
 #include <array>
 

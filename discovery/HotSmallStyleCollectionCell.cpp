@@ -5,11 +5,11 @@
 #include "discovery/CellPicture.h"
 #include "discovery/RoomCellText.h"
 #include "discovery/ScreenWidth.h"
-#include "platform/ui/BlurView.h"
-#include "platform/ui/Clipping.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/BlurView.h"
+#include "platform/ui/views/Clipping.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 
 namespace {
 constexpr qreal kCornerRadius = 8;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
 
 // W of the discovery screens' sizes: the width of the main screen's bounds in points.
 inline qreal mainScreenWidth() {

@@ -8,10 +8,10 @@
 #include "app/session/UserViewModel.h"
 #include "app/util/UIView+Util.h"
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 #include "usercentre/ZVLoginPanelViewController.h"
 
 #include <QSet>

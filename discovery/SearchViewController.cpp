@@ -6,14 +6,14 @@
 #include "discovery/ScreenWidth.h"
 #include "discovery/SearchCollectionViewCell.h"
 #include "discovery/ZVListScreen.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/FlowLayout.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/SystemKeyboard.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/lists/FlowLayout.h"
+#include "platform/ui/system/SystemKeyboard.h"
+#include "platform/ui/views/Animator.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>

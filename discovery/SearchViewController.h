@@ -2,9 +2,9 @@
 
 #include "app/ZVBaseViewController.h"
 #include "discovery/SearchViewModel.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
 
 #include <QLineEdit>
 #include <QPointer>

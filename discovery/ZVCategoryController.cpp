@@ -1,7 +1,7 @@
 #include "discovery/ZVCategoryController.h"
 
 #include "discovery/HotSmallStyleCollectionCell.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 namespace {
 const QString kRoomCell = QStringLiteral("HotSmallStyleCollectionCell");

@@ -2,9 +2,9 @@
 
 #include "app/ui/ZVViewStyleConfigurator.h"
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 
 ZVEventListCell::ZVEventListCell(QWidget *parent) : ui::CollectionViewCell(parent) {
     setBackgroundColor(Qt::white);

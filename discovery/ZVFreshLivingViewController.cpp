@@ -3,8 +3,8 @@
 #include "app/util/ZVLogging.h"
 #include "discovery/FreshLivingCardView.h"
 #include "platform/foundation/DelayedCalls.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/View.h"
 
 ZVFreshLivingViewController::ZVFreshLivingViewController(QObject *parent) : ZVBaseViewController(parent) {
     setTitle(QStringLiteral("新鲜"));

@@ -6,7 +6,7 @@
 #include "discovery/GameDetailHeaderView.h"
 #include "discovery/HotSmallStyleCollectionCell.h"
 #include "discovery/ScreenWidth.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/views/Button.h"
 
 #include <QDesktopServices>
 

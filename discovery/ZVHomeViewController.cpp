@@ -17,11 +17,11 @@
 #include "discovery/SearchViewController.h"
 #include "discovery/ZVListScreen.h"
 #include "platform/foundation/DelayedCalls.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/FlowLayout.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/lists/FlowLayout.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "app/ZVBaseViewController.h"
 #include "app/net/ZVError.h"
 #include "discovery/AdHotcolonmCollectionCell.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <QPointer>
 

@@ -9,10 +9,10 @@
 #include "discovery/ZVEventListController.h"
 #include "discovery/ZVGameListController.h"
 #include "discovery/ZVListScreen.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/FlowLayout.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/lists/FlowLayout.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
 
 namespace {
 

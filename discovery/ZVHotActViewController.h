@@ -2,7 +2,7 @@
 
 #include "app/ZVBaseViewController.h"
 #include "discovery/HotActViewModel.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <QPointer>
 

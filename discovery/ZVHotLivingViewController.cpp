@@ -5,7 +5,7 @@
 #include "discovery/HotLivingViewModel.h"
 #include "discovery/HotSmallStyleCollectionCell.h"
 #include "discovery/ZVListScreen.h"
-#include "platform/ui/FlowLayout.h"
+#include "platform/ui/lists/FlowLayout.h"
 
 namespace {
 const QString kRoomCell = QStringLiteral("HotSmallStyleCollectionCell");

@@ -2,7 +2,7 @@
 
 #include "app/ZVBaseViewController.h"
 #include "app/net/ZVError.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 #include "app/ui/ZVLoadStatusView.h"
 #include "app/ui/ZVRefreshFooter.h"
 #include "app/ui/ZVRefreshHeader.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 ZVListScreen::ZVListScreen(QObject *screen, QWidget *host, ui::CollectionView *list, Options options,
                            std::function<void()> reload, std::function<void()> loadMore)

@@ -1,13 +1,13 @@
 #include "discovery/ZVPageNavbar.h"
 
 #include "discovery/ScreenWidth.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/Fonts.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 
 #include <cmath>
 

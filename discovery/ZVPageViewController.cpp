@@ -4,7 +4,7 @@
 #include "discovery/ZVFreshLivingViewController.h"
 #include "discovery/ZVHotLivingViewController.h"
 #include "discovery/ZVPageNavbar.h"
-#include "platform/ui/Orientation.h"
+#include "platform/ui/system/Orientation.h"
 
 #include <cmath>
 

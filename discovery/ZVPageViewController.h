@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/ScrollView.h"
 
 #include <QPointer>
 

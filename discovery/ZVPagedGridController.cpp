@@ -3,7 +3,7 @@
 #include "app/router/ZVRouter.h"
 #include "app/ui/ZVLoadStatusView.h"
 #include "app/ui/ZVRefreshFooter.h"
-#include "platform/ui/FlowLayout.h"
+#include "platform/ui/lists/FlowLayout.h"
 
 ZVPagedGridController::ZVPagedGridController(QObject *parent) : ZVBaseViewController(parent) {}
 

@@ -3,7 +3,7 @@
 #include "app/ZVBaseViewController.h"
 #include "app/router/ZVJumpItemProtocol.h"
 #include "discovery/ZVListScreen.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <QMarginsF>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "player/QVPlayStatusView.h"
 
 #include "app/net/ZVError.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 
 #include <QEasingCurve>
 #include <QGraphicsDropShadowEffect>

@@ -2,8 +2,8 @@
 
 #include "interaction/keyboard/ChatKeyBoardDelegate.h"
 #include "interaction/keyboard/ChatKeyBoardStandardSource.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Animator.h"
+#include "platform/ui/views/View.h"
 
 #include <QPointer>
 

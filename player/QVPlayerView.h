@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/net/ZVError.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/gestures/GestureRecognizer.h"
 #include "player/QVPlayerBaseView.h"
 
 #include <QPointer>

@@ -1,13 +1,13 @@
 #include "player/SourcequalityView.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 
 namespace {
 constexpr qreal kCellWidth = 74;

@@ -4,7 +4,7 @@
 #include "app/util/UIColor+Util.h"
 #include "interaction/gift/GiftModel.h"
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/Images.h"
+#include "platform/ui/views/Images.h"
 #include "room/LivingRoomViewModel.h"
 #include "room/RoomAuthorityModel.h"
 #include "room/im/RCRichMessage.h"

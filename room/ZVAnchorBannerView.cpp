@@ -4,10 +4,10 @@
 #include "app/util/StringUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 #include "room/LivingRoomViewModel.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/session/AnchorItem.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <QMetaType>
 #include <QPointer>

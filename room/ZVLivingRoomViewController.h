@@ -3,8 +3,8 @@
 #include "app/ZVBaseViewController.h"
 #include "interaction/keyboard/ChatKeyBoard.h"
 #include "interaction/keyboard/ChatKeyBoardDelegate.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/lists/ListView.h"
+#include "platform/ui/views/Button.h"
 #include "room/ZVAnchorBannerView.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "room/ZVSwipePlayerBackgroundView.h"
 
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
 
 ZVSwipePlayerBackgroundView::ZVSwipePlayerBackgroundView(const QRectF &, QWidget *parent) : ui::View(parent) {
     const QRectF screen = ui::Screen::mainScreen().bounds();

@@ -1,6 +1,6 @@
 #include "room/ZVSwipePlayerConfig.h"
 
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "app/net/ZVAPIResult.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/session/UserViewModel.h"
-#include "platform/ui/Images.h"
+#include "platform/ui/views/Images.h"
 #include "usercentre/ZVSocalView.h"
 
 #include <QJsonArray>

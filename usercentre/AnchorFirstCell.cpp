@@ -1,8 +1,8 @@
 #include "usercentre/AnchorFirstCell.h"
 
 #include "app/session/AnchorItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
 #include "room/ZVLivingRoomViewController.h"
 #include "usercentre/ZVFollowButton.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/views/Button.h"
 
 #include <QPointer>
 

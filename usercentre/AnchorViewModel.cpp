@@ -7,7 +7,7 @@
 #include "app/session/AnchorItem.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controllers/AlertView.h"
 #include "usercentre/ZVShareModel.h"
 
 #include <QJsonDocument>

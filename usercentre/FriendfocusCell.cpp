@@ -2,11 +2,11 @@
 
 #include "app/session/AnchorItem.h"
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Clipping.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Clipping.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 #include "usercentre/AnchorViewModel.h"
 
 // The row's drawings (resources/followhistory.qrc) live in the static library, so they are

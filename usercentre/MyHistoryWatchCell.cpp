@@ -1,8 +1,8 @@
 #include "usercentre/MyHistoryWatchCell.h"
 
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 
 MyHistoryWatchCell::MyHistoryWatchCell() {
     contentView()->setBackgroundColor(Qt::white);

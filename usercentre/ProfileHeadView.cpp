@@ -3,11 +3,11 @@
 #include "app/ZVRedBadgeView.h"
 #include "app/push/PushHandler.h"
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/BlurCache.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/BlurCache.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 
 #include <QUrl>
 

@@ -2,10 +2,10 @@
 
 #include "app/ZVRedBadgeView.h"
 #include "app/session/UserAllItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -2,8 +2,8 @@
 
 #include "app/ZVRedBadgeView.h"
 #include "app/push/PushHandler.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/ZVRedBadgeView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/View.h"
 
 #include <QPointer>
 

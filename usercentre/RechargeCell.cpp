@@ -1,8 +1,8 @@
 #include "usercentre/RechargeCell.h"
 
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 #include "usercentre/AnchorResources.h"
 #include "usercentre/RechargeProductItem.h"
 #include "usercentre/ZVFollowButton.h"

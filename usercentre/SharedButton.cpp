@@ -1,9 +1,9 @@
 #include "usercentre/SharedButton.h"
 
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
 
 #include <QPainter>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/ui/Button.h"
+#include "platform/ui/views/Button.h"
 
 #include <QPointer>
 #include <QVariantMap>
 
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
 
 // A tappable tile that draws its own icon (44 x 44, centred, 6 from the top) over its caption (full
 // width, 20 high at y 60, system 12, RGB 51, 51, 51). Its info is an item {"image", "title", "type"}:

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/CopyableLabel.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/views/CopyableLabel.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
 #include "usercentre/SystemMsgItem.h"
 
 #include <QPointer>

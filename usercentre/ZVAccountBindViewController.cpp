@@ -3,7 +3,7 @@
 #include "app/TipManager.h"
 #include "app/ui/ZVLoadStatusView.h"
 #include "app/util/UIStoryboard+Util.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "usercentre/AccountBindCells.h"
 #include "usercentre/ZVLoginFormViewController.h"
 #include "usercentre/ZVLoginPanelViewController.h"

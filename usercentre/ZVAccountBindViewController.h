@@ -2,7 +2,7 @@
 
 #include "app/ZVBaseViewController.h"
 #include "platform/share/ShareService.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/lists/TableView.h"
 #include "usercentre/AccountBindViewModel.h"
 
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "app/ZVBaseViewController.h"
 #include "app/net/ZVError.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/lists/ListView.h"
+#include "platform/ui/views/Label.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Button.h"
+#include "platform/ui/views/Button.h"
 
 // The button that asks for an SMS code: after a code was sent it stays disabled for 60 seconds and
 // counts down in its disabled title, "重新发送(60)" to "重新发送(1)". It ticks through the delayed-call

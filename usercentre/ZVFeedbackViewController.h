@@ -2,8 +2,8 @@
 
 #include "app/ZVBaseViewController.h"
 #include "interaction/keyboard/RFTextView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/Button.h"
 #include "usercentre/ZVPhoneTextField.h"
 
 #include <QPointer>

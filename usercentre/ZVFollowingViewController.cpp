@@ -7,7 +7,7 @@
 #include "app/ui/ZVRefreshHeader.h"
 #include "discovery/ZVListScreen.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 #include "room/ZVDraggableManager.h"
 #include "usercentre/FollowingViewModel.h"
 #include "usercentre/FriendfocusCell.h"

@@ -10,7 +10,7 @@
 
 #include "app/ZVBaseViewController.h"
 #include "app/net/ZVError.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/lists/ListView.h"
 
 #include <QPointer>
 

@@ -4,9 +4,9 @@
 #include "app/ui/ZVLoadStatusView.h"
 #include "discovery/HotSmallStyleCollectionCell.h"
 #include "discovery/ZVListScreen.h"
-#include "platform/ui/BlurView.h"
-#include "platform/ui/FlowLayout.h"
-#include "platform/ui/View.h"
+#include "platform/ui/lists/FlowLayout.h"
+#include "platform/ui/views/BlurView.h"
+#include "platform/ui/views/View.h"
 #include "room/ZVDraggableManager.h"
 #include "usercentre/HistoryViewModel.h"
 

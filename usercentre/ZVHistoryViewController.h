@@ -9,7 +9,7 @@
 
 #include "app/ZVBaseViewController.h"
 #include "app/net/ZVError.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <QMarginsF>
 #include <QPointer>

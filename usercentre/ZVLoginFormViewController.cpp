@@ -4,12 +4,12 @@
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/ui/ZVViewStyleConfigurator.h"
 #include "app/util/ZVInputChecker.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/SystemKeyboard.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/system/SystemKeyboard.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Fonts.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 #include "usercentre/ZVPhoneTextField.h"
 
 #include <QLineEdit>

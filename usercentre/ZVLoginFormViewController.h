@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <functional>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/views/Button.h"
 #include "usercentre/ZVPhoneTextField.h"
 
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "usercentre/ZVLoginPanelView.h"
 
-#include "platform/ui/Animator.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/views/Animator.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
 #include "usercentre/SharedButton.h"
 
 #include <QMouseEvent>

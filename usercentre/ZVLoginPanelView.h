@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 // A bottom-card variant of the login sheet that no screen raises: a caption, three tiles, a phone
 // login button and two labels over a light shadow. A tap anywhere on it, a tile included, fades it

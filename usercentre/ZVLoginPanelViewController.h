@@ -10,9 +10,9 @@
 
 #include <optional>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
 #include "usercentre/SharedButton.h"
 
 // The login sheet any screen raises when an action needs a logged-in user: a card in the middle of

@@ -3,9 +3,9 @@
 #include "app/session/UserViewModel.h"
 #include "app/util/UIStoryboard+Util.h"
 #include "platform/foundation/DelayedCalls.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/View.h"
 #include "usercentre/ZVPhoneBindPassViewController.h"
 #include "usercentre/ZVPhoneTextField.h"
 

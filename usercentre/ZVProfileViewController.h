@@ -2,7 +2,7 @@
 
 #include "app/ZVBaseViewController.h"
 #include "app/session/UserAllItem.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/lists/ScrollView.h"
 #include "usercentre/ProfileHeadView.h"
 #include "usercentre/ProfileNavigationView.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/ZVBaseViewController.h"
 #include "platform/store/ProductsRequest.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "usercentre/RechargeViewModel.h"
 
 #include <QPointer>

@@ -4,10 +4,10 @@
 #include "app/session/UserViewModel.h"
 #include "app/util/UIStoryboard+Util.h"
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
 #include "usercentre/ZVUserInfoEditController.h"
 
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 
 #include <QVariantMap>
 
-#include "platform/ui/ImageView.h"
+#include "platform/ui/views/ImageView.h"
 
 // Sign-up, step 2: nick name, gender, age and an optional avatar; sends the sign-up, which logs the
 // new user in. It also completes a sign-up after an outside account's login that the service

@@ -4,7 +4,7 @@
 #include "app/ui/ZVLoadStatusView.h"
 #include "app/ui/ZVRefreshHeader.h"
 #include "app/util/UIStoryboard+Util.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 #include "usercentre/SystemMsgCell.h"
 
 ZVSystemMsgViewController::ZVSystemMsgViewController(QObject *parent) : ZVBaseViewController(parent) {

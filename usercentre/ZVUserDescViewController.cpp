@@ -4,8 +4,8 @@
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserViewModel.h"
 #include "app/util/UIStoryboard+Util.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/Label.h"
 #include "usercentre/ZVLoginFormViewController.h"
 
 #include <QInputMethodEvent>

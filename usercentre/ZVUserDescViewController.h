@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/ZVBaseViewController.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/lists/ScrollView.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
 
-#include "platform/ui/Label.h"
+#include "platform/ui/views/Label.h"
 
 // A text view that knows whether an input method is composing (its pending text is not yet in
 // the document).

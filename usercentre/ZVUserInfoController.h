@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
 
 // The logged-in user's profile table: avatar, nick name, gender, age and the self-description
 // (its own screen). Changed fields gather in params() and go in one upload on save.

@@ -3,9 +3,9 @@
 #include "app/TipManager.h"
 #include "app/util/ZVLogging.h"
 #include "platform/imagepicker/ImagePicker.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Fonts.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
 
 #include <QDate>
 #include <QMouseEvent>

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/DatePicker.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
 
 // A bottom sheet for one choice: the age (the phone's wheel date picker; the age reaches the caller when the
 // sheet is tapped away), the gender (two halves: 0 male, 1 female) or the avatar source (0 camera, 1 the

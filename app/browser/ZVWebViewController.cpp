@@ -5,10 +5,10 @@
 #include "app/browser/ZVWebBridge.h"
 #include "app/browser/ZVWebProgressView.h"
 #include "app/browser/ZVWebView.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/Images.h"
 #include "usercentre/ZVSocalView.h"
 
 #include <QEvent>

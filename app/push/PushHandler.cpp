@@ -14,9 +14,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/push/DesktopNotifier.h"
 #include "platform/push/PushClient.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Notifications.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/system/Notifications.h"
+#include "platform/ui/system/Window.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "app/router/ZVPlaceholderViewController.h"
 
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
 
 ZVPlaceholderViewController::ZVPlaceholderViewController(const QString &screenName, const QString &title,
                                                          const QString &subject)

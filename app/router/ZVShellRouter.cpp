@@ -3,10 +3,10 @@
 #include "app/ZVNavigationController.h"
 #include "app/router/ZVPlaceholderViewController.h"
 #include "discovery/ZVDiscoveryScreens.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/system/Window.h"
 
 #include <QUrl>
 

@@ -2,7 +2,7 @@
 
 #include "app/AppResources.h"
 #include "platform/foundation/Clock.h"
-#include "platform/ui/Images.h"
+#include "platform/ui/views/Images.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
 #include "app/ui/ZVLoadStatusView.h"
 
 #include "app/AppResources.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 
 #include <QMouseEvent>
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "app/ui/RXCustomRefreshView.h"
 #include "app/ui/ZVRefreshHeader.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/Label.h"
 
 ZVRefreshFooter::ZVRefreshFooter(std::function<void()> action) : ui::LoadMoreFooter(std::move(action)) {
     setTitle(QStringLiteral("上拉加载更多"), State::Idle);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/lists/LoadMoreFooter.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "app/ui/ZVRefreshHeader.h"
 
 #include "app/ui/RXCustomRefreshView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/Label.h"
 
 RXCustomRefreshView *zv_refreshSpinner(RXCustomRefreshView *existing, ui::RefreshControl *control) {
 

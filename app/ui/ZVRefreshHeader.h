@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/RefreshHeader.h"
+#include "platform/ui/lists/RefreshHeader.h"
 
 #include <QPointer>
 

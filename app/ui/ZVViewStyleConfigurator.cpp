@@ -3,9 +3,9 @@
 #include "app/AppResources.h"
 #include "app/util/UIImage+Util.h"
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "app/util/UIApplication+Util.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/system/Window.h"
 
 namespace UIApplicationUtil {
 

@@ -1,6 +1,6 @@
 #include "app/util/UIImage+Util.h"
 
-#include "platform/ui/Images.h"
+#include "platform/ui/views/Images.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "app/util/UIView+JXExtension.h"
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollArea>

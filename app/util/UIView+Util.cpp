@@ -1,6 +1,6 @@
 #include "app/util/UIView+Util.h"
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 #include <QPainterPath>
 #include <QRegion>

@@ -1,8 +1,8 @@
 #include "app/util/UIViewController+SubVC.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/views/View.h"
 
 namespace SubVC {
 

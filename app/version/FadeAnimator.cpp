@@ -1,7 +1,7 @@
 #include "app/version/FadeAnimator.h"
 
-#include "platform/ui/Animator.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Animator.h"
+#include "platform/ui/views/View.h"
 
 namespace {
 const char *const kTagProperty = "zv_viewTag";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 // The transition of the alert, the login panel and the user-information editor: the screen
 // slides up from the bottom edge while the content behind dims to half black; dismissing

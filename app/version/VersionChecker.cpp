@@ -5,9 +5,9 @@
 #include "app/router/ZVWebAddress.h"
 #include "app/util/ZVLogging.h"
 #include "app/version/ZVAlertViewController.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/Button.h"
 
 #include <QDesktopServices>
 

@@ -1,8 +1,8 @@
 #include "app/version/ZVAlertViewController.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
 
 namespace {
 

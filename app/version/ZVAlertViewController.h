@@ -3,8 +3,8 @@
 #include "app/ZVBaseViewController.h"
 #include "app/version/FadeAnimator.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
 
 #include <QPointer>
 

@@ -4,8 +4,8 @@
 
 #include "discovery/DCKDraggableCardContainer.h"
 #include "platform/foundation/DelayedCalls.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
 
 #include <QCoreApplication>
 #include <QLinearGradient>

@@ -18,10 +18,10 @@
 #include "interaction/keyboard/RFRecordButton.h"
 
 #include "app/session/UserViewModel.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
 
 #include <QApplication>
 #include <QTimer>

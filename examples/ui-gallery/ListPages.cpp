@@ -6,12 +6,12 @@
 #include "app/ui/RXCustomRefreshView.h"
 #include "app/ui/ZVRefreshFooter.h"
 #include "app/ui/ZVRefreshHeader.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/FlowLayout.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ListView.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/FlowLayout.h"
+#include "platform/ui/lists/ListView.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
 
 #include <QLinearGradient>
 #include <QPainter>

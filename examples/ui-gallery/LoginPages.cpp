@@ -2,8 +2,8 @@
 // button counting down and the account screen's two row styles.
 #include "GalleryPages.h"
 
-#include "platform/ui/Images.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/View.h"
 #include "usercentre/AccountBindCells.h"
 #include "usercentre/SharedButton.h"
 #include "usercentre/ZVCheckCodeButton.h"

@@ -5,10 +5,10 @@
 //   --list                                prints the page names
 #include "GalleryPages.h"
 
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/View.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

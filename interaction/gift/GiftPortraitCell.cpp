@@ -4,9 +4,9 @@
 #include "interaction/gift/GiftResources.h"
 #include "interaction/gift/GiftText.h"
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 
 namespace {
 

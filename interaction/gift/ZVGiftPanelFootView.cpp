@@ -1,7 +1,7 @@
 #include "interaction/gift/ZVGiftPanelFootView.h"
 
 #include "app/session/UserItem.h"
-#include "platform/ui/Images.h"
+#include "platform/ui/views/Images.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

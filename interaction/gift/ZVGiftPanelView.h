@@ -2,7 +2,7 @@
 
 #include "interaction/gift/ZVGiftDataManager.h"
 #include "interaction/gift/ZVGiftPanelFootView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "interaction/gift/ZVLandGiftView.h"
 
 #include "interaction/gift/GiftLandScapeCell.h"
-#include "platform/ui/FlowLayout.h"
+#include "platform/ui/lists/FlowLayout.h"
 
 namespace {
 

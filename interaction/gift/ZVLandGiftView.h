@@ -1,7 +1,7 @@
 #pragma once
 
 #include "interaction/gift/ZVGiftPanelView.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 // The landscape gift panel of the full-screen player: one row of gifts, eight to a screen width,
 // over the footer; recharging is handed to the player, which turns to portrait first.

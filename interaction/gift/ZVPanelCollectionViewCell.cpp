@@ -2,7 +2,7 @@
 
 #include "interaction/gift/GiftModel.h"
 #include "interaction/gift/GiftPortraitCell.h"
-#include "platform/ui/FlowLayout.h"
+#include "platform/ui/lists/FlowLayout.h"
 
 namespace {
 const QString kGiftCell = QStringLiteral("GiftPortraitCell");

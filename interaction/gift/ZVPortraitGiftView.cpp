@@ -2,9 +2,9 @@
 
 #include "app/ZVNavigationController.h"
 #include "app/util/UIStoryboard+Util.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/FlowLayout.h"
-#include "platform/ui/PageControl.h"
+#include "platform/ui/lists/FlowLayout.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/views/PageControl.h"
 #include "room/ZVDraggableManager.h"
 #include "usercentre/ZVRechargeViewController.h"
 

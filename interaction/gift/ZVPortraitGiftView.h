@@ -2,7 +2,7 @@
 
 #include "interaction/gift/ZVGiftPanelView.h"
 #include "interaction/gift/ZVPanelCollectionViewCell.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 namespace ui {
 class PageControl;

@@ -1,6 +1,6 @@
 #include "interaction/hotbarrage/ColorButton.h"
 
-#include "platform/ui/Images.h"
+#include "platform/ui/views/Images.h"
 
 ColorButton::ColorButton(QWidget *parent) : ui::Button(parent) {}
 

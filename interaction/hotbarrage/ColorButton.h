@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Button.h"
+#include "platform/ui/views/Button.h"
 
 // The barrage colours of the picker's colour bar: 0 the default (no colour), then red, blue,
 // green, orange and violet.

@@ -1,7 +1,7 @@
 #include "interaction/hotbarrage/HotBarrageCell.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Images.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Images.h"
 
 HotBarrageCell::HotBarrageCell(QWidget *parent) : ui::View(parent) {
     m_bottomImageView = new ui::ImageView(ui::imageNamed(QStringLiteral("room_caidan_at_cancel")), this);

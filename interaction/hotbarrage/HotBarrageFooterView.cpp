@@ -1,8 +1,8 @@
 #include "interaction/hotbarrage/HotBarrageFooterView.h"
 
 #include "app/util/StringUtil.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Images.h"
+#include "platform/ui/views/Fonts.h"
+#include "platform/ui/views/Images.h"
 
 #include <QPointer>
 

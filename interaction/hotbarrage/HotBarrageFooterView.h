@@ -2,8 +2,8 @@
 
 #include "interaction/hotbarrage/ColorButton.h"
 
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
 
 #include <QList>
 

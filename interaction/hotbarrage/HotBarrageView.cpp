@@ -7,8 +7,8 @@
 
 #include "app/util/StringUtil.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/Fonts.h"
 #include "room/LivingRoomViewModel.h"
 #include "room/im/ZVCustomMessageModel.h"
 

@@ -3,7 +3,7 @@
 #include "interaction/hotbarrage/HotBarrageCollectionFlow.h"
 #include "interaction/hotbarrage/HotBarrageViewDelegate.h"
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <QList>
 

@@ -5,7 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ZVTabBarController.h"
-#include "platform/ui/Animator.h"
+#include "platform/ui/views/Animator.h"
 #include "player/QVBrightnessView.h"
 #include "usercentre/ZVLoginPanelViewController.h"
 

@@ -7,10 +7,10 @@
 
 #include "app/util/StringUtil.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Notifications.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Notifications.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/Animator.h"
+#include "platform/ui/views/Button.h"
 #include "room/im/ZVCustomMessageModel.h"
 
 #include <QTextBoundaryFinder>

@@ -8,7 +8,7 @@
 #include "interaction/keyboard/KeyboardFrameChange.h"
 #include "interaction/keyboard/MorePanel.h"
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <QColor>
 

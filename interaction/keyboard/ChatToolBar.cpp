@@ -5,12 +5,12 @@
 #include "app/session/UserViewModel.h"
 #include "app/util/StringUtil.h"
 #include "platform/foundation/DelayedCalls.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/Animator.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
 
 #include <QPainter>
 #include <QPointer>

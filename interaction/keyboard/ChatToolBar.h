@@ -4,7 +4,7 @@
 #include "interaction/keyboard/ChatToolBarItem.h"
 #include "interaction/keyboard/RFTextView.h"
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <QPixmap>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Button.h"
+#include "platform/ui/views/Button.h"
 
 // One face of a face page; its title is the token it types ("DeleteKey" for the delete key).
 class FaceButton : public ui::Button {

@@ -3,9 +3,9 @@
 #include "interaction/keyboard/FaceThemeModel.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/Fonts.h"
+#include "platform/ui/views/Images.h"
 
 #include <QPointer>
 

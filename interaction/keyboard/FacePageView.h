@@ -3,7 +3,7 @@
 #include "interaction/keyboard/FaceButton.h"
 #include "interaction/keyboard/FaceModel.h"
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <QVariantMap>
 

@@ -4,7 +4,7 @@
 #include "interaction/keyboard/FaceThemeView.h"
 #include "interaction/keyboard/KeyboardResources.h"
 
-#include "platform/ui/PageControl.h"
+#include "platform/ui/views/PageControl.h"
 
 #include <QPointer>
 

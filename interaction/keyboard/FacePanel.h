@@ -3,8 +3,8 @@
 #include "interaction/keyboard/FaceThemeModel.h"
 #include "interaction/keyboard/PanelBottomView.h"
 
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/View.h"
 
 #include <QVariantMap>
 

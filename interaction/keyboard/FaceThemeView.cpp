@@ -2,8 +2,8 @@
 
 #include "interaction/keyboard/FacePageView.h"
 
-#include "platform/ui/PageControl.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/PageControl.h"
 
 FaceThemeView::FaceThemeView(const QRectF &frame, QWidget *parent) : ui::View(frame, parent) {
     m_collectionView = new ui::ScrollView(bounds(), this);

@@ -2,8 +2,8 @@
 
 #include "interaction/keyboard/FaceThemeModel.h"
 
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/View.h"
 
 #include <QVariantMap>
 

@@ -1,7 +1,7 @@
 #include "interaction/keyboard/KSBarrageItemView.h"
 
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 
 KSBarrageItemView::KSBarrageItemView(const QRectF &frame, QWidget *parent) : ui::View(frame, parent) {
     setBackgroundColor(QColor(0, 0, 0, 128));

@@ -3,8 +3,8 @@
 #include "interaction/keyboard/KSBarrageItemView.h"
 
 #include "platform/foundation/DelayedCalls.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/Animator.h"
 #include "room/im/RCRichMessage.h"
 
 #include <QPointer>

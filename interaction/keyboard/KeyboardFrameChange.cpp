@@ -1,7 +1,7 @@
 #include "interaction/keyboard/KeyboardFrameChange.h"
 
-#include "platform/ui/Notifications.h"
-#include "platform/ui/SystemKeyboard.h"
+#include "platform/ui/system/Notifications.h"
+#include "platform/ui/system/SystemKeyboard.h"
 
 #include <QWidget>
 

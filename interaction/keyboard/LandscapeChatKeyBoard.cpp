@@ -3,8 +3,8 @@
 #include "interaction/hotbarrage/HotBarrageView.h"
 #include "interaction/keyboard/ChatToolBar.h"
 
-#include "platform/ui/Animator.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/views/Animator.h"
+#include "platform/ui/views/Button.h"
 
 LandscapeChatKeyBoard::LandscapeChatKeyBoard(const QRectF &frame, QWidget *parent)
     : ChatKeyBoardBase(frame, parent) {

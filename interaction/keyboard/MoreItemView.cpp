@@ -1,8 +1,8 @@
 #include "interaction/keyboard/MoreItemView.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 
 MoreItemView::MoreItemView(const QRectF &frame, QWidget *parent) : ui::View(frame, parent) {
     m_iconButton = new ui::Button(this);

@@ -2,7 +2,7 @@
 
 #include "interaction/keyboard/MoreItem.h"
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <functional>
 

@@ -3,8 +3,8 @@
 #include "interaction/keyboard/KeyboardResources.h"
 #include "interaction/keyboard/MoreItemView.h"
 
-#include "platform/ui/PageControl.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/PageControl.h"
 
 #include <QPointer>
 

@@ -2,8 +2,8 @@
 
 #include "interaction/keyboard/MoreItem.h"
 
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/View.h"
 
 class MorePanel;
 class MoreItemView;

@@ -2,8 +2,8 @@
 
 #include "interaction/keyboard/KeyboardResources.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Images.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Images.h"
 
 OfficialAccountToolbar::OfficialAccountToolbar(const QRectF &frame, QWidget *parent)
     : ui::View(frame, parent) {

@@ -1,8 +1,8 @@
 #include "interaction/keyboard/PanelBottomView.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/Button.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "interaction/keyboard/RFTextView.h"
 
-#include "platform/ui/Fonts.h"
-#include "platform/ui/SystemKeyboard.h"
+#include "platform/ui/system/SystemKeyboard.h"
+#include "platform/ui/views/Fonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>

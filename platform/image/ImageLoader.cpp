@@ -3,7 +3,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/SerialQueue.h"
 #include "platform/net/BoundedReply.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/views/ImageView.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

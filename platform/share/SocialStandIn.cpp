@@ -1,7 +1,7 @@
 #include "platform/share/SocialStandIn.h"
 
 #include "platform/net/BoundedReply.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controllers/AlertView.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

@@ -3,7 +3,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/SerialQueue.h"
 #include "platform/net/BoundedReply.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controllers/AlertView.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserViewModel.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
 #include "sandbox/SandboxFaults.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRequestLog.h"

@@ -4,7 +4,7 @@
 #include "app/net/ZVJSONMapper.h"
 #include "app/session/AnchorItem.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controllers/AlertView.h"
 #include "player/QVBrightnessView.h"
 #include "usercentre/AnchorViewModel.h"
 #include "usercentre/ZVFollowButton.h"

@@ -7,7 +7,7 @@
 #include "app/session/UserViewModel.h"
 #include "platform/foundation/DefaultsStore.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
 #include "sandbox/SandboxServer.h"
 #include "sandbox/SandboxSessions.h"
 

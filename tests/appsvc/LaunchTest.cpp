@@ -8,7 +8,7 @@
 #include "platform/im/RCIMClient.h"
 #include "platform/push/PushClient.h"
 #include "platform/share/ShareService.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/system/Application.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "app/version/VersionChecker.h"
 #include "app/version/ZVAlertViewController.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/system/Application.h"
 
 using namespace appsvctest;
 

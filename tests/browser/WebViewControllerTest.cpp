@@ -5,12 +5,12 @@
 #include "app/browser/ZVWebPages.h"
 #include "app/browser/ZVWebView.h"
 #include "app/browser/ZVWebViewController.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
 
 #include <QWebEngineView>
 

@@ -17,12 +17,12 @@
 #include "discovery/ZVHotActViewController.h"
 #include "discovery/ZVPageNavbar.h"
 #include "discovery/ZVPageViewController.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/system/Device.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
 #include "sandbox/SandboxRequestLog.h"
 
 using namespace nettest;

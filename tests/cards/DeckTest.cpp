@@ -4,7 +4,7 @@
 #include "discovery/DCKDraggableCardContainer.h"
 #include "discovery/DCKDraggableCardModel.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/Snapshot.h"
+#include "platform/ui/views/Snapshot.h"
 
 #include <QTest>
 

@@ -7,8 +7,8 @@
 #include "discovery/FreshLivingCardView.h"
 #include "discovery/ZVFreshLivingViewController.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRequestLog.h"
 

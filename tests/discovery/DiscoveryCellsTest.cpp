@@ -14,9 +14,9 @@
 #include "discovery/RoomCellText.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
 
 #include <QPainter>
 #include <QTemporaryDir>

@@ -9,8 +9,8 @@
 #include "discovery/HomeViewModel.h"
 #include "discovery/ZVHomeViewController.h"
 #include "discovery/ZVListScreen.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/system/Window.h"
 
 #include <QJsonArray>
 

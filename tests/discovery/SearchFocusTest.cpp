@@ -7,12 +7,12 @@
 #include "discovery/SearchViewController.h"
 #include "discovery/ZVHomeViewController.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/SystemKeyboard.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/system/Device.h"
+#include "platform/ui/system/SystemKeyboard.h"
+#include "platform/ui/system/Window.h"
 #include "sandbox/SandboxRequestLog.h"
 
 #include <QApplication>

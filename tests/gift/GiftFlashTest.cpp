@@ -2,8 +2,8 @@
 
 #include "interaction/gift/GiftFlashView.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
 #include "player/QVBrightnessView.h"
 #include "room/im/RCRichMessage.h"
 #include "room/im/RichMessageExtra.h"

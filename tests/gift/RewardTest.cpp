@@ -6,8 +6,8 @@
 #include "interaction/reward/WatchingRewardModel.h"
 #include "interaction/reward/ZVWatchingRewardView.h"
 #include "platform/foundation/DelayedCalls.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
 
 using namespace gifttest;
 

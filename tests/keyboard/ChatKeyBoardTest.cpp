@@ -10,8 +10,8 @@
 #include "interaction/keyboard/ChatToolBar.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/system/Device.h"
+#include "platform/ui/views/Button.h"
 #include "player/QVBrightnessView.h"
 
 #include <QLineEdit>

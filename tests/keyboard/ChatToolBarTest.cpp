@@ -3,8 +3,8 @@
 
 #include "interaction/keyboard/ChatToolBar.h"
 
-#include "platform/ui/Animator.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/views/Animator.h"
+#include "platform/ui/views/Button.h"
 
 #include <QScrollBar>
 #include <QTest>

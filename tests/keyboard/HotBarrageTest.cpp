@@ -9,8 +9,8 @@
 #include "interaction/hotbarrage/ZVHotword.h"
 
 #include "app/util/StringUtil.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/Fonts.h"
 
 #include <QTest>
 #include <QWheelEvent>

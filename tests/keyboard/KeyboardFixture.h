@@ -10,8 +10,8 @@
 
 #include "app/session/UserViewModel.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/system/Application.h"
 #include "room/im/ZVCustomMessageModel.h"
 
 #include <QApplication>

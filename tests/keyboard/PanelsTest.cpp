@@ -11,9 +11,9 @@
 #include "interaction/keyboard/RFRecordButton.h"
 #include "interaction/keyboard/StringEmoji.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/PageControl.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/PageControl.h"
 
 #include <QTest>
 

@@ -10,7 +10,7 @@
 #include "interaction/hotbarrage/ZVHotword.h"
 #include "interaction/keyboard/ChatKeyBoard.h"
 
-#include "platform/ui/Button.h"
+#include "platform/ui/views/Button.h"
 
 #include <QJsonDocument>
 

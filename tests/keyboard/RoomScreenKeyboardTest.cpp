@@ -11,8 +11,8 @@
 #include "interaction/keyboard/ChatKeyBoard.h"
 #include "interaction/keyboard/ChatToolBar.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/Button.h"
 #include "room/ZVDraggableManager.h"
 #include "room/ZVLivingRoomViewController.h"
 

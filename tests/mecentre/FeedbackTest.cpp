@@ -3,8 +3,8 @@
 #include "ToastWait.h"
 
 #include "app/session/UserViewModel.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/Button.h"
 #include "sandbox/SandboxRequestLog.h"
 #include "sandbox/SandboxRoutes.h"
 #include "sandbox/SandboxSessions.h"

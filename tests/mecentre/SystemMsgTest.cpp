@@ -5,7 +5,7 @@
 #include "app/router/ZVJumpType.h"
 #include "app/router/ZVRouter.h"
 #include "app/ui/ZVLoadStatusView.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "sandbox/SandboxFaults.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRequestLog.h"

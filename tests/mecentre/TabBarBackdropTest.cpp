@@ -3,8 +3,8 @@
 #include "../usercentre/StandInFixture.h"
 
 #include "app/ZVTabBarController.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshHeader.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/lists/RefreshHeader.h"
 #include "usercentre/FollowingViewModel.h"
 #include "usercentre/ZVFollowingViewController.h"
 #include "usercentre/ZVProfileViewController.h"

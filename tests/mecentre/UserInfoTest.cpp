@@ -5,7 +5,7 @@
 
 #include "app/net/ZVHTTPAPIManager.h"
 #include "platform/imagepicker/ImagePicker.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "sandbox/SandboxFaults.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRequestLog.h"

@@ -1,10 +1,10 @@
 #include "PlayerViewFixture.h"
 
 #include "app/settings/ZVSettingsStore.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Notifications.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/system/Notifications.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
 #include "player/QVBrightnessView.h"
 #include "player/QVPlayStatusView.h"
 

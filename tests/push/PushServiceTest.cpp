@@ -7,8 +7,8 @@
 #include "app/net/ZVJSONMapper.h"
 #include "app/session/UserViewModel.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/system/Window.h"
 #include "sandbox/PushServer.h"
 #include "sandbox/SandboxServer.h"
 

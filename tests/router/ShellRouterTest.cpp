@@ -4,7 +4,7 @@
 #include "app/router/ZVRouter.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "room/ZVLivingRoomViewController.h"
 
 #include <gtest/gtest.h>

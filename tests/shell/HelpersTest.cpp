@@ -10,8 +10,8 @@
 #include "app/util/UIView+JXExtension.h"
 #include "app/util/UIView+Util.h"
 #include "app/util/UIViewController+SubVC.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/Button.h"
 
 #include <QLineEdit>
 

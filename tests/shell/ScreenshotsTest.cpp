@@ -5,8 +5,8 @@
 
 #include "app/TipManager.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/SystemKeyboard.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/system/SystemKeyboard.h"
 
 #include <QDir>
 #include <QLineEdit>

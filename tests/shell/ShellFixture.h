@@ -2,9 +2,9 @@
 
 #include "app/AppResources.h"
 #include "app/ZVTabBarController.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/system/Device.h"
+#include "platform/ui/system/Window.h"
 
 #include <QTest>
 

@@ -7,10 +7,10 @@
 #include "discovery/ZVHomeViewController.h"
 #include "discovery/ZVHotActViewController.h"
 #include "discovery/ZVPageViewController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/TabBar.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/TabBar.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
 #include "usercentre/ZVProfileViewController.h"
 
 namespace {

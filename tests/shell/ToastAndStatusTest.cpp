@@ -5,10 +5,10 @@
 #include "app/ui/ZVLoadStatusView.h"
 #include "app/util/UIApplication+Util.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
 
 #include <QPointer>
 

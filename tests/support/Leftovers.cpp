@@ -1,6 +1,6 @@
 #include "Leftovers.h"
 
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controllers/AlertView.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "Screenshot.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
+#include "platform/ui/views/Button.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

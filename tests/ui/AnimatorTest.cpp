@@ -1,7 +1,7 @@
-#include "platform/ui/Animator.h"
+#include "platform/ui/views/Animator.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/Snapshot.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Snapshot.h"
+#include "platform/ui/views/View.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "Finger.h"
 
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/FlowLayout.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/FlowLayout.h"
+#include "platform/ui/views/Label.h"
 
 #include <QPushButton>
 

@@ -1,13 +1,13 @@
 #include "UiFixture.h"
 
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBar.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBar.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/views/Animator.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/View.h"
 
 #include <QPointer>
 #include <QTest>

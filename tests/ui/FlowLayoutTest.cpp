@@ -1,4 +1,4 @@
-#include "platform/ui/FlowLayout.h"
+#include "platform/ui/lists/FlowLayout.h"
 
 #include <QTest>
 

@@ -3,12 +3,12 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/media/MediaBuffers.h"
 #include "platform/media/VideoSurfaceView.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/SwipeGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/SwipeGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/views/View.h"
 
 #include <QMouseEvent>
 #include <QPushButton>

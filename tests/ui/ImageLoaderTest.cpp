@@ -1,7 +1,7 @@
 #include "TestHttpServer.h"
 
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/views/ImageView.h"
 
 #include <QBuffer>
 #include <QImage>

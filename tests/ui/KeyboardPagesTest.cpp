@@ -3,7 +3,7 @@
 #include "UiFixture.h"
 
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/SystemKeyboard.h"
+#include "platform/ui/system/SystemKeyboard.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

@@ -1,8 +1,8 @@
 #include "Finger.h"
 
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/lists/ListView.h"
+#include "platform/ui/views/Label.h"
 
 #include <gtest/gtest.h>
 

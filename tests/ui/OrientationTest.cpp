@@ -1,8 +1,8 @@
 #include "UiFixture.h"
 
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Notifications.h"
-#include "platform/ui/TabBarController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/system/Notifications.h"
 
 #include <QTest>
 

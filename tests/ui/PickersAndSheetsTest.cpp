@@ -4,10 +4,10 @@
 #include "UiFixture.h"
 
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/PickerWheel.h"
-#include "platform/ui/SystemKeyboard.h"
-#include "platform/ui/View.h"
+#include "platform/ui/system/SystemKeyboard.h"
+#include "platform/ui/views/DatePicker.h"
+#include "platform/ui/views/PickerWheel.h"
+#include "platform/ui/views/View.h"
 
 #include <QApplication>
 #include <QPointer>

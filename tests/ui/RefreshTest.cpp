@@ -4,10 +4,10 @@
 #include "app/ui/ZVRefreshFooter.h"
 #include "app/ui/ZVRefreshHeader.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LoadMoreFooter.h"
-#include "platform/ui/RefreshHeader.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/lists/LoadMoreFooter.h"
+#include "platform/ui/lists/RefreshHeader.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/Label.h"
 
 #include <gtest/gtest.h>
 

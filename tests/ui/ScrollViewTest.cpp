@@ -1,7 +1,7 @@
 #include "Finger.h"
 
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/lists/ScrollView.h"
 
 #include <QApplication>
 #include <QPushButton>

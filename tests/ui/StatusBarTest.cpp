@@ -1,5 +1,5 @@
 // The status strip's clock turns with the wall clock's minute, not some seconds after it.
-#include "platform/ui/StatusBar.h"
+#include "platform/ui/system/StatusBar.h"
 #include "platform/foundation/ManualClock.h"
 
 #include <QDateTime>

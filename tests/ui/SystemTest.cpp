@@ -3,12 +3,12 @@
 #include "UiFixture.h"
 
 #include "platform/foundation/ManualClock.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Notifications.h"
-#include "platform/ui/SystemKeyboard.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/system/Notifications.h"
+#include "platform/ui/system/SystemKeyboard.h"
+#include "platform/ui/views/Button.h"
+#include "platform/ui/views/View.h"
 
 #include <QApplication>
 #include <QLineEdit>

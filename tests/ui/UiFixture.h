@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/system/Device.h"
+#include "platform/ui/system/Window.h"
 
 #include <QStringList>
 

@@ -6,9 +6,9 @@
 
 #include "app/session/AnchorItem.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Notifications.h"
-#include "platform/ui/PickerWheel.h"
+#include "platform/ui/system/Notifications.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/PickerWheel.h"
 #include "sandbox/SandboxRequestLog.h"
 #include "usercentre/AnchorTableHeadView.h"
 #include "usercentre/AnchorViewModel.h"

@@ -4,7 +4,7 @@
 #include "app/session/UserViewModel.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/share/SocialStandIn.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Window.h"
 #include "sandbox/SandboxServer.h"
 #include "sandbox/SandboxSessions.h"
 

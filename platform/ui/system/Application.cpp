@@ -1,0 +1,142 @@
+#include "platform/ui/system/Application.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/system/Notifications.h"
+#include "platform/ui/system/Window.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace ui {
+
+Application &Application::shared() {
+    static auto *app = new Application;
+    return *app;
+}
+
+Application::Application() {
+    if (auto *core = QCoreApplication::instance())
+        connect(core, &QCoreApplication::aboutToQuit, this, [this] { terminate(); });
+}
+
+QList<Window *> Application::windows() const {
+    QList<Window *> list;
+    for (const auto &w : m_windows)
+        if (w)
+            list << w.data();
+    std::stable_sort(list.begin(), list.end(),
+                     [](Window *a, Window *b) { return a->windowLevel() < b->windowLevel(); });
+    return list;
+}
+
+Window *Application::keyWindow() const {
+    return m_keyWindow;
+}
+
+Window *Application::delegateWindow() const {
+    return m_delegateWindow;
+}
+
+void Application::setDelegateWindow(Window *w) {
+    m_delegateWindow = w;
+}
+
+ViewController *Application::rootViewController() const {
+    return m_keyWindow ? m_keyWindow->rootViewController() : nullptr;
+}
+
+ViewController *Application::topViewController() const {
+    return ViewController::topViewControllerWithRootViewController(rootViewController());
+}
+
+void Application::registerWindow(Window *w) {
+    m_windows.append(w);
+}
+
+void Application::unregisterWindow(Window *w) {
+    m_windows.removeIf([w](const QPointer<Window> &p) { return !p || p == w; });
+}
+
+void Application::setKeyWindow(Window *w) {
+    m_keyWindow = w;
+    updateStatusBarAppearance();
+}
+
+void Application::resignActive() {
+    if (m_state != State::Active)
+        return;
+    auto &center = NotificationCenter::defaultCenter();
+    m_state = State::Inactive;
+    center.post(kApplicationWillResignActiveNotification, this);
+    m_state = State::Background;
+    center.post(kApplicationDidEnterBackgroundNotification, this);
+}
+
+void Application::becomeActive() {
+    if (m_state == State::Active || m_terminated)
+        return;
+    auto &center = NotificationCenter::defaultCenter();
+    if (m_state == State::Background) {
+        m_state = State::Inactive;
+        center.post(kApplicationWillEnterForegroundNotification, this);
+    }
+    m_state = State::Active;
+    center.post(kApplicationDidBecomeActiveNotification, this);
+}
+
+void Application::terminate() {
+    if (m_terminated)
+        return;
+    // Quitting from the front passes through "resign active" first, as on the phone, so whatever is
+    // saved on resigning is saved on quitting too.
+    resignActive();
+    m_terminated = true;
+    NotificationCenter::defaultCenter().post(kApplicationWillTerminateNotification, this);
+}
+
+namespace {
+ViewController *statusBarOwner(bool forHidden) {
+    ViewController *vc = Application::shared().rootViewController();
+    if (!vc)
+        return nullptr;
+    while (vc->presentedViewController() && !vc->presentedViewController()->isBeingDismissed())
+        vc = vc->presentedViewController();
+    for (int guard = 0; guard < 64; ++guard) {
+        ViewController *child = forHidden ? vc->childViewControllerForStatusBarHidden()
+                                          : vc->childViewControllerForStatusBarStyle();
+        if (!child || child == vc)
+            break;
+        vc = child;
+    }
+    return vc;
+}
+} // namespace
+
+bool Application::isStatusBarHidden() const {
+    if (isLandscape(m_orientation))
+        return true; // a phone shows no status bar in landscape
+    if (m_statusBarHidden)
+        return *m_statusBarHidden;
+    ViewController *vc = statusBarOwner(true);
+    return vc && vc->prefersStatusBarHidden();
+}
+
+StatusBarStyle Application::statusBarStyle() const {
+    ViewController *vc = statusBarOwner(false);
+    return vc ? vc->preferredStatusBarStyle() : StatusBarStyle::Default;
+}
+
+void Application::setStatusBarHidden(std::optional<bool> hidden) {
+    if (m_statusBarHidden == hidden)
+        return; // a drag asks on every step
+    m_statusBarHidden = hidden;
+    updateStatusBarAppearance();
+}
+
+void Application::updateStatusBarAppearance() {
+    emit statusBarAppearanceChanged();
+}
+
+} // namespace ui

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/ui/system/Orientation.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+namespace ui {
+
+class ViewController;
+class Window;
+
+// The phone application object: its windows, the key window, the status bar, the application state
+// and the icon badge. State changes post the platform's notifications (Notifications.h) through the
+// NotificationCenter. Minimising the phone window is "resign active" then "enter background";
+// restoring it is "enter foreground" then "become active"; quitting is "terminate". Focus changes
+// are not application states.
+class Application : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Active = 0, Inactive = 1, Background = 2 };
+
+    static Application &shared();
+
+    QList<Window *> windows() const; // back to front: by level, then by age
+    Window *keyWindow() const;
+    // The application delegate's window (the one the shell lives in).
+    Window *delegateWindow() const;
+    void setDelegateWindow(Window *w);
+    ViewController *rootViewController() const; // of the key window
+    ViewController *topViewController() const;
+
+    State applicationState() const { return m_state; }
+    void resignActive(); // the window was minimised
+    void becomeActive(); // the window was restored
+    void terminate();    // the program is quitting (posted once)
+
+    InterfaceOrientation statusBarOrientation() const { return m_orientation; }
+    bool isStatusBarHidden() const;
+    StatusBarStyle statusBarStyle() const;
+    // An explicit choice overrides the screens' answers until cleared with std::nullopt.
+    void setStatusBarHidden(std::optional<bool> hidden);
+    void updateStatusBarAppearance();
+
+    int applicationIconBadgeNumber() const { return m_badge; }
+    void setApplicationIconBadgeNumber(int n) { m_badge = n; }
+
+    // Used by the window machinery.
+    void registerWindow(Window *w);
+    void unregisterWindow(Window *w);
+    void setKeyWindow(Window *w);
+    void setStatusBarOrientation(InterfaceOrientation o) { m_orientation = o; }
+
+signals:
+    void statusBarAppearanceChanged();
+
+private:
+    Application();
+    QList<QPointer<Window>> m_windows;
+    QPointer<Window> m_keyWindow;
+    QPointer<Window> m_delegateWindow;
+    State m_state = State::Active;
+    InterfaceOrientation m_orientation = InterfaceOrientation::Portrait;
+    std::optional<bool> m_statusBarHidden;
+    bool m_terminated = false;
+    int m_badge = 0;
+};
+
+} // namespace ui
