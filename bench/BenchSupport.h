@@ -15,6 +15,8 @@
 
 #include "platform/ui/lists/CollectionView.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -117,6 +119,24 @@ inline void offscreenWithoutDisplay() {
 // The number of runs of each side: the first argument, else `fallback`.
 inline int runsArgument(int argc, char **argv, int fallback = 5) {
     return argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback;
+}
+
+// The number of runs given as `--runs N` (at least 5), else `fallback`.
+inline int runsOption(int argc, char **argv, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--runs")
+            return std::max(5, QByteArray(argv[i + 1]).toInt());
+    return fallback;
+}
+
+// Runs the program's Google Benchmark cases between two readings of the machine's load.
+inline int runBenchmarks(int argc, char **argv) {
+    uptime();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    uptime();
+    return 0;
 }
 
 // A gradient with a white disc, different for each seed.

@@ -9,6 +9,7 @@
 //   - a purchase from the store's answer to the credited balance (the dialog answered at once).
 // A small program rather than Google Benchmark, for medians and p95 of alternated runs.
 //   bench_anchor_screens [RUNS]      (default 20)
+#include "bench/BenchApp.h"
 #include "bench/BenchSupport.h"
 
 #include "app/ZVTabBarController.h"
@@ -68,11 +69,8 @@ int main(int argc, char **argv) {
     bench::uptime();
 
     SandboxServer server;
-    if (!server.start()) {
-        std::printf("the stand-in service did not start\n");
+    if (!bench::startSandbox(server))
         return 1;
-    }
-    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(server.baseUrl()));
     UserViewModel::sharedInstance().setCurUserAll(nullptr);
     bool loggedIn = false;
     UserViewModel::sharedInstance().loginWithPhone(SandboxSessions::kSampleMobile,

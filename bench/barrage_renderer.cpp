@@ -4,6 +4,7 @@
 // comments that start, every sprite's new frame, and painting the canvas. Simulated time
 // runs on a manual clock (exactly 1/60 s per frame) so the load does not depend on the
 // machine; the work is timed on the real clock. Figures: p50/p95/max per frame in ms.
+#include "BenchSupport.h"
 #include "platform/foundation/ManualClock.h"
 #include "player/barrage/BarrageCanvas.h"
 #include "player/barrage/BarrageSpriteView.h"
@@ -171,14 +172,10 @@ BENCHMARK(BM_RasterizeComment)->UseManualTime()->Iterations(5000)->Unit(benchmar
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     // The phone's screen: two device pixels per point.
     if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
         qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -12,6 +12,7 @@
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/net/ZVResponseCache.h"
+#include "bench/BenchApp.h"
 #include "bench/BenchSupport.h"
 #include "discovery/CYCycleScrollView.h"
 #include "discovery/HomeViewModel.h"
@@ -75,22 +76,9 @@ void idle() {
 }
 
 // The hot list's rooms from the stand-in, repeated under new room ids up to `count`.
-QList<std::shared_ptr<IdsFeedItem>> rooms(const SandboxServer &server, int count) {
-    HotLivingViewModel vm;
-    bool done = false;
-    std::function<void()> next = [&] {
-        vm.loadMoreDataWith([&](const std::optional<ZVError> &) {
-            if (vm.isHaveMoreData())
-                next();
-            else
-                done = true;
-        });
-    };
-    next();
-    waitFor([&] { return done; }, 20000);
-    Q_UNUSED(server);
+QList<std::shared_ptr<IdsFeedItem>> rooms(int count) {
+    const auto page = bench::hotListRooms();
     QList<std::shared_ptr<IdsFeedItem>> out;
-    const auto page = vm.item() ? vm.item()->data() : QList<std::shared_ptr<IdsFeedItem>>();
     for (int i = 0; i < count && !page.isEmpty(); ++i) {
         QJsonObject json = page[i % page.size()]->dataDictionary();
         json.insert(QStringLiteral("jump_id"), QString::number(100000 + i));
@@ -120,17 +108,11 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    int runs = 200;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--runs")
-            runs = std::max(5, QByteArray(argv[i + 1]).toInt());
+    const int runs = bench::runsOption(argc, argv, 200);
 
     SandboxServer server;
-    if (!server.start()) {
-        std::printf("the stand-in service did not start\n");
+    if (!bench::startSandbox(server))
         return 1;
-    }
-    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(server.baseUrl()));
     ZVResponseCache::sharedCache().removeAllObjects();
 
     QWidget screen;
@@ -140,7 +122,7 @@ int main(int argc, char **argv) {
     // --- grid
     const long rssStart = residentKb();
     Grid grid;
-    grid.rows = rooms(server, 1000);
+    grid.rows = rooms(1000);
     grid.count = int(grid.rows.size());
     auto *layout = new ui::FlowLayout;
     layout->setItemSize(HotSmallStyleCollectionCell::cellSize(375));

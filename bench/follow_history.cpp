@@ -22,6 +22,7 @@
 #include "usercentre/HistoryViewModel.h"
 #include "usercentre/ZVHistoryViewController.h"
 
+#include "BenchApp.h"
 #include "BenchSupport.h"
 
 #include <QStandardPaths>
@@ -44,19 +45,7 @@ void paint(QWidget *screen) {
 // The hot list's rooms from the stand-in (pictures included), as history records under `count`
 // different room ids, newest first, archived as the history writer stores them.
 QVariantList storedHistory(int count) {
-    HotLivingViewModel vm;
-    bool done = false;
-    std::function<void()> next = [&] {
-        vm.loadMoreDataWith([&](const std::optional<ZVError> &) {
-            if (vm.isHaveMoreData())
-                next();
-            else
-                done = true;
-        });
-    };
-    next();
-    bench::waitFor([&] { return done; }, 20000);
-    const auto page = vm.item() ? vm.item()->data() : QList<std::shared_ptr<IdsFeedItem>>();
+    const auto page = bench::hotListRooms();
     QVariantList stored;
     for (int i = 0; i < count && !page.isEmpty(); ++i) {
         auto record = ZVJSONMapper::copy(*page[i % page.size()]);
@@ -73,18 +62,12 @@ int main(int argc, char **argv) {
     bench::offscreenUnlessSet();
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    int runs = 40;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--runs")
-            runs = std::max(5, QByteArray(argv[i + 1]).toInt());
+    const int runs = bench::runsOption(argc, argv, 40);
     bench::uptime();
 
     SandboxServer server;
-    if (!server.start()) {
-        std::printf("the stand-in service did not start\n");
+    if (!bench::startSandbox(server))
         return 1;
-    }
-    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(server.baseUrl()));
     GlobalAppService &service = GlobalAppService::manager();
     const QVariantList five00 = storedHistory(500);
     const QVariantList five000 = storedHistory(5000);

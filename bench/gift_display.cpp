@@ -93,10 +93,7 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    int runs = 200;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--runs")
-            runs = std::max(5, QByteArray(argv[i + 1]).toInt());
+    const int runs = bench::runsOption(argc, argv, 200);
     bench::uptime();
 
     SandboxServer server;

@@ -10,6 +10,7 @@
 // loopback for ZORV_FLOOD_SECONDS (default 60) while the hook works as above; reports the
 // process's resident memory growth from the start of the flood to its end (goal: under 10 MB)
 // and the most it grew on the way.
+#include "BenchSupport.h"
 #include "platform/im/RCIMClient.h"
 #include "platform/im/RCIMConnection.h"
 #include "room/im/RCRichMessage.h"
@@ -186,8 +187,5 @@ BENCHMARK(BM_FloodMemory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime(
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

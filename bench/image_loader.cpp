@@ -1,5 +1,6 @@
 // Image loader: what a list costs when it scrolls over pictures it has shown before (memory hits),
 // after the memory was cleared (disk hits, decoded off the main thread), and the decode itself.
+#include "BenchSupport.h"
 #include "platform/image/ImageLoader.h"
 
 #include <QApplication>
@@ -77,8 +78,5 @@ BENCHMARK(BM_ScrollFromDisk)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // cached list while the service does not answer. A small program rather than Google Benchmark,
 // for medians and p95 of alternated runs.
 //   bench_login_sheet [RUNS]      (default 15 runs of each side, alternated)
+#include "bench/BenchApp.h"
 #include "bench/BenchSupport.h"
 
 #include "app/ZVBaseViewController.h"
@@ -129,11 +130,8 @@ int main(int argc, char **argv) {
     uptime();
 
     SandboxServer server;
-    if (!server.start()) {
-        std::printf("the stand-in service did not start\n");
+    if (!bench::startSandbox(server))
         return 1;
-    }
-    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(server.baseUrl()));
     UserViewModel::sharedInstance().setCurUserAll(nullptr);
 
     ui::Window window;

@@ -8,6 +8,7 @@
 //                 same runs, blurring the avatar's backdrop on the main thread as a synchronous
 //                 helper would
 // Figures are the main thread's CPU time with the wall time beside it. Options: --runs N.
+#include "BenchApp.h"
 #include "BenchSupport.h"
 
 #include "app/ZVTabBarController.h"
@@ -79,18 +80,12 @@ int main(int argc, char **argv) {
     bench::offscreenUnlessSet();
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    int runs = 30;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--runs")
-            runs = std::max(5, QByteArray(argv[i + 1]).toInt());
+    const int runs = bench::runsOption(argc, argv, 30);
     bench::uptime();
 
     SandboxServer server;
-    if (!server.start()) {
-        std::printf("the stand-in service did not start\n");
+    if (!bench::startSandbox(server))
         return 1;
-    }
-    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(server.baseUrl()));
     if (!logIn()) {
         std::printf("the sample user could not log in\n");
         return 1;

@@ -2,6 +2,7 @@
 // for small keys (items_per_second). Disk layer (SQLite, WAL, prepared statements): latency
 // of one store, one hit and one miss with 4 KB values, each operation timed on its own;
 // figures are the p50/p99/p999 counters in microseconds.
+#include "BenchSupport.h"
 #include "app/net/ZVAPIResult.h"
 #include "platform/cache/KVDiskCache.h"
 #include "platform/cache/KVMemoryCache.h"
@@ -121,8 +122,5 @@ BENCHMARK(BM_DiskMiss);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv); // the SQL driver plugin is found through the application
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

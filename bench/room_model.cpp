@@ -5,6 +5,7 @@
 // runs off the main thread. Time runs on a manual clock, so each line's 0.1 s hop fires when
 // the clock is moved; the work is timed on the real clock. Lines that did not end up last in
 // the pool are counted as failures. The machine's load average is printed first.
+#include "BenchSupport.h"
 #include "platform/foundation/ManualClock.h"
 #include "room/LivingRoomViewModel.h"
 #include "room/im/RCRichMessage.h"
@@ -104,15 +105,8 @@ BENCHMARK(BM_LineFilterOffMain)->UseManualTime()->Iterations(5000)->Unit(benchma
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (load.open(QIODevice::ReadOnly))
-        std::printf("load average: %s", load.readAll().constData());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -18,6 +18,7 @@
 // ZORV_BENCH_ONLY (a comma-separated list of the part names above) runs only those parts.
 // Failures (a room that never played, a line that did not reach the list) are counted and
 // printed, never dropped.
+#include "BenchApp.h"
 #include "BenchSupport.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
@@ -329,11 +330,8 @@ int main(int argc, char **argv) {
         std::printf("load average: %s", load.readAll().constData());
 
     SandboxServer sandbox;
-    if (!sandbox.start()) {
-        std::printf("the stand-in service did not start\n");
+    if (!bench::startSandbox(sandbox))
         return 1;
-    }
-    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(sandbox.baseUrl()));
     RCIMClient chat;
     chat.initWithAppKey(QStringLiteral("q4zx9nd2vkw6p"));
     chat.setServerUrl(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(sandbox.port(QStringLiteral("chat")))));

@@ -184,10 +184,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int runs = 200;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--runs")
-            runs = std::max(5, QByteArray(argv[i + 1]).toInt());
+    const int runs = bench::runsOption(argc, argv, 200);
 
     QWidget screen;
     screen.resize(375, 667);
