@@ -1,11 +1,11 @@
 #include "discovery/SearchViewController.h"
 
 #include "app/router/ZVRouter.h"
+#include "app/ui/ZVListScreen.h"
 #include "app/ui/ZVLoadStatusView.h"
 #include "discovery/HotSmallStyleCollectionCell.h"
 #include "discovery/ScreenWidth.h"
 #include "discovery/SearchCollectionViewCell.h"
-#include "discovery/ZVListScreen.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/lists/FlowLayout.h"

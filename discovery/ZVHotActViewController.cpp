@@ -1,6 +1,7 @@
 #include "discovery/ZVHotActViewController.h"
 
 #include "app/router/ZVRouter.h"
+#include "app/ui/ZVListScreen.h"
 #include "app/ui/ZVLoadStatusView.h"
 #include "discovery/ActHotEventCollectionCell.h"
 #include "discovery/ActHotGameCollectionCell.h"
@@ -8,7 +9,6 @@
 #include "discovery/ScreenWidth.h"
 #include "discovery/ZVEventListController.h"
 #include "discovery/ZVGameListController.h"
-#include "discovery/ZVListScreen.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/lists/FlowLayout.h"
 #include "platform/ui/views/Button.h"

@@ -1,10 +1,10 @@
 #include "discovery/ZVHotLivingViewController.h"
 
 #include "app/router/ZVRouter.h"
+#include "app/ui/ZVListScreen.h"
 #include "app/ui/ZVLoadStatusView.h"
 #include "discovery/HotLivingViewModel.h"
 #include "discovery/HotSmallStyleCollectionCell.h"
-#include "discovery/ZVListScreen.h"
 #include "platform/ui/lists/FlowLayout.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "app/ZVBaseViewController.h"
 #include "app/router/ZVJumpItemProtocol.h"
-#include "discovery/ZVListScreen.h"
+#include "app/ui/ZVListScreen.h"
 #include "platform/ui/lists/CollectionView.h"
 
 #include <QMarginsF>

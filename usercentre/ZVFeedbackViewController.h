@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ZVBaseViewController.h"
-#include "interaction/keyboard/RFTextView.h"
+#include "app/ui/RFTextView.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/views/Button.h"
 #include "usercentre/ZVPhoneTextField.h"

@@ -1,9 +1,9 @@
 #include "usercentre/ZVHistoryViewController.h"
 
 #include "app/net/IdsFeedItem.h"
+#include "app/ui/ZVListScreen.h"
 #include "app/ui/ZVLoadStatusView.h"
 #include "discovery/HotSmallStyleCollectionCell.h"
-#include "discovery/ZVListScreen.h"
 #include "platform/ui/lists/FlowLayout.h"
 #include "platform/ui/views/BlurView.h"
 #include "platform/ui/views/View.h"

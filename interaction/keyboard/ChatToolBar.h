@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/ui/RFTextView.h"
 #include "interaction/keyboard/ChatToolBarDelegate.h"
 #include "interaction/keyboard/ChatToolBarItem.h"
-#include "interaction/keyboard/RFTextView.h"
 
 #include "platform/ui/views/View.h"
 

@@ -5,10 +5,10 @@
 
 #include "app/AppResources.h"
 #include "app/net/ZVResponseCache.h"
+#include "app/ui/ZVListScreen.h"
 #include "app/ui/ZVLoadStatusView.h"
 #include "discovery/HomeViewModel.h"
 #include "discovery/ZVHomeViewController.h"
-#include "discovery/ZVListScreen.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/system/Window.h"
 

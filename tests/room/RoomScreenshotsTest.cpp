@@ -3,8 +3,8 @@
 
 #include "RoomScreenFixture.h"
 
+#include "app/ui/RFTextView.h"
 #include "interaction/keyboard/ChatToolBar.h"
-#include "interaction/keyboard/RFTextView.h"
 
 using namespace roomtest;
 

@@ -1,4 +1,4 @@
-#include "interaction/keyboard/RFTextView.h"
+#include "app/ui/RFTextView.h"
 
 #include "platform/ui/system/SystemKeyboard.h"
 #include "platform/ui/views/Fonts.h"

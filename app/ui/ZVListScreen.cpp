@@ -1,4 +1,4 @@
-#include "discovery/ZVListScreen.h"
+#include "app/ui/ZVListScreen.h"
 
 #include "app/TipManager.h"
 #include "app/ui/ZVLoadStatusView.h"
