@@ -103,12 +103,8 @@ void ZVHomeViewController::initUI() {
     m_collectionView->setDataSource(this);
     m_collectionView->setDelegate(this);
 
-    ZVListScreen::Options options;
-    options.paged = false;
-    options.toastErrorWithRecords = true;
-    // An empty answer after a full one must not leave the old cells under the overlay.
-    options.reloadWhenEmpty = ZVListScreen::EmptyReload::Always;
-    m_list = new ZVListScreen(this, root, m_collectionView, options, [this] { loadMoreData(); });
+    m_list = new ZVListScreen(this, root, m_collectionView, ZVListScreen::Options::wholeSections(),
+                              [this] { loadMoreData(); });
     // Sections whose fields all came back empty draw nothing: a reply of only those shows the
     // empty (or failed) state, not a blank list.
     m_list->hasRecords = [this] {

@@ -72,12 +72,8 @@ void ZVHotActViewController::viewDidLoad() {
     m_collectionView->registerClass<FallbackCell>(kFallback);
     m_collectionView->setDataSource(this);
     m_collectionView->setDelegate(this);
-    ZVListScreen::Options options;
-    options.paged = false;
-    options.toastErrorWithRecords = true;
-    // An answer with no sections clears the grid too, so no stale cell stays under the notice.
-    options.reloadWhenEmpty = ZVListScreen::EmptyReload::Always;
-    m_list = new ZVListScreen(this, root, m_collectionView, options, [this] { reloadData(); });
+    m_list = new ZVListScreen(this, root, m_collectionView, ZVListScreen::Options::wholeSections(),
+                              [this] { reloadData(); });
     m_list->hasRecords = [this] { return !viewModel()->items().isEmpty(); };
     if (ZVLoadStatusView *overlay = m_list->statusView())
         overlay->triggerLoading();

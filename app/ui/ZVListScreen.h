@@ -30,6 +30,17 @@ public:
         bool toastErrorWithRecords = false; // an error while records are shown is a red toast
         EmptyReload reloadWhenEmpty = EmptyReload::WithoutError;
         bool hideListWhenEmpty = false;
+
+        // A screen of sections loaded whole (home, hot activities): no pages, a failed load
+        // over records is a toast, and an answer with nothing to show clears the grid so that no
+        // stale cell stays under the overlay.
+        static Options wholeSections() {
+            Options o;
+            o.paged = false;
+            o.toastErrorWithRecords = true;
+            o.reloadWhenEmpty = EmptyReload::Always;
+            return o;
+        }
     };
 
     // `screen` owns the helper; the overlay's handler, the header and the footer do nothing once
