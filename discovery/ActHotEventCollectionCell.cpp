@@ -6,14 +6,13 @@
 
 #include <QUrl>
 
-ActHotEventCollectionCell::ActHotEventCollectionCell(QWidget *parent) : ui::CollectionViewCell(parent) {
+ActHotEventCollectionCell::ActHotEventCollectionCell(QWidget *parent)
+    : EventCell(OtherStates::ShowStarted, parent) {
     setBackgroundColor(QColor(60, 60, 60));
     setCornerRadius(6);
     m_bgImgView = new ui::ImageView(contentView());
     m_bgImgView->setContentMode(ui::ContentMode::AspectFill);
     m_icon = new ui::ImageView(contentView());
-    m_statusImgView = new ui::ImageView(contentView());
-    m_statusImgView->hide();
 }
 
 void ActHotEventCollectionCell::prepareForReuse() {
@@ -21,7 +20,7 @@ void ActHotEventCollectionCell::prepareForReuse() {
 }
 
 void ActHotEventCollectionCell::setItem(const std::shared_ptr<EventItem> &item) {
-    m_item = item;
+    showItem(item);
     m_icon->setContentMode(ui::ContentMode::Center);
     m_icon->setImage(ui::imageNamed(QStringLiteral("default_bg_s")));
     m_bgImgView->setImage(QPixmap());
@@ -38,16 +37,11 @@ void ActHotEventCollectionCell::setItem(const std::shared_ptr<EventItem> &item) 
             self->m_bgImgView->setImage(image);
         });
     }
-    m_statusImgView->setVisible(bool(item));
-    if (item)
-        m_statusImgView->setImage(ui::imageNamed(item->status() == EventItem::StatusEnd
-                                                     ? QStringLiteral("column_match_status_end")
-                                                     : QStringLiteral("column_match_status_start")));
 }
 
 void ActHotEventCollectionCell::layoutSubviews() {
     const QRectF b = ui::bounds(contentView());
     ui::setFrame(m_bgImgView, b);
     ui::setFrame(m_icon, b);
-    ui::setFrame(m_statusImgView, QRectF(b.width() - 52, 4, 48, 20));
+    placeStatusBadge(4);
 }

@@ -1,6 +1,5 @@
 #include "discovery/ColumnCategoryItem.h"
 
-#include "app/net/ZVConvert.h"
 #include "app/net/ZVJSONMapper.h"
 #include "discovery/ActHotGameCollectionCell.h"
 
@@ -12,10 +11,6 @@ ZV_RECORD_CLASS(ColumnCategoryItem, &ZVModel::staticRecordClass(),
                 zvField(&ColumnCategoryItem::m_jump_id, "jump_id").mapped(),
                 zvField(&ColumnCategoryItem::m_events, "events").mapped(),
                 zvField(&ColumnCategoryItem::m_games, "games").mapped())
-
-qint64 ColumnCategoryItem::styleValue() const {
-    return m_style.isNull() ? 0 : ZVConvert::leadingInteger(m_style);
-}
 
 qsizetype ColumnCategoryItem::itemCount() const {
     return std::max(m_events.size(), m_games.size());
@@ -32,22 +27,15 @@ ColumnCategoryItem::CellKind ColumnCategoryItem::cellKind() const {
 
 QSizeF ColumnCategoryItem::itemSize(double screenWidth) const {
     const double w = screenWidth;
-    const double half = (w - 30) / 2;
     switch (styleValue()) {
-    case StyleBigRoom:
-        return {w - 20, w * 9 / 16};
-    case StyleSmallRoom:
-        return {half, half * 9 / 16 + 34};
-    case StyleEvent:
+    case StyleEvent: {
+        const double half = (w - 30) / 2;
         return {half, half * 9 / 16};
+    }
     case StyleGame:
         return ActHotGameCollectionCell::cellSize(w);
-    case StyleLongAd:
-        return {w - 20, 60};
-    case StyleShortAd:
-        return {half, 60};
     default:
-        return {0, 0};
+        return SectionStyle::cellSize(styleValue(), w).value_or(QSizeF(0, 0));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/router/ZVJumpItemProtocol.h"
 #include "discovery/EventItem.h"
 #include "discovery/GameItem.h"
+#include "discovery/SectionStyle.h"
 
 #include <QSizeF>
 
@@ -23,12 +24,12 @@ class ColumnCategoryItem : public ZVModel, public ZVJumpItemProtocol {
     ZV_FIELD(QList<std::shared_ptr<GameItem>>, games, setGames)
 public:
     enum Style : qint64 {
-        StyleBigRoom = 13,
-        StyleSmallRoom = 14,
+        StyleBigRoom = SectionStyle::BigRoom,
+        StyleSmallRoom = SectionStyle::SmallRoom,
         StyleEvent = 21,
         StyleGame = 22,
-        StyleLongAd = 91,
-        StyleShortAd = 92,
+        StyleLongAd = SectionStyle::LongAd,
+        StyleShortAd = SectionStyle::ShortAd,
     };
     // What a cell of the section shows.
     enum class CellKind { Event, Game, Fallback };
@@ -38,7 +39,7 @@ public:
     QString modelPrimaryKey() const override { return QStringLiteral("name"); }
 
     // The integer value of `style` (0 when absent or not a number).
-    qint64 styleValue() const;
+    qint64 styleValue() const { return SectionStyle::value(m_style); }
     // Cells in the section: the larger of the two lists.
     qsizetype itemCount() const;
     CellKind cellKind() const;

@@ -3,6 +3,7 @@
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVModel.h"
 #include "app/router/ZVJumpItemProtocol.h"
+#include "discovery/SectionStyle.h"
 
 #include <QSizeF>
 
@@ -23,10 +24,10 @@ public:
     enum Style : qint64 {
         StyleBanner = 11,
         StyleHotColumns = 12,
-        StyleBigRoom = 13,
-        StyleSmallRoom = 14,
-        StyleLongAd = 91,
-        StyleShortAd = 92,
+        StyleBigRoom = SectionStyle::BigRoom,
+        StyleSmallRoom = SectionStyle::SmallRoom,
+        StyleLongAd = SectionStyle::LongAd,
+        StyleShortAd = SectionStyle::ShortAd,
     };
 
     static QString tableName() { return QStringLiteral("ids_category_item"); }
@@ -34,7 +35,7 @@ public:
     QString modelPrimaryKey() const override { return QStringLiteral("name"); }
 
     // The integer value of `style` (0 when absent or not a number).
-    qint64 styleValue() const;
+    qint64 styleValue() const { return SectionStyle::value(m_style); }
     // The size of one cell of this section on a screen `screenWidth` points wide; 0 x 0 for a
     // style the client does not know.
     QSizeF itemSizeAccordingStyle(double screenWidth) const;

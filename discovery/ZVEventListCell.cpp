@@ -6,7 +6,7 @@
 #include "platform/ui/views/Images.h"
 #include "platform/ui/views/Label.h"
 
-ZVEventListCell::ZVEventListCell(QWidget *parent) : ui::CollectionViewCell(parent) {
+ZVEventListCell::ZVEventListCell(QWidget *parent) : EventCell(OtherStates::Hide, parent) {
     setBackgroundColor(Qt::white);
     m_imgView = new ui::ImageView(contentView());
     m_imgView->setCornerRadius(6);
@@ -18,8 +18,6 @@ ZVEventListCell::ZVEventListCell(QWidget *parent) : ui::CollectionViewCell(paren
     m_matchNameLabel = new ui::Label(contentView());
     m_matchNameLabel->setPixelFont(12);
     m_matchNameLabel->setTextColor(QColor(246, 146, 0));
-    m_statusImgView = new ui::ImageView(contentView());
-    m_statusImgView->hide();
     m_separator = new ui::View(contentView());
     m_separator->setBackgroundColor(QColor(230, 230, 230));
 }
@@ -36,28 +34,13 @@ void ZVEventListCell::prepareForReuse() {
 }
 
 void ZVEventListCell::setItem(const std::shared_ptr<EventItem> &item) {
-    m_item = item;
-    if (!item) {
-        m_statusImgView->hide();
+    showItem(item);
+    if (!item)
         return;
-    }
     ZVViewStyleConfigurator::configSmallRectBgImgView(m_imgView, item->img());
     m_titleLabel->setText(item->title());
     m_timeLabel->setText(item->startText());
     m_matchNameLabel->setText(item->game_name());
-    switch (item->status()) {
-    case EventItem::StatusEnd:
-        m_statusImgView->setImage(ui::imageNamed(QStringLiteral("column_match_status_end")));
-        m_statusImgView->show();
-        break;
-    case EventItem::StatusStart:
-        m_statusImgView->setImage(ui::imageNamed(QStringLiteral("column_match_status_start")));
-        m_statusImgView->show();
-        break;
-    default:
-        m_statusImgView->hide();
-        break;
-    }
 }
 
 void ZVEventListCell::layoutSubviews() {
@@ -68,6 +51,6 @@ void ZVEventListCell::layoutSubviews() {
     ui::setFrame(m_titleLabel, QRectF(x, 14, w, 22));
     ui::setFrame(m_matchNameLabel, QRectF(x, 42, w, 18));
     ui::setFrame(m_timeLabel, QRectF(x, b.height() - 32, w - 52, 18));
-    ui::setFrame(m_statusImgView, QRectF(b.width() - 52, b.height() - 32, 48, 20));
+    placeStatusBadge(b.height() - 32);
     ui::setFrame(m_separator, QRectF(0, b.height() - 0.5, b.width(), 0.5));
 }
