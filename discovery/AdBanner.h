@@ -4,6 +4,7 @@
 #include "discovery/AdBannerItem.h"
 
 // A banner list of the older discovery layout: its entries come under the key "data".
+// Kept with the other discovery records; no reply the program asks for is read into it today.
 class AdBanner : public ZVModel {
     ZV_RECORD(AdBanner)
     ZV_FIELD(QList<std::shared_ptr<AdBannerItem>>, banner, setBanner)

@@ -4,6 +4,7 @@
 #include "discovery/AdBannerItem.h"
 
 // A hot-column banner list: its entries come under the key "data".
+// Kept with the other discovery records; no reply the program asks for is read into it today.
 class AdHotcolonm : public ZVModel {
     ZV_RECORD(AdHotcolonm)
     ZV_FIELD(QList<std::shared_ptr<AdBannerItem>>, banner, setBanner)

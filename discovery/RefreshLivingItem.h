@@ -5,6 +5,7 @@
 
 // A refreshed live room of the older discovery layout, with its video formats under "video".
 // It has no identifying field, so a record equals only itself.
+// Kept with the other discovery records; no reply the program asks for is read into it today.
 class RefreshLivingItem : public ZVModel {
     ZV_RECORD(RefreshLivingItem)
     ZV_FIELD(QString, detail, setDetail)

@@ -12,6 +12,7 @@ class Label;
 
 // A one-row form of a watched room that no screen places: setting a record shows fixed sample
 // content (a sample picture, anchor and caption), not the record's own fields.
+// Kept as a part of the watching history's set though nothing includes it.
 class MyHistoryWatchCell : public ui::CollectionViewCell {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 // A bottom-card variant of the login sheet that no screen raises: a caption, three tiles, a phone
 // login button and two labels over a light shadow. A tap anywhere on it, a tile included, fades it
 // out; the tiles start no login.
+// Kept as a part of the login sheet's set though nothing includes it.
 class ZVLoginPanelView : public ui::View {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 
 // A WeChat share record. Giving it a new icon address fetches that picture into the image caches
 // ahead of a post; the fetch is asked for on the main thread, like every share picture's.
+// Kept beside the share sheet, which does not use it: only its tests do.
 class ZVWechatModel {
 public:
     using Prefetcher = std::function<void(const QUrl &address)>;

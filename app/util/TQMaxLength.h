@@ -11,6 +11,8 @@ class QLineEdit;
 // Nothing is touched while an input method is composing; the cut happens once it commits.
 //
 // The limit lives in a small object owned by the field; 0 (also when never set) means none.
+// No field of the program sets a limit today: the helper is kept for the text fields of the
+// app's set, and its tests hold it to its rules.
 class TQMaxLength final : public QObject {
     Q_OBJECT
 public:

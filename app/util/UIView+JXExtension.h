@@ -7,6 +7,7 @@
 class QWidget;
 
 // Geometry of a view in points. Each setter changes only the named quantity and keeps the others.
+// Kept as the app's geometry helpers though no screen calls them today (screens use ui::frame).
 namespace JXExtension {
 
 qreal left(const QWidget *v);

@@ -9,6 +9,7 @@ class Button;
 }
 
 // A spare black bar of the chat bar family with one switch button; no screen places it.
+// Kept as a part of the chat bar family though nothing includes it.
 class OfficialAccountToolbar : public ui::View {
     Q_OBJECT
 public:

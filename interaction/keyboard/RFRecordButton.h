@@ -8,6 +8,7 @@
 // for it (an unset block does nothing). The owner switches the two looks from its blocks. It
 // starts hidden: a voice mode of the chat bar would show it in place of the text view. What is
 // recorded, and what is sent, is the owner's business.
+// Kept as a ready part of the keyboard family: no screen places it today.
 class RFRecordButton : public ui::Button {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include <optional>
 
 // Reading and writing comment files is not offered: these read nothing and write nothing.
+// Kept as the barrage renderer's file interface; nothing calls it.
 class BarrageLoader {
 public:
     static std::optional<QList<BarrageDescriptor>> readDescriptorsWithFile(const QString &file);
