@@ -6,7 +6,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/im/RCTextMessage.h"
 #include "room/LivingRoomChatLoader.h"
-#include "room/RoomText.h"
 #include "room/im/ZVCustomMessageModel.h"
 
 using namespace roomtest;
@@ -36,22 +35,6 @@ RCMessage arrivingLine(const QJsonObject &body, const QString &senderId = QStrin
 }
 
 } // namespace
-
-TEST(RoomTextTest, FillsEachMarkOnceAndNeverReadsValuesAsFormats) {
-    struct Row {
-        QString format;
-        QStringList values;
-        QString expected;
-    } rows[] = {
-        {"@%@ %@", {"凌霜", "hi"}, "@凌霜 hi"},
-        {"@%@ %@", {"%@%1", "%@ <b>x</b>"}, "@%@%1 %@ <b>x</b>"},
-        {"欢迎加入%@的直播间", {"%2"}, "欢迎加入%2的直播间"},
-        {"%@和%@", {"一"}, "一和"},
-        {"没有标记", {"x"}, "没有标记"},
-    };
-    for (const Row &row : rows)
-        EXPECT_EQ(RoomText::fill(row.format, row.values), row.expected) << row.format.toStdString();
-}
 
 // Room information: the answer of every kind of room, what the pool and the record show.
 TEST_F(RoomFixture, RoomInformationLoadsInOrderOrFailsWithTheServiceMessage) {

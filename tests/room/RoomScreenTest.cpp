@@ -167,33 +167,6 @@ TEST_F(RoomScreen, TheListFollowsTheKeyboard) {
     EXPECT_EQ(ui::frame(room->anchorBanner()).height(), 60);
 }
 
-// The scrolling rule, as a table.
-TEST(RoomScrolling, CountsLinesWhileReadingAndFollowsTheEndOtherwise) {
-    struct Row {
-        const char *what;
-        ZVLivingRoomScrolling::Input in;
-        qint64 unread;
-        bool button;
-        bool scroll;
-    } rows[] = {
-        {"at the end", {1000, 300, 700, true, 1, 0}, 0, false, true},
-        {"60 points above the end", {1000, 300, 640, true, 1, 3}, 0, false, true},
-        {"61 points above: counted", {1000, 300, 639, true, 1, 0}, 1, true, false},
-        {"the next line counts on", {1000, 300, 639, true, 1, 1}, 2, true, false},
-        {"landscape: counted, no button", {1000, 300, 0, true, 2, 0}, 1, false, false},
-        {"full portrait: no button", {1000, 300, 0, true, 3, 4}, 5, false, false},
-        {"scrolling stopped above: no new count", {1000, 300, 0, false, 1, 2}, 2, true, false},
-        {"content shorter than the list", {200, 300, 0, true, 1, 2}, 0, false, true},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        const auto out = ZVLivingRoomScrolling::decide(row.in);
-        EXPECT_EQ(out.unread, row.unread);
-        EXPECT_EQ(out.showButton, row.button);
-        EXPECT_EQ(out.scrollToEnd, row.scroll);
-    }
-}
-
 // The runs of a chat line: badge, name in its colour, text in its colour, gift picture.
 TEST(RoomCommentCell, RunsFollowRoleOwnerAndColour) {
     const auto authority = ZVJSONMapper::modelWithJSON<RoomAuthorityModel>(

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QStringList>
 #include <QVariantMap>
+#include <QWidget>
 
 namespace ui {
 
