@@ -1,5 +1,6 @@
 // The anchor records, the view model against the stand-in service, and the follow button.
 #include "AnchorFixture.h"
+#include "NetworkWait.h"
 
 #include "app/net/ZVJSONMapper.h"
 #include "app/session/AnchorItem.h"
@@ -96,7 +97,7 @@ TEST_F(AnchorService, LoadCompletesOnceAndEmptyIdSendsNothing) {
 
     AnchorViewModel empty({});
     empty.loadDataWith(done);
-    QTest::qWait(50);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(sent("/api/master/info"), 0);
 
@@ -172,7 +173,7 @@ TEST_F(AnchorService, FollowButtonLoggedOutRaisesTheLoginOverTheRootAndSendsNoth
     clock.advance(1);
     EXPECT_TRUE(QVBrightnessView::sharedBrightnesView()->isLoginPanelActive());
     EXPECT_TRUE(qobject_cast<ZVLoginPanelViewController *>(tabs->presentedViewController()));
-    QTest::qWait(50);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(sent("/member/friends/follow"), 0);
     QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(false);
 }
@@ -204,7 +205,7 @@ TEST_F(AnchorService, FollowButtonBusyUnfollowAlertAnnouncementAndRebinding) {
     ASSERT_EQ(ui::AlertBase::visibleAlerts().size(), 1);
     ui::AlertBase::visibleAlerts().first()->clickButtonAtIndex(0);
     clock.advance(1);
-    QTest::qWait(50);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(sent("/api/user/delfollow"), 0);
     seven->setFollow_number(0);
     first.selfClick();
@@ -227,7 +228,7 @@ TEST_F(AnchorService, FollowButtonBusyUnfollowAlertAnnouncementAndRebinding) {
     ZVFollowButton idless;
     idless.setAnchorItem(anchorWithId({}));
     idless.selfClick();
-    QTest::qWait(50);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(sent("/member/friends/follow"), 2);
     EXPECT_FALSE(idless.isBusying());
 }

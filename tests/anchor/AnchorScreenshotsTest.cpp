@@ -1,6 +1,7 @@
 // Pictures of the anchor page, the recharge screen and the share sheet for people to look at
 // (scripts/screenshots writes them when ZORV_SCREENSHOT_DIR is set; without it they are taken and dropped).
 #include "AnchorFixture.h"
+#include "PictureCache.h"
 #include "Screenshot.h"
 
 #include "app/ZVNavigationController.h"
@@ -27,7 +28,7 @@ class AnchorScreens : public AppFixture {
 protected:
     void save(const QString &name) {
         clock.advance(1);
-        QTest::qWait(50);
+        EXPECT_TRUE(zorvtest::picturesArrived());
         EXPECT_TRUE(zorvtest::saveScreenshot(name)) << name.toStdString(); // with its alerts and sheets
     }
     ui::NavigationController *stack() const {
@@ -46,7 +47,7 @@ protected:
         Q_UNUSED(answers);
         // The avatar and its blur arrive off the main thread.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !page->anchorHeaderView()->backdrop().isNull(); }, 5000));
-        QTest::qWait(100);
+        EXPECT_TRUE(zorvtest::picturesArrived());
         return page;
     }
 };

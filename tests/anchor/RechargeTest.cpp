@@ -1,6 +1,7 @@
 // Recharge: the answer table, the product choice, buying through the stand-in store, and a
 // purchase that survives a failed check and a restart.
 #include "AnchorFixture.h"
+#include "NetworkWait.h"
 #include "ToastWait.h"
 
 #include "app/ZVNavigationController.h"
@@ -158,7 +159,7 @@ TEST_F(Recharge, BuyingCreditsOnceAndShowsTheNewBalances) {
     screen->purchaseBtnClick();
     waitAnswered("/store/products", 2);
     confirmPurchase(0);
-    QTest::qWait(100);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(sent("/store/purchase"), 1);
     EXPECT_EQ(sent("/pay/iap/receiptVerify"), 2);
     EXPECT_TRUE(store::PaymentQueue::defaultQueue().transactions().isEmpty());

@@ -1,6 +1,7 @@
 // The share sheet: its items and geometry with and without the outside apps, what each item
 // sends, and the after-share call.
 #include "AnchorFixture.h"
+#include "NetworkWait.h"
 #include "ToastWait.h"
 
 #include "platform/image/ImageLoader.h"
@@ -144,8 +145,12 @@ TEST_F(ShareSheet, ItemsSendWhatTheTableSaysAndTellTheServiceOn200Only) {
     set->deleteLater();
     sheet.didClickOnItem(itemOfType("weibo"));
     waitAnswered("/social/share", 5);
-    QTest::qWait(100);
-    EXPECT_EQ(sent("/member/share/after"), 4);
+    // A post that succeeds after it: its answer comes after the refused one's, and only it is told.
+    sheet.showPortraitWithModel(share("Hi", "u"), {});
+    sheet.didClickOnItem(itemOfType("telentqq"));
+    waitAnswered("/member/share/after", 5);
+    ASSERT_TRUE(zorvtest::repliesHandled());
+    EXPECT_EQ(sent("/member/share/after"), 5);
 }
 
 TEST_F(ShareSheet, WithoutARecordItemsOnlyCloseAndABlockRunsOncePerShow) {
@@ -172,7 +177,7 @@ TEST_F(ShareSheet, WithoutARecordItemsOnlyCloseAndABlockRunsOncePerShow) {
     sheet.didClickOnItem(itemOfType("sharereport"));
     ASSERT_FALSE(ui::AlertBase::visibleAlerts().isEmpty());
     ui::AlertBase::visibleAlerts().first()->clickButtonAtIndex(1);
-    QTest::qWait(100);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(sent("/system/feedback/reportIllegal"), 0);
 }
 

@@ -192,7 +192,8 @@ TEST_F(BrowserTest, TheClientKeepsItsWindowAndQuitsQuietlyWithAPageOpen) {
         return false;
     };
     ASSERT_TRUE(QTest::qWaitFor(requested, 60000)) << run.output().toStdString();
-    QTest::qWait(1500); // the page drawn
+    // A fixed wait: the page drawn in the other process, which reports nothing when it is.
+    QTest::qWait(1500);
     EXPECT_EQ(run.windowId(), before);
 
     const QString output = run.quit();

@@ -1,5 +1,6 @@
 // The cells of search, columns, events and games: what they show for a record, and the anchor
 // row's follow button against the stand-in service.
+#include "NetworkWait.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/SampleLogin.h"
 
@@ -123,7 +124,7 @@ protected:
     }
     void waitFor(const QString &path, int count) {
         ASSERT_TRUE(server.requestLog().waitFor(path, count));
-        QTest::qWait(80);
+        ASSERT_TRUE(zorvtest::repliesHandled());
     }
 
     std::unique_ptr<ui::Window> window;
@@ -143,7 +144,7 @@ TEST_F(AnchorRow, ShowsTheAnchorAndAsksForLoginFirst) {
     EXPECT_FALSE(cell->livImageView()->isHidden());
     EXPECT_FALSE(cell->selBtn()->isSelected());
     cell->selBtn()->click();
-    QTest::qWait(50);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(server.requestLog().count(kFollow), 0);
     EXPECT_NE(nav->presentedViewController(), nullptr) << "the login sheet";
 
@@ -197,7 +198,6 @@ TEST_F(AnchorRow, AReplyReachingAReusedCellLeavesTheOtherAnchorsButtonAlone) {
     cell->setItem(other);
     EXPECT_TRUE(cell->selBtn()->isSelected());
     waitFor(kFollow, 2);
-    QTest::qWait(400);
     EXPECT_TRUE(cell->selBtn()->isSelected()) << "another anchor's button is left alone";
     EXPECT_EQ(other->master()->is_follow(), 1);
 }

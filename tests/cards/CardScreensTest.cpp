@@ -11,6 +11,7 @@
 #include "app/ui/ZVLoadStatusView.h"
 #include "discovery/ActHotEventCollectionCell.h"
 #include "discovery/ActHotGameCollectionCell.h"
+#include "discovery/DCKCardView.h"
 #include "discovery/GameDetailHeaderView.h"
 #include "discovery/HotSmallStyleCollectionCell.h"
 #include "discovery/SearchCollectionViewCell.h"
@@ -26,6 +27,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/system/Window.h"
+#include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
@@ -34,9 +36,12 @@
 #include "sandbox/SandboxRoutes.h"
 #include "sandbox/SandboxSessions.h"
 #include "tests/support/NetworkWait.h"
+#include "tests/support/PictureCache.h"
 #include "tests/support/Screenshot.h"
 
 #include <QLineEdit>
+
+#include <algorithm>
 
 using namespace nettest;
 
@@ -236,13 +241,21 @@ TEST_F(CardScreens, Screenshots) {
     ZORV_PICTURES_ONLY(); // what these screens show is checked by the tests beside it
     ui::Screen::mainScreen().show();
     auto shoot = [](const char *name) {
-        QTest::qWait(400); // pictures from the stand-in
+        EXPECT_TRUE(zorvtest::picturesArrived());
         EXPECT_TRUE(zorvtest::saveScreenshot(QString::fromLatin1(name))) << name;
     };
     auto *fresh = push(new ZVFreshLivingViewController);
     fresh->willShowSubController();
     waitFor("/api/fresh", 1);
-    QTest::qWait(800); // the opening
+    // The opening: the cards come in and stop.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto cards = fresh->view()->findChildren<DCKCardView *>();
+            return !cards.isEmpty() && std::none_of(cards.begin(), cards.end(), [](const DCKCardView *card) {
+                return ui::Animator::isAnimating(card);
+            });
+        },
+        5000));
     shoot("cards-deck");
     Finger finger(fresh->view(), nullptr);
     finger.press({120, 420});

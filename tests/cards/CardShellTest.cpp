@@ -111,14 +111,13 @@ TEST_F(CardShell, ATapOnAColumnsHeadersMoreOpensTheWholeList) {
     ui::NavigationController *nav = tab(1);
     auto *columns = qobject_cast<ZVHotActViewController *>(nav->viewControllers().front());
     ASSERT_TRUE(columns);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !columns->viewModel()->items().isEmpty(); }, 10000));
-    QTest::qWait(50);
     auto headerTitled = [&](const QString &title) -> HomeHotSectionHeadView * {
         for (auto *header : columns->collectionView()->findChildren<HomeHotSectionHeadView *>())
             if (header->isVisible() && header->titleLabel()->text() == title)
                 return header;
         return nullptr;
     };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return headerTitled(QStringLiteral("热门游戏")) != nullptr; }, 10000));
     for (const QString &title : {QStringLiteral("热门赛事"), QStringLiteral("热门游戏")}) {
         HomeHotSectionHeadView *header = headerTitled(title);
         ASSERT_TRUE(header) << title.toStdString();

@@ -1,5 +1,6 @@
 // The fresh deck screen on a stand-in presenter that records what it was asked, against the
 // stand-in service.
+#include "NetworkWait.h"
 #include "tests/cards/RecordingPresenter.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/ui/Finger.h"
@@ -125,7 +126,7 @@ TEST_F(FreshScreen, AFailedRequestShowsNothingAndTheNextShowingAsksAgain) {
     server.http().faults().add(f);
     screen->willShowSubController();
     ASSERT_TRUE(server.requestLog().waitFor("/api/fresh", 1));
-    QTest::qWait(50);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(screen->topCard(), nullptr);
     screen->willShowSubController();
     waitForDeck();
@@ -137,5 +138,5 @@ TEST_F(FreshScreen, AFailedRequestShowsNothingAndTheNextShowingAsksAgain) {
     other->willShowSubController();
     other.reset();
     ASSERT_TRUE(server.requestLog().waitFor("/api/fresh", 3));
-    QTest::qWait(50);
+    ASSERT_TRUE(zorvtest::repliesHandled());
 }

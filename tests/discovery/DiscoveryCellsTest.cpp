@@ -1,5 +1,6 @@
 // The discovery cells and the banner carousel: text rules, picture reuse, the strip's hint, the
 // carousel's index arithmetic, timer, taps and picture retries, and the banner's curved edge.
+#include "PictureCache.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/ui/Finger.h"
 
@@ -160,7 +161,7 @@ TEST_F(DiscoveryCells, AReusedRoomCellShowsNothingOfItsPreviousRoom) {
     EXPECT_FALSE(cell.tagBgView()->isHidden());
     cell.prepareForReuse();
     cell.setItem(feed({{"title", "B"}}));
-    QTest::qWait(700);
+    ASSERT_TRUE(zorvtest::picturesArrived()); // the first room's picture too
     EXPECT_TRUE(cell.icon()->image().isNull());
     EXPECT_TRUE(cell.bgImgView()->image().isNull());
     EXPECT_TRUE(cell.tagBgView()->isHidden());
@@ -354,13 +355,19 @@ TEST_F(DiscoveryCells, FailedPicturesAreRetriedThirtyOneTimesInAllAndLateOnesAre
     carousel.setImageLoader(&loader);
     const QString broken = server.baseUrl() + "/static/broken.png";
     carousel.setImageURLStringsGroup({broken, broken + "?b", " "});
+    // Each round lets the loads fail, then moves the clock to the next try.
+    const auto loadsEnded = [&] {
+        const bool ended = QTest::qWaitFor([&] { return loader.pendingCount() == 0; }, 5000);
+        QCoreApplication::processEvents();
+        return ended;
+    };
     for (int round = 0; round < 60 && carousel.networkFailedRetryCount() < 31; ++round) {
-        QTest::qWait(30);
+        ASSERT_TRUE(loadsEnded());
         clock.advance(2.0);
     }
-    QTest::qWait(100);
+    ASSERT_TRUE(loadsEnded());
     clock.advance(10);
-    QTest::qWait(100);
+    ASSERT_TRUE(loadsEnded());
     EXPECT_EQ(carousel.networkFailedRetryCount(), 31);
 
     // A picture that arrives after its address changed is not shown.
@@ -369,7 +376,7 @@ TEST_F(DiscoveryCells, FailedPicturesAreRetriedThirtyOneTimesInAllAndLateOnesAre
     late.setImageLoader(&loader);
     late.setImageURLStringsGroup({server.baseUrl() + "/static/slow.png?ms=200"});
     late.setImageURLStringsGroup({broken + "?c"});
-    QTest::qWait(600);
+    ASSERT_TRUE(loadsEnded());
     ASSERT_EQ(late.imagesGroup().size(), 1);
     EXPECT_TRUE(late.imagesGroup()[0].isNull());
 }

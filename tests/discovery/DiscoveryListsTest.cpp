@@ -1,5 +1,6 @@
 // The home and hot-list view models against the stand-in service over loopback, and the
 // stand-in's own contract for both lists.
+#include "NetworkWait.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/sandbox/Fetch.h"
 
@@ -263,7 +264,7 @@ TEST_F(DiscoveryLists, TheHotListCompletionRunsOnceOnEveryPath) {
         Calls calls;
         vm.loadMoreDataWith(calls.completion());
         calls.wait();
-        QTest::qWait(50);
+        ASSERT_TRUE(zorvtest::repliesHandled()); // a wrong second call would have come
         ASSERT_EQ(calls.errors.size(), 1);
         EXPECT_EQ(calls.errors[0].has_value(), c.error);
         EXPECT_EQ(vm.rowCount(), c.rows);
@@ -290,7 +291,7 @@ TEST_F(DiscoveryLists, TheHotListCompletionRunsOnceOnEveryPath) {
     Calls late;
     gone->loadMoreDataWith(late.completion());
     delete gone;
-    QTest::qWait(500);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_TRUE(late.errors.isEmpty());
 }
 

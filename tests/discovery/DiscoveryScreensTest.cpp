@@ -1,5 +1,7 @@
 // The home screen, the hot list and the paged container against the stand-in service, in the app's
 // own window and tabs; also the pictures scripts/screenshots keeps of them.
+#include "NetworkWait.h"
+#include "PictureCache.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/Screenshot.h"
 
@@ -44,8 +46,9 @@ struct RecordingShell : ZVRouterShell {
 
 void save(const QString &name) {
     // Pictures for people to look at wait for the room pictures; the test run does not.
-    if (!qEnvironmentVariable("ZORV_SCREENSHOT_DIR").isEmpty())
-        QTest::qWait(1200);
+    if (!qEnvironmentVariable("ZORV_SCREENSHOT_DIR").isEmpty()) {
+        EXPECT_TRUE(zorvtest::picturesArrived());
+    }
     EXPECT_TRUE(zorvtest::saveScreenshot(name));
 }
 
@@ -197,7 +200,7 @@ TEST_F(DiscoveryScreens, TheLiveTabPagesTheHotListToItsEndAndSwitchesPages) {
     // Coming back within five minutes asks for nothing.
     shell->setSelectedIndex(0);
     shell->setSelectedIndex(2);
-    QTest::qWait(50);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(server.requestLog().entries("/api/hotwar").size(), 1);
 
     // The cell widgets stay within the rows in sight.

@@ -1,5 +1,6 @@
 // Pictures of the following and history pages for people to look at (scripts/screenshots writes
 // following.png and history.png). Without ZORV_SCREENSHOT_DIR nothing is written.
+#include "PictureCache.h"
 #include "Screenshot.h"
 #include "app/GlobalAppService.h"
 #include "app/net/IdsFeedItem.h"
@@ -26,9 +27,9 @@
 
 namespace {
 
-// Until the pictures of the cells on screen have come (or a few seconds passed).
+// Until the pictures of the cells on screen have come.
 void waitForPictures() {
-    QTest::qWait(1500);
+    EXPECT_TRUE(zorvtest::picturesArrived());
 }
 
 } // namespace

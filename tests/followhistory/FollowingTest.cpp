@@ -1,6 +1,7 @@
 // The following page: how replies merge, what a late reply of an earlier session does, the bell
 // against quick taps and reused rows, the pull, and where a row leads.
 #include "../usercentre/StandInFixture.h"
+#include "NetworkWait.h"
 
 #include "ToastWait.h"
 #include "app/net/ZVAPIRequest.h"
@@ -140,7 +141,7 @@ protected:
                                                               [](const auto &e) { return e.status != 0; });
             },
             10000));
-        QTest::qWait(100);
+        ASSERT_TRUE(zorvtest::repliesHandled());
     }
 
     ui::ViewController *host = nullptr;
@@ -187,7 +188,7 @@ TEST_F(FollowingPage, TheStandInPagesTheFollowsItsControlSets) {
 TEST_F(FollowingPage, LoadsOnLoginShowsTheFirstPageAndEmptiesOnLogout) {
     EXPECT_EQ(list()->contentInset(), QMarginsF(0, 60, 0, 48));
     EXPECT_EQ(list()->contentOffset(), QPointF(0, -60));
-    QTest::qWait(50);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(server.requestLog().count(kMyFollow), 0) << "nobody is logged in";
 
     logInWithPhone();
@@ -222,7 +223,6 @@ TEST_F(FollowingPage, AReplyOfAnEarlierSessionChangesNothing) {
         if (c.otherUser)
             logInWithWechat();
         waitAnswered(kMyFollow, c.otherUser ? 2 : 1);
-        QTest::qWait(300);
         EXPECT_EQ(page->viewModel()->count(), 0);
         EXPECT_TRUE(list()->isHidden());
         EXPECT_EQ(overlay()->status(), ZVLoadStatusEmpty);

@@ -151,6 +151,7 @@ TEST(Stores, AKillAtAnyMomentLeavesBothStoresReadable) {
             {"--gtest_also_run_disabled_tests", "--gtest_filter=StoreWriter.DISABLED_WritesUntilKilled"});
         ASSERT_TRUE(writer.waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir + "/secrets.json"); }, 10000));
+        // A fixed wait on purpose: the kill comes at a random moment of the writes.
         QTest::qWait(int(QRandomGenerator::global()->bounded(5, 120)));
         writer.kill(); // SIGKILL
         writer.waitForFinished();

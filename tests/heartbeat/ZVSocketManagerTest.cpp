@@ -152,10 +152,11 @@ TEST_F(HeartbeatTest, ADroppedConnectionComesBackOnlyWithTheNetwork) {
 TEST_F(HeartbeatTest, StartingWithoutNetworkConnectsWhenItReturns) {
     network.set(NetworkStatus::NotReachable);
     start();
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(peer.connections(), 0);
     network.set(NetworkStatus::ViaWiFi);
     ASSERT_TRUE(waitForBytes(5 + int(identity().size())));
+    EXPECT_EQ(peer.connections(), 1) << "one connection, once the network came";
     EXPECT_EQ(peer.received().left(3), QByteArray::fromHex("010001"));
 }
 

@@ -105,8 +105,7 @@ TEST(ImClient, EachConnectGetsExactlyOneOutcomeOnAClientThread) {
             c.validToken ? service.relay->issueToken(QStringLiteral("4242")) : QStringLiteral("x");
         client.connectWithToken(token, rec.connected(), rec.failed(), rec.tokenIncorrect());
         ASSERT_TRUE(rec.waitFor(1));
-        QTest::qWait(50); // room for a wrong second outcome
-        client.waitUntilIdle();
+        client.waitUntilIdle(); // every outcome queued so far has run: a wrong second one shows
         const auto entries = rec.entries();
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].what, c.expected);

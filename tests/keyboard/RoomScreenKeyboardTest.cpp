@@ -2,6 +2,7 @@
 // coloured phrase reach a second viewer through the chat relay. With ZORV_SCREENSHOT_DIR set
 // (scripts/screenshots) it also leaves pictures of the keyboard in the room.
 #include "RoomKeyboardFixture.h"
+#include "Screenshot.h"
 
 #include "interaction/hotbarrage/ColorButton.h"
 #include "interaction/hotbarrage/HotBarrageCell.h"
@@ -30,7 +31,7 @@ void save(const QString &name) {
     const QString dir = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
-    QTest::qWait(400); // the keyboard's and the cursor's moves, for the picture
+    zorvtest::animationsEnded(); // the keyboard's and the cursor's moves, for the picture
     QDir().mkpath(dir);
     ui::Screen::mainScreen().grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

@@ -1,6 +1,7 @@
 // Pictures of the me tab itself and of the profile editing screens (scripts/screenshots). Without
 // ZORV_SCREENSHOT_DIR the pictures are still taken, but nothing is written.
 #include "../usercentre/StandInFixture.h"
+#include "PictureCache.h"
 #include "Screenshot.h"
 
 #include "app/ZVTabBarController.h"
@@ -27,7 +28,7 @@ protected:
     // Lets the avatar arrive and its backdrop be blurred.
     void settle(ZVProfileViewController *me) {
         clock.advance(1);
-        QTest::qWait(300);
+        EXPECT_TRUE(zorvtest::picturesArrived());
         ui::BlurCache::shared().waitForJobs();
         me->view()->repaint();
     }
@@ -65,7 +66,7 @@ TEST_F(MeTabScreenshots, MeTabAndProfileEditing) {
     auto *info = new ZVUserInfoController;
     nav->pushViewController(info, false);
     clock.advance(1);
-    QTest::qWait(300);
+    EXPECT_TRUE(zorvtest::picturesArrived());
     EXPECT_TRUE(saveScreenshot(QStringLiteral("me-user-info")));
 
     info->didSelectRow(3);

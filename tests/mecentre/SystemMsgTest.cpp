@@ -1,6 +1,7 @@
 // The system messages: the record mapping, the rows of a message and where a tap leads, and the
 // screen against the stand-in service, including a failed fetch.
 #include "../usercentre/StandInFixture.h"
+#include "NetworkWait.h"
 
 #include "app/router/ZVJumpType.h"
 #include "app/router/ZVRouter.h"
@@ -172,7 +173,7 @@ TEST_F(SystemMsgScreen, FailureEmptyAndReloads) {
     server.requestLog().clear();
     screen->reloadData();
     ASSERT_TRUE(server.requestLog().waitFor(path));
-    QTest::qWait(50);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(screen->tableView()->numberOfSections(), 12);
     EXPECT_FALSE(screen->tableView()->isHidden());
 

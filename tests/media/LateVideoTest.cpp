@@ -157,7 +157,7 @@ TEST(MediaLateVideo, SoundAloneAndVideoThatComesLaterPlayWhatTheyHave) {
             ASSERT_TRUE(run.waitFor(Kind::FirstFrame));
             EXPECT_EQ(run.event(Kind::FirstFrame)->naturalSize, QSize(320, 180));
         } else {
-            QTest::qWait(300);
+            ASSERT_TRUE(run.waitFor(Kind::Ended)); // the whole file, and no picture in it
             EXPECT_FALSE(run.event(Kind::FirstFrame).has_value());
         }
         EXPECT_FALSE(run.event(Kind::Failed).has_value());

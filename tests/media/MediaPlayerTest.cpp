@@ -125,7 +125,8 @@ TEST_F(MediaPlayback, PauseAndPlayChangeThePlaybackStateAndFreezeThePicture) {
     ASSERT_TRUE(probe.waitFor(N::PlaybackStateDidChange, 2));
     EXPECT_EQ(probe.last(N::PlaybackStateDidChange)->playbackState, MediaPlaybackState::Paused);
     const double pausedAt = player->statistics().currentPlaybackTime_s;
-    // While paused the picture stays: the clock must not move on for a few frame times.
+    // While paused the picture stays: the clock must not move on for a few frame times (a fixed
+    // wait: the playback clock is the real one).
     QTest::qWait(300);
     EXPECT_NEAR(player->statistics().currentPlaybackTime_s, pausedAt, 0.05);
 
@@ -227,7 +228,8 @@ TEST_F(MediaPlayback, StopReturnsAtOnceDuringABlockedReadAndNothingIsPostedAfter
     // benchmark reports the real figure.
     EXPECT_LT(stop_ms, 500);
     EXPECT_EQ(player->playbackState(), MediaPlaybackState::Stopped);
-    // Let any late event from the worker arrive: none may be posted.
+    // Let any late event from the worker arrive: none may be posted (a fixed wait: the retired
+    // session's threads end on their own time, and nothing tells when a post would have come).
     QTest::qWait(200);
     EXPECT_TRUE(probe.posts().empty());
 }
@@ -240,7 +242,7 @@ TEST_F(MediaPlayback, StopAfterPlayingPostsNothingMore) {
     player->stop();
     probe.clear();
     const qint64 shown = surface(*player)->framesShown();
-    QTest::qWait(200);
+    QTest::qWait(200); // a fixed wait, as above: a few frame times in which nothing may come
     EXPECT_TRUE(probe.posts().empty());
     EXPECT_LE(surface(*player)->framesShown(), shown + 1);
     EXPECT_FALSE(player->isPreparedToPlay());
@@ -287,7 +289,7 @@ TEST_F(MediaPlayback, StallSetsTheStalledBitCountsItAndPlaysOnNearTheLiveEdge) {
         streams->setPaused(true);
         ASSERT_TRUE(posted(MediaLoadState::Stalled));
         EXPECT_EQ(player->bufferingCount(), stall);
-        QTest::qWait(1000); // the network stays away; the live edge moves on
+        QTest::qWait(1000); // a fixed wait: the network stays away while the live edge moves on
         streams->setPaused(false);
         ASSERT_TRUE(posted(MediaLoadState::Playable | MediaLoadState::PlaythroughOK));
     }
@@ -307,12 +309,13 @@ TEST_F(MediaPlayback, BufferStaysWithinTheLimitWhateverArrives) {
     player->prepareToPlay();
     ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
     player->pause();
-    // Three seconds owed arrive in one burst while nothing is consumed.
+    // Three seconds owed arrive in one burst while nothing is consumed (a fixed wait: the stream's
+    // live edge moves on the real clock).
     streams->setPaused(true);
     QTest::qWait(3000);
     streams->setPaused(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->statistics().qos.videoTotalDataSize > 0; }, 2000));
-    QTest::qWait(300);
+    QTest::qWait(300); // a fixed wait: the burst's reading, which nothing reports the end of
     const MediaPlayerStatistics s = player->statistics();
     // The limit plus at most one group of pictures (one second here).
     EXPECT_LE(s.qos.videoBufferTimeLength_ms, 2000);
@@ -392,7 +395,7 @@ TEST_F(MediaPlayback, NothingTouchesTheNetworkBeforePrepare) {
         auto player = makePlayer(QUrl(files.baseUrl() + "/live.flv"));
         player->play();
         player->pause();
-        QTest::qWait(100);
+        QTest::qWait(100); // a fixed wait: time for a wrong request to reach the server
     }
     EXPECT_EQ(requested.count(), 0);
     EXPECT_TRUE(files.requests().isEmpty());

@@ -1,4 +1,5 @@
 #include "NetTestSupport.h"
+#include "NetworkWait.h"
 
 #include "app/GlobalAppService.h"
 #include "app/net/ZVJSONMapper.h"
@@ -187,7 +188,7 @@ TEST_F(HTTPAPIManager, UnknownMethodCodeSendsNothingAndCallsNoBlock) {
     const ZVRequestOperation op =
         ZVHTTPAPIManager::manager().sendRequestWithPath("/debug/echo", 7, {}, success, failure);
     EXPECT_TRUE(op.isNull());
-    QTest::qWait(50);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(outcome->calls(), 0);
 }
 

@@ -1,3 +1,4 @@
+#include "NetworkWait.h"
 #include "tests/room/RoomFixture.h"
 
 #include "TestHttpServer.h"
@@ -138,7 +139,7 @@ TEST_F(RoomFixture, RoomRepliesWithoutARoomFailAndStaleRepliesChangeNothing) {
     model().setRoomID("2");
     model().getRoomInfo(second.completion());
     ASSERT_TRUE(second.wait());
-    QTest::qWait(500);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     settlePool();
     EXPECT_EQ(first.calls, 0);
     ASSERT_TRUE(model().anchorModel());
@@ -149,7 +150,7 @@ TEST_F(RoomFixture, RoomRepliesWithoutARoomFailAndStaleRepliesChangeNothing) {
     Outcome enter;
     model().receiptEnterRoomService(enter.completion());
     model().reset();
-    QTest::qWait(500);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(enter.calls, 0);
     EXPECT_FALSE(model().roomAuthorityModel());
     EXPECT_FALSE(model().isRoomMaster());
@@ -324,13 +325,12 @@ TEST_F(RoomFixture, SendingIsLimitedToOneAttemptEveryTwoSeconds) {
             ++sent;
         ASSERT_TRUE(otherRec.waitForUserLines(sent));
     }
-    QTest::qWait(100);
-    EXPECT_EQ(otherRec.userLineCount(), sent);
 
     // Addressed to the anchor, coloured: item 101 on the wire, "@nick text" in the own pool.
     clock->advance(2.0);
     model().sendCustomMessage(composed("看这里", true, 1));
     ASSERT_TRUE(otherRec.waitForUserLines(sent + 1));
+    EXPECT_EQ(otherRec.userLineCount(), sent + 1) << "a refused line went all the same";
     const auto wire = std::dynamic_pointer_cast<RCRichMessage>(otherRec.userLines().back().message.content);
     EXPECT_EQ(wire->itemID(), "101");
     const QJsonObject extra = QJsonDocument::fromJson(wire->extra().toUtf8()).object();

@@ -23,6 +23,7 @@
 #include "sandbox/SandboxServer.h"
 #include "sandbox/StreamService.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QLabel>
 #include <QScopeGuard>
@@ -131,11 +132,16 @@ TEST(RoomRoad, ALaunchAddressAndAHotListRecordOpenAPlayingRoomAndLeavingLeavesNo
         EXPECT_TRUE(QTest::qWaitFor([&] { return relay->memberCount(chatRoom) == 0; }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return heartbeat->watchers(roomId) == 0; }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return streams->flvViewerCount() == 0; }, 5000));
-        // No playlist or segment is asked for once the room is gone (a live playlist is asked
-        // for again within one segment's length while anybody plays).
-        QTest::qWait(500);
-        log.clear();
-        QTest::qWait(3000);
-        EXPECT_EQ(streamRequests(log, roomId), 0);
+        // No playlist or segment is asked for once the room is gone. A fixed wait, as nothing
+        // else can show that nobody asks: a live playlist is asked for again within one segment's
+        // length while anybody plays, so the stretch must be longer than that. Requests on their
+        // way when the room went may land in its first half second.
+        const qint64 gone_ms = QDateTime::currentMSecsSinceEpoch();
+        QTest::qWait(3500);
+        int late = 0;
+        for (const auto &entry : log.entries())
+            late += entry.time_ms > gone_ms + 500 &&
+                    entry.path.startsWith(QStringLiteral("/stream/%1/").arg(roomId));
+        EXPECT_EQ(late, 0);
     }
 }

@@ -1,6 +1,7 @@
 // The room screen and its presenter against the stand-in service: what a user sees after a
 // tap, what the chat list and the sheets do, and how the room is dragged, tapped and closed.
 
+#include "NetworkWait.h"
 #include "RoomScreenFixture.h"
 
 #include "player/QVPlayerControlView.h"
@@ -81,7 +82,7 @@ TEST_F(RoomScreen, ARoomOpenedOverAnotherTakesTheModelAndTheBanner) {
     ASSERT_TRUE(first.isNull() || first->isQuit());
     ASSERT_TRUE(waitForRoomInfo("10002"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return second->anchorBanner()->nickName()->text() == "北岛"; }, 5000));
-    QTest::qWait(200);
+    ASSERT_TRUE(zorvtest::repliesHandled()); // the first room's late answers too
     EXPECT_EQ(model().anchorModel()->jump_id(), "10002");
     EXPECT_EQ(second->anchorBanner()->model()->jump_id(), "10002");
 }
@@ -422,8 +423,7 @@ TEST_F(RoomScreen, DragIntoTheWindowTapBackAndFlingOut) {
     save("room-window");
 
     // A tap on the window brings the room back.
-    const QPoint onWindow = global({100, 50});
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20); // not a double click
+    const QPoint onWindow = global({100, 50}); // QTest's clock puts it well after the drag's release
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, onWindow);
     animateFor(ZVDraggableManager::kProgrammaticMoveSeconds);
     EXPECT_FALSE(presenter().isSmall());

@@ -91,10 +91,10 @@ TEST_F(RoomFixture, RolesComeFromTheEntryAndModerationIsCheckedByTheService) {
         model().handleUerAuthorityActcionByMessage(*lineFrom("20050"), 1, {{"time", 3600}});
         model().handleUerAuthorityActcionByMessage(*lineFrom(QString()), 1, {{"time", 3600}});
         model().handleUerAuthorityActcionByMessage(*lineFrom("20051"), 2, {});
-        QTest::qWait(300);
+        ASSERT_TRUE(zorvtest::repliesHandled());
         EXPECT_EQ(service.relay->isSilenced(chatroom, "20050"), row.silenced);
         model().handleUerAuthorityActcionByMessage(*lineFrom("20050"), 3, {});
-        QTest::qWait(300);
+        ASSERT_TRUE(zorvtest::repliesHandled());
         EXPECT_FALSE(service.relay->isSilenced(chatroom, "20050"));
 
         // Blocks and roles last one visit.
@@ -143,7 +143,7 @@ TEST_F(RoomFixture, GiftListsServeOnlyTheirOwnRoom) {
     // A reply for a room no longer asked for is dropped.
     gifts.requestGiftsWithRoomID("10003");
     gifts.requestGiftsWithRoomID("10002");
-    QTest::qWait(300);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(gifts.giftList().size(), 9);
     EXPECT_EQ(gifts.roomID(), "10002");
 
@@ -280,7 +280,7 @@ TEST_F(RoomFixture, HotWordsFollowTheRoomsGame) {
     int late = 0;
     model().fetchHotwordsCompletion([&](const LivingRoomViewModel::Hotwords &) { ++late; });
     model().reset();
-    QTest::qWait(300);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(late, 0);
 }
 
@@ -338,7 +338,7 @@ TEST_F(RoomFixture, ManagerActionsSendTheirCallsWithTheirParameters) {
         http.clearRequests();
         model().handleUerAuthorityActcionByMessage(*lineFrom("20050"), row.type, row.extra);
         if (row.path.isNull()) {
-            QTest::qWait(200);
+            ASSERT_TRUE(zorvtest::repliesHandled()); // a request sent would be answered by now
             EXPECT_TRUE(http.requests().isEmpty());
             continue;
         }
@@ -349,7 +349,7 @@ TEST_F(RoomFixture, ManagerActionsSendTheirCallsWithTheirParameters) {
     // A line without a sender is nobody to act on.
     http.clearRequests();
     model().handleUerAuthorityActcionByMessage(*lineFrom(QString()), 2, {});
-    QTest::qWait(200);
+    ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_TRUE(http.requests().isEmpty());
 
     // A gift the service took without saying more still answers.

@@ -203,7 +203,7 @@ TEST(RXCustomRefreshView, TurnsWithThePullAndSpinsWithoutJumping) {
     const qreal quarter = view.rotationImageView()->angle();
     EXPECT_NEAR(quarter - rest, std::numbers::pi / 2, 1e-6);
     view.startRefreshAnimation(); // restarting continues from the turn shown
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_NEAR(view.rotationImageView()->angle(), quarter, 1e-6);
     view.stopRefreshAnimation();
     EXPECT_NEAR(view.rotationImageView()->angle(), rest, 1e-9);

@@ -8,4 +8,10 @@ namespace zorvtest {
 // earlier test loaded are still there (and count in its size) unless a test starts with this.
 bool emptySharedPictureCache(int timeoutMs = 10000);
 
+// Waits until the API client's replies are handled, the shared picture loader has handed out
+// every picture it was asked for and the blur worker is idle, then runs what they posted: the
+// screen shows what its answers and pictures make of it. False when that took longer than
+// `timeoutMs`.
+bool picturesArrived(int timeoutMs = 10000);
+
 } // namespace zorvtest

@@ -1,6 +1,7 @@
 #include "Screenshot.h"
 
 #include "platform/ui/system/Window.h"
+#include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Button.h"
 
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QTest>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -129,3 +131,7 @@ QStringList visibleTexts() {
 }
 
 } // namespace zorvtest
+
+bool zorvtest::animationsEnded(int timeoutMs) {
+    return QTest::qWaitFor([] { return ui::Animator::runningCount() == 0; }, timeoutMs);
+}

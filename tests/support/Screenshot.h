@@ -25,6 +25,10 @@ QStringList visibleTexts();
 // photo): visible, and far from one flat colour.
 ::testing::AssertionResult showsPicture(const QWidget *area);
 
+// Runs the event loop until no animation runs (the toolkit's, on the real clock), at most
+// `timeoutMs`; whether they ended. An endless one (a spinner) keeps it waiting to the end.
+bool animationsEnded(int timeoutMs = 5000);
+
 } // namespace zorvtest
 
 // For a test that only takes pictures for people to look at: it runs under scripts/screenshots

@@ -142,7 +142,8 @@ TEST_F(Loader, CancelledRequestNeverShowsAndItsDownloadIsDropped) {
     loader->setImage(&cell, url("/img/slow.png"), placeholder, [&](const QPixmap &) { ++done; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
     loader->cancelImage(&cell);
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader->pendingCount() == 0; }, 5000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(done, 0);
     EXPECT_EQ(cell.image().size(), QSize(4, 4));
     EXPECT_TRUE(loader->cachedImage(url("/img/slow.png")).isNull()) << "nobody wanted it: stopped";
@@ -151,7 +152,8 @@ TEST_F(Loader, CancelledRequestNeverShowsAndItsDownloadIsDropped) {
     loader->setImage(&cell, url("/img/slow-again.png"), placeholder);
     loader->setImage(&cell, url("/img/fast.png"), placeholder);
     EXPECT_TRUE(QTest::qWaitFor([&] { return cell.image().size() == QSize(20, 10); }, 5000));
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader->pendingCount() == 0; }, 5000)); // the slow one too
+    QCoreApplication::processEvents();
     EXPECT_EQ(cell.image().toImage().pixelColor(5, 5), QColor(Qt::blue));
 }
 

@@ -244,7 +244,7 @@ TEST(WeiXinCtrTest, OnlyTheAnswerToThePendingRequestReachesItsDelegateOnce) {
         CodeCatcher gone;
         wx.sendAuthRequestWithCallBackDelegate(&gone, &gone);
     }
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // the app's answer comes on the next turn of the main loop
     ShareService::shared().setSocialBackend(nullptr);
     EXPECT_FALSE(wx.isInstallApp());
 }
