@@ -18,6 +18,7 @@
 #include "player/QVPlayerDataManager.h"
 #include "player/QVPlayerView.h"
 #include "player/SourcequalityView.h"
+#include "player/barrage/Driftloom.h"
 #include "room/ZVLivingRoomViewController.h"
 #include "sandbox/SandboxServer.h"
 #include "sandbox/StreamService.h"
@@ -63,6 +64,22 @@ protected:
     }
     bool waitForState(int state, int timeout_ms = 15000) {
         return QTest::qWaitFor([&] { return view->state() == state; }, timeout_ms);
+    }
+    // The room has slid in and fills the screen.
+    static bool roomInPlace() {
+        return QTest::qWaitFor(
+            [] {
+                ZVLivingRoomViewController *room = ZVLivingRoomViewController::currentRoom();
+                return room && ui::frame(room->view()) == QRectF(0, 0, 375, 667);
+            },
+            5000);
+    }
+    // Leaves the room and lets it slide out.
+    static void leave() {
+        ZVLivingRoomViewController::currentRoom()->leaveLivingRoom();
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return ZVLivingRoomViewController::currentRoom() == nullptr; }, 5000));
+        zorvtest::animationsEnded();
     }
     // The presenter takes no room while the last one still slides in: ask until it does.
     void open(const QString &roomId) {
@@ -208,21 +225,23 @@ TEST_F(RoomPlayback, Screenshots) {
     const QString stream = QStringLiteral("/sandbox/player/stream");
     ASSERT_EQ(control(stream, {{"room_id", "10001"}, {"stall", 1}}), 0);
     open(QStringLiteral("10001"));
-    QTest::qWait(800);
+    EXPECT_TRUE(roomInPlace());
     EXPECT_EQ(view->state(), 2);
     save(QStringLiteral("player-loading"));
     ASSERT_EQ(control(stream, {{"room_id", "10001"}, {"stall", 0}}), 0);
     ASSERT_TRUE(waitForState(4));
-    QTest::qWait(500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(zorvtest::showsPicture(view)); }, 5000));
     save(QStringLiteral("player-playing"));
 
     ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::LandscapeLeft);
     ASSERT_EQ(view->currentScreenPattern(), 2);
-    QTest::qWait(700); // entering the pattern fades the bars out; a tap brings them back
+    zorvtest::animationsEnded(); // entering the pattern fades the bars out; a tap brings them back
     view->tapAction(3);
     for (const char *line : {"前方高能", "666666", "主播好强", "这波操作可以", "来了来了"})
         view->controlView()->autoSendBarrage(RCTextMessage::messageWithContent(QString::fromUtf8(line)));
-    QTest::qWait(1500);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return view->controlView()->danmuView()->spritesNumberWithName() >= 3; }, 5000));
+    zorvtest::animationsEnded();
     save(QStringLiteral("player-landscape"));
     view->sourcequalityActioin();
     save(QStringLiteral("player-picker"));
@@ -231,30 +250,27 @@ TEST_F(RoomPlayback, Screenshots) {
 
     view->setState(0);
     save(QStringLiteral("player-failure"));
-    ZVLivingRoomViewController::currentRoom()->leaveLivingRoom();
-    QTest::qWait(1000);
+    leave();
 
     open(QStringLiteral("10012"));
     ASSERT_TRUE(waitForState(6));
-    QTest::qWait(800);
+    zorvtest::animationsEnded();
     save(QStringLiteral("player-ended"));
-    ZVLivingRoomViewController::currentRoom()->leaveLivingRoom();
-    QTest::qWait(1000);
+    leave();
 
     ReachabilityMonitor::sharedMonitor().startMonitoring();
     ScopedNetworkStatus cellular(NetworkStatus::ViaCellular);
     ZVSettingsStore::sharedInstance().setIsTipNoWIFI(true);
     open(QStringLiteral("10001"));
     ASSERT_TRUE(QTest::qWaitFor([] { return !ui::AlertBase::visibleAlerts().isEmpty(); }, 10000));
-    QTest::qWait(1000);
+    zorvtest::animationsEnded();
     save(QStringLiteral("player-cellular-prompt"));
     ui::AlertBase::visibleAlerts().first()->clickButtonAtIndex(0);
     // The prompt fades out before the window under it takes touches again.
     ASSERT_TRUE(QTest::qWaitFor([] { return ui::AlertBase::visibleAlerts().isEmpty(); }, 3000));
     ReachabilityMonitor::sharedMonitor().stopMonitoring();
     ZVSettingsStore::sharedInstance().setIsTipNoWIFI(false);
-    ZVLivingRoomViewController::currentRoom()->leaveLivingRoom();
-    QTest::qWait(1000);
+    leave();
 
     // The portrait room full screen, with the quality sheet up.
     open(QStringLiteral("10013"));
@@ -262,13 +278,13 @@ TEST_F(RoomPlayback, Screenshots) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->preferedFullScreenPattern() == 3; }, 5000));
     view->fullScreenAction();
     ASSERT_EQ(view->currentScreenPattern(), 3);
-    QTest::qWait(700);
+    zorvtest::animationsEnded();
     view->tapAction(3);
-    QTest::qWait(700);
+    zorvtest::animationsEnded();
     save(QStringLiteral("player-full-portrait"));
     view->sourcequalityActioin();
     ASSERT_TRUE(QTest::qWaitFor([] { return !ui::AlertBase::visibleAlerts().isEmpty(); }, 3000));
-    QTest::qWait(500);
+    zorvtest::animationsEnded();
     save(QStringLiteral("player-full-portrait-sheet"));
     ui::AlertBase::visibleAlerts().first()->clickButtonAtIndex(0);
     ASSERT_TRUE(QTest::qWaitFor([] { return ui::AlertBase::visibleAlerts().isEmpty(); }, 3000));

@@ -544,7 +544,7 @@ TEST(BarrageFeed, FloodWaitsAtMostThreeHundredLines) {
                overlay.danmuView()->spritesNumberWithName();
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return fed() >= 300; }, 2000));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(fed(), 300);
 }
 

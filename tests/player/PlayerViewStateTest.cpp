@@ -1,3 +1,4 @@
+#include "NetworkWait.h"
 #include "PlayerViewFixture.h"
 
 #include "app/settings/ZVSettingsStore.h"
@@ -169,7 +170,7 @@ TEST_F(PlayerViewTest, RepliesOfAnEndedVisitChangeNothing) {
     EXPECT_FALSE(view->isRequestServiceLivingStatus());
     FakePlayer *next = play(QUrl(QStringLiteral("http://127.0.0.1:9/next/259.flv")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return addressRequests() >= 1; }, 3000));
-    QTest::qWait(700);
+    ASSERT_TRUE(zorvtest::repliesHandled()); // the old recovery's late answer too
     EXPECT_TRUE(next->reloads.isEmpty());
     EXPECT_EQ(view->videoURL().path(), QStringLiteral("/next/259.flv"));
     EXPECT_EQ(view->state(), 2);

@@ -108,7 +108,6 @@ protected:
     // The bars shown or hidden as a tap on bare video leaves them.
     void tapBareVideo(QVPlayerView *player) {
         const QPointF p = top->mapFromGlobal(player->mapToGlobal(bareVideo(player)));
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20); // not a double click
         finger().tap(p);
         animateFor(0.6);
     }
@@ -382,7 +381,6 @@ TEST_F(RoomWalk, EachBarButtonActsOnItsPressEvenHandledLate) {
     EXPECT_TRUE(player->isMaskShowing());
     player->hideControlView();
     clock->advance(0.1);
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
     finger().tap(top->mapFromGlobal(player->mapToGlobal(bareVideo(player))));
     animateFor(0.6);
     EXPECT_TRUE(player->isMaskShowing()) << "a tap while the bars fade out shows them again";
