@@ -45,7 +45,7 @@ void BM_LineAtFullPool(benchmark::State &state) {
     model.getRoomInfo({}); // no room: an empty pool of its own
     qint64 reloads = 0;
     QString lastShown;
-    model.setMessageReceived([&] {
+    model.setMessageReceived([&](int) {
         lastShown = model.messageArray()->last()->content();
         ++reloads;
     });

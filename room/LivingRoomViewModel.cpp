@@ -29,6 +29,7 @@
 #include <QThread>
 
 #include <typeinfo>
+#include <utility>
 
 const QString LivingRoomViewModel::kLocalErrorDomain = QStringLiteral("localerror");
 const QString LivingRoomViewModel::kRoomMissingText = QStringLiteral("房间信息不存在，可能已经停播了!");
@@ -149,6 +150,7 @@ void LivingRoomViewModel::onMainIfCurrent(quint64 gen, std::function<void()> fn)
 
 void LivingRoomViewModel::getRoomInfo(Completion completion) {
     m_messageArray = QList<Line>(); // the previous room's lines go at once, even if this fails
+    m_unreportedLines = 0;
     const quint64 gen = startVisit();
     refreshCurrentUserId();
     if (m_roomID.isEmpty()) {
@@ -288,6 +290,7 @@ void LivingRoomViewModel::reset() {
     receiptLeaveRoomService();
     m_roomAuthorityManager->clearCurrentBlockList();
     m_messageArray.reset();
+    m_unreportedLines = 0;
     m_roomAuthorityModel.reset(); // the next room's badges and sheets never come from this one
     QMutexLocker lock(&m_stateMutex);
     m_anchorModel.reset();
@@ -382,9 +385,19 @@ void LivingRoomViewModel::appendToPool(const Line &line) {
     if (m_messageArray->size() > kTrimAbove)
         m_messageArray->remove(0, kTrimCount);
     m_messageArray->append(line);
-    if (m_messageReceived)
-        m_messageReceived();
+    reportNewLine();
     broadcastDanmuMessage(line);
+}
+
+// The first line of a pass schedules the hand-over; the others of that pass only count.
+void LivingRoomViewModel::reportNewLine() {
+    if (m_unreportedLines++ > 0)
+        return;
+    DelayedCalls::onMain(this, [this] {
+        const int added = std::exchange(m_unreportedLines, 0);
+        if (added > 0 && m_messageReceived)
+            m_messageReceived(added);
+    });
 }
 
 void LivingRoomViewModel::broadcastDanmuMessage(const Line &line) {

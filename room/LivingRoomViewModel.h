@@ -90,8 +90,10 @@ public:
     // The number of the current room visit.
     quint64 roomGeneration() const { return m_generation.load(); }
 
-    // Called after each line entered the pool (the chat list reloads).
-    void setMessageReceived(std::function<void()> hook) { m_messageReceived = std::move(hook); }
+    // Lines that entered the pool in one pass of the main thread, handed over once in the next
+    // pass with how many came (the chat list takes them and decides its scrolling once).
+    using LinesHook = std::function<void(int added)>;
+    void setMessageReceived(LinesHook hook) { m_messageReceived = std::move(hook); }
     // Chat, barrage and gift lines, after they entered the pool (the player's barrage).
     void setDanmuMessage(LineHook hook) { m_danmuMessage = std::move(hook); }
     // Gift lines whose gift asks to flash (the room's gift flash display).
@@ -170,6 +172,7 @@ private:
     // Runs fn on the main thread if the visit is still gen (and the chat attempt, when given).
     void onMainIfCurrent(quint64 gen, std::function<void()> fn);
     void appendToPool(const Line &line);
+    void reportNewLine();
     void refreshCurrentUserId();
     QString currentUserId() const;
     QString chatroomID() const;
@@ -185,7 +188,8 @@ private:
     ZVGiftDataManager *m_giftDataManager = nullptr;
     double m_lastTimeInterval = 0;
 
-    std::function<void()> m_messageReceived;
+    LinesHook m_messageReceived;
+    int m_unreportedLines = 0; // pooled in this pass, not yet handed to messageReceived
     LineHook m_danmuMessage;
     LineHook m_flashMessage;
 

@@ -11,7 +11,7 @@ struct Input {
     qreal contentHeight = 0;
     qreal boundsHeight = 0; // the list's frame height
     qreal offsetY = 0;
-    bool newLine = false;
+    qint64 newLines = 0;   // lines that came since the rule last ran
     int screenPattern = 1; // the player's: 1 inline portrait, 2 landscape, 3 portrait full screen
     qint64 unread = 0;
 };
@@ -27,7 +27,7 @@ inline Output decide(const Input &in) {
     const bool reading =
         in.contentHeight > in.boundsHeight && in.contentHeight - (in.offsetY + in.boundsHeight) > 60;
     if (reading) {
-        out.unread = in.unread + (in.newLine ? 1 : 0);
+        out.unread = in.unread + in.newLines;
         out.showButton = out.unread > 0 && in.screenPattern == 1;
         return out;
     }

@@ -300,18 +300,9 @@ void ZVLivingRoomViewController::loadChatRoomData() {
     if (!isLive())
         return;
     QPointer<ZVLivingRoomViewController> self(this);
-    viewModel().setMessageReceived([self] {
-        if (!self || !self->m_tableView)
-            return;
-        self->reloadChatList();
-        ++self->m_pendingLineScrolls;
-        DelayedCalls::onMain(self, [self] {
-            if (!self)
-                return;
-            --self->m_pendingLineScrolls;
-            if (self->isLive())
-                self->scrollToBottomFromMesssageCallBack(true);
-        });
+    viewModel().setMessageReceived([self](int added) {
+        if (self && self->isLive())
+            self->takeNewLines(added);
     });
     m_chatLoader->loadChatRoomData();
 }
@@ -567,12 +558,6 @@ void ZVLivingRoomViewController::listViewDidSelectRowAtIndexPath(ui::ListView *l
 void ZVLivingRoomViewController::reloadChatList(bool whole) {
     if (!m_tableView)
         return;
-    if (!m_followingBeforeLines) {
-        const qreal toEnd = m_tableView->contentSize().height() -
-                            (m_tableView->contentOffset().y() + m_tableView->bounds().height());
-        m_followingBeforeLines = toEnd <= kReadingDistance ||
-                                 (m_tableView->isScrollAnimating() && !m_tableView->isUserScrolling());
-    }
     const auto &pool = viewModel().messageArray();
     const QList<LivingRoomViewModel::Line> lines = pool ? *pool : QList<LivingRoomViewModel::Line>();
     // The pool loses lines at its start (the oldest, when full) and gains them at its end: the
@@ -612,7 +597,27 @@ void ZVLivingRoomViewController::scrollViewDidEndDragging(ui::ScrollView *, bool
         stoppedScrolling();
 }
 
+void ZVLivingRoomViewController::takeNewLines(int count) {
+    if (!m_tableView)
+        return;
+    // Decided once for all the lines of the change, by the list as it was before them.
+    const bool following = isFollowingEnd();
+    reloadChatList();
+    applyScrollingRule(count, following);
+}
+
+bool ZVLivingRoomViewController::isFollowingEnd() const {
+    const qreal toEnd = m_tableView->contentSize().height() -
+                        (m_tableView->contentOffset().y() + m_tableView->bounds().height());
+    // Its own scroll to the end still under way counts as being there.
+    return toEnd <= kReadingDistance || (m_tableView->isScrollAnimating() && !m_tableView->isUserScrolling());
+}
+
 void ZVLivingRoomViewController::scrollToBottomFromMesssageCallBack(bool newLine) {
+    applyScrollingRule(newLine ? 1 : 0, false);
+}
+
+void ZVLivingRoomViewController::applyScrollingRule(qint64 newLines, bool followedEnd) {
     if (!m_tableView)
         return;
     const QSizeF content = m_tableView->contentSize();
@@ -620,15 +625,9 @@ void ZVLivingRoomViewController::scrollToBottomFromMesssageCallBack(bool newLine
     ZVLivingRoomScrolling::Input in;
     in.contentHeight = content.height();
     in.boundsHeight = b.height();
-    // A list that was following the end when these lines came (at the end, or its own scroll
-    // to the end still under way) follows them, however many came at once: the scroll of each
-    // line of one batch goes by the list as it was before the batch, not by the scroll the first
-    // of them began (which had not moved yet, and counted the others as unread).
-    const bool following = newLine && m_followingBeforeLines.value_or(false);
-    if (newLine && m_pendingLineScrolls == 0)
-        m_followingBeforeLines.reset();
-    in.offsetY = following ? m_tableView->maximumContentOffset().y() : m_tableView->contentOffset().y();
-    in.newLine = newLine;
+    // A list that followed the end before the new lines is judged as at the new end.
+    in.offsetY = followedEnd ? m_tableView->maximumContentOffset().y() : m_tableView->contentOffset().y();
+    in.newLines = newLines;
     in.screenPattern = m_playerView ? m_playerView->currentScreenPattern() : 1;
     in.unread = m_unreadMesaage;
     const auto out = ZVLivingRoomScrolling::decide(in);

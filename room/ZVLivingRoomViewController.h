@@ -169,6 +169,13 @@ private:
     // Shows the pool's lines: the rows of lines trimmed from the start and added at the end alone,
     // unless `whole`.
     void reloadChatList(bool whole = false);
+    // The room model's hand-over of the lines that entered its pool in one pass: the list shows
+    // them all and runs the scrolling rule once, by where it was before them (following the end,
+    // it shows the new end; reading above it, it counts them all as unread).
+    void takeNewLines(int count);
+    // At most 60 points above the end, or on its own way there.
+    bool isFollowingEnd() const;
+    void applyScrollingRule(qint64 newLines, bool followedEnd);
     void showLandScapeUI();
     void showPortraitUI();
     void setDetailsHidden(bool hidden, bool resetAlpha = true);
@@ -195,11 +202,6 @@ private:
     ui::TapGestureRecognizer *m_tableTap = nullptr;
     std::shared_ptr<RCRichMessage> m_currentHoldMessage;
     qint64 m_unreadMesaage = 0;
-    // Whether the list followed the end when the lines not yet seen by the scrolling rule came.
-    std::optional<bool> m_followingBeforeLines;
-    // The scrolls of lines reloaded but not yet scrolled for: lines that come in one pass of the
-    // main thread are all reloaded before the first of them scrolls.
-    int m_pendingLineScrolls = 0;
     QList<std::shared_ptr<RCRichMessage>> m_shownLines; // the lines the chat list shows
     qint64 m_lastOrientation = 0;
     bool m_isPlayerMaskShow = false;

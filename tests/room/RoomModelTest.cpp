@@ -159,8 +159,8 @@ TEST_F(RoomFixture, RoomRepliesWithoutARoomFailAndStaleRepliesChangeNothing) {
 // The pool keeps 171 lines at most, dropping the oldest 20 at a time, in arrival order; a
 // line still on its way when the room is left never reaches the next room.
 TEST_F(RoomFixture, PoolIsBoundedOrderedAndBelongsToOneRoomVisit) {
-    int received = 0;
-    model().setMessageReceived([&] { ++received; });
+    QList<int> changes; // the counts handed to the chat list
+    model().setMessageReceived([&](int added) { changes << added; });
     struct Row {
         int before;
         int after;
@@ -174,19 +174,25 @@ TEST_F(RoomFixture, PoolIsBoundedOrderedAndBelongsToOneRoomVisit) {
             model().addToLocalPool(RCRichMessage::messageWithContent(QString::number(i)));
         settlePool();
         ASSERT_EQ(model().messageArray()->size(), row.before);
+        // The lines that entered the pool in one pass are one change with their count.
+        changes.clear();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(changes, QList<int>{row.before});
         model().addToLocalPool(RCRichMessage::messageWithContent("new"));
         settlePool();
         EXPECT_EQ(model().messageArray()->size(), row.after);
         EXPECT_EQ(model().messageArray()->first()->content(), row.first);
         EXPECT_EQ(model().messageArray()->last()->content(), "new");
     }
-    received = 0;
+    QCoreApplication::processEvents();
+    changes.clear();
     model().addToLocalPool(RCRichMessage::messageWithContent("late"));
     model().reset();
     model().getRoomInfo({});
     settlePool();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(model().messageArray()->isEmpty());
-    EXPECT_EQ(received, 0);
+    EXPECT_TRUE(changes.isEmpty());
 }
 
 // What arrives in the room: kept, rewritten, dropped, fed to the barrage and the gift flash.

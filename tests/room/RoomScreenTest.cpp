@@ -95,7 +95,7 @@ TEST_F(RoomScreen, LineSheetsFollowTheRoleAndReachTheService) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10005") == 1; }, 5000));
     auto viewer = joinAs("20050", "chat10005");
     say(*viewer, "chat10005", "捣乱");
-    ASSERT_TRUE(poolUntil([] { return poolTexts().contains("捣乱"); }));
+    ASSERT_TRUE(poolUntil([&] { return visibleLines(room).join('|').contains("捣乱"); }));
     const int row = int(poolTexts().indexOf("捣乱"));
 
     // Status lines raise nothing.
@@ -127,7 +127,7 @@ TEST_F(RoomScreen, AViewerBlocksAndUnblocksASender) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 1; }, 5000));
     auto viewer = joinAs("20050", "chat10001");
     say(*viewer, "chat10001", "看我");
-    ASSERT_TRUE(poolUntil([] { return poolTexts().contains("看我"); }));
+    ASSERT_TRUE(poolUntil([&] { return visibleLines(room).join('|').contains("看我"); }));
     const int row = int(poolTexts().indexOf("看我"));
     const QString name = model().messageArray()->at(row)->senderUserInfo()->name;
 
@@ -166,6 +166,51 @@ TEST_F(RoomScreen, TheListFollowsTheKeyboard) {
     room->keyboardFrameChanged(QRectF(0, 300, 375, 275));
     QVBrightnessView::sharedBrightnesView()->setIsMiniStyle(false);
     EXPECT_EQ(ui::frame(room->anchorBanner()).height(), 60);
+}
+
+// The lines that come in one pass reach the list as one change, judged once by where the list
+// was before them: following the end it shows the new end and counts nothing, however many
+// came; reading above it, it counts them all.
+TEST_F(RoomScreen, LinesOfOnePassAreJudgedOnce) {
+    ZVLivingRoomViewController *room = open("10001");
+    ASSERT_TRUE(waitForRoomInfo("10001"));
+    ASSERT_TRUE(poolUntil([] { return poolTexts().contains("弹幕连接成功"); }));
+    int n = 0;
+    const auto lastLine = [&n] { return QStringLiteral("第%1行").arg(n); };
+    const auto burst = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            model().addToLocalPool(RCRichMessage::messageWithContent(QStringLiteral("第%1行").arg(++n)));
+        clock->advance(LivingRoomViewModel::kPoolDelaySeconds); // every line's hop in one pass
+        QCoreApplication::processEvents();                      // the hand-over to the list
+    };
+    burst(40); // longer than the list
+    struct Row {
+        const char *what;
+        bool reading;
+        QList<int> bursts;
+        qint64 unread;
+    } rows[] = {
+        {"at the end: one line", false, {1}, 0},
+        {"at the end: many lines", false, {25}, 0},
+        {"more lines while the list scrolls to the last ones", false, {10, 10}, 0},
+        {"reading: one line", true, {1}, 1},
+        {"reading: many lines", true, {25}, 25},
+        {"reading: two passes", true, {10, 5}, 15},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        room->hanleUnReadMesssageBtnTaped();
+        animateFor(1);
+        ASSERT_TRUE(visibleLines(room).contains(lastLine()));
+        if (row.reading)
+            room->tableView()->setContentOffset(QPointF(0, 0));
+        for (int count : row.bursts)
+            burst(count);
+        EXPECT_EQ(room->unreadMesaage(), row.unread);
+        EXPECT_EQ(room->unReadMesssageBtn()->isVisible(), row.unread > 0);
+        animateFor(1);
+        EXPECT_EQ(visibleLines(room).contains(lastLine()), !row.reading);
+    }
 }
 
 // The runs of a chat line: badge, name in its colour, text in its colour, gift picture.

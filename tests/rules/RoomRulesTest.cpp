@@ -13,14 +13,16 @@ TEST(RoomScrolling, CountsLinesWhileReadingAndFollowsTheEndOtherwise) {
         bool button;
         bool scroll;
     } rows[] = {
-        {"at the end", {1000, 300, 700, true, 1, 0}, 0, false, true},
-        {"60 points above the end", {1000, 300, 640, true, 1, 3}, 0, false, true},
-        {"61 points above: counted", {1000, 300, 639, true, 1, 0}, 1, true, false},
-        {"the next line counts on", {1000, 300, 639, true, 1, 1}, 2, true, false},
-        {"landscape: counted, no button", {1000, 300, 0, true, 2, 0}, 1, false, false},
-        {"full portrait: no button", {1000, 300, 0, true, 3, 4}, 5, false, false},
-        {"scrolling stopped above: no new count", {1000, 300, 0, false, 1, 2}, 2, true, false},
-        {"content shorter than the list", {200, 300, 0, true, 1, 2}, 0, false, true},
+        {"at the end", {1000, 300, 700, 1, 1, 0}, 0, false, true},
+        {"at the end: many lines at once", {1000, 300, 700, 30, 1, 0}, 0, false, true},
+        {"60 points above the end", {1000, 300, 640, 1, 1, 3}, 0, false, true},
+        {"61 points above: counted", {1000, 300, 639, 1, 1, 0}, 1, true, false},
+        {"the next line counts on", {1000, 300, 639, 1, 1, 1}, 2, true, false},
+        {"many lines at once count each", {1000, 300, 639, 30, 1, 2}, 32, true, false},
+        {"landscape: counted, no button", {1000, 300, 0, 1, 2, 0}, 1, false, false},
+        {"full portrait: no button", {1000, 300, 0, 1, 3, 4}, 5, false, false},
+        {"scrolling stopped above: no new count", {1000, 300, 0, 0, 1, 2}, 2, true, false},
+        {"content shorter than the list", {200, 300, 0, 1, 1, 2}, 0, false, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
