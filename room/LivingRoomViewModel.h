@@ -153,7 +153,8 @@ public:
     // POST "/api/share" {"id", "type": "1"}; keeps the share record and prefetches its picture.
     void fetchShareInfo(const QString &roomId, Completion completion);
     void fetchGiftList();
-    // Sends one gift to the room's anchor (the gift service restores the debit on failure).
+    // Sends one gift to the room's anchor through the gift service (which the gift panels call
+    // themselves, for the send that debits the balance).
     void sendGiftWithID(qint64 giftId, std::function<void(const std::optional<ZVError> &error)> completion);
     // Stores the room in the watching history.
     void savePlayingHistory();

@@ -3,6 +3,7 @@
 #include "app/net/ZVAPIRequest.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/session/UserViewModel.h"
+#include "interaction/gift/ZVGiftDebit.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -48,13 +49,6 @@ void ZVGiftDataManager::fetchGiftListSuccessed(const std::function<void(const Gi
         success(m_giftList);
 }
 
-std::shared_ptr<GiftModel> ZVGiftDataManager::giftWithID(qint64 giftId) const {
-    for (const auto &gift : m_giftList)
-        if (gift->giftID() == giftId)
-            return gift;
-    return nullptr;
-}
-
 bool ZVGiftDataManager::isPayable(const GiftModel &gift, const UserItem &user) {
     return gift.price() >= 0 && user.isSatisfiedPrice(gift.price(), gift.price_type());
 }
@@ -70,14 +64,6 @@ void ZVGiftDataManager::sendGiftWithID(qint64 giftId, const QString &masterId, c
         params.insert(QStringLiteral("room_id"), roomId);
     params.insert(QStringLiteral("count"), QStringLiteral("1"));
 
-    // What the panel debits now is what a failure gives back: the price as the list says it
-    // at the time of sending, to the user who sent.
-    const std::shared_ptr<GiftModel> gift = giftWithID(giftId);
-    const qint64 price = gift ? gift->price() : 0;
-    const QString priceType = gift ? gift->price_type() : QString();
-    UserViewModel &users = UserViewModel::sharedInstance();
-    const QString senderId = users.isLogin() ? users.curUserAll()->user()->id() : QString();
-
     ZVAPIRequest::create(params, QStringLiteral("/pay/payment/sendGift"), ZVRequestMethodPOST)
         ->sendRequestSuccess(
             [completion](const std::shared_ptr<ZVAPIResult> &result) {
@@ -87,19 +73,20 @@ void ZVGiftDataManager::sendGiftWithID(qint64 giftId, const QString &masterId, c
                 if (completion)
                     completion(std::nullopt);
             },
-            [completion, price, priceType, senderId](const ZVError &error) {
-                UserViewModel &users = UserViewModel::sharedInstance();
-                if (price > 0 && users.isLogin() && users.curUserAll()->user()->id() == senderId) {
-                    const auto user = users.curUserAll()->user();
-                    const bool coin = priceType == QLatin1String("coin");
-                    if (coin || priceType == QLatin1String("cash")) {
-                        const qint64 restored = (coin ? user->coin() : user->cash()) + price;
-                        users.localUpdateUserInfo(
-                            QJsonObject{{QStringLiteral("user"), QJsonObject{{priceType, restored}}}});
-                    }
-                    users.getCurUserInfo();
-                }
+            [completion](const ZVError &error) {
                 if (completion)
                     completion(error);
             });
+}
+
+void ZVGiftDataManager::sendGift(const GiftModel &gift, const QString &masterId, const QString &roomId,
+                                 Completion completion) {
+    // Taken before the request starts, so that no answer, however early, finds it untaken.
+    auto debit = std::make_shared<ZVGiftDebit>(ZVGiftDebit::take(gift.price(), gift.price_type()));
+    sendGiftWithID(gift.giftID(), masterId, roomId, [debit, completion](const std::optional<ZVError> &error) {
+        if (error)
+            debit->giveBack();
+        if (completion)
+            completion(error);
+    });
 }

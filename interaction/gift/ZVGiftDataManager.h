@@ -32,11 +32,15 @@ public:
     // No server call.
     void fetchGiftListSuccessed(const std::function<void(const Gifts &gifts)> &success,
                                 const std::function<void()> &failed);
-    // POST "/pay/payment/sendGift" {"gift_id", "to_user_id", "room_id", "count": "1"}. The gift
-    // panels debit the price on the user record right after starting this; on failure the
-    // price of that gift is added back and the user is fetched again before the completion
-    // gets the error. A success merges the reply's data into the login record.
+    // POST "/pay/payment/sendGift" {"gift_id", "to_user_id", "room_id", "count": "1"}. A success
+    // merges the reply's data into the login record; balances are left as they are otherwise.
     void sendGiftWithID(qint64 giftId, const QString &masterId, const QString &roomId, Completion completion);
+    // The gift panels' send: the gift's price is taken from the logged-in user's balance of its
+    // type at once (the panel closes on the lower balance, before the reply), then the gift is
+    // sent. A failure gives that debit back, once and to the same login only, and fetches the
+    // user again, before the completion gets the error.
+    void sendGift(const GiftModel &gift, const QString &masterId, const QString &roomId,
+                  Completion completion);
 
     const Gifts &giftList() const { return m_giftList; }
     void setGiftList(const Gifts &gifts) { m_giftList = gifts; }
@@ -48,8 +52,6 @@ public:
     static bool isPayable(const GiftModel &gift, const UserItem &user);
 
 private:
-    std::shared_ptr<GiftModel> giftWithID(qint64 giftId) const;
-
     QString m_roomID;
     Gifts m_giftList;
 };

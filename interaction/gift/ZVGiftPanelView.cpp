@@ -131,13 +131,15 @@ void ZVGiftPanelView::hanleGiftFootViewSendGift(ZVGiftPanelFootView *) {
     if (!m_model)
         return;
     m_sent = true;
-    const std::shared_ptr<GiftModel> gift = m_selectedGiftModel;
-    // The reply comes after the panel has gone: it holds nothing of the panel.
-    m_model->sendGiftWithID(gift->giftID(), [](const std::optional<ZVError> &error) {
-        if (error)
-            TipManager::showError(error->localizedDescription());
-    });
-    user->consumePrice(gift->price(), gift->price_type());
+    const auto anchor = m_model->anchorModel();
+    // The service debits the balance at once; the reply comes after the panel has gone, so it
+    // holds nothing of the panel.
+    m_model->giftDataManager().sendGift(*m_selectedGiftModel, anchor ? anchor->acc_id() : QString(),
+                                        anchor ? anchor->jump_id() : QString(),
+                                        [](const std::optional<ZVError> &error) {
+                                            if (error)
+                                                TipManager::showError(error->localizedDescription());
+                                        });
     dismiss();
 }
 

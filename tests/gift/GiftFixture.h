@@ -62,6 +62,13 @@ protected:
         return nullptr;
     }
 
+    // Sends the gift to the open room's anchor as the gift panels do: debited at once.
+    static void sendAsThePanelsDo(const GiftModel &gift, LivingRoomViewModel::Completion completion) {
+        const auto anchor = model().anchorModel();
+        model().giftDataManager().sendGift(gift, anchor ? anchor->acc_id() : QString(),
+                                           anchor ? anchor->jump_id() : QString(), std::move(completion));
+    }
+
     // Logs the sample user in and opens the room with its gift list; the user's id.
     QString enterRoomWithGifts(const QString &roomId, int giftCount) {
         const QString me = logInSampleUser();

@@ -28,8 +28,8 @@ TEST_F(GiftFixture, SendParametersLeaveOutWhatIsMissing) {
     }
 }
 
-// The panel debits at once; whatever becomes of the send, the balance ends where the service
-// says it is: restored at once on a failure, then fetched again.
+// The send debits at once; whatever becomes of it, the balance ends where the service says it
+// is: a failure gives back exactly the debit, once, then fetches the user again.
 TEST_F(GiftFixture, LocalDebitEndsAtTheServicesBalance) {
     const QString me = enterRoomWithGifts("10001", 8);
     ASSERT_FALSE(me.isEmpty());
@@ -68,11 +68,15 @@ TEST_F(GiftFixture, LocalDebitEndsAtTheServicesBalance) {
         const qint64 before = storedUser(me)->coin;
         ASSERT_EQ(currentUser()->coin(), before);
         Outcome sent;
-        model().sendGiftWithID(gift->giftID(), sent.completion());
-        currentUser()->consumePrice(gift->price(), gift->price_type()); // as the panel does
+        qint64 atAnswer = -1; // before the fetch of the user has come back
+        sendAsThePanelsDo(*gift, [&](const std::optional<ZVError> &error) {
+            atAnswer = currentUser()->coin();
+            sent.completion()(error);
+        });
         EXPECT_EQ(currentUser()->coin(), before - 50);
         ASSERT_TRUE(sent.wait());
         EXPECT_EQ(sent.error.has_value(), row.fails);
+        EXPECT_EQ(atAnswer, before - (row.fails ? 0 : 50));
         if (row.fails && std::string(row.what) == "refused") {
             EXPECT_EQ(sent.error->localizedDescription(), "服务繁忙");
         }
@@ -81,6 +85,60 @@ TEST_F(GiftFixture, LocalDebitEndsAtTheServicesBalance) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return currentUser()->coin() == truth; }, 5000))
             << currentUser()->coin() << " against " << truth;
         EXPECT_TRUE(zorvtest::repliesHandled()); // a failure's fetch of the user too
+        control("/sandbox/fault/clear");
+    }
+}
+
+// A send that fails after the login changed gives the debit back to nobody: a new login's
+// record already holds the service's balance, and nobody else's balance was debited.
+TEST_F(GiftFixture, AFailureAfterTheLoginChangedGivesNothingBack) {
+    ASSERT_FALSE(enterRoomWithGifts("10001", 8).isEmpty());
+    ZVHTTPAPIManager::manager().setDeadlineMs(800);
+    ZVHTTPAPIManager::manager().setTimeoutMs(800);
+    const auto gift = keptGift(5); // 50 coin
+    ASSERT_TRUE(gift);
+    const auto someoneElse = [] {
+        auto user = std::make_shared<UserItem>();
+        user->setId("29999");
+        user->setCoin(7);
+        auto record = std::make_shared<UserAllItem>();
+        record->setUser(user);
+        UserViewModel::sharedInstance().setCurUserAll(record);
+    };
+    struct Row {
+        const char *what;
+        std::function<void()> change;
+    } rows[] = {
+        {"logged out", [] { UserViewModel::sharedInstance().setCurUserAll(nullptr); }},
+        {"the same user logged in again", [this] { logInSampleUser(); }},
+        {"another user logged in", someoneElse},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        logInSampleUser();
+        const qint64 before = currentUser()->coin();
+        ASSERT_EQ(
+            control("/sandbox/fault", QJsonObject{{"path", "/pay/payment/sendGift"}, {"kind", "no-answer"}})
+                .value("error")
+                .toInt(),
+            0);
+        Outcome sent;
+        std::optional<qint64> atAnswer; // the new login's balance as the failure arrives
+        sendAsThePanelsDo(*gift, [&](const std::optional<ZVError> &error) {
+            if (const auto login = UserViewModel::sharedInstance().curUserAll())
+                atAnswer = login->user()->coin();
+            sent.completion()(error);
+        });
+        EXPECT_EQ(currentUser()->coin(), before - 50);
+        row.change();
+        const auto login = UserViewModel::sharedInstance().curUserAll();
+        const std::optional<qint64> asLoggedIn =
+            login ? std::optional<qint64>(login->user()->coin()) : std::nullopt;
+        ASSERT_TRUE(sent.wait());
+        ASSERT_TRUE(sent.error.has_value());
+        EXPECT_EQ(atAnswer, asLoggedIn);
+        EXPECT_TRUE(zorvtest::repliesHandled());
+        EXPECT_EQ(UserViewModel::sharedInstance().curUserAll(), login);
         control("/sandbox/fault/clear");
     }
 }

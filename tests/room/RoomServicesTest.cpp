@@ -167,7 +167,7 @@ TEST_F(RoomFixture, GiftListsServeOnlyTheirOwnRoom) {
     }
 }
 
-// The service debits once per gift; a refused send gives the panel's local debit back.
+// The service debits once per gift; a refused send gives the local debit back.
 TEST_F(RoomFixture, SendingAGiftDebitsOnceAndAFailureRestoresTheBalance) {
     const QString me = logInSampleUser();
     ASSERT_TRUE(loadRoom("10001"));
@@ -203,8 +203,8 @@ TEST_F(RoomFixture, SendingAGiftDebitsOnceAndAFailureRestoresTheBalance) {
                 gift = g;
         ASSERT_TRUE(gift);
         Outcome sent;
-        model().sendGiftWithID(row.giftId, sent.completion());
-        currentUser()->consumePrice(gift->price(), gift->price_type()); // as the panel does
+        const auto anchor = model().anchorModel();
+        model().giftDataManager().sendGift(*gift, anchor->acc_id(), anchor->jump_id(), sent.completion());
         ASSERT_TRUE(sent.wait());
         EXPECT_EQ(sent.error.has_value(), !row.ok);
         if (!row.ok) {
