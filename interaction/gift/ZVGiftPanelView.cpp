@@ -4,6 +4,7 @@
 #include "app/net/IdsFeedItem.h"
 #include "app/session/UserAllItem.h"
 #include "app/session/UserViewModel.h"
+#include "interaction/gift/ZVGiftGrid.h"
 #include "interaction/gift/ZVGiftSendRule.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/system/Application.h"
@@ -26,9 +27,12 @@ std::shared_ptr<UserItem> currentUser() {
 
 } // namespace
 
-ZVGiftPanelView::ZVGiftPanelView(qreal sheetHeight, qreal footerY, QWidget *parent)
-    : ui::View(ui::Screen::mainScreen().bounds(), parent), m_sheetHeight(sheetHeight), m_footerY(footerY),
-      m_containerView(new ui::View(this)), m_footerView(new ZVGiftPanelFootView(m_containerView)) {
+ZVGiftPanelView::ZVGiftPanelView(qreal sheetHeight, qreal rowHeight, qreal footerY, QWidget *parent)
+    : ui::View(ui::Screen::mainScreen().bounds(), parent), m_sheetHeight(sheetHeight), m_rowHeight(rowHeight),
+      m_footerY(footerY), m_containerView(new ui::View(this)),
+      m_collectionView(
+          makeGiftGrid(Qt::Horizontal, QRectF(0, 0, bounds().width(), rowHeight), m_containerView)),
+      m_footerView(new ZVGiftPanelFootView(m_containerView)) {
     m_containerView->setBackgroundColor(QColor(45, 45, 45));
     m_footerView->setDelegate(this);
     m_footerView->setModel(currentUser());
@@ -48,7 +52,12 @@ QRectF ZVGiftPanelView::hiddenSheetFrame() const {
 }
 
 void ZVGiftPanelView::layoutSubviews() {
+    ui::setFrame(m_collectionView, QRectF(0, 0, bounds().width(), m_rowHeight));
     ui::setFrame(m_footerView, QRectF(0, m_footerY, bounds().width(), 49));
+}
+
+void ZVGiftPanelView::reloadGifts() {
+    reloadGiftGridInPlace(m_collectionView);
 }
 
 void ZVGiftPanelView::showWithModel(LivingRoomViewModel *model, const std::function<void()> &) {

@@ -2,6 +2,7 @@
 
 #include "interaction/gift/ZVGiftDataManager.h"
 #include "interaction/gift/ZVGiftPanelFootView.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/views/View.h"
 
 #include <functional>
@@ -10,9 +11,10 @@
 class LivingRoomViewModel;
 
 // What the portrait and the landscape gift panels share: a clear panel over the whole screen on
-// the key window, a sheet sliding up from the bottom with the footer, the choice of one gift,
-// the send rules, the recharge alert and the closing by a click above the sheet. Each opening
-// makes a new panel; it deletes itself once dismissed or closed.
+// the key window, a sheet sliding up from the bottom with a row that pages sideways (of gifts, or
+// of pages of gifts) over the footer, the choice of one gift, the send rules, the recharge alert
+// and the closing by a click above the sheet. Each opening makes a new panel; it deletes itself
+// once dismissed or closed.
 class ZVGiftPanelView : public ui::View, public ZVGiftPanelFootViewDelegate {
     Q_OBJECT
 public:
@@ -26,6 +28,8 @@ public:
     std::function<void()> completionBlock;
 
     ui::View *containerView() const { return m_containerView; }
+    // The row at the top of the sheet.
+    ui::CollectionView *collectionView() const { return m_collectionView; }
     ZVGiftPanelFootView *footerView() const { return m_footerView; }
     LivingRoomViewModel *model() const { return m_model; }
     std::shared_ptr<GiftModel> selectedGiftModel() const { return m_selectedGiftModel; }
@@ -45,7 +49,7 @@ public:
     void hanleGiftFootViewRecharge(ZVGiftPanelFootView *footView) override;
 
 protected:
-    ZVGiftPanelView(qreal sheetHeight, qreal footerY, QWidget *parent);
+    ZVGiftPanelView(qreal sheetHeight, qreal rowHeight, qreal footerY, QWidget *parent);
 
     // The sheet at rest and hidden, in the panel's coordinates.
     QRectF shownSheetFrame() const;
@@ -53,9 +57,10 @@ protected:
     // Marks the gift as the one chosen (only it), selects "赠送" and shows the marks again.
     void selectGift(const std::shared_ptr<GiftModel> &gift);
 
-    // The panel's own grid: takes the list (empty when there is none) and reloads.
+    // The panel's own row: takes the list (empty when there is none) and reloads from its start.
     virtual void showGifts(const ZVGiftDataManager::Gifts &gifts) = 0;
-    virtual void reloadGifts() = 0;
+    // Shows the marks again where the row stands.
+    virtual void reloadGifts();
     // Where recharging goes once the user asks for it.
     virtual void goToRecharge() = 0;
 
@@ -68,8 +73,10 @@ private:
     void finish();
 
     qreal m_sheetHeight;
+    qreal m_rowHeight;
     qreal m_footerY;
     ui::View *m_containerView;
+    ui::CollectionView *m_collectionView;
     ZVGiftPanelFootView *m_footerView;
     LivingRoomViewModel *m_model = nullptr;
     std::shared_ptr<GiftModel> m_selectedGiftModel;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interaction/gift/ZVGiftGrid.h"
 #include "platform/ui/lists/CollectionView.h"
 
 #include <QList>
@@ -15,16 +16,14 @@ public:
 };
 
 // One page of the portrait gift panel: its own grid of up to eight gifts, four across and two down.
-class ZVPanelCollectionViewCell : public ui::CollectionViewCell,
-                                  private ui::CollectionViewDataSource,
-                                  private ui::CollectionViewDelegateFlowLayout {
+class ZVPanelCollectionViewCell : public ui::CollectionViewCell {
     Q_OBJECT
 public:
     explicit ZVPanelCollectionViewCell(QWidget *parent = nullptr);
 
     ui::CollectionView *collectionView(); // made on first use
     void setDelegate(ZVPanelCollectionViewCellDelegate *delegate) { m_delegate = delegate; }
-    const QList<std::shared_ptr<GiftModel>> &dataSource() const { return m_dataSource; }
+    const QList<std::shared_ptr<GiftModel>> &dataSource() const { return m_gifts.gifts(); }
     // Takes the page's gifts and shows them.
     void setDataSource(const QList<std::shared_ptr<GiftModel>> &gifts);
     void prepareForReuse() override;
@@ -33,15 +32,7 @@ protected:
     void layoutSubviews() override;
 
 private:
-    int collectionViewNumberOfItemsInSection(ui::CollectionView *, int) override;
-    ui::CollectionViewCell *collectionViewCellForItemAtIndexPath(ui::CollectionView *cv,
-                                                                 const ui::IndexPath &path) override;
-    std::optional<QSizeF> collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView *,
-                                                                     ui::CollectionViewLayout *,
-                                                                     const ui::IndexPath &) override;
-    void collectionViewDidSelectItemAtIndexPath(ui::CollectionView *, const ui::IndexPath &path) override;
-
     ui::CollectionView *m_collectionView = nullptr;
     ZVPanelCollectionViewCellDelegate *m_delegate = nullptr;
-    QList<std::shared_ptr<GiftModel>> m_dataSource;
+    ZVGiftGridSource m_gifts;
 };

@@ -2,7 +2,6 @@
 
 #include "app/ZVNavigationController.h"
 #include "app/util/UIStoryboard+Util.h"
-#include "platform/ui/lists/FlowLayout.h"
 #include "platform/ui/system/Application.h"
 #include "platform/ui/views/PageControl.h"
 #include "room/ZVDraggableManager.h"
@@ -18,20 +17,10 @@ constexpr qreal kGridHeight = 185;
 } // namespace
 
 ZVPortraitGiftView::ZVPortraitGiftView(QWidget *parent)
-    : ZVGiftPanelView(kSheetHeight, 186, parent), m_collectionView(nullptr),
-      m_pageControl(new ui::PageControl) {
-    auto *layout = new ui::FlowLayout;
-    layout->setScrollDirection(Qt::Horizontal);
-    layout->setMinimumLineSpacing(0);
-    layout->setMinimumInteritemSpacing(0);
-    m_collectionView =
-        new ui::CollectionView(QRectF(0, 0, bounds().width(), kGridHeight), layout, containerView());
-    m_collectionView->setPagingEnabled(true);
-    m_collectionView->setShowsHorizontalScrollIndicator(false);
-    m_collectionView->setShowsVerticalScrollIndicator(false);
-    m_collectionView->registerClass<ZVPanelCollectionViewCell>(kPageCell);
-    m_collectionView->setDataSource(this);
-    m_collectionView->setDelegate(this);
+    : ZVGiftPanelView(kSheetHeight, kGridHeight, 186, parent), m_pageControl(new ui::PageControl) {
+    collectionView()->registerClass<ZVPanelCollectionViewCell>(kPageCell);
+    collectionView()->setDataSource(this);
+    collectionView()->setDelegate(this);
 
     m_pageControl->setParent(containerView());
     m_pageControl->setCurrentPageIndicatorTintColor(QColor(166, 106, 18));
@@ -57,9 +46,7 @@ int ZVPortraitGiftView::pageIndex(qreal offsetX, qreal width) {
 
 void ZVPortraitGiftView::layoutSubviews() {
     ZVGiftPanelView::layoutSubviews();
-    const qreal width = bounds().width();
-    ui::setFrame(m_collectionView, QRectF(0, 0, width, kGridHeight));
-    ui::setFrame(m_pageControl, QRectF((width - 80) / 2, 181, 80, 30));
+    ui::setFrame(m_pageControl, QRectF((bounds().width() - 80) / 2, 181, 80, 30));
     m_pageControl->raise();
 }
 
@@ -67,16 +54,14 @@ void ZVPortraitGiftView::showGifts(const ZVGiftDataManager::Gifts &gifts) {
     m_dataSource = pagesOf(gifts);
     m_pageControl->setNumberOfPages(int(m_dataSource.size()));
     m_pageControl->setCurrentPage(0);
-    m_collectionView->setContentOffset(QPointF(0, 0));
-    m_collectionView->reloadData();
+    collectionView()->setContentOffset(QPointF(0, 0));
+    collectionView()->reloadData();
 }
 
 void ZVPortraitGiftView::reloadGifts() {
-    const QPointF offset = m_collectionView->contentOffset();
-    m_collectionView->reloadData();
-    m_collectionView->setContentOffset(offset);
+    ZVGiftPanelView::reloadGifts();
     // The page cells keep their grids: show the marks in them again.
-    for (ui::CollectionViewCell *cell : m_collectionView->visibleCells())
+    for (ui::CollectionViewCell *cell : collectionView()->visibleCells())
         if (auto *page = qobject_cast<ZVPanelCollectionViewCell *>(cell))
             page->collectionView()->reloadData();
 }

@@ -21,7 +21,6 @@ public:
 
     explicit ZVPortraitGiftView(QWidget *parent = nullptr);
 
-    ui::CollectionView *collectionView() const { return m_collectionView; }
     ui::PageControl *pageControl() const { return m_pageControl; }
     const QList<ZVGiftDataManager::Gifts> &dataSource() const { return m_dataSource; }
 
@@ -53,7 +52,6 @@ private:
     void scrollViewDidEndDragging(ui::ScrollView *scrollView, bool willDecelerate) override;
     void scrollViewDidEndScrollingAnimation(ui::ScrollView *scrollView) override;
 
-    ui::CollectionView *m_collectionView;
     ui::PageControl *m_pageControl;
     QList<ZVGiftDataManager::Gifts> m_dataSource;
 };
