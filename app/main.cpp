@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/AppResources.h"
 #include "app/LaunchOptions.h"
-#include "app/browser/ZVBrowserModule.h"
 #include "app/browser/ZVWebScreen.h"
 #include "app/router/SingleInstanceChannel.h"
 #include "app/util/AfterFirstFrame.h"
@@ -49,8 +48,7 @@ void quitOnSignals(QCoreApplication &app) {
 } // namespace
 
 int main(int argc, char **argv) {
-    // The in-app browser's module loads on a worker after the first frame (ZVBrowserModule):
-    // nothing of it is loaded before.
+    // Nothing of the in-app browser is loaded before its first page (ZVBrowserModule).
 
     // Fontconfig reads its configuration (some sixty files) the first time a font is looked up,
     // which falls in the launch; read here, beside the application object's connection to the
@@ -93,7 +91,6 @@ int main(int argc, char **argv) {
     delegate.applicationDidFinishLaunchingWithOptions({});
     ZVWebScreen::installInRouter();
     if (QWidget *screen = delegate.window() ? delegate.window()->window() : nullptr) {
-        ZVBrowserModule::preloadAfterFirstFrame(screen);
         // The icon (of the window and of desktop notifications) is drawn from its picture once the
         // first frame is out.
         afterFirstFrame(screen, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/zorv.svg"))); });

@@ -94,6 +94,51 @@ inline void uptime() {
     std::printf("uptime: %s", p.readAllStandardOutput().constData());
 }
 
+// The machine's load, as /proc/loadavg gives it (1, 5 and 15 minutes).
+inline QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// A private X server for the windows of whole processes, alive as long as this object; display()
+// is empty when Xvfb is not installed or did not start.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        // Xvfb picks a free display and writes its number once it accepts clients.
+        m_xvfb.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                      QStringLiteral("tcp")});
+        if (!m_xvfb.waitForStarted(5000))
+            return;
+        QByteArray number;
+        QElapsedTimer timer;
+        timer.start();
+        while (!number.contains('\n') && m_xvfb.state() == QProcess::Running && timer.elapsed() < 10000) {
+            m_xvfb.waitForReadyRead(100);
+            number += m_xvfb.readAllStandardOutput();
+        }
+        if (number.contains('\n'))
+            m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    }
+    ~PrivateDisplay() {
+        if (m_xvfb.state() != QProcess::NotRunning) {
+            m_xvfb.terminate();
+            m_xvfb.waitForFinished(5000);
+        }
+    }
+    PrivateDisplay(const PrivateDisplay &) = delete;
+    PrivateDisplay &operator=(const PrivateDisplay &) = delete;
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_xvfb;
+    QString m_display;
+};
+
 inline long residentKb() {
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))

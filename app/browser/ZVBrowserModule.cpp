@@ -1,16 +1,12 @@
 #include "app/browser/ZVBrowserModule.h"
 
-#include "app/util/AfterFirstFrame.h"
 #include "app/util/ZVLogging.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFuture>
 #include <QLibrary>
 #include <QLoggingCategory>
 #include <QOpenGLContext>
-#include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 
@@ -46,16 +42,6 @@ bool loadModule(QString *error) {
     return registeredBrowser().load() != nullptr;
 }
 
-struct Preload {
-    QFuture<QString> result; // the error, empty when the module loaded
-    bool tried = false;
-};
-
-Preload &preload() {
-    static Preload p;
-    return p;
-}
-
 } // namespace
 
 void ZVBrowserModule::registerBrowser(ZVBrowser *browser) {
@@ -66,42 +52,15 @@ QString ZVBrowserModule::modulePath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/zorvbrowser.so");
 }
 
-void ZVBrowserModule::preloadAfterFirstFrame(QWidget *window) {
-#if defined(ZORV_HAVE_WEBENGINE)
-    if (registeredBrowser().load() || preload().tried)
-        return;
-    prepareWebEngine();
-    afterFirstFrame(window, [] {
-        Preload &p = preload();
-        if (p.tried || registeredBrowser().load())
-            return;
-        p.tried = true;
-        p.result = QtConcurrent::run([] {
-            QString error;
-            loadModule(&error);
-            return error;
-        });
-    });
-#else
-    Q_UNUSED(window);
-#endif
-}
-
 ZVBrowser *ZVBrowserModule::browser() {
 #if defined(ZORV_HAVE_WEBENGINE)
-    Preload &p = preload();
-    if (!registeredBrowser().load()) {
+    static bool tried = false;
+    if (!registeredBrowser().load() && !tried) {
+        tried = true;
+        prepareWebEngine();
         QString error;
-        if (p.result.isValid()) {
-            error = p.result.result(); // waits for a preload under way
-        } else if (!p.tried) {
-            p.tried = true;
-            prepareWebEngine();
-            loadModule(&error);
-        }
-        if (!error.isEmpty())
+        if (!loadModule(&error))
             qCWarning(lcApp, "in-app browser: %s", qPrintable(error));
-        p.result = {};
     }
 #endif
     return registeredBrowser().load();

@@ -2,18 +2,15 @@
 
 #include <QString>
 
-class QWidget;
-
 namespace ui {
 class ViewController;
 }
 
 // What the program asks of the in-app browser. The browser and the web engine under it live in
-// a module of their own (zorvbrowser.so next to the executable): loading the engine's libraries
-// would otherwise come before the first frame. The program loads the module on a worker thread
-// once its first frame is on screen (preloadAfterFirstFrame), or at the first page when that has
-// not happened yet. A program that links the browser in (the tests) has it registered at start
-// and loads nothing.
+// a module of their own (zorvbrowser.so next to the executable), loaded at the first page: the
+// engine's libraries would otherwise come before the first frame, and stay in memory (some 26 MB
+// resident) through a session that opens no page. A program that links the browser in (the
+// tests) has it registered at start and loads nothing.
 class ZVBrowser {
 public:
     virtual ~ZVBrowser() = default;
@@ -23,14 +20,9 @@ public:
 
 namespace ZVBrowserModule {
 
-// The browser, its module loaded on first use (or waited for, when a preload is under way);
-// nullptr (after a warning) when the module cannot be loaded or the program is built without
-// the web engine.
+// The browser, its module loaded on first use; nullptr (after a warning) when the module cannot
+// be loaded or the program is built without the web engine.
 ZVBrowser *browser();
-
-// Loads the module on a worker thread once `window` has been shown and the main thread has
-// nothing else to do, so that the first page waits only for the engine itself.
-void preloadAfterFirstFrame(QWidget *window);
 
 // Where the module is looked for: next to the executable.
 QString modulePath();

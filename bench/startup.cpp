@@ -1,0 +1,240 @@
+// The client's start against a bare Qt widgets window with one label (bench/anchors), both whole
+// processes from exec, on one private X server, with the stand-in service in this process:
+//   frame   exec to the first painted frame: the time Qt's painting log (qt.widgets.painting,
+//           stamped with the monotonic clock) gives for the first flush of a top-level window.
+//           The two sides alternate run by run, the first side rotating; one unmeasured start of
+//           each comes first, so both start warm (the client with its caches of the last run)
+//   memory  resident memory after --idle-seconds (60) on the home tab, untouched, beside the bare
+//           window started at the same moment; anonymous and file-backed parts shown apart
+// Goals: first frame <= 1.05x the bare window's (medians), idle resident <= 2x. Failed starts are
+// counted and kept in the figures as never-painted. The machine's load is printed with each figure.
+// --client PROGRAM times another build of the client; --before PROGRAM adds a third side, another
+// build (say, before a change), in the same turns.
+//   bench_startup [--runs N] [--idle-seconds S] [--only frame,memory] [--client PROGRAM]
+//                 [--before PROGRAM]
+#include "bench/BenchSupport.h"
+#include "sandbox/SandboxServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr int kStartTimeout_ms = 15000;
+
+struct Side {
+    QString name;
+    QString program;
+    QStringList arguments;
+};
+
+double monotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Milliseconds from exec to the first flush of a top-level window, or infinity when none came.
+double firstPaint_ms(const Side &side, QProcessEnvironment env) {
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
+    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time boot} %{message}"));
+    static const QRegularExpression flush(QStringLiteral("(?m)^\\s*(\\d+\\.\\d+) Flushing top level"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QByteArray log;
+    double painted_ms = INFINITY;
+    const double start_ms = monotonicMs();
+    process.start(side.program, side.arguments);
+    bench::waitFor(
+        [&] {
+            log += process.readAllStandardError();
+            const QRegularExpressionMatch m = flush.match(QString::fromUtf8(log));
+            if (m.hasMatch())
+                painted_ms = m.captured(1).toDouble() * 1e3 - start_ms;
+            return m.hasMatch() || process.state() == QProcess::NotRunning;
+        },
+        kStartTimeout_ms);
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return painted_ms;
+}
+
+double median(std::vector<double> v) {
+    return bench::Samples::pct(std::move(v), 0.5);
+}
+
+struct Resident {
+    double rss_mb = NAN, anon_mb = NAN, file_mb = NAN, shmem_mb = NAN;
+};
+
+Resident resident(qint64 pid) {
+    Resident r;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return r;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        const double mb = f.value(1).toDouble() / 1024.0;
+        if (f.value(0) == "VmRSS:")
+            r.rss_mb = mb;
+        else if (f.value(0) == "RssAnon:")
+            r.anon_mb = mb;
+        else if (f.value(0) == "RssFile:")
+            r.file_mb = mb;
+        else if (f.value(0) == "RssShmem:")
+            r.shmem_mb = mb;
+    }
+    return r;
+}
+
+struct Goal {
+    QString name;
+    bool pass;
+    QString figures;
+};
+
+QString option(int argc, char **argv, const char *name, const QString &fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], name) == 0)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    return fallback;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const int runs = std::max(1, option(argc, argv, "--runs", "9").toInt());
+    const int idleSeconds = std::max(1, option(argc, argv, "--idle-seconds", "60").toInt());
+    const QStringList only = option(argc, argv, "--only", "frame,memory").split(QLatin1Char(','));
+    bench::offscreenUnlessSet();
+    QCoreApplication app(argc, argv);
+    std::printf("load %s\n", qPrintable(bench::loadAverage()));
+
+    const bench::PrivateDisplay x;
+    if (x.display().isEmpty()) {
+        std::printf("no private X server (install xvfb): nothing measured\n");
+        return 1;
+    }
+    SandboxServer server;
+    if (!server.start()) {
+        std::printf("the stand-in service did not start\n");
+        return 1;
+    }
+    // The client's own folders, kept across its runs (a start after the first is a warm one).
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString folder = home.filePath(QString::fromLatin1(name));
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QString::fromLatin1(name), folder);
+    }
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString services =
+        QString::fromUtf8(QJsonDocument(server.portsJson()).toJson(QJsonDocument::Compact));
+    const QString client = option(argc, argv, "--client", dir + "/../zorv");
+    std::vector<Side> sides{{"client", client, {"--services", services}},
+                            {"bare window", dir + "/bench_anchor_bare_window", {}}};
+    const QString before = option(argc, argv, "--before", QString());
+    if (!before.isEmpty())
+        sides.push_back({"before", before, {"--services", services}});
+    std::vector<Goal> goals;
+
+    if (only.contains("frame")) {
+        std::printf("\nexec -> first painted frame, %d runs per side alternated (one warm-up start each "
+                    "first), load %s\n",
+                    runs, qPrintable(bench::loadAverage()));
+        for (const Side &side : sides)
+            firstPaint_ms(side, env);
+        std::map<QString, std::vector<double>> times;
+        std::map<QString, int> failed;
+        for (int run = 0; run < runs; ++run) {
+            for (size_t k = 0; k < sides.size(); ++k) {
+                const Side &side = sides[(size_t(run) + k) % sides.size()];
+                const double ms = firstPaint_ms(side, env);
+                times[side.name].push_back(ms);
+                if (std::isinf(ms))
+                    ++failed[side.name];
+                std::printf("  run %2d %-12s %s   load %s\n", run + 1, qPrintable(side.name),
+                            std::isinf(ms) ? "no frame" : qPrintable(QString("%1 ms").arg(ms, 0, 'f', 0)),
+                            qPrintable(bench::loadAverage()));
+                std::fflush(stdout);
+            }
+        }
+        for (const Side &side : sides)
+            std::printf("  %-12s median %6.0f ms  p95 %6.0f ms  failed %d of %d  (%.2fx the bare window)\n",
+                        qPrintable(side.name), median(times[side.name]),
+                        bench::Samples::pct(times[side.name], 0.95), failed[side.name], runs,
+                        median(times[side.name]) / median(times["bare window"]));
+        const double ours = median(times["client"]), bare = median(times["bare window"]);
+        goals.push_back({"first painted frame <= 1.05x the bare window",
+                         ours / bare <= 1.05 && failed["client"] == 0,
+                         QString("client %1 ms, bare window %2 ms: %3x; client failed %4 of %5; load %6")
+                             .arg(ours, 0, 'f', 0)
+                             .arg(bare, 0, 'f', 0)
+                             .arg(ours / bare, 0, 'f', 2)
+                             .arg(failed["client"])
+                             .arg(runs)
+                             .arg(bench::loadAverage())});
+    }
+
+    if (only.contains("memory")) {
+        std::printf("\nidle resident memory after %d s, both sides started together, load %s\n", idleSeconds,
+                    qPrintable(bench::loadAverage()));
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (const Side &side : sides) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(env);
+            p->setStandardOutputFile(QProcess::nullDevice());
+            p->setStandardErrorFile(QProcess::nullDevice());
+            p->start(side.program, side.arguments);
+            processes.push_back(std::move(p));
+        }
+        bench::waitFor([] { return false; }, idleSeconds * 1000);
+        std::map<QString, Resident> use;
+        for (size_t i = 0; i < sides.size(); ++i) {
+            const bool running = processes[i]->state() == QProcess::Running;
+            const Resident r = running ? resident(processes[i]->processId()) : Resident{};
+            use[sides[i].name] = r;
+            std::printf("  %-12s %s\n", qPrintable(sides[i].name),
+                        running
+                            ? qPrintable(QString("resident %1 MB: anonymous %2, files %3, shared memory %4")
+                                             .arg(r.rss_mb, 0, 'f', 1)
+                                             .arg(r.anon_mb, 0, 'f', 1)
+                                             .arg(r.file_mb, 0, 'f', 1)
+                                             .arg(r.shmem_mb, 0, 'f', 1))
+                            : "failed: it ended before the time was up");
+            processes[i]->terminate();
+            if (!processes[i]->waitForFinished(5000))
+                processes[i]->kill();
+        }
+        const double ours = use["client"].rss_mb, bare = use["bare window"].rss_mb;
+        goals.push_back({QString("idle resident at %1 s <= 2x the bare window").arg(idleSeconds),
+                         !std::isnan(ours) && !std::isnan(bare) && ours / bare <= 2.0,
+                         QString("client %1 MB, bare window %2 MB: %3x; load %4")
+                             .arg(ours, 0, 'f', 1)
+                             .arg(bare, 0, 'f', 1)
+                             .arg(ours / bare, 0, 'f', 2)
+                             .arg(bench::loadAverage())});
+    }
+
+    std::printf("\nGoals:\n");
+    for (const Goal &g : goals)
+        std::printf("  %-46s %s  (%s)\n", qPrintable(g.name), g.pass ? "PASS" : "FAIL",
+                    qPrintable(g.figures));
+    std::printf("load %s\n", qPrintable(bench::loadAverage()));
+    return 0;
+}
