@@ -116,10 +116,11 @@ void SearchViewController::viewWillAppear(bool) {
                 ->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(QString()));
         ui::NavigationBar *bar = nav->navigationBar();
         bar->setBarTintColor(Qt::white);
-        for (QWidget *w : {static_cast<QWidget *>(m_searchBackView),
-                           static_cast<QWidget *>(m_searchTextField), static_cast<QWidget *>(m_searchBtn)})
-            if (w)
-                ui::addSubview(bar, w);
+        // Back on the bar and shown: they were put aside hidden when the screen went.
+        for (QWidget *w : barViews()) {
+            ui::addSubview(bar, w);
+            w->show();
+        }
     }
 }
 
@@ -134,14 +135,21 @@ void SearchViewController::viewDidAppear(bool) {
 void SearchViewController::viewWillDisappear(bool) {
     if (m_searchTextField && m_searchTextField->hasFocus())
         ui::resignFirstResponder(m_searchTextField);
-    // Off the bar, kept by the screen until it comes back.
+    // Off the bar, kept by the screen (hidden in its view) until it comes back.
+    for (QWidget *w : barViews()) {
+        ui::removeFromSuperview(w);
+        w->setParent(view());
+        w->hide();
+    }
+}
+
+QList<QWidget *> SearchViewController::barViews() const {
+    QList<QWidget *> views;
     for (QWidget *w : {static_cast<QWidget *>(m_searchBackView), static_cast<QWidget *>(m_searchTextField),
                        static_cast<QWidget *>(m_searchBtn)})
-        if (w) {
-            ui::removeFromSuperview(w);
-            w->setParent(view());
-            w->hide();
-        }
+        if (w)
+            views << w;
+    return views;
 }
 
 void SearchViewController::hideKeyboard() {

@@ -66,6 +66,8 @@ protected:
     void viewWillDisappear(bool animated) override;
 
 private:
+    // The field, its backdrop and the magnifier: on the bar while the screen shows.
+    QList<QWidget *> barViews() const;
     void startSearch(bool master);
     void refreshViewWith(const SearchViewModel *model, const std::optional<ZVError> &error);
     ZVPageViewModel::Completion completionFor(SearchViewModel *model);

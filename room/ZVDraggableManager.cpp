@@ -305,6 +305,10 @@ void ZVDraggableManager::endingSwipeVerticalWithAniamtionTime(double seconds) {
     if (QWidget *player = videoView())
         changes.push_back(ui::Change::frameTo(player, frames.player));
     ui::setAutoresizingMask(room, target == ZVSwipeStateFull ? ui::FlexibleSize : ui::AutoresizingNone);
+    // The status bar is hidden only while the room covers the screen: a room on its way to the
+    // window gives it back to the screens under it, also when its details stay (the anchor page).
+    if (target == ZVSwipeStateWindow)
+        ui::Application::shared().setStatusBarHidden(std::nullopt);
     // The end steps run whether or not the move finished: an interrupted move must not leave
     // the pans and taps dead.
     ui::Animator::animate(std::max(seconds, kPanEndSeconds), std::move(changes), [this, target](bool) {
