@@ -331,6 +331,21 @@ TEST(Carousel, ADragPausesTheTimerAndALeavingCarouselStopsIt) {
     delete b.carousel;
 }
 
+// A busy main thread runs a page turn's frame late, a hair short of the turn's end: the turn still
+// comes to rest on its page, and the next period turns the next page.
+TEST(Carousel, ATurnWhoseFrameRunsLateStillEndsOnItsPage) {
+    Banner b;
+    b.clock.advance(5.0); // the period runs out: the turn starts now
+    const qint64 turnStartNs = b.clock.monotonicNs();
+    b.clock.advance(0.28);
+    b.clock.setMonotonicNs(turnStartNs + 300'000'000 - 50'000); // busy, no call ran meanwhile
+    b.clock.advance(0);
+    b.clock.advance(0.1);
+    EXPECT_EQ(b.carousel->mainView()->contentOffset().x(), 151 * 375.0);
+    b.clock.advance(5.0);
+    EXPECT_EQ(b.item(), 152);
+}
+
 TEST(Carousel, OnePictureCannotBeDraggedAndShowsNoDots) {
     ManualClock clock;
     CYCycleScrollView carousel(QRectF(0, 0, 375, 211));

@@ -1,5 +1,6 @@
 // Discovery's screens under a real live room, walked with the finger in the app's window: search
-// comes back whole from a room and its anchor page.
+// comes back whole from a room and its anchor page, and the home banner turns on after a room is
+// flung away while the main thread is busy.
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/Screenshot.h"
 #include "tests/ui/Finger.h"
@@ -10,6 +11,9 @@
 #include "app/ZVTabBarController.h"
 #include "app/net/ZVResponseCache.h"
 #include "app/router/ZVRouter.h"
+#include "discovery/AdBannerCollectionCell.h"
+#include "discovery/CYCycleScrollView.h"
+#include "discovery/HomeViewModel.h"
 #include "discovery/HotLivingViewModel.h"
 #include "discovery/SearchViewController.h"
 #include "discovery/SearchViewModel.h"
@@ -199,4 +203,59 @@ TEST_F(RoomOverDiscovery, SearchComesBackWholeFromARoomAndItsAnchorPage) {
     ZVDraggableManager::manager().quitDraggableTVRoom();
     settle();
     whole();
+}
+
+// Home, a room, the room dragged into its window and flung out to the left while the banner turns
+// a page. The room's leaving keeps the main thread busy, so the turn's next frame runs late, a hair
+// short of the page; the banner still comes to rest on the page and turns on every period.
+TEST_F(RoomOverDiscovery, TheHomeBannerTurnsOnAfterARoomIsFlungAwayUnderLoad) {
+    auto *home = qobject_cast<ZVHomeViewController *>(nav()->topViewController());
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->viewModel()->items().size() > 2; }, 10000));
+    ui::CollectionView *list = home->collectionView();
+    list->layoutVisibleItems();
+    auto *bannerCell = qobject_cast<AdBannerCollectionCell *>(list->cellForItemAtIndexPath({0, 0}));
+    ASSERT_NE(bannerCell, nullptr);
+    CYCycleScrollView *banner = bannerCell->cycleView();
+    ASSERT_TRUE(banner->isTimerRunning());
+    // The banner got its pictures, and with them its period, before the clock moved.
+    const qint64 periodStartNs = clock.monotonicNs();
+    settle();
+
+    ui::CollectionViewCell *roomCell = list->cellForItemAtIndexPath({2, 0});
+    ASSERT_NE(roomCell, nullptr);
+    finger().tap(screen()->mapFromGlobal(roomCell->mapToGlobal(QPoint(roomCell->width() / 2, 40))));
+    ZVLivingRoomViewController *room = openedRoom();
+    ASSERT_NE(room, nullptr);
+    finger().drag(centre(room->playerView()), {0, 480}, 20);
+    settle();
+    ASSERT_TRUE(ZVDraggableManager::manager().isSmall());
+    const QPointF window = centre(room->playerView());
+    ASSERT_GT(window.y(), 500);
+
+    // The fling starts 0.15 s before the banner's period runs out.
+    constexpr qint64 period = 5'000'000'000;
+    const qint64 turnNs = periodStartNs + ((clock.monotonicNs() - periodStartNs) / period + 1) * period;
+    animate(double(turnNs - 150'000'000 - clock.monotonicNs()) / 1e9);
+    const int page = banner->currentItem();
+    ASSERT_EQ(banner->mainView()->contentOffset().x(), page * 375.0) << "at rest before its turn";
+    QPointer<ZVLivingRoomViewController> flung(room);
+    finger().drag(window, {-200, 0}, 8);
+    animate(double(turnNs + 280'000'000 - clock.monotonicNs()) / 1e9);
+    const qreal turning = banner->mainView()->contentOffset().x();
+    ASSERT_TRUE(turning > page * 375.0 && turning < (page + 1) * 375.0) << "turning as the room leaves";
+    // Busy until 50 microseconds before the turn's end: the overdue frame runs only then.
+    clock.setMonotonicNs(turnNs + 300'000'000 - 50'000);
+    animate(0);
+    settle();
+    ASSERT_TRUE(flung.isNull() || flung->isQuit());
+    EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
+    EXPECT_EQ(banner->mainView()->contentOffset().x(), (page + 1) * 375.0) << "at rest on the page";
+
+    for (int turn = 2; turn <= 3; ++turn) {
+        animate(5.0);
+        settle();
+        EXPECT_EQ(banner->currentItem(), page + turn) << "turn " << turn;
+    }
+    EXPECT_TRUE(zorvtest::saveScreenshot(QStringLiteral("home-banner-after-fling")));
 }

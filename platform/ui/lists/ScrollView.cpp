@@ -441,7 +441,9 @@ void ScrollView::layoutContentView() {
 }
 
 void ScrollView::applyOffset(const QPointF &offset) {
-    if (offset == m_offset)
+    // Exact, not QPointF's fuzzy ==: an animation whose last frame but one came a hair short of
+    // its end (a late frame) must still land on the end, or a pager would rest a hair before a page.
+    if (offset.x() == m_offset.x() && offset.y() == m_offset.y())
         return;
     m_offset = offset;
     layoutContentView();
