@@ -4,6 +4,7 @@
 #include "PictureCache.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/Screenshot.h"
+#include "tests/ui/Finger.h"
 
 #include "app/AppResources.h"
 #include "app/TipManager.h"
@@ -14,6 +15,7 @@
 #include "app/ui/ZVLoadStatusView.h"
 #include "app/ui/ZVRefreshFooter.h"
 #include "discovery/AdHotcolonmCollectionCell.h"
+#include "discovery/AdLongCollectionCell.h"
 #include "discovery/HomeHotSectionHeadView.h"
 #include "discovery/HomeViewModel.h"
 #include "discovery/HotLivingViewModel.h"
@@ -28,6 +30,8 @@
 #include "platform/ui/system/Device.h"
 #include "platform/ui/system/Window.h"
 #include "platform/ui/views/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
 #include "platform/ui/views/Label.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRequestLog.h"
@@ -151,6 +155,58 @@ TEST_F(DiscoveryScreens, HomeShowsEverySectionAtItsSizeAndRoutesItsTaps) {
     home->collectionViewDidSelectItemAtIndexPath(cv, {6, 0}); // unknown style: nothing
     home->collectionViewDidSelectItemAtIndexPath(cv, {9, 0}); // no such section
     EXPECT_EQ(router->rooms.size(), 1);
+}
+
+// The wide ad's close mark is drawn at the right edge, vertically centred, at its picture's size,
+// and takes a tap for nothing; a tap elsewhere on the ad opens it.
+TEST_F(DiscoveryScreens, TheWideAdShowsItsCloseMarkWhichDoesNothing) {
+    ZVTabBarController *shell = showShell();
+    auto *home = rootOf<ZVHomeViewController>(shell, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->viewModel()->items().size() == 7; }, 10000));
+    ui::CollectionView *cv = home->collectionView();
+    cv->scrollToItemAtIndexPath({3, 0}, ui::CollectionView::ScrollPositionCenteredVertically, false);
+    cv->layoutVisibleItems();
+    auto *ad = qobject_cast<AdLongCollectionCell *>(cv->cellForItemAtIndexPath({3, 0}));
+    ASSERT_NE(ad, nullptr);
+    // Still pixels: the ad's picture has arrived (or failed) before the screen is looked at.
+    (void)QTest::qWaitFor([&] { return ad->icon()->contentMode() == ui::ContentMode::AspectFit; }, 5000);
+    QTest::qWait(20);
+    QWidget &screen = ui::Screen::mainScreen();
+    const QRect cell(ad->mapTo(&screen, QPoint(0, 0)), ad->size());
+    const auto grab = [&] {
+        QImage image = screen.grab(cell).toImage();
+        image.setDevicePixelRatio(1);
+        return image.scaled(cell.size());
+    };
+    const QImage with = grab();
+    ad->cancleBtn()->hide();
+    const QImage without = grab();
+    ad->cancleBtn()->show();
+    QRect mark;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y))
+                mark |= QRect(x, y, 1, 1);
+    // The drawing: a dark round mark 18 points across in a 22-point picture, a white cross on it.
+    const QSizeF picture = ui::imageNamed(QStringLiteral("Home_Ad_close")).deviceIndependentSize();
+    ASSERT_EQ(picture, QSizeF(22, 22));
+    ASSERT_FALSE(mark.isEmpty()) << "no close mark on the ad";
+    const QPointF expected(cell.width() - 11, cell.height() / 2.0);
+    EXPECT_NEAR(QRectF(mark).center().x(), expected.x(), 1.0);
+    EXPECT_NEAR(QRectF(mark).center().y(), expected.y(), 1.0);
+    EXPECT_GE(mark.width(), 16);
+    EXPECT_LE(mark.width(), 22);
+    const QPoint middle = expected.toPoint(), ring = middle - QPoint(0, 6);
+    EXPECT_GT(qGray(with.pixel(middle)), 200) << "the white cross";
+    EXPECT_LT(qGray(with.pixel(ring)), qGray(without.pixel(ring)) * 0.7 + 1) << "the dark round mark";
+
+    Finger finger(&screen, nullptr);
+    finger.tap(QPointF(cell.topLeft()) + expected);
+    EXPECT_TRUE(router->pushed.isEmpty()) << "the close mark does nothing";
+    finger.tap(QPointF(cell.topLeft()) + QPointF(60, cell.height() / 2.0));
+    ASSERT_EQ(router->pushed.size(), 1);
+    EXPECT_EQ(router->pushed[0].screen, ZVRouteTarget::Screen::Web);
+    save(QStringLiteral("home-wide-ad"));
 }
 
 TEST_F(DiscoveryScreens, HomeRefreshKeepsSectionsOnFailureShowsTheOverlayWithoutAndHintsOnce) {

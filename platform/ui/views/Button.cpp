@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -107,7 +108,10 @@ QSizeF Button::sizeThatFits() const {
     const QSizeF img = currentImage().deviceIndependentSize();
     const qreal tw = t.isEmpty() ? 0 : std::ceil(fm.horizontalAdvance(t));
     const qreal th = t.isEmpty() ? 0 : std::ceil(fm.height());
-    return {img.width() + tw, std::max(img.height(), th)};
+    // As on the phone, a background picture is never cut: the button is at least its size.
+    const QSizeF background = currentBackgroundImage().deviceIndependentSize();
+    return {std::max(img.width() + tw, background.width()),
+            std::max({img.height(), th, background.height()})};
 }
 
 QSize Button::sizeHint() const {
