@@ -393,6 +393,35 @@ void firstPictureGoal(const char *stream, std::map<QString, Figures> &figures, c
              .arg(figures["ours"].all_ms.size()));
 }
 
+// First picture at most `ratio` times the fastest other player's (medians, same run), and no
+// failed start of ours.
+void bestAnchorGoal(const char *stream, std::map<QString, Figures> &figures, const std::vector<Side> &players,
+                    double ratio) {
+    const QString name = QString("first picture %1: ours <= %2x the best other").arg(stream).arg(ratio);
+    const double ours = percentile(figures["ours"].all_ms, 0.5);
+    QString best;
+    double theirs = INFINITY;
+    for (const Side &s : players) {
+        const double p50 = percentile(figures[s.name].all_ms, 0.5);
+        if (s.name != "ours" && p50 < theirs) {
+            theirs = p50;
+            best = s.name;
+        }
+    }
+    if (best.isEmpty() || std::isinf(ours) || std::isnan(ours)) {
+        goal(name, false, QString("no figures for both sides"));
+        return;
+    }
+    goal(name, ours / theirs <= ratio && figures["ours"].fails == 0,
+         QString("%1x of %2 (%3 ms), ours p50 %4 ms, failed starts %5 of %6")
+             .arg(ours / theirs, 0, 'f', 2)
+             .arg(best)
+             .arg(theirs, 0, 'f', 0)
+             .arg(ours, 0, 'f', 0)
+             .arg(figures["ours"].fails)
+             .arg(figures["ours"].all_ms.size()));
+}
+
 // ---- CPU and memory while playing
 
 struct ProcessUse {
@@ -695,7 +724,9 @@ int main(int argc, char **argv) {
                     display.isEmpty() ? "no X server: offscreen and null outputs" : "on a private X server");
         auto flv = compare("flv", server.baseUrl() + "/stream/bench/259.flv", rounds, false, players, env);
         firstPictureGoal("flv", flv, "ffplay", 0.46);
-        compare("hls", server.baseUrl() + "/stream/bench/259/index.m3u8", rounds, false, players, env);
+        auto hls =
+            compare("hls", server.baseUrl() + "/stream/bench/259/index.m3u8", rounds, false, players, env);
+        bestAnchorGoal("hls", hls, players, 0.5);
     }
 
     QTemporaryDir dir;
