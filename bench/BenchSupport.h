@@ -217,6 +217,28 @@ inline bool waitFor(const std::function<bool()> &done, int ms) {
     return true;
 }
 
+// The content offsets of a scroll down a list from `top` to `bottom` in `step`-point steps, kept to
+// a fixed count however long the list: `windows` stretches of `stepsPerWindow` steps, spread
+// evenly from the top to the end (the whole way when that is shorter). A step costs the same
+// wherever it falls in a list of reused cells, and a pass down a list of 1,000 would otherwise
+// take minutes.
+inline std::vector<qreal> scrollOffsets(qreal top, qreal bottom, qreal step = 12, int windows = 4,
+                                        int stepsPerWindow = 75) {
+    std::vector<qreal> offsets;
+    const int steps = int((bottom - top) / step) + 1;
+    if (steps <= windows * stepsPerWindow) {
+        for (int i = 0; i < steps; ++i)
+            offsets.push_back(top + i * step);
+        return offsets;
+    }
+    for (int w = 0; w < windows; ++w) {
+        const int first = windows == 1 ? 0 : (steps - stepsPerWindow) * w / (windows - 1);
+        for (int i = first; i < first + stepsPerWindow; ++i)
+            offsets.push_back(top + i * step);
+    }
+    return offsets;
+}
+
 // The number of rows of a grid that hold a cell in sight.
 inline int rowsInSight(ui::CollectionView *cv) {
     std::set<qreal> rows;

@@ -3,6 +3,7 @@
 // rows in sight, a 12-point scroll step with its repaint, and the grid's reload when 20 entries
 // come. The hot list's goals apply: scroll p50 <= 4 ms and p95 <= 10 ms, widgets within the rows in
 // sight plus two, a page appended in <= 3 ms.
+// A pass is four stretches of 75 scroll steps, from the top to the end of the grid.
 //   bench_card_grids [RUNS]      (default 1 measured pass down each grid, the two grids alternated)
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVResponseCache.h"
@@ -95,7 +96,8 @@ struct GridScreen {
         rowsInSightGoal = int(std::ceil(667 / (item.height() + 10))) + 1;
     }
 
-    // One pass down the grid in 12-point steps, each with its repaint.
+    // One pass down the grid in 12-point steps, each with its repaint: four stretches of 75 steps
+    // spread from the top to the end.
     void pass() {
         ui::CollectionView *cv = screen->collectionView();
         if (!loaded || cv->numberOfItemsInSection(0) < kEntries) {
@@ -103,7 +105,7 @@ struct GridScreen {
             return;
         }
         const qreal top = -cv->contentInset().top();
-        for (qreal y = top; y <= cv->maximumContentOffset().y(); y += 12) {
+        for (const qreal y : bench::scrollOffsets(top, cv->maximumContentOffset().y())) {
             QElapsedTimer t;
             t.start();
             cv->setContentOffset({0, y});

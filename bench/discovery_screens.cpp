@@ -139,8 +139,10 @@ int main(int argc, char **argv) {
     ui::BlurCache &blur = ui::BlurCache::shared();
     Samples scroll;
     int mostWidgets = 0, mostRows = 0;
-    // First pass: the pictures come over loopback and are decoded and blurred as cells show them.
-    for (qreal y = -64; y <= cv->maximumContentOffset().y(); y += 12) {
+    // Passes down the grid: four stretches of 75 steps from the top to the end. The first
+    // brings the pictures over loopback, decoded and blurred as cells show them.
+    const std::vector<qreal> offsets = bench::scrollOffsets(-64, cv->maximumContentOffset().y());
+    for (const qreal y : offsets) {
         cv->setContentOffset({0, y});
         paint(&screen);
         QCoreApplication::processEvents();
@@ -152,7 +154,7 @@ int main(int argc, char **argv) {
     blur.waitForJobs();
     const int decodesBefore = loader.decodeCount();
     const int blursBefore = blur.jobsRun();
-    for (qreal y = -64; y <= cv->maximumContentOffset().y() && int(scroll.cpu.size()) < runs * 10; y += 12) {
+    for (const qreal y : offsets) {
         scroll.time([&] {
             cv->setContentOffset({0, y});
             paint(&screen);

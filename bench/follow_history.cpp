@@ -5,8 +5,9 @@
 //             the two sides alternate run by run
 //   reload    from the page's reload to its first painted frame with the grid of 500 (the read off
 //             the main thread included in the wall time; the main thread's CPU beside it)
-//   scroll    a 12-point scroll step with its repaint, cell widgets against the rows in sight, and
-//             what a second pass down the grid decodes and blurs once the pictures are cached
+//   scroll    a 12-point scroll step with its repaint (four stretches of 75 steps from the top to
+//             the end), cell widgets against the rows in sight, and what a second pass down the
+//             grid decodes and blurs once the pictures are cached
 // Options: --runs N (default 40).
 #include "app/GlobalAppService.h"
 #include "app/net/IdsFeedItem.h"
@@ -145,7 +146,8 @@ int main(int argc, char **argv) {
     ui::CollectionView *cv = page->collectionView();
     ImageLoader &loader = ImageLoader::shared();
     ui::BlurCache &blur = ui::BlurCache::shared();
-    for (qreal y = -60; y <= cv->maximumContentOffset().y(); y += 12) {
+    const std::vector<qreal> offsets = bench::scrollOffsets(-60, cv->maximumContentOffset().y());
+    for (const qreal y : offsets) {
         cv->setContentOffset({0, y});
         paint(&screen);
         QCoreApplication::processEvents();
@@ -158,7 +160,7 @@ int main(int argc, char **argv) {
     const int blursBefore = blur.jobsRun();
     bench::Stats scroll;
     int mostWidgets = 0, mostRows = 0;
-    for (qreal y = -60; y <= cv->maximumContentOffset().y(); y += 12) {
+    for (const qreal y : offsets) {
         const double c = bench::threadCpuMs();
         cv->setContentOffset({0, y});
         paint(&screen);
