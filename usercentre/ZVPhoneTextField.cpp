@@ -2,9 +2,19 @@
 
 #include <QInputMethodEvent>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 
 namespace {
+
+// Every text is acceptable input: the field keeps the digits of each edit itself, so a number
+// pasted with blanks or a stray letter is regrouped rather than refused, and the grouped text counts
+// as acceptable (the return key of a field with unacceptable input does nothing). A validator of the
+// field's own also keeps the keyboard's digits-only check away from it.
+class RegroupedInput : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &, int &) const override { return Acceptable; }
+};
 
 QString keptPrefix(const QString &text) {
     static const QRegularExpression pattern(QStringLiteral("^1[0-9]{0,10}"));
@@ -15,9 +25,7 @@ QString keptPrefix(const QString &text) {
 
 ZVPhoneTextField::ZVPhoneTextField(QWidget *parent) : QLineEdit(parent) {
     setInputMethodHints(Qt::ImhDigitsOnly);
-    // Digits and the dashes the field puts between its groups: a digits-only check would find
-    // the shown text unacceptable, and the return key would then do nothing.
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), this));
+    setValidator(new RegroupedInput(this));
     connect(this, &QLineEdit::textEdited, this, &ZVPhoneTextField::textFieldEditChanged);
 }
 

@@ -11,7 +11,9 @@
 #include "usercentre/ZVSocialLogin.h"
 #include "usercentre/ZVUserInfoEditController.h"
 
+#include <QClipboard>
 #include <QDate>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -72,6 +74,38 @@ TEST(PhoneTextField, TypingAndSettingTheNumber) {
     EXPECT_EQ(field.text(), QStringLiteral("139-0000-1111"));
     field.setPhoneNumString(QStringLiteral("未绑定"));
     EXPECT_EQ(field.text(), QStringLiteral("139-0000-1111"));
+}
+
+// A paste is an edit like any other: what is not a digit goes, the rest is grouped, and the field's
+// return key still works.
+TEST(PhoneTextField, APastedNumberIsRegroupedAndTheReturnKeyStillWorks) {
+    const struct {
+        const char *before;
+        const char *pasted;
+        const char *shown;
+    } cases[] = {
+        {"", "138 1234 5678", "138-1234-5678"},
+        {"", "138 1234 5678a", "138-1234-5678"},
+        {"", "13812345678", "138-1234-5678"},
+        {"", "(138)1234-5678", "138-1234-5678"},
+        {"", "abc", ""},
+        {"", "8613812345678", ""}, // a number must start with 1
+        {"138", " 12 34", "138-1234"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pasted);
+        ZVPhoneTextField field;
+        QTest::keyClicks(&field, QString::fromUtf8(c.before));
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field.text(), QString::fromUtf8(c.shown));
+        QString digits = QString::fromUtf8(c.shown);
+        EXPECT_EQ(field.phoneNumString(), digits.remove(QLatin1Char('-')));
+        int returns = 0;
+        QObject::connect(&field, &QLineEdit::returnPressed, [&] { ++returns; });
+        QTest::keyClick(&field, Qt::Key_Return);
+        EXPECT_EQ(returns, 1);
+    }
 }
 
 TEST(SocialLogin, ProfileFromEachPlatform) {
