@@ -6,9 +6,13 @@ function(zorv_warnings target)
 endfunction()
 
 # zorv_shared_library(target): one of the program's shared libraries (see CMakeLists.txt).
+# Its calls to its own functions are bound as it is linked (-Bsymbolic-functions, as Qt's own
+# libraries are): the loader then looks up only the names it takes from other libraries, which
+# is most of a start's linking time otherwise.
 function(zorv_shared_library target)
   set_target_properties(${target} PROPERTIES DEFINE_SYMBOL ""
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_link_options(${target} PRIVATE LINKER:-Bsymbolic-functions)
   zorv_warnings(${target})
 endfunction()
 

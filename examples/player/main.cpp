@@ -1,5 +1,6 @@
 // zorv-player-example: plays a live stream in a phone-width window.
-//   zorv-player-example                  the stand-in service's HLS stream (started in-process)
+//   zorv-player-example                  the stand-in service's HLS stream (zorv-sandbox, started
+//                                        beside it, fresh, in a folder of its own)
 //   zorv-player-example --flv            its HTTP-FLV stream
 //   zorv-player-example URL              any http(s), tcp or rtmp address
 //   --screenshot FILE                    save the window after a second of pictures, then quit
@@ -12,7 +13,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MediaPlayerController.h"
 #include "platform/media/VideoSurfaceView.h"
-#include "sandbox/SandboxServer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -20,6 +20,11 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -83,16 +88,33 @@ int main(int argc, char **argv) {
     parser.addPositionalArgument("url", "Stream address (default: the stand-in service's stream).");
     parser.process(app);
 
-    SandboxServer sandbox;
+    // The stand-in service runs as a program of its own, started only when no address is given:
+    // a player given an address loads nothing of it.
+    QTemporaryDir sandboxData;
+    QProcess sandbox;
+    const auto stopSandbox = qScopeGuard([&sandbox] {
+        if (sandbox.state() != QProcess::NotRunning) {
+            sandbox.terminate();
+            sandbox.waitForFinished(5000);
+        }
+    });
     QUrl url(parser.positionalArguments().value(0));
     if (url.isEmpty()) {
-        if (!sandbox.start()) {
+        sandbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sandbox.start(QCoreApplication::applicationDirPath() + "/zorv-sandbox",
+                      {"--fresh", "--data", sandboxData.path()});
+        QByteArray line;
+        while (!line.contains('\n') && sandbox.waitForReadyRead(10000))
+            line += sandbox.readAllStandardOutput();
+        const int port = QJsonDocument::fromJson(line).object().value("http").toInt();
+        if (port <= 0) {
             std::fprintf(stderr, "could not start the stand-in service\n");
             return 1;
         }
+        const QString base = QString("http://127.0.0.1:%1").arg(port);
         const QString q = parser.value(qualityOpt);
-        url = QUrl(sandbox.baseUrl() + (parser.isSet(flvOpt) ? QString("/stream/demo/%1.flv").arg(q)
-                                                             : QString("/stream/demo/%1/index.m3u8").arg(q)));
+        url = QUrl(base + (parser.isSet(flvOpt) ? QString("/stream/demo/%1.flv").arg(q)
+                                                : QString("/stream/demo/%1/index.m3u8").arg(q)));
     }
 
     if (parser.isSet(cyclesOpt)) {
@@ -146,7 +168,8 @@ int main(int argc, char **argv) {
             });
         });
     }
-    window.show();
+    // The stream opens while the window is being shown.
     player.prepareToPlay();
+    window.show();
     return app.exec();
 }
