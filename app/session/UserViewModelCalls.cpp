@@ -83,6 +83,21 @@ std::shared_ptr<UserAllItem> recordFrom(const QJsonValue &data) {
     return ZVJSONMapper::modelWithJSON<UserAllItem>(value);
 }
 
+// A merged reply updates what the service says about the user, never the session: the
+// login token (sent with every request from then on) and the user's secrets come only from a
+// login, a sign-up or an outside-app login. A reply that carried a token of its own would
+// otherwise have every later request answered "session invalid".
+QJsonObject withoutSessionSecrets(QJsonObject dictionary) {
+    dictionary.remove(QStringLiteral("token"));
+    QJsonObject user = dictionary.value(QStringLiteral("user")).toObject();
+    if (user.isEmpty())
+        return dictionary;
+    for (const QString &secret : {QStringLiteral("token"), QStringLiteral("salt"), QStringLiteral("nonce")})
+        user.remove(secret);
+    dictionary.insert(QStringLiteral("user"), user);
+    return dictionary;
+}
+
 } // namespace
 
 void UserViewModel::setRongCloudUserHook(std::function<void(const std::shared_ptr<UserItem> &)> hook) {
@@ -256,7 +271,7 @@ void UserViewModel::userInfoDidUpdate(const QJsonObject &dictionary) {
     if (user.contains(QStringLiteral("id")) &&
         (!record->user() || ZVConvert::jsonIdText(user.value(QStringLiteral("id"))) != record->user()->id()))
         return;
-    ZVJSONMapper::merge(*record, dictionary);
+    ZVJSONMapper::merge(*record, withoutSessionSecrets(dictionary));
     storeCurUserAll();
     NotificationCenter::defaultCenter().post(
         kNotification_UserInfoDidUpdate, nullptr,

@@ -2,11 +2,26 @@
 
 #include "app/net/ZVAPIRequest.h"
 #include "app/net/ZVJSONMapper.h"
+#include "app/session/UserAllItem.h"
 #include "app/session/UserViewModel.h"
 #include "interaction/gift/ZVGiftDebit.h"
 
 #include <QJsonArray>
 #include <QPointer>
+
+namespace {
+// The login a gift is sent from: a reply's balances are that login's and nobody else's (after a
+// logout or any new login, the same user's included, they are not applied).
+std::weak_ptr<UserAllItem> currentLogin() {
+    UserViewModel &users = UserViewModel::sharedInstance();
+    return users.isLogin() ? users.curUserAll() : nullptr;
+}
+
+bool isStillLoggedIn(const std::weak_ptr<UserAllItem> &login) {
+    const std::shared_ptr<UserAllItem> sender = login.lock();
+    return sender && UserViewModel::sharedInstance().curUserAll() == sender;
+}
+} // namespace
 
 void ZVGiftDataManager::requestGiftsWithRoomID(const QString &roomId, BodyCompletion completion) {
     if (roomId != m_roomID || roomId.isNull()) {
@@ -64,10 +79,11 @@ void ZVGiftDataManager::sendGiftWithID(qint64 giftId, const QString &masterId, c
         params.insert(QStringLiteral("room_id"), roomId);
     params.insert(QStringLiteral("count"), QStringLiteral("1"));
 
+    const std::weak_ptr<UserAllItem> sender = currentLogin();
     ZVAPIRequest::create(params, QStringLiteral("/pay/payment/sendGift"), ZVRequestMethodPOST)
         ->sendRequestSuccess(
-            [completion](const std::shared_ptr<ZVAPIResult> &result) {
-                if (result && result->data().isObject())
+            [completion, sender](const std::shared_ptr<ZVAPIResult> &result) {
+                if (result && result->data().isObject() && isStillLoggedIn(sender))
                     UserViewModel::sharedInstance().localUpdateUserInfo(
                         result->dictionary().value(QLatin1String("data")).toObject());
                 if (completion)
