@@ -1,14 +1,20 @@
 #include "app/net/ZVResponseCache.h"
 
+#include "platform/foundation/FileUtil.h"
+
 #include <QStandardPaths>
 
 const QString ZVResponseCache::kName = QStringLiteral("com.brevmoor.restApiCache");
 
 namespace {
 std::unique_ptr<ZVResponseCache::Cache> makeCache() {
-    return std::make_unique<ZVResponseCache::Cache>(
-        ZVResponseCache::kName, QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
-        ZVResponseCache::codec(), ZVResponseCache::kAgeLimitSeconds, ZVResponseCache::kSizeLimitBytes);
+    // The program's cache folder holds what the service said about the user: the owner's alone,
+    // also where an earlier build made it open to others.
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    FileUtil::ensurePrivateDir(root);
+    return std::make_unique<ZVResponseCache::Cache>(ZVResponseCache::kName, root, ZVResponseCache::codec(),
+                                                    ZVResponseCache::kAgeLimitSeconds,
+                                                    ZVResponseCache::kSizeLimitBytes);
 }
 // Never destroyed: the database connection must not be torn down after the application
 // object is gone at exit.

@@ -13,6 +13,9 @@
 #include <array>
 #include <atomic>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 std::atomic<quint64> g_connectionSerial{0};
 
@@ -25,6 +28,18 @@ const char *kSchema[] = {
     // touch the key index twice); store order is then kept by this index.
     "CREATE INDEX IF NOT EXISTS kv_stored_at ON kv (stored_at)",
 };
+
+// A cache keeps what the service said about the user (a bind list names their phone number):
+// its files are the owner's alone. SQLite gives the log it makes the database's own mode, so
+// the database is made 0600 before SQLite first opens it; files an earlier build left open to
+// others are closed.
+void makeOwnerOnlyDatabase(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        FileUtil::makeOwnerOnly(path + QLatin1String(suffix));
+}
 
 // Trimming takes the total this far below the limit, so that stores at the limit do not
 // each pay for a trim of their own.
@@ -172,6 +187,7 @@ template <class R> R KVDiskCache::onOwner(R fallback, const std::function<R(Conn
 
 KVDiskCache::OpenResult KVDiskCache::openSchema() {
     const QString name = QStringLiteral("kvcache-%1").arg(g_connectionSerial.fetch_add(1));
+    makeOwnerOnlyDatabase(m_path);
     m_connection = std::make_unique<Connection>(m_path, name);
     if (!m_connection->ok())
         return OpenResult::Failed;

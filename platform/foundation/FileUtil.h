@@ -7,7 +7,8 @@ namespace FileUtil {
 // What temporary files beside a file are called: "<name>.tmp-XXXXXX".
 inline constexpr char kTemporarySuffix[] = ".tmp-";
 
-// Creates the folder (and parents) readable only by its owner when it does not exist yet.
+// Makes the folder the owner's alone: created (with any missing parents) mode 0700, or, when it
+// is there already, closed to others. Parents that exist are left as they are.
 bool ensurePrivateDir(const QString &path);
 // Sets the file's mode to 0600 when it exists.
 bool makeOwnerOnly(const QString &path);

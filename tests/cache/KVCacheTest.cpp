@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 QString cacheDir(const char *name = "kv") {
@@ -258,4 +259,36 @@ TEST(KVDiskCache, KilledWhileWritingLeavesAReadableCache) {
         disk.setValue("after", "crash"); // and it still takes writes
         EXPECT_EQ(disk.value("after"), QByteArray("crash"));
     }
+}
+
+// A cache holds the user's data: its folders (those it makes, and its own one when an earlier
+// build made it open) are 0700, and the database with its log 0600, whatever the umask.
+TEST(KVDiskCache, FilesAndFoldersAreTheOwnersAlone) {
+    const auto mode = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const mode_t umaskBefore = ::umask(022);
+    const QString fresh = zorvtest::homePath() + "/cache/made/by/us/kv";
+    const QString older = cacheDir("older");
+    ASSERT_TRUE(QDir().mkpath(older));
+    QFile::setPermissions(older, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile loose(older + "/kv.sqlite");
+    ASSERT_TRUE(loose.open(QIODevice::WriteOnly));
+    loose.close();
+    QFile::setPermissions(loose.fileName(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    for (const QString &folder : {fresh, older}) {
+        SCOPED_TRACE(folder.toStdString());
+        KVDiskCache disk(folder);
+        ASSERT_TRUE(disk.isOpen());
+        disk.setValue("/passport/user/getBindList", "13800000000");
+        EXPECT_EQ(mode(folder), 0700);
+        for (const char *file : {"/kv.sqlite", "/kv.sqlite-wal"})
+            EXPECT_EQ(mode(folder + file), 0600) << file;
+    }
+    for (const char *made : {"/cache/made", "/cache/made/by", "/cache/made/by/us"})
+        EXPECT_EQ(mode(zorvtest::homePath() + made), 0700) << made;
+    ::umask(umaskBefore);
 }

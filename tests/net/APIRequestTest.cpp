@@ -3,7 +3,11 @@
 #include "app/net/ZVAPIRequest.h"
 #include "app/net/ZVResponseCache.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QTcpServer>
+
+#include <sys/stat.h>
 
 using namespace nettest;
 
@@ -137,4 +141,22 @@ TEST_F(APIRequest, CachingOffNeverStoresOrServes) {
     settle(*outcome);
     EXPECT_EQ(outcome->successes, 1);
     EXPECT_FALSE(ZVResponseCache::sharedCache().object(request->cacheKey()));
+}
+
+TEST_F(APIRequest, CachedRepliesAreTheOwnersAlone) {
+    const auto mode = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // As an earlier build left it: the program's cache folder open to everyone.
+    ASSERT_TRUE(QDir().mkpath(root));
+    QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    ZVResponseCache::reopenForTesting();
+    ASSERT_EQ(sendCached(envelope(0, 8), "/passport/user/getBindList")->successes, 1);
+    const QString folder = root + "/" + ZVResponseCache::kName;
+    EXPECT_EQ(mode(root), 0700);
+    EXPECT_EQ(mode(folder), 0700);
+    EXPECT_EQ(mode(folder + "/kv.sqlite"), 0600);
 }
