@@ -3,6 +3,7 @@
 #include "app/GlobalAppService.h"
 #include "app/TipManager.h"
 #include "app/net/IdsFeedItem.h"
+#include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/util/ZVLogging.h"
 #include "interaction/reward/WatchingRewardModel.h"
@@ -274,6 +275,10 @@ void ZVLivingRoomViewController::initData() {
         if (loaderOwner && loaderOwner->isLive())
             loaderOwner->installGiftFlashPanelView();
     });
+    loadRoomInfo();
+}
+
+void ZVLivingRoomViewController::loadRoomInfo() {
     QPointer<ZVLivingRoomViewController> self(this);
     viewModel().getRoomInfo([self](const std::optional<ZVError> &error) {
         if (!self || !self->isLive())
@@ -284,6 +289,8 @@ void ZVLivingRoomViewController::initData() {
                 self->m_playerView->setVideoURL(QUrl());
             if (leavesRoom(error->code))
                 self->deleyLeaveLivingRoom();
+            else if (error->domain == ZVHTTPAPIManager::kTransportErrorDomain)
+                self->retryLoadRoomInfo();
             return;
         }
         const auto anchor = self->anchorModel();
@@ -294,6 +301,21 @@ void ZVLivingRoomViewController::initData() {
         self->receiptEnterRoomService();
         self->reloadChatList(true);
     });
+}
+
+void ZVLivingRoomViewController::retryLoadRoomInfo() {
+    // The service was out of reach (not listening yet, no network): asked again as the chat is,
+    // 2·n² seconds after the n-th failure, until the room is left. A service that answered
+    // with an error has said its last word.
+    const double delay = 2.0 * double(m_roomInfoRetryCount) * double(m_roomInfoRetryCount);
+    ++m_roomInfoRetryCount;
+    DelayedCalls::after(
+        this, delay,
+        [this] {
+            if (isLive())
+                loadRoomInfo();
+        },
+        QStringLiteral("loadRoomInfo"));
 }
 
 void ZVLivingRoomViewController::loadChatRoomData() {

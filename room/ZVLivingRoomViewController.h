@@ -161,6 +161,8 @@ private:
     class PlayerRoomModel;
     void initUI();
     void initData();
+    void loadRoomInfo();
+    void retryLoadRoomInfo();
     void registerNotification();
     void removeNotification();
     void layoutRoom();
@@ -196,6 +198,7 @@ private:
     QPointer<ui::Button> m_unReadMesssageBtn;
     QPointer<ChatKeyBoard> m_chatToolBar;
     LivingRoomChatLoader *m_chatLoader = nullptr;
+    qint64 m_roomInfoRetryCount = 1; // n of the room information's retry
     QPointer<QWidget> m_giftView;
     QPointer<QWidget> m_giftFlashPanel;
     QPointer<ZVWatchingRewardView> m_rewardView;

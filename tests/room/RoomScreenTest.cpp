@@ -6,6 +6,8 @@
 
 #include "player/QVPlayerControlView.h"
 
+#include <QTcpServer>
+
 using namespace roomtest;
 
 // A tap on a room: the room slides in, loads in its order, shows its anchor and its lines.
@@ -51,6 +53,33 @@ TEST_F(RoomScreen, AClosedRoomShowsTheMessageAndLeavesTwoSecondsLater) {
     EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
     EXPECT_FALSE(QVBrightnessView::sharedBrightnesView()->isTVPlayerActive());
     ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
+}
+
+// A room opened before its service listens asks again, 2 and then 8 s later, and then loads
+// as any room does.
+TEST_F(RoomScreen, ARoomOpenedBeforeItsServiceListensLoadsOnceItDoes) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    ZVHTTPAPIManager::manager().setBaseURLForTesting(
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort())));
+    probe.close(); // nothing listens there: connection refused
+    ZVLivingRoomViewController *room = open("10001");
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "loadRoomInfo") == 1; }, 5000));
+    EXPECT_FALSE(TipManager::bars().isEmpty());
+    clock->advance(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "loadRoomInfo") == 1; }, 5000));
+
+    ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(service.server.baseUrl())); // it listens now
+    clock->advance(7.9);
+    QTest::qWait(20);
+    EXPECT_EQ(service.server.requestLog().count("/api/room"), 0);
+    clock->advance(0.1);
+    ASSERT_TRUE(waitForRoomInfo("10001"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return room->anchorBanner()->nickName()->text() == "凌霜"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 1; }, 5000));
+    EXPECT_EQ(DelayedCalls::pendingCount(room, "loadRoomInfo"), 0);
+    EXPECT_EQ(service.server.requestLog().count("/api/room"), 1);
 }
 
 // Leaving cancels the pending chat retry and the delayed leave, and a quit screen is inert.
