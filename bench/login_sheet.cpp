@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QWindow>
 
@@ -92,7 +93,7 @@ public:
 void raise(TimingApp &app, ui::ViewController &root, bool login, Stats &first, Stats &slide) {
     app.frames.clear();
     const qint64 start = app.clock.nsecsElapsed();
-    ui::ViewController *sheet = nullptr;
+    QPointer<ui::ViewController> sheet;
     if (login) {
         sheet = ZVLoginPanelViewController::showOnViewController(&root);
     } else {
@@ -110,7 +111,7 @@ void raise(TimingApp &app, ui::ViewController &root, bool login, Stats &first, S
         for (const auto &f : app.frames)
             slide.add(f.second);
     }
-    if (auto *panel = qobject_cast<ZVLoginPanelViewController *>(sheet))
+    if (auto *panel = qobject_cast<ZVLoginPanelViewController *>(sheet.data()))
         panel->dismiss();
     else
         root.dismissViewControllerAnimated(false);

@@ -136,6 +136,29 @@ TEST_F(UiTest, ModalsStackOverTheTopMostAndUseCustomTransitions) {
     EXPECT_EQ(ui::ViewController::topViewControllerWithRootViewController(nav), root);
 }
 
+// A screen raised while the last one is still sliding away (a sheet closed and raised again at
+// once) goes over the screen that stays, and outlives the one that left.
+TEST_F(UiTest, ModalPresentedDuringADismissalOutlivesTheLeavingOne) {
+    ManualClock clock;
+    auto *root = new LoggingController("root", &log);
+    show(root);
+    QPointer<ui::ViewController> leaving = new LoggingController("leaving", &log);
+    root->presentViewController(leaving, false);
+    root->dismissViewControllerAnimated(true);
+    ASSERT_TRUE(leaving->isBeingDismissed());
+
+    QPointer<ui::ViewController> next = new LoggingController("next", &log);
+    root->presentViewController(next, false);
+    EXPECT_EQ(next->presentingViewController(), root);
+    clock.advance(0.5); // the slide ends
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaving.isNull(); }, 2000));
+    ASSERT_FALSE(next.isNull());
+    EXPECT_EQ(root->presentedViewController(), next.data());
+    EXPECT_TRUE(next->view()->isVisible());
+    root->dismissViewControllerAnimated(false);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
 TEST_F(UiTest, ViewControllerOwningAViewIsFoundUpTheChain) {
     auto *vc = new LoggingController("vc", &log);
     show(vc);

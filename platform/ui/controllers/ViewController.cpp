@@ -232,8 +232,10 @@ void ViewController::presentViewController(ViewController *vc, bool animated,
                                            std::function<void()> completion) {
     if (!vc || vc == this || vc->m_presenting)
         return;
+    // Over the top-most presented screen that stays: one on its way out is deleted when it has
+    // gone, and would take a screen presented over it along.
     ViewController *presenter = rootAncestor(this);
-    while (presenter->m_presented)
+    while (presenter->m_presented && !presenter->m_presented->m_beingDismissed)
         presenter = presenter->m_presented;
     QWidget *container = presenter->presentationContainer();
     if (!container)
