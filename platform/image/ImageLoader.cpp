@@ -1,5 +1,6 @@
 #include "platform/image/ImageLoader.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/SerialQueue.h"
 #include "platform/net/BoundedReply.h"
@@ -19,6 +20,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -41,6 +43,22 @@ QImage decode(const QByteArray &bytes) {
 
 qint64 costOf(const QPixmap &pm) {
     return qint64(pm.width()) * pm.height() * 4;
+}
+
+// "No picture", in a later turn of the event loop (as a load answers), unless the context dies.
+void answerLater(QObject *loader, QObject *context, ImageLoader::Completion done) {
+    QPointer<QObject> guard(context);
+    QMetaObject::invokeMethod(
+        loader,
+        [guard, done = std::move(done)] {
+            if (guard && done)
+                done(QPixmap());
+        },
+        Qt::QueuedConnection);
+}
+
+qint64 secondsToNs(double seconds) {
+    return qint64(seconds * 1e9);
 }
 
 } // namespace
@@ -229,14 +247,7 @@ void ImageLoader::queryCachedImage(const QUrl &url, QObject *context, Completion
 
 void ImageLoader::loadImage(const QUrl &url, QObject *context, Completion done) {
     if (!isLoadableUrl(url)) {
-        QPointer<QObject> guard(context);
-        QMetaObject::invokeMethod(
-            this,
-            [guard, done] {
-                if (guard && done)
-                    done(QPixmap());
-            },
-            Qt::QueuedConnection);
+        answerLater(this, context, std::move(done));
         return;
     }
     const QString key = keyFor(url);
@@ -246,6 +257,10 @@ void ImageLoader::loadImage(const QUrl &url, QObject *context, Completion done) 
         return;
     }
     const bool started = m_pending.contains(key);
+    if (!started && isHeldBack(key)) {
+        answerLater(this, context, std::move(done));
+        return;
+    }
     m_pending[key].waiters.push_back({context, std::move(done)});
     if (!started)
         startDiskLookup(key, url);
@@ -306,33 +321,30 @@ void ImageLoader::startDownload(const QString &key, const QUrl &url) {
     ++m_downloading;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    // A picture may be larger than an API reply, but it is bounded all the same.
     net::ReplyLimits limits;
     limits.maxBytes = kMaxDownloadBytes;
     QNetworkReply *reply = net::BoundedReply::send(
         *m_network, request, "GET", {}, limits, this,
         [this, key](QNetworkReply *reply, net::BoundedBody body) {
             m_inFlight.remove(key);
-            --m_downloading;
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const bool ok = body.cut == net::ReplyCut::None && reply->error() == QNetworkReply::NoError &&
-                            status >= 200 && status < 300;
-            const QByteArray bytes = ok ? std::move(body).joined() : QByteArray();
-            downloaded(key, bytes);
+            if (body.cut == net::ReplyCut::None && reply->error() == QNetworkReply::NoError &&
+                status >= 200 && status < 300 && body.size > 0)
+                return downloaded(key, std::move(body));
+            // Stopped because nobody wanted it any more: that says nothing against the address.
+            const bool cancelled =
+                body.cut == net::ReplyCut::None && reply->error() == QNetworkReply::OperationCanceledError;
+            fetched(key, QImage(), cancelled ? Fetch::Cancelled : Fetch::Failed);
         });
     m_inFlight.insert(key, reply);
 }
 
-void ImageLoader::downloaded(const QString &key, const QByteArray &bytes) {
-    pumpDownloads();
-    if (bytes.isEmpty()) {
-        decoded(key, QImage());
-        return;
-    }
+void ImageLoader::downloaded(const QString &key, net::BoundedBody body) {
     QPointer<ImageLoader> self(this);
     const QString path = pathFor(key);
     const QString dir = m_dir;
-    m_decoders->start([self, key, bytes, path, dir] {
+    m_decoders->start([self, key, body = std::move(body), path, dir]() mutable {
+        const QByteArray bytes = std::move(body).joined();
         const QImage image = decode(bytes);
         if (!self)
             return;
@@ -355,10 +367,48 @@ void ImageLoader::downloaded(const QString &key, const QByteArray &bytes) {
             self,
             [self, key, image] {
                 if (self)
-                    self->decoded(key, image);
+                    self->fetched(key, image, image.isNull() ? Fetch::Failed : Fetch::Succeeded);
             },
             Qt::QueuedConnection);
     });
+}
+
+void ImageLoader::fetched(const QString &key, const QImage &image, Fetch outcome) {
+    --m_downloading;
+    if (outcome == Fetch::Failed)
+        rememberFailure(key);
+    else if (outcome == Fetch::Succeeded)
+        m_failures.remove(key);
+    decoded(key, image);
+    pumpDownloads();
+}
+
+bool ImageLoader::isHeldBack(const QString &key) const {
+    const auto it = m_failures.constFind(key);
+    return it != m_failures.cend() && Clock::monotonicNs() < it->retryAtNs;
+}
+
+double ImageLoader::retryDelay(const QUrl &url) const {
+    const auto it = m_failures.constFind(keyFor(url));
+    if (it == m_failures.cend())
+        return 0;
+    return std::max<qint64>(0, it->retryAtNs - Clock::monotonicNs()) / 1e9;
+}
+
+void ImageLoader::rememberFailure(const QString &key) {
+    const qint64 now = Clock::monotonicNs();
+    if (!m_failures.contains(key) && m_failures.size() >= kMaxRememberedFailures) {
+        // Those free to be fetched again go first; when every one is still held back, any one.
+        for (auto it = m_failures.begin(); it != m_failures.end();)
+            it = it->retryAtNs <= now ? m_failures.erase(it) : std::next(it);
+        if (m_failures.size() >= kMaxRememberedFailures)
+            m_failures.erase(m_failures.begin());
+    }
+    Failure &failure = m_failures[key];
+    failure.count = std::min(failure.count + 1, 30);
+    const double delay =
+        std::min(kMaxRetryDelaySeconds, kFirstRetryDelaySeconds * std::pow(2.0, failure.count - 1));
+    failure.retryAtNs = now + secondsToNs(delay);
 }
 
 QPixmap ImageLoader::remember(const QString &key, const QImage &image) {

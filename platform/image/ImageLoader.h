@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/net/BoundedReply.h"
+
 #include <QCache>
 #include <QHash>
 #include <QObject>
@@ -24,6 +26,13 @@ class ImageView;
 // disk cache (the downloaded files, bounded in bytes, oldest used first out), prefetching, and one
 // download per address however many views ask for it. Only http and https addresses load. Reading
 // files and decoding run on worker threads; the main thread only hands out finished pictures.
+//
+// What pictures on their way hold is bounded together, not only each on its own: a picture keeps
+// one of kMaxParallelDownloads places from the start of its download until it is decoded, and
+// takes at most kMaxDownloadBytes. An address that failed (no answer, an error status, a reply
+// too large or too slow, bytes that are no picture) is not fetched again for a while, however
+// many views ask: kFirstRetryDelaySeconds after its first failure, twice as long after each
+// further one, up to kMaxRetryDelaySeconds; meanwhile it is answered with no picture at once.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -76,9 +85,18 @@ public:
     // Waits until the disk writer has finished its queued work (tests).
     void waitForDiskWrites();
 
+    // Seconds until the address may be fetched again after failing; 0 when nothing holds it back.
+    double retryDelay(const QUrl &url) const;
+
     static bool isLoadableUrl(const QUrl &url);
-    static constexpr qint64 kMaxDownloadBytes = 20 * 1024 * 1024;
-    static constexpr int kMaxParallelDownloads = 6;
+    // Together 16 MiB at most for every picture on its way; no picture a list shows comes near
+    // the limit of one.
+    static constexpr qint64 kMaxDownloadBytes = 4 * 1024 * 1024;
+    static constexpr int kMaxParallelDownloads = 4;
+    static constexpr double kFirstRetryDelaySeconds = 10;
+    static constexpr double kMaxRetryDelaySeconds = 600;
+    // Failed addresses remembered at most; past it, those free to be fetched again go first.
+    static constexpr int kMaxRememberedFailures = 256;
 
 private:
     struct Waiter {
@@ -88,14 +106,23 @@ private:
     struct Pending {
         std::vector<Waiter> waiters;
     };
+    struct Failure {
+        int count = 0;
+        qint64 retryAtNs = 0; // on the monotonic clock
+    };
+    enum class Fetch { Succeeded, Failed, Cancelled };
 
     static QString keyFor(const QUrl &url);
     QString pathFor(const QString &key) const;
     void startDiskLookup(const QString &key, const QUrl &url);
     void startDownload(const QString &key, const QUrl &url);
-    void downloaded(const QString &key, const QByteArray &bytes);
+    void downloaded(const QString &key, net::BoundedBody body);
+    // A download's place is given back here, once its picture is decoded or it came to nothing.
+    void fetched(const QString &key, const QImage &image, Fetch outcome);
     void pumpDownloads();
     void decoded(const QString &key, const QImage &image);
+    bool isHeldBack(const QString &key) const;
+    void rememberFailure(const QString &key);
     void trimDisk();
     void dropWaiters(const QString &key, const QObject *context);
     QPixmap remember(const QString &key, const QImage &image);
@@ -106,6 +133,7 @@ private:
     QHash<QString, Pending> m_pending;
     std::deque<std::pair<QString, QUrl>> m_downloadQueue;
     QHash<QString, QPointer<QNetworkReply>> m_inFlight;
+    QHash<QString, Failure> m_failures;
     int m_downloading = 0;
     int m_decodes = 0;
     QNetworkAccessManager *m_network = nullptr;

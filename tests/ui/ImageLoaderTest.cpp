@@ -1,11 +1,14 @@
 #include "TestHttpServer.h"
 
+#include "platform/foundation/ManualClock.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/ui/views/ImageView.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -180,4 +183,127 @@ TEST_F(Loader, CachedLookupReadsMemoryAndDiskButNeverDownloads) {
     }
     EXPECT_EQ(server.requests().size(), 1) << "only the first load went to the network";
     EXPECT_FALSE(loader->cachedImage(url("/img/kept.png")).isNull()) << "the disk hit is in memory again";
+}
+
+namespace {
+
+// A picture server whose bodies never end: each request is answered with a chunked body, a
+// body without a length, or a redirect to such a body, and goes on for as long as the client
+// reads. It counts the requests for bodies, how many stream at once, and the bytes it sent.
+class EndlessPictures : public QObject {
+public:
+    enum class Way { Chunked, NoLength, RedirectToEndless };
+    explicit EndlessPictures(Way way) : m_way(way) {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+    bool start() { return m_server.listen(QHostAddress::LocalHost); }
+    QUrl url(int picture) const {
+        return QUrl(
+            QStringLiteral("http://127.0.0.1:%1/static/%2.png").arg(m_server.serverPort()).arg(picture));
+    }
+
+    int bodies = 0;
+    int streaming = 0;
+    int peakStreaming = 0;
+    qint64 sent = 0;
+
+private:
+    void serve(QTcpSocket *socket) {
+        // What sits in the kernel's buffers is not what the client took: keep them small.
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            if (!socket->canReadLine() || socket->property("answered").toBool())
+                return;
+            const QByteArray target = socket->readLine().split(' ').value(1);
+            socket->readAll();
+            socket->setProperty("answered", true);
+            if (m_way == Way::RedirectToEndless && !target.startsWith("/endless/")) {
+                socket->write("HTTP/1.1 302 Found\r\nLocation: /endless" + target +
+                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+                return;
+            }
+            ++bodies;
+            peakStreaming = std::max(peakStreaming, ++streaming);
+            connect(socket, &QTcpSocket::disconnected, this, [this] { --streaming; });
+            socket->write(
+                m_way == Way::Chunked
+                    ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    : "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
+            connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { pump(socket); });
+            pump(socket);
+        });
+    }
+    void pump(QTcpSocket *socket) {
+        static const QByteArray piece(64 * 1024, 'x');
+        if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0)
+            return;
+        socket->write(m_way == Way::Chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n"
+                                            : piece);
+        sent += piece.size();
+    }
+
+    Way m_way;
+    QTcpServer m_server;
+};
+
+} // namespace
+
+TEST_F(Loader, EndlessPicturesAreBoundedTogetherAndNotFetchedAgainForAWhile) {
+    using Way = EndlessPictures::Way;
+    constexpr int kPictures = 5;
+    // What all pictures on their way may hold together (six at a time, 20 MiB each, before).
+    constexpr qint64 kHeldTogetherBytes = 16 * 1024 * 1024;
+    // Besides what the client read, a stream may still have had this much in flight when cut.
+    constexpr qint64 kInFlightBytes = 1024 * 1024;
+    for (const Way way : {Way::Chunked, Way::NoLength, Way::RedirectToEndless}) {
+        SCOPED_TRACE(int(way));
+        ManualClock clock;
+        EndlessPictures server(way);
+        ASSERT_TRUE(server.start());
+        loader = std::make_unique<ImageLoader>(dir.path() + QStringLiteral("/endless-%1").arg(int(way)));
+
+        // Every picture of a list asked for at once: a few stream at a time, each cut at its limit.
+        QObject context;
+        int answered = 0;
+        for (int i = 0; i < kPictures; ++i)
+            loader->loadImage(server.url(i), &context, [&](const QPixmap &pm) {
+                EXPECT_TRUE(pm.isNull());
+                ++answered;
+            });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered == kPictures; }, 60000));
+        EXPECT_EQ(server.bodies, kPictures);
+        EXPECT_LE(server.peakStreaming * ImageLoader::kMaxDownloadBytes, kHeldTogetherBytes);
+        EXPECT_LE(server.sent, kPictures * (ImageLoader::kMaxDownloadBytes + kInFlightBytes));
+
+        // Asked again, by other views too, before the back-off has passed: nothing is fetched.
+        ui::ImageView a, b;
+        int shown = 0;
+        for (ui::ImageView *view : {&a, &b})
+            loader->setImage(view, server.url(0), {}, [&](const QPixmap &pm) {
+                EXPECT_TRUE(pm.isNull());
+                ++shown;
+            });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 2; }, 5000));
+        EXPECT_EQ(server.bodies, kPictures);
+        EXPECT_DOUBLE_EQ(loader->retryDelay(server.url(0)), ImageLoader::kFirstRetryDelaySeconds);
+
+        // Each further failure doubles the wait (however the body came: looked at for one way).
+        for (double wait = ImageLoader::kFirstRetryDelaySeconds; way == Way::Chunked && wait <= 20;
+             wait *= 2) {
+            const int fetched = server.bodies;
+            clock.advance(wait - 1);
+            EXPECT_TRUE(load(server.url(0)).isNull());
+            EXPECT_EQ(server.bodies, fetched) << "fetched before its time";
+            clock.advance(1);
+            EXPECT_TRUE(load(server.url(0)).isNull());
+            EXPECT_EQ(server.bodies, fetched + 1);
+            EXPECT_DOUBLE_EQ(loader->retryDelay(server.url(0)), 2 * wait);
+        }
+        loader.reset();
+    }
 }
