@@ -43,6 +43,9 @@ AppDelegate::AppDelegate() {
 }
 
 void AppDelegate::installDefaultServices() {
+    // Made now, the current-user service gives the API client the login's credentials from the
+    // first request on (the version check's among them).
+    UserViewModel::sharedInstance();
     // The error reaction's partners, which sit above it.
     ZVErrorHandler::setShowErrorHook([](const QString &description) { TipManager::showError(description); });
     ZVErrorHandler::setLogoutHook([] { UserViewModel::sharedInstance().logout(); });

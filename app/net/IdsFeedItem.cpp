@@ -1,7 +1,6 @@
 #include "app/net/IdsFeedItem.h"
 
 #include "app/net/ZVConvert.h"
-#include "app/session/AnchorItem.h"
 
 ZV_RECORD_CLASS(IdsFeedItem, &ZVModel::staticRecordClass(), zvField(&IdsFeedItem::m_img, "img").mapped(),
                 zvField(&IdsFeedItem::m_avatar, "avatar").mapped(),
@@ -39,21 +38,6 @@ bool IdsFeedItem::isEqual(const ZVRecord *other) const {
     const auto *o = static_cast<const IdsFeedItem *>(other);
     return sameText(m_jump_id, o->m_jump_id) || sameText(m_column_id, o->m_column_id) ||
            sameText(m_acc_id, o->m_acc_id);
-}
-
-std::shared_ptr<AnchorItem> IdsFeedItem::anchor() const {
-    auto a = std::make_shared<AnchorItem>();
-    a->setFollowed(!m_followed.isNull() && ZVConvert::leadingBool(m_followed));
-    const qint64 followers = m_follow_number.isNull() ? 0 : ZVConvert::leadingInteger(m_follow_number);
-    a->setFollow_number(followers < 0 ? 0 : quint64(followers));
-    a->setNick_name(m_nick_name);
-    a->setId(m_acc_id);
-    a->setDetail(m_master_detail);
-    a->setAvatar(m_avatar);
-    a->setRoom_id(m_roomt_id);
-    a->setVdo_status(m_vdo_status);
-    a->setGame_name(m_game_name);
-    return a;
 }
 
 QString IdsFeedItem::friendlyOnlineString() const {

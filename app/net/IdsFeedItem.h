@@ -46,7 +46,8 @@ public:
     // itself) and it disagrees with hash(): never key a hashed container by feed records.
     bool isEqual(const ZVRecord *other) const override;
 
-    // A new anchor record made from this room's anchor fields, each time it is asked for.
+    // A new anchor record made from this room's anchor fields, each time it is asked for
+    // (defined with the anchor record, app/session/AnchorItem.cpp).
     std::shared_ptr<AnchorItem> anchor() const;
     QString friendlyOnlineString() const;
 

@@ -2,7 +2,6 @@
 
 #include "app/GlobalAppService.h"
 #include "app/net/ZVErrorHandler.h"
-#include "app/session/UserViewModel.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/net/BoundedReply.h"
 
@@ -29,6 +28,11 @@ QByteArray percentEncodedPairs(const QVariantMap &params) {
         out += QUrl::toPercentEncoding(it.value().toString());
     }
     return out;
+}
+
+ZVAPICredentialsProvider &credentialsProvider() {
+    static ZVAPICredentialsProvider provider;
+    return provider;
 }
 
 QByteArray jsonBody(const QVariantMap &params) {
@@ -172,17 +176,21 @@ QList<QPair<QByteArray, QByteArray>> ZVHTTPAPIManager::commonHttpHeaders() {
     const QString version = GlobalAppService::manager().versionBuild();
     if (!version.isNull())
         headers.append({"X-ZORV-V", version.toUtf8()});
-    const auto record = UserViewModel::sharedInstance().curUserAll();
-    if (!record)
+    if (!credentialsProvider())
         return headers;
-    if (record->token() && !record->token()->id().isEmpty()) {
-        const QByteArray token = record->token()->id().toUtf8();
+    const ZVAPICredentials credentials = credentialsProvider()();
+    if (!credentials.tokenId.isEmpty()) {
+        const QByteArray token = credentials.tokenId.toUtf8();
         headers.append({"token", token});
         headers.append({"X-ZORV-TOKEN", token});
     }
-    if (record->user() && !record->user()->id().isEmpty())
-        headers.append({"acc_id", record->user()->id().toUtf8()});
+    if (!credentials.userId.isEmpty())
+        headers.append({"acc_id", credentials.userId.toUtf8()});
     return headers;
+}
+
+void ZVHTTPAPIManager::setCredentialsProvider(ZVAPICredentialsProvider provider) {
+    credentialsProvider() = std::move(provider);
 }
 
 bool ZVHTTPAPIManager::refuseBadPath(const QString &path, const ZVAPIFailureBlock &failure) {

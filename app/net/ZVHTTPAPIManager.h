@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/net/ZVAPICredentials.h"
 #include "app/net/ZVAPIResult.h"
 #include "app/net/ZVError.h"
 #include "platform/net/BoundedReply.h"
@@ -96,6 +97,10 @@ public:
     // The reply reader's rule: every key whose value is JSON null is dropped from every
     // object, at any depth; a null element of a list stays.
     static QJsonValue droppingNulls(const QJsonValue &value);
+
+    // Where the login's token and user id come from, asked for each request (the current-user
+    // service installs itself at start-up). Without a provider no request carries them.
+    static void setCredentialsProvider(ZVAPICredentialsProvider provider);
 
     // The identifying headers of this moment, in the order they are set; a header whose value
     // is missing right now is left out. The in-app browser sends the same ones.

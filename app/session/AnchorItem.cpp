@@ -1,5 +1,6 @@
 #include "app/session/AnchorItem.h"
 
+#include "app/net/IdsFeedItem.h"
 #include "app/net/ZVConvert.h"
 
 // The mapper reads the anchor's id from "acc_id".
@@ -21,4 +22,21 @@ bool AnchorItem::isEqual(const ZVRecord *other) const {
         return false;
     const QString &theirs = static_cast<const AnchorItem *>(other)->id();
     return !m_id.isNull() && !theirs.isNull() && m_id == theirs;
+}
+
+// The feed record's anchor lives here, beside the record it makes: the feed record belongs to
+// the network layer, which knows nothing of the session's records.
+std::shared_ptr<AnchorItem> IdsFeedItem::anchor() const {
+    auto a = std::make_shared<AnchorItem>();
+    a->setFollowed(!m_followed.isNull() && ZVConvert::leadingBool(m_followed));
+    const qint64 followers = m_follow_number.isNull() ? 0 : ZVConvert::leadingInteger(m_follow_number);
+    a->setFollow_number(followers < 0 ? 0 : quint64(followers));
+    a->setNick_name(m_nick_name);
+    a->setId(m_acc_id);
+    a->setDetail(m_master_detail);
+    a->setAvatar(m_avatar);
+    a->setRoom_id(m_roomt_id);
+    a->setVdo_status(m_vdo_status);
+    a->setGame_name(m_game_name);
+    return a;
 }

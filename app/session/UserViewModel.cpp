@@ -1,5 +1,6 @@
 #include "app/session/UserViewModel.h"
 
+#include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVJSONMapper.h"
 #include "platform/foundation/DefaultsStore.h"
 #include "platform/foundation/SecretStore.h"
@@ -54,7 +55,11 @@ void joinSecrets(QJsonObject &archive, const QJsonObject &secrets) {
 } // namespace
 
 UserViewModel &UserViewModel::sharedInstance() {
-    static UserViewModel *instance = new UserViewModel;
+    static UserViewModel *instance = [] {
+        auto *made = new UserViewModel;
+        ZVHTTPAPIManager::setCredentialsProvider([made] { return made->apiCredentials(); });
+        return made;
+    }();
     return *instance;
 }
 
@@ -113,6 +118,15 @@ void UserViewModel::storeCurUserAll() {
     DefaultsStore::standard().setValue(kStoredRecordKey,
                                        QJsonDocument(archive).toJson(QJsonDocument::Compact));
     DefaultsStore::standard().sync();
+}
+
+ZVAPICredentials UserViewModel::apiCredentials() {
+    // Read from memory once the record is held; only the first read looks in the stores.
+    const auto record = curUserAll();
+    if (!record)
+        return {};
+    return {record->token() ? record->token()->id() : QString(),
+            record->user() ? record->user()->id() : QString()};
 }
 
 bool UserViewModel::isLogin() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/net/ZVAPICredentials.h"
 #include "app/net/ZVError.h"
 #include "app/session/UserAllItem.h"
 
@@ -18,6 +19,9 @@
 // The stored record lives under "kUserDefaultKey_CurUser-1" in the defaults store without its
 // secrets (the token id and the user's token, salt and nonce); those go to the owner-only
 // secret store under the same key, so the settings file never holds a session secret.
+//
+// Made, it becomes the API client's source of the login's credentials: the program makes it at
+// start-up, before its first request.
 class UserViewModel : public QObject {
 public:
     static const QString kStoredRecordKey;    // "kUserDefaultKey_CurUser-1"
@@ -33,6 +37,9 @@ public:
     void setCurUserAll(const std::shared_ptr<UserAllItem> &record);
     // A current record exists and its user's id is a non-empty text.
     bool isLogin();
+
+    // The login's token id and user id for the API client's common headers (empty when absent).
+    ZVAPICredentials apiCredentials();
 
     // Writes the held record again (after a change made in place) and flushes the store.
     void storeCurUserAll();
