@@ -12,6 +12,7 @@
 #include "platform/ui/views/Label.h"
 #include "usercentre/ZVPhoneTextField.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 namespace {
@@ -206,6 +207,18 @@ void ZVLoginFormViewController::chainReturnKeys(const QList<QLineEdit *> &fields
                 action();
         });
     }
+}
+
+std::function<void()> ZVLoginFormViewController::caretLater(QLineEdit *field) {
+    QPointer<QWidget> before = QApplication::focusWidget();
+    const bool none = before.isNull();
+    QPointer<QLineEdit> target(field);
+    return [target, before, none] {
+        QWidget *now = QApplication::focusWidget();
+        const bool unmoved = none ? now == nullptr : (before && now == before);
+        if (target && unmoved)
+            target->setFocus();
+    };
 }
 
 QString ZVLoginFormViewController::errorText(const ZVError &error) {

@@ -48,6 +48,11 @@ public:
     // The fields' return keys in order: each moves the caret to the next field that takes it, the
     // last one runs the form's action.
     static void chainReturnKeys(const QList<QLineEdit *> &fields, std::function<void()> action);
+    // The caret's move to `field` once something comes later (a delayed call, the answer to the
+    // code request): called then, it moves the caret only if the user has left it where it is now.
+    // On a busy machine a late answer would otherwise take the caret from the field the user went
+    // on to, and what they type next would go into the wrong field.
+    static std::function<void()> caretLater(QLineEdit *field);
 
 protected:
     void loadView() override;

@@ -91,7 +91,7 @@ void ZVPhoneBindPassViewController::checkCodeBtnClick() {
     QPointer<ZVCheckCodeButton> button(m_checkCodeBtn);
     UserViewModel::sharedInstance().getVerifyCodeWithPhone(
         m_phoneField->phoneNumString(), businessForType(m_type),
-        [self, button](const std::optional<ZVError> &error) {
+        [self, button, takeCaret = caretLater(m_checkCodeTield)](const std::optional<ZVError> &error) {
             if (!self)
                 return;
             // A failed connection says so; the service's refusals come from the reply handling.
@@ -102,7 +102,7 @@ void ZVPhoneBindPassViewController::checkCodeBtnClick() {
             }
             if (button)
                 button->reStartCountDown();
-            self->m_checkCodeTield->setFocus();
+            takeCaret();
         });
 }
 

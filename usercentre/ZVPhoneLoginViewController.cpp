@@ -53,11 +53,7 @@ void ZVPhoneLoginViewController::layoutFooter(qreal width) {
 
 void ZVPhoneLoginViewController::viewWillAppear(bool animated) {
     ZVLoginFormViewController::viewWillAppear(animated);
-    QPointer<ZVPhoneTextField> field(m_phoneField);
-    DelayedCalls::after(this, 0.12, [field] {
-        if (field)
-            field->setFocus();
-    });
+    DelayedCalls::after(this, 0.12, caretLater(m_phoneField));
 }
 
 void ZVPhoneLoginViewController::didSelectRow(int row) {

@@ -67,14 +67,14 @@ void ZVRegisterFirstViewController::checkCodeBtnClick() {
     QPointer<ZVCheckCodeButton> button(m_checkCodeBtn);
     UserViewModel::sharedInstance().getVerifyCodeWithPhone(
         m_phoneField->phoneNumString(), QStringLiteral("1"),
-        [self, button](const std::optional<ZVError> &error) {
+        [self, button, takeCaret = caretLater(m_checkCodeTield)](const std::optional<ZVError> &error) {
             if (!self)
                 return;
             if (error)
                 return TipManager::showError(errorText(*error));
             if (button)
                 button->reStartCountDown();
-            self->m_checkCodeTield->setFocus();
+            takeCaret();
         });
 }
 

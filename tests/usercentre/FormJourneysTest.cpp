@@ -9,6 +9,8 @@
 #include "platform/ui/system/Notifications.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/PickerWheel.h"
+#include "sandbox/SandboxFaults.h"
+#include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRequestLog.h"
 #include "usercentre/AnchorTableHeadView.h"
 #include "usercentre/AnchorViewModel.h"
@@ -208,6 +210,49 @@ TEST_F(Journey, ChangingThePasswordKeepsTheSession) {
     ASSERT_TRUE(server.requestLog().waitFor(QStringLiteral("/member/friends/follow")));
     EXPECT_TRUE(waitUntil([&] { return follow && follow->currentTitle() == QStringLiteral("已关注"); }));
     EXPECT_TRUE(UserViewModel::sharedInstance().isLogin()) << "the change kept this session";
+    nav->popToRootViewControllerAnimated(false);
+    expectNothingTraps();
+}
+
+// On a busy machine the answer to the code request comes after the user went on to the password:
+// the caret stays there, and the rest of the password goes into the password.
+TEST_F(Journey, ALateAnswerToTheCodeRequestLeavesTheCaretWhereTheUserPutIt) {
+    logInWithPhone();
+    ui::NavigationController *nav = meTab();
+    auto *me = qobject_cast<ZVProfileViewController *>(nav->topViewController());
+    ASSERT_NE(me, nullptr);
+    tapWidget(me->profileHeaderView()->settingsBtn());
+    settle(1);
+    tap(QStringLiteral("帐号与安全"));
+    ASSERT_TRUE(waitUntil([&] { return showing(QStringLiteral("修改")); }));
+    tap(QStringLiteral("修改"));
+    SandboxFaults::Fault late;
+    late.path = QStringLiteral("/passport/user/getVerifyCode");
+    late.kind = SandboxFaults::Kind::Delay;
+    late.delay_ms = 1500;
+    server.http().faults().add(late);
+    tap(QStringLiteral("获取验证码"));
+    ASSERT_TRUE(codeFieldTakesTheCaret()); // the code field has it as the screen appears
+    type(QStringLiteral("2468"));
+    pressKey(QStringLiteral("下一项"));
+    type(QStringLiteral("zorv43"));
+    auto *password = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(password, nullptr);
+    auto *reset = qobject_cast<ZVPhoneBindPassViewController *>(nav->topViewController());
+    ASSERT_NE(reset, nullptr);
+    // The answer is in once the send-code button counts down.
+    ASSERT_TRUE(waitUntil([&] { return !reset->checkCodeBtn()->isEnabled(); }));
+    settle();
+    EXPECT_TRUE(password->hasFocus());
+    type(QStringLiteral("21"));
+    pressKey(QStringLiteral("完成"));
+    EXPECT_TRUE(toastShown(QStringLiteral("重置密码成功")));
+    ASSERT_TRUE(server.requestLog().waitFor(QStringLiteral("/passport/user/resetPassword")));
+    EXPECT_EQ(server.requestLog()
+                  .entries(QStringLiteral("/passport/user/resetPassword"))
+                  .last()
+                  .params.value("password"),
+              QStringLiteral("zorv4321"));
     nav->popToRootViewControllerAnimated(false);
     expectNothingTraps();
 }

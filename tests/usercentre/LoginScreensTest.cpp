@@ -300,6 +300,20 @@ TEST_F(LoginScreens, PhoneLoginMovesToThePasswordAfterTheEleventhDigitButNotWhil
     EXPECT_EQ(login->phoneField()->text(), QStringLiteral("138-0013-8000"));
 }
 
+// The number field takes the caret a moment after the screen appears, unless the user has put it
+// into the password by then (a busy machine runs the moment late).
+TEST_F(LoginScreens, PhoneLoginLeavesTheCaretInTheFieldTheUserChoseFirst) {
+    ZVLoginPanelViewController *sheet = raise();
+    QApplication::setActiveWindow(&window);
+    sheet->phoneLoginBtnClick();
+    clock.advance(0.05);
+    auto *login = presentedScreen<ZVPhoneLoginViewController>(sheet);
+    ASSERT_NE(login, nullptr);
+    login->passField()->setFocus();
+    clock.advance(1);
+    EXPECT_TRUE(login->passField()->hasFocus());
+}
+
 TEST_F(LoginScreens, APasswordResetFromPhoneLoginLeavesTheUserLoggedOut) {
     ZVLoginPanelViewController *sheet = raise();
     sheet->phoneLoginBtnClick();
