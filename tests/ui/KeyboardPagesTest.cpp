@@ -31,7 +31,12 @@ protected:
         w->show();
         return w;
     }
+    // Presses the key once the keyboard shows the focused input's keys, as a user waits to see them.
     void press(const QString &caption) {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            clock.advance(0.05);
+            return keyboard().areKeysInSight();
+        }));
         const QRectF key = keyboard().keyFrame(caption);
         ASSERT_FALSE(key.isEmpty()) << qPrintable(caption) << " on " << qPrintable(keys());
         QTest::mouseClick(keyboard().panel(), Qt::LeftButton, {}, key.center().toPoint());
@@ -84,6 +89,45 @@ TEST_F(KeyboardPages, CodeAndPhoneFieldsGetTheNumberPadWithAReturnKey) {
     press(QStringLiteral("下一项"));
     EXPECT_TRUE(next->hasFocus());
     EXPECT_EQ(keyboard().layout(), ui::SystemKeyboard::Layout::Letters);
+}
+
+// When the focus moves on with the keyboard up, the new keys lie where the old ones were under the
+// finger: a press made on the old keys, or caught by the change half-way, types nothing anywhere.
+TEST_F(KeyboardPages, AKeyActsOnceOnTheKeyboardItWasPressedOn) {
+    auto *number = input<QLineEdit>();
+    number->setInputMethodHints(Qt::ImhDigitsOnly);
+    auto *password = input<QLineEdit>();
+    password->setEchoMode(QLineEdit::Password);
+    ui::setReturnKeyType(number, ui::ReturnKeyType::Next);
+    QObject::connect(number, &QLineEdit::returnPressed, password, [password] { password->setFocus(); });
+    number->setFocus();
+    press("1");
+    const QPoint next = keyboard().keyFrame(QStringLiteral("下一项")).center().toPoint();
+    const QPoint five = keyboard().keyFrame("5").center().toPoint();
+    ASSERT_EQ(keyboard().layout(), ui::SystemKeyboard::Layout::NumberPad);
+
+    // The number hands the caret on (as a full one does) and the finger, already on its way to
+    // "下一项", lands where the letters put ",".
+    password->setFocus();
+    ASSERT_EQ(keyboard().layout(), ui::SystemKeyboard::Layout::Letters);
+    QTest::mouseClick(keyboard().panel(), Qt::LeftButton, {}, next);
+    EXPECT_EQ(password->text(), "");
+    EXPECT_TRUE(password->hasFocus());
+
+    // A finger down on "5" when the letters take the pad's place types nothing as it lifts.
+    number->setFocus();
+    press("2");
+    QTest::mousePress(keyboard().panel(), Qt::LeftButton, {}, five);
+    password->setFocus();
+    QTest::mouseRelease(keyboard().panel(), Qt::LeftButton, {}, five);
+    EXPECT_EQ(number->text(), "12");
+    EXPECT_EQ(password->text(), "");
+
+    // Lifted and pressed again once the letters are in sight, it types.
+    press(",");
+    press("z");
+    EXPECT_EQ(password->text(), ",z");
+    EXPECT_EQ(number->text(), "12");
 }
 
 TEST_F(KeyboardPages, TheReturnKeySaysWhatItsInputDoes) {

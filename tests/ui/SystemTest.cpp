@@ -168,6 +168,10 @@ TEST_F(UiTest, KeyboardKeysShowTheirCaptionsAndTypeIntoTheFocusedInput) {
     ui::SystemKeyboard &keyboard = ui::SystemKeyboard::shared();
 
     auto click = [&](const QString &caption) {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            clock.advance(0.05);
+            return keyboard.areKeysInSight();
+        }));
         const QRectF key = keyboard.keyFrame(caption);
         ASSERT_FALSE(key.isEmpty()) << qPrintable(caption);
         QTest::mouseClick(keyboard.panel(), Qt::LeftButton, {}, key.center().toPoint());

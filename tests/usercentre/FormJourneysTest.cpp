@@ -173,6 +173,39 @@ TEST_F(Journey, LogInByTypingOnTheKeysAndTheReturnKey) {
     EXPECT_FALSE(keyboard().isVisible());
 }
 
+// The number typed on the pad and, as its eleventh digit hands the caret to the password, the
+// finger already on its way to "下一项": the letters that took the pad's place (their "," lies
+// there) type nothing, and the password logs in as it was typed.
+TEST_F(Journey, TheNumberPadsNextKeyTappedAfterTheLastDigitLeavesThePasswordAlone) {
+    meTab();
+    tap(QStringLiteral("点击登录"));
+    tap(QStringLiteral("手机号登录"));
+    settle(1);
+    type(SandboxSessions::kSampleMobile.chopped(1));
+    ASSERT_TRUE(waitUntil([&] { return keyboardInSight(); }));
+    auto onScreen = [&](const QString &caption) {
+        return keyboard().panel()->mapTo(screen(), keyboard().keyFrame(caption).center());
+    };
+    const QPointF lastDigit = onScreen(SandboxSessions::kSampleMobile.right(1));
+    const QPointF next = onScreen(QStringLiteral("下一项"));
+    Finger finger(screen(), &clock);
+    finger.tap(lastDigit);
+    finger.tap(next);
+    settle();
+    auto *password = qobject_cast<QLineEdit *>(keyboard().input());
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password->text(), QString());
+    type(SandboxSessions::kSamplePassword);
+    pressKey(QStringLiteral("完成"));
+    ASSERT_TRUE(server.requestLog().waitFor(QStringLiteral("/passport/user/login")));
+    const QJsonObject sent =
+        server.requestLog().entries(QStringLiteral("/passport/user/login")).last().params;
+    EXPECT_EQ(sent.value("password").toString(), SandboxSessions::kSamplePassword);
+    EXPECT_TRUE(waitUntil([] { return UserViewModel::sharedInstance().isLogin(); }));
+    expectNothingTraps();
+}
+
 // A password change while logged in keeps this session: the next action needing it still works.
 TEST_F(Journey, ChangingThePasswordKeepsTheSession) {
     logInWithPhone();

@@ -96,10 +96,11 @@ protected:
                 return true;
         return false;
     }
-    // The keyboard is up and has come to rest in sight, as a user waits for it before typing.
+    // The keyboard is up and has come to rest in sight with the focused input's keys, as a user
+    // waits for it before typing.
     bool keyboardInSight() const {
         QWidget *panel = keyboard().panel();
-        return keyboard().isVisible() && panel && panel->isVisible() &&
+        return keyboard().isVisible() && keyboard().areKeysInSight() && panel && panel->isVisible() &&
                !ui::Animator::isAnimating(panel->parentWidget()) &&
                QRectF(panel->mapTo(screen(), QPointF(0, 0)), panel->size()) == keyboard().frame();
     }

@@ -1,5 +1,6 @@
 #include "platform/ui/system/SystemKeyboard.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/system/KeyboardKeys.h"
 #include "platform/ui/system/Notifications.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpressionValidator>
 #include <QTextEdit>
 
+#include <limits>
 #include <vector>
 
 namespace ui {
@@ -109,16 +111,34 @@ bool returnEnabledFor(const QWidget *input) {
 
 // The picture of the keyboard and its keys. It takes no focus: a click on a key sends the key to the
 // focused input as the physical keyboard would, so the input and its owner cannot tell them apart.
+//
+// A key acts once, on the keyboard it was pressed on. When the focus moves to another input while
+// the keyboard is up (a number field full after its eleventh digit hands the caret to the password),
+// the new keys take the old ones' place under the user's finger: a press made before the user can
+// have seen them (before they were drawn, or within SystemKeyboard::kKeysSettleSeconds after) was aimed at
+// the old keys and takes nothing, and a press the change caught half-way takes nothing when it lifts.
 class KeyboardPanel : public View {
 public:
     using View::View;
 
-    void setInput(QWidget *input, SystemKeyboard::Layout layout) {
+    // `replacing`: the keys of another input were in sight until now.
+    void setInput(QWidget *input, SystemKeyboard::Layout layout, bool replacing) {
         m_input = input;
         m_state.layout = layout;
         m_state.hints = input ? input->inputMethodHints() : Qt::InputMethodHints();
         m_state.shifted = false;
+        ++m_keys;
+        if (!replacing) { // nothing else was under a finger: the keys take presses as they rise
+            m_drawnKeys = m_keys;
+            m_drawnAt = -std::numeric_limits<double>::infinity();
+        }
         update();
+    }
+    // The keys in sight are the focused input's, and have been long enough to be aimed at.
+    bool keysInSight() const {
+        const double shownFor = Clock::monotonicSeconds() - m_drawnAt;
+        // A time before the drawing is another clock's (a test's): the keys have been there all along.
+        return m_drawnKeys == m_keys && (shownFor >= SystemKeyboard::kKeysSettleSeconds || shownFor < 0);
     }
     SystemKeyboard::Layout layout() const { return m_state.layout; }
     KeyboardState state() const {
@@ -131,6 +151,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        if (m_drawnKeys != m_keys) {
+            m_drawnKeys = m_keys;
+            m_drawnAt = Clock::monotonicSeconds();
+        }
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(rect(), QColor(209, 212, 217));
@@ -157,13 +181,14 @@ protected:
         }
     }
     void mousePressEvent(QMouseEvent *e) override {
-        m_pressed = captionAt(e->position());
+        m_pressed = keysInSight() ? captionAt(e->position()) : QString();
+        m_pressedKeys = m_keys;
         update();
     }
     void mouseReleaseEvent(QMouseEvent *e) override {
         const QString pressed = std::exchange(m_pressed, QString());
         update();
-        if (pressed.isEmpty() || captionAt(e->position()) != pressed)
+        if (pressed.isEmpty() || m_pressedKeys != m_keys || captionAt(e->position()) != pressed)
             return;
         for (const Key &key : keys())
             if (key.caption == pressed) {
@@ -217,6 +242,10 @@ private:
     KeyboardState m_state;
     QPointer<QWidget> m_input;
     QString m_pressed;
+    int m_keys = 0;        // counts the inputs whose keys took the panel
+    int m_pressedKeys = 0; // the keys the current press came down on
+    int m_drawnKeys = 0;   // the keys last drawn on screen
+    double m_drawnAt = 0;  // when they were first drawn (monotonic seconds)
 };
 
 SystemKeyboard &SystemKeyboard::shared() {
@@ -258,6 +287,10 @@ QStringList SystemKeyboard::keyCaptions() const {
 
 QString SystemKeyboard::returnKeyCaption() const {
     return m_input ? returnCaptionFor(m_input) : QString();
+}
+
+bool SystemKeyboard::areKeysInSight() const {
+    return m_visible && m_panel && m_panel->keysInSight();
 }
 
 bool SystemKeyboard::isReturnKeyEnabled() const {
@@ -315,7 +348,7 @@ void SystemKeyboard::show(QWidget *input) {
     restrictToItsHint(input);
     ensureWindow();
     m_layout = layoutFor(input);
-    m_panel->setInput(input, m_layout);
+    m_panel->setInput(input, m_layout, switching);
     // A send key that depends on the text follows it.
     QObject::disconnect(m_textWatch);
     QPointer<KeyboardPanel> panel(m_panel);

@@ -29,6 +29,10 @@ class KeyboardPanel;
 //
 // The return key shows what the input's return does (setReturnKeyType): "换行" only in multi-line
 // text, "搜索" for a search field, "下一项" in a form field followed by another, "完成" otherwise.
+//
+// A key acts once, on the keyboard it was pressed on: when the focus moves to another input while
+// the keyboard is up, its new keys take no press until they have been in sight for a moment, and a
+// press they replaced half-way takes nothing when the finger lifts.
 class SystemKeyboard : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +40,9 @@ public:
     static constexpr qreal kLandscapeHeight = 162;
     static constexpr double kAnimationSeconds = 0.25;
     static constexpr int kAnimationCurve = 7; // the phone's keyboard curve code
+    // How long keys that took another input's keys' place under the finger are on screen before
+    // they take presses: a finger already on its way was aimed at what was there before.
+    static constexpr double kKeysSettleSeconds = 0.3;
 
     enum class Layout { Letters, Digits, Symbols, NumberPad };
 
@@ -51,6 +58,8 @@ public:
     QStringList keyCaptions() const;
     QRectF keyFrame(const QString &caption) const;
     QWidget *panel() const;
+    // The keys on screen are the focused input's and take presses (see kKeysSettleSeconds).
+    bool areKeysInSight() const;
     // The return key of the focused input: its caption, and whether it takes a press now.
     QString returnKeyCaption() const;
     bool isReturnKeyEnabled() const;
