@@ -3,6 +3,7 @@
 namespace {
 const QColor kOrange(246, 146, 0);
 const QColor kGrey(153, 153, 153);
+constexpr qreal kLayoutMargin = 8;
 } // namespace
 
 AccountBindCell::AccountBindCell() {
@@ -28,11 +29,12 @@ void AccountBindCell::setStatus(const QString &text, const QColor &color, bool d
 void AccountBindCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     const QRectF b = bounds();
-    // The status label's right edge is `trailing` inside the content's. The arrow narrows the
-    // content by 42 points (its 8, 15 of margin and 19 of room), so the -13 of a row with an arrow
-    // ends the text 6 points before the arrow.
-    const qreal contentRight = accessoryType() == Accessory::DisclosureIndicator ? b.width() - 42 : b.width();
-    ui::setFrame(m_statusLabel, QRectF(contentRight - m_trailing - 160, 0, 160, b.height()));
+    // The status label's right edge is `trailing` inside the content's layout margin, 8 points in
+    // from its edge: 15 from the row's edge without an arrow, as every row's text or arrow keeps.
+    // The arrow narrows the content by 34 points (its 8, 15 of margin and 11 of room), so the -13
+    // of a row with an arrow ends the text 6 points before the arrow.
+    const qreal contentRight = accessoryType() == Accessory::DisclosureIndicator ? b.width() - 34 : b.width();
+    ui::setFrame(m_statusLabel, QRectF(contentRight - kLayoutMargin - m_trailing - 160, 0, 160, b.height()));
     ui::setFrame(m_captionLabel, QRectF(captionLeft(), 0, 120, b.height()));
 }
 

@@ -33,6 +33,9 @@ namespace {
 const QString kStoryboard = QStringLiteral("ZVLogin");
 constexpr qreal kStripTop = 48;
 constexpr qreal kStripHeight = 95;
+// A tile holds its icon (6 from its top, 44 high) and its caption (at 60, 20 high) whole: a tile
+// of 75 would cut the caption's foot off, as a view draws nothing outside itself.
+constexpr qreal kTileHeight = 80;
 
 // The sheet that is up, so that a second raiser does not stack another one on it.
 QPointer<ZVLoginPanelViewController> &currentSheet() {
@@ -81,7 +84,7 @@ QList<QRectF> ZVLoginPanelViewController::tileFrames(int count, qreal screenWidt
     const qreal w = (screenWidth - 40 - 20) * 0.33;
     qreal x = (screenWidth - 40 - w * count) * 0.5;
     for (int i = 0; i < count; ++i, x += w)
-        frames << QRectF(x, stripHeight / 2 - 75.0 / 2, w, 75);
+        frames << QRectF(x, (stripHeight - kTileHeight) / 2, w, kTileHeight);
     return frames;
 }
 

@@ -16,6 +16,7 @@
 namespace {
 const QColor kBackground(237, 234, 229);
 constexpr qreal kTextHeight = 120;
+constexpr qreal kTextInset = 15;
 } // namespace
 
 void ZVComposingTextView::inputMethodEvent(QInputMethodEvent *event) {
@@ -64,6 +65,8 @@ void ZVUserDescViewController::loadView() {
     QPalette white = m_introduceTextView->palette();
     white.setColor(QPalette::Base, Qt::white);
     m_introduceTextView->setPalette(white);
+    // The text keeps the screens' 15-point edge, as the counter under it does.
+    m_introduceTextView->document()->setDocumentMargin(kTextInset);
     m_countLabel = new ui::Label(content);
     m_countLabel->setPixelFont(13);
     m_countLabel->setTextColor(QColor(153, 153, 153));
@@ -73,7 +76,7 @@ void ZVUserDescViewController::loadView() {
         // Under the navigation bar.
         m_containerScrollView->setFrame(QRectF(0, 64, b.width(), qMax<qreal>(0, b.height() - 64)));
         ui::setFrame(m_introduceTextView, QRectF(0, 15, b.width(), kTextHeight));
-        ui::setFrame(m_countLabel, QRectF(15, 15 + kTextHeight + 5, b.width() - 30, 20));
+        ui::setFrame(m_countLabel, QRectF(kTextInset, 15 + kTextHeight + 5, b.width() - 2 * kTextInset, 20));
         m_containerScrollView->setContentSize(QSizeF(b.width(), 15 + kTextHeight + 30));
     };
     setView(root);

@@ -1,10 +1,12 @@
 #include "platform/imagepicker/ImagePicker.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QThreadPool>
 
 namespace ImagePicker {
@@ -85,6 +87,13 @@ Result editedJpeg(const QString &path) {
     return r;
 }
 
+QString libraryFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QDir(pictures).exists())
+        return pictures;
+    return QDir::homePath();
+}
+
 void pick(Source source, QWidget *parent, QObject *context, std::function<void(const Result &)> done) {
     if (!isSourceTypeAvailable(source))
         return;
@@ -92,7 +101,7 @@ void pick(Source source, QWidget *parent, QObject *context, std::function<void(c
         deliver(context, testFile()->value_or(QString()), std::move(done));
         return;
     }
-    auto *dialog = new QFileDialog(parent, QString(), QString(),
+    auto *dialog = new QFileDialog(parent, QString(), libraryFolder(),
                                    QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

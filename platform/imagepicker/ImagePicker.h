@@ -30,6 +30,10 @@ constexpr int kJpegQuality = 20;
 
 bool isSourceTypeAvailable(Source source);
 
+// Where the chooser opens, as a phone's album does on the user's pictures: the pictures folder,
+// or the home folder when there is none (never the folder the program was started in).
+QString libraryFolder();
+
 // Asks for a picture and answers once on the main thread, unless the context is gone by then.
 void pick(Source source, QWidget *parent, QObject *context, std::function<void(const Result &)> done);
 

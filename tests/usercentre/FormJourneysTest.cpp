@@ -19,9 +19,12 @@
 #include "usercentre/ZVPhoneTextField.h"
 #include "usercentre/ZVRegisterSecondViewController.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -62,6 +65,31 @@ TEST_F(Journey, TheAvatarFromTheAlbumIsSavedInOneUpload) {
     EXPECT_EQ(reply->readAll(), jpeg);
     reply->deleteLater();
     expectNothingTraps();
+}
+
+// The album opens on the user's pictures (or home), not where the program was started.
+TEST_F(Journey, TheAlbumOpensOnTheUsersPictures) {
+    logInWithPhone();
+    ZVUserInfoController *info = openUserInfo();
+    ASSERT_NE(info, nullptr);
+    tap(QStringLiteral("头像"));
+    tap(QStringLiteral("从相册选择"));
+    QPointer<QFileDialog> chooser;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible())
+                chooser = dialog;
+        return chooser != nullptr;
+    }));
+    const QString opened = chooser->directory().absolutePath();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    EXPECT_EQ(opened, QDir(pictures).exists() ? QDir(pictures).absolutePath() : QDir::home().absolutePath());
+    EXPECT_NE(opened, QDir::currentPath());
+    chooser->reject();
+    settle();
+    EXPECT_FALSE(info->params().contains("avatar"));
+    info->navigationController()->popToRootViewControllerAnimated(false);
+    settle();
 }
 
 TEST_F(Journey, TheCameraIsMissingThenTheGenderChanges) {

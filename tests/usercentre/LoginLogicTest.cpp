@@ -197,10 +197,12 @@ TEST(LoginPanel, TilesForTheInstalledAppsInOrderAndCentred) {
         ASSERT_EQ(frames.size(), types.size());
         if (frames.isEmpty())
             continue;
-        // Centred in the card's width W - 40, each (W - 60) x 0.33 wide, 75 high, centred in the strip.
+        // Centred in the card's width W - 40, each (W - 60) x 0.33 wide, centred in the strip and
+        // high enough for its caption.
         EXPECT_NEAR(frames.first().left(), 335 - frames.last().right(), 1e-9);
         EXPECT_NEAR(frames.first().width(), 315 * 0.33, 1e-9);
         EXPECT_NEAR(frames.first().center().y(), 47.5, 1e-9);
+        EXPECT_GE(frames.first().height(), 80);
     }
 }
 
