@@ -19,6 +19,19 @@
 
 namespace {
 
+// Runs a piece of the launch on a thread of its own, joined when it goes out of scope. (Not a
+// std::jthread: GCC 12 warns that its stop source "may be used uninitialized" in main.)
+class LaunchWorker {
+public:
+    template <class F> explicit LaunchWorker(F &&work) : m_thread(std::forward<F>(work)) {}
+    ~LaunchWorker() { m_thread.join(); }
+    LaunchWorker(const LaunchWorker &) = delete;
+    LaunchWorker &operator=(const LaunchWorker &) = delete;
+
+private:
+    std::thread m_thread;
+};
+
 int quitSignalPipe[2] = {-1, -1};
 
 void onQuitSignal(int) {
@@ -54,11 +67,11 @@ int main(int argc, char **argv) {
     // Fontconfig reads its configuration (some sixty files) the first time a font is looked up,
     // which falls in the launch; read here, beside the application object's connection to the
     // display. Qt's own lookup then finds it ready (fontconfig makes it once, atomically).
-    std::jthread fontConfiguration([] { FcInit(); });
+    LaunchWorker fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
     // The push service's socket, made in the launch, loads the TLS backends (OpenSSL and its
     // libraries) as it is made: load them on a worker meanwhile, off the way to the first frame.
-    std::jthread tlsBackends([] { QSslSocket::supportsSsl(); });
+    LaunchWorker tlsBackends([] { QSslSocket::supportsSsl(); });
     QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
     QCoreApplication::setApplicationName(QStringLiteral("zorv"));
     // What desktop notifications and the window manager call the program.
