@@ -28,6 +28,14 @@
 
 namespace bench {
 
+// The machine's load, as /proc/loadavg gives it (1, 5 and 15 minutes).
+inline QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
 struct Stats {
     std::vector<double> ms;
     int failures = 0;
@@ -40,8 +48,8 @@ struct Stats {
         return s[std::min(s.size() - 1, size_t(q * double(s.size() - 1) + 0.5))];
     }
     void print(const char *name) const {
-        std::printf("%-48s n=%-5zu median %8.3f ms   p95 %8.3f ms   failures %d\n", name, ms.size(), at(0.5),
-                    at(0.95), failures);
+        std::printf("%-48s n=%-5zu median %8.3f ms   p95 %8.3f ms   failures %d   load %s\n", name, ms.size(),
+                    at(0.5), at(0.95), failures, qPrintable(loadAverage()));
     }
 };
 
@@ -81,10 +89,45 @@ struct Samples {
     void print(const char *name, const char *goal) const {
         std::printf(
             "%-34s runs %4zu failed %d  cpu p50 %7.3f p95 %7.3f max %7.3f ms  wall p50 %7.3f p95 %7.3f ms  "
-            "(%s)\n",
+            "(%s)  load %s\n",
             name, cpu.size(), failed, pct(cpu, 0.5), pct(cpu, 0.95), pct(cpu, 1.0), pct(wall, 0.5),
-            pct(wall, 0.95), goal);
+            pct(wall, 0.95), goal, qPrintable(loadAverage()));
     }
+};
+
+// A benchmark's goals: each check prints PASS or FAIL with its figures and the machine's load at
+// once, and summary() lists them all again at the end.
+class Goals {
+public:
+    void check(const QString &name, bool pass, const QString &figures) {
+        const QString line =
+            QStringLiteral("%1 %2  (%3; load %4)")
+                .arg(name, -52)
+                .arg(pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"), figures, loadAverage());
+        m_lines << line;
+        m_failed += pass ? 0 : 1;
+        std::printf("  goal %s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+    // A figure at most `limit` ms, with no failed runs.
+    void atMost(const QString &name, double value, double limit, int failures = 0) {
+        check(name, value <= limit && failures == 0,
+              QStringLiteral("%1 ms, goal <= %2 ms, failed runs %3")
+                  .arg(value, 0, 'f', 3)
+                  .arg(limit)
+                  .arg(failures));
+    }
+    // Prints every goal again; the number that failed.
+    int summary() const {
+        std::printf("\nGoals:\n");
+        for (const QString &line : m_lines)
+            std::printf("  %s\n", qPrintable(line));
+        return m_failed;
+    }
+
+private:
+    QStringList m_lines;
+    int m_failed = 0;
 };
 
 inline void uptime() {
@@ -92,14 +135,6 @@ inline void uptime() {
     p.start(QStringLiteral("uptime"), {});
     p.waitForFinished(2000);
     std::printf("uptime: %s", p.readAllStandardOutput().constData());
-}
-
-// The machine's load, as /proc/loadavg gives it (1, 5 and 15 minutes).
-inline QString loadAverage() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 // A private X server for the windows of whole processes, alive as long as this object; display()

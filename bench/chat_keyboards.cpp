@@ -217,5 +217,17 @@ int main(int argc, char **argv) {
     moveFrame.print("keyboard move frame (goal 4, p95 8 ms)");
     pills.print("a frame of 20 simple-barrage pills (goal 2 ms)");
     faces.print("200 faces built (goal 20 ms)");
+
+    bench::Goals goals;
+    goals.atMost("layout of 1,000 phrases, p50", layout.at(0.5), 0.5, layout.failures);
+    goals.atMost("load 50 phrases into a picker, p50", load.at(0.5), 5, load.failures);
+    goals.atMost("typed character and repaint, p95", typed.at(0.95), 2, typed.failures);
+    goals.atMost("弹 to the first moving frame, p50", firstFrame.at(0.5), 16, firstFrame.failures);
+    goals.atMost("keyboard move frame, p50", moveFrame.at(0.5), 4, moveFrame.failures);
+    goals.atMost("keyboard move frame, p95", moveFrame.at(0.95), 8, moveFrame.failures);
+    goals.atMost("a frame of 20 barrage pills, p50", pills.at(0.5), 2, pills.failures);
+    goals.atMost("200 faces built, p50", faces.at(0.5), 20, faces.failures);
+    goals.summary();
+    bench::uptime();
     return 0;
 }

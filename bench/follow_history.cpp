@@ -1,14 +1,14 @@
 // Costs of the me tab's history page on the phone screen (375 x 667 points, offscreen), with the
 // stand-in service in-process on loopback for the pictures:
-//   read      reading the stored history of 500 rooms (what the page's worker does), and the same
-//             unbounded read of 5,000 rooms that each appearance used to do on the main thread;
-//             the two sides alternate run by run
+//   read      reading the stored history of 500 rooms (what the page's worker does; its CPU time,
+//             the wall time beside it), and the same unbounded read of 5,000 rooms that each
+//             appearance used to do on the main thread; the two sides alternate run by run
 //   reload    from the page's reload to its first painted frame with the grid of 500 (the read off
 //             the main thread included in the wall time; the main thread's CPU beside it)
 //   scroll    a 12-point scroll step with its repaint (four stretches of 75 steps from the top to
 //             the end), cell widgets against the rows in sight, and what a second pass down the
 //             grid decodes and blurs once the pictures are cached
-// Options: --runs N (default 40).
+// Each goal prints PASS or FAIL with the machine's load. Options: --runs N (default 40).
 #include "app/GlobalAppService.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
@@ -78,13 +78,15 @@ int main(int argc, char **argv) {
     }
 
     // --- read: the bounded read of 500 against the old unbounded read of 5,000, alternated.
-    bench::Stats read500, read5000Old;
+    // The thread's CPU time is the figure (a loaded machine's wall time counts other processes);
+    // the wall time is printed beside it.
+    bench::Stats read500, read5000Old, read500Wall;
     for (int r = 0; r < runs; ++r) {
         for (int side = 0; side < 2; ++side) {
             const bool bounded = (r + side) % 2 == 0;
             const QVariantList &stored = bounded ? five00 : five000;
             ZVUtil::setPref(stored, GlobalAppService::kPlayingHistoryKey);
-            const double w = bench::wallMs();
+            const double w = bench::wallMs(), c = bench::threadCpuMs();
             qsizetype n = 0;
             if (bounded) {
                 n = service.fetchPlayingHistoryListModel()
@@ -95,7 +97,9 @@ int main(int argc, char **argv) {
                 for (const QVariant &entry : stored)
                     n += ZVJSONMapper::unarchive<IdsFeedItem>(entry.toByteArray()) ? 1 : 0;
             }
-            const double ms = bench::wallMs() - w;
+            const double ms = bench::threadCpuMs() - c;
+            if (bounded)
+                read500Wall.add(bench::wallMs() - w);
             bench::Stats &s = bounded ? read500 : read5000Old;
             if (n != (bounded ? 500 : 5000))
                 ++s.failures;
@@ -181,8 +185,9 @@ int main(int argc, char **argv) {
     delete page;
     idle();
 
-    read500.print("read of 500 stored rooms (goal <= 5 ms)");
-    read5000Old.print("old: unbounded read of 5,000 on main");
+    read500.print("read of 500 stored rooms, CPU (goal p50 <= 5)");
+    read500Wall.print("read of 500 stored rooms, wall");
+    read5000Old.print("old: unbounded read of 5,000 on main, CPU");
     reloadWall.print("reload to first frame, wall (goal p50 <= 50)");
     reloadMainCpu.print("reload to first frame, main-thread CPU");
     scroll.print("scroll step + repaint, CPU (goal p95 <= 4)");
@@ -190,6 +195,16 @@ int main(int argc, char **argv) {
                 mostWidgets, mostRows, mostRows * 2, (rowsInView + 1) * 2);
     std::printf("second pass: %d pictures decoded, %d blurs run (goal: 0 decoded)\n", secondDecodes,
                 secondBlurs);
+
+    bench::Goals goals;
+    goals.atMost("read of 500 stored rooms, CPU p50", read500.at(0.5), 5, read500.failures);
+    goals.atMost("reload to first frame, wall p50", reloadWall.at(0.5), 50, reloadWall.failures);
+    goals.atMost("scroll step + repaint, CPU p95", scroll.at(0.95), 4, scroll.failures);
+    goals.check("cell widgets within the rows in sight and one more", mostWidgets <= (rowsInView + 1) * 2,
+                QString("%1 widgets, at most %2").arg(mostWidgets).arg((rowsInView + 1) * 2));
+    goals.check("second pass decodes no picture", secondDecodes == 0,
+                QString("%1 decoded, %2 blurs").arg(secondDecodes).arg(secondBlurs));
+    goals.summary();
     bench::uptime();
     return 0;
 }

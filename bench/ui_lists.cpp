@@ -7,7 +7,8 @@
 //             of its own, runs alternated from the same start
 //   reloads   100 reloads of the 1,000 rooms: cell widgets and resident memory before and after
 // Each figure is the thread's CPU time (a shared machine's wall time also counts other processes),
-// with the wall time beside it. Options: --runs N (default 200 for the per-step figures).
+// with the wall time beside it; each goal prints PASS or FAIL with the machine's load. Options:
+// --runs N (default 200 for the per-step figures).
 #include "bench/BenchSupport.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/FlowLayout.h"
@@ -316,6 +317,20 @@ int main(int argc, char **argv) {
     tableAppend.print("static table append + paint", "the table makes every row again");
     std::printf("%-34s cell widgets %d -> %d; resident %ld kB -> %ld kB (100) -> %ld kB (200)\n",
                 "grid 100 reloads", widgetsBefore, widgetsAfter, rssBefore, rssAfter100, rssAfter200);
+
+    bench::Goals goals;
+    auto cpu = [](const Samples &s, double q) { return Samples::pct(s.cpu, q); };
+    goals.atMost("grid open, CPU p50", cpu(open, 0.5), 5, open.failed);
+    goals.atMost("grid scroll step + repaint, CPU p50", cpu(scroll, 0.5), 3, scroll.failed);
+    goals.atMost("grid scroll step + repaint, CPU p95", cpu(scroll, 0.95), 8, scroll.failed);
+    goals.check("grid cell widgets within the rows in sight and two more",
+                mostWidgets <= (visibleRows + 2) * 2,
+                QString("%1 widgets, at most %2").arg(mostWidgets).arg((visibleRows + 2) * 2));
+    goals.atMost("grid append 20, CPU p50", cpu(append, 0.5), 2, append.failed);
+    goals.atMost("chat list append + scroll + paint, CPU p95", cpu(listAppend, 0.95), 1, listAppend.failed);
+    goals.atMost("chat list append + animated scroll, CPU p95", cpu(listAppendAnimated, 0.95), 1,
+                 listAppendAnimated.failed);
+    goals.summary();
     QProcess uptime;
     uptime.start(QStringLiteral("uptime"));
     uptime.waitForFinished(2000);
