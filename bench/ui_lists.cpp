@@ -4,7 +4,8 @@
 //   append    20 rooms added at the end of the 1,000 (the cells on screen stay)
 //   chat      a line added to a 171-line chat list and the list scrolled to it, the list alone
 //             repainted; the same with the static table (which makes every row again) in a window
-//             of its own, runs alternated from the same start
+//             of its own, runs alternated from the same start; and the anchors: the same lines
+//             as plain Qt labels, bare and each in two plain widgets as a cell holds its label
 //   reloads   100 reloads of the 1,000 rooms: cell widgets and resident memory before and after
 // Each figure is the thread's CPU time (a shared machine's wall time also counts other processes),
 // with the wall time beside it; each goal prints PASS or FAIL with the machine's load. Options:
@@ -14,11 +15,13 @@
 #include "platform/ui/lists/FlowLayout.h"
 #include "platform/ui/lists/ListView.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/views/Fonts.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QProcess>
@@ -305,6 +308,68 @@ int main(int argc, char **argv) {
         idle();
     }
 
+    // The anchors of the chat figure: the same lines as plain Qt labels (wrapped, the list's font)
+    // in a plain window, with no list: bare labels, and labels each in two plain widgets, as a list
+    // cell holds its label (the cell and its content view). A new line comes in at the bottom, the
+    // row of the line that left the top taking it, every row moves up by its height, and the
+    // window is painted: the text drawing the list's step cannot do without.
+    struct Anchor {
+        QWidget screen;
+        std::vector<QLabel *> labels;
+        std::vector<QWidget *> rows; // what moves: the label itself, or its outer widget
+        Samples append;
+        explicit Anchor(bool wrapped) {
+            screen.resize(375, 667);
+            screen.show();
+            for (int i = 0; i < 40; ++i) {
+                QWidget *row = &screen;
+                if (wrapped) {
+                    row = new QWidget(&screen);
+                    (new QWidget(row))->setObjectName(QStringLiteral("content"));
+                }
+                QWidget *holder = wrapped ? row->findChild<QWidget *>(QStringLiteral("content")) : &screen;
+                auto *label = new QLabel(chatLine(i), holder);
+                label->setWordWrap(true);
+                label->setFont(ui::systemFont(14));
+                labels.push_back(label);
+                rows.push_back(wrapped ? row : label);
+            }
+            place();
+        }
+        void place() {
+            int y = 667;
+            for (size_t i = labels.size(); i-- > 0;) {
+                const int h = labels[i]->heightForWidth(355) + 8;
+                y -= h;
+                if (rows[i] == labels[i]) {
+                    labels[i]->setGeometry(10, y + 4, 355, h - 8);
+                } else {
+                    rows[i]->setGeometry(0, y, 375, h);
+                    labels[i]->parentWidget()->setGeometry(0, 0, 375, h);
+                    labels[i]->setGeometry(10, 4, 355, h - 8);
+                }
+            }
+        }
+        void step(int r) {
+            append.time([&] {
+                std::rotate(labels.begin(), labels.begin() + 1, labels.end());
+                std::rotate(rows.begin(), rows.begin() + 1, rows.end());
+                labels.back()->setText(chatLine(40 + r));
+                place();
+                paint(&screen);
+            });
+        }
+    };
+    Anchor bareLabels(false), cellLabels(true);
+    paint(&bareLabels.screen);
+    paint(&cellLabels.screen);
+    for (int r = 0; r < chatRuns; ++r) {
+        idle();
+        // Alternated, the first side turning each run.
+        (r % 2 ? cellLabels : bareLabels).step(r);
+        (r % 2 ? bareLabels : cellLabels).step(r);
+    }
+
     std::printf("bench_ui_lists: 375 x 667 offscreen, Qt %s\n", qVersion());
     open.print("grid open (1,000 rooms, painted)", "goal <= 5 ms");
     scroll.print("grid 12-point scroll + repaint", "goal p50 <= 3, p95 <= 8 ms");
@@ -315,6 +380,8 @@ int main(int argc, char **argv) {
     listAppend.print("chat list append + scroll + paint", "goal p95 <= 1 ms");
     listAppendAnimated.print("chat list append + animated scroll", "goal p95 <= 1 ms; frames follow");
     tableAppend.print("static table append + paint", "the table makes every row again");
+    bareLabels.append.print("anchor: plain labels, a line in", "the same lines' drawing alone");
+    cellLabels.append.print("anchor: labels in 2 plain widgets", "a cell's widgets, no list");
     std::printf("%-34s cell widgets %d -> %d; resident %ld kB -> %ld kB (100) -> %ld kB (200)\n",
                 "grid 100 reloads", widgetsBefore, widgetsAfter, rssBefore, rssAfter100, rssAfter200);
 
@@ -328,6 +395,16 @@ int main(int argc, char **argv) {
                 QString("%1 widgets, at most %2").arg(mostWidgets).arg((visibleRows + 2) * 2));
     goals.atMost("grid append 20, CPU p50", cpu(append, 0.5), 2, append.failed);
     goals.atMost("chat list append + scroll + paint, CPU p95", cpu(listAppend, 0.95), 1, listAppend.failed);
+    // The list's own share: at most a quarter more than plain Qt drawing the same lines in the same
+    // widgets (a label in a cell and its content view).
+    const double list95 = cpu(listAppend, 0.95), cells95 = cpu(cellLabels.append, 0.95);
+    goals.check("chat list append, CPU p95 <= 1.25x the same widgets in plain Qt",
+                list95 <= 1.25 * cells95 && listAppend.failed == 0,
+                QString("list %1 ms, plain widgets %2 ms: %3x; bare labels %4 ms")
+                    .arg(list95, 0, 'f', 3)
+                    .arg(cells95, 0, 'f', 3)
+                    .arg(list95 / cells95, 0, 'f', 2)
+                    .arg(cpu(bareLabels.append, 0.95), 0, 'f', 3));
     goals.atMost("chat list append + animated scroll, CPU p95", cpu(listAppendAnimated, 0.95), 1,
                  listAppendAnimated.failed);
     goals.summary();
