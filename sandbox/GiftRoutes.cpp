@@ -132,15 +132,17 @@ QJsonObject publicGift(const QJsonObject &gift, const QString &baseUrl) {
     return out;
 }
 
-QJsonObject publicSender(const SandboxSessions::User &user) {
+QJsonObject publicSender(SandboxServer &server, const SandboxSessions::User &user) {
     QJsonObject out{{"id", user.id.toLongLong()},
                     {"nick_name", user.nickName},
                     {"gender", user.gender},
                     {"age", user.age},
                     {"is_master", user.isMaster ? 1 : 0},
                     {"follow_number", QString::number(user.followNumber)}};
+    // The line goes out over the chat relay, past the replies' port rewriting.
     if (!user.avatar.isEmpty())
-        out.insert(QStringLiteral("avatar"), user.avatar);
+        out.insert(QStringLiteral("avatar"),
+                   QString::fromUtf8(server.http().rewriteAddresses(user.avatar.toUtf8())));
     if (!user.detail.isEmpty())
         out.insert(QStringLiteral("detail"), user.detail);
     return out;
@@ -192,7 +194,7 @@ void sendGift(SandboxServer &server, const SandboxRequest &req, SandboxReply rep
                              {"animate_time_min", gift->value(QLatin1String("animate_time_min"))},
                              {"animate_time", 6000},
                              {"gift", publicGift(*gift, server.baseUrl())},
-                             {"from_user", publicSender(*user)}};
+                             {"from_user", publicSender(server, *user)}};
     if (ChatRelay *relay = ChatRelay::of(server))
         relay->sendGiftLine(room->value(QLatin1String("chatroom_id")).toString(),
                             user->nickName + QStringLiteral("送出了") +

@@ -102,6 +102,10 @@ public:
     // exact routes win over prefixes).
     void routePrefix(const QString &prefix, Handler handler);
 
+    // Picture addresses of the sample data and the state ("http://127.0.0.1/static/...") with the
+    // port the service answers on: every reply and chat line hands them out so.
+    QByteArray rewriteAddresses(QByteArray text);
+
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -111,7 +115,6 @@ private:
     void dispatch(const SandboxRequest &request, SandboxReply reply);
     void applyFault(const SandboxFaults::Fault &fault, const SandboxRequest &request, SandboxReply reply);
     void answered(const SandboxReply::State &state, int status);
-    QByteArray rewriteAddresses(QByteArray body);
 
     QHash<QString, Handler> m_routes;
     QMap<QString, Handler> m_prefixRoutes;
