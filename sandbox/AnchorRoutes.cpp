@@ -112,9 +112,12 @@ QStringList memberList(SandboxServer &server, const QString &userId, const QStri
     return cautions;
 }
 
-// The follower count now: the stored one moved by every follow made through the stand-in.
+// The follower count now: an anchor with an account keeps it there (the "me" tab shows it too);
+// others, the stored one moved by every follow made through the stand-in.
 qint64 followers(SandboxServer &server, const QJsonObject &anchor) {
     const QString id = anchor.value(QLatin1String("acc_id")).toString();
+    if (const SandboxSessions::User *user = SandboxSessions::of(server).userById(id))
+        return qint64(user->followNumber);
     const qint64 base = anchor.value(QLatin1String("follow_number")).toVariant().toLongLong();
     return std::max<qint64>(0, base + SandboxState::of(server).section(kSection).value(id).toInteger());
 }
@@ -173,9 +176,14 @@ void follow(SandboxServer &server, const SandboxRequest &req, SandboxReply reply
     SandboxState &state = SandboxState::of(server);
     // Following again (or unfollowing again) changes nothing: the answer is the same.
     if (setMember(server, userId, kFollows, id, on)) {
-        QJsonObject moved = state.section(kSection);
-        moved.insert(id, moved.value(id).toInteger() + (on ? 1 : -1));
-        state.setSection(kSection, moved);
+        if (SandboxSessions::User *account = SandboxSessions::of(server).userById(id)) {
+            account->followNumber =
+                on ? account->followNumber + 1 : std::max<quint64>(account->followNumber, 1) - 1;
+        } else {
+            QJsonObject moved = state.section(kSection);
+            moved.insert(id, moved.value(id).toInteger() + (on ? 1 : -1));
+            state.setSection(kSection, moved);
+        }
         setMember(server, userId, kCautions, id, on);
     }
     QJsonObject env =
@@ -185,6 +193,14 @@ void follow(SandboxServer &server, const SandboxRequest &req, SandboxReply reply
 }
 
 } // namespace
+
+std::optional<QJsonObject> anchorAsServed(SandboxServer &server, const QString &anchorId,
+                                          const QString &userId) {
+    const std::optional<QJsonObject> anchor = storedAnchor(server, anchorId);
+    if (!anchor)
+        return std::nullopt;
+    return anchorFor(server, *anchor, userId);
+}
 
 std::optional<QJsonObject> anchorShareJson(SandboxServer &server, const QString &anchorId) {
     const std::optional<QJsonObject> anchor = storedAnchor(server, anchorId);

@@ -277,6 +277,11 @@ QJsonObject hit(SandboxServer &server, const QJsonObject &r, const QString &user
     const bool live = r.value("live").toBool();
     const bool followed = sandboxFollows(server, userId).contains(masterId);
     const qint64 roomId = r.value("room_id").toString().toLongLong();
+    // The anchor as the anchor's page tells of them.
+    const QJsonObject anchor = anchorAsServed(server, masterId, userId).value_or(QJsonObject());
+    const auto told = [&anchor](const char *key, const QJsonValue &otherwise) {
+        return anchor.contains(QLatin1String(key)) ? anchor.value(QLatin1String(key)) : otherwise;
+    };
     return QJsonObject{
         {"jump_id", r.value("room_id")},
         {"jump_type", "20"},
@@ -291,19 +296,21 @@ QJsonObject hit(SandboxServer &server, const QJsonObject &r, const QString &user
                              {"x_online", r.value("online").toInteger()},
                              {"vdo_status", live ? 1 : 0},
                              {"snapshot", r.value("snapshot")}}},
-        {"master", QJsonObject{{"last_login", 1'765'000'000},
-                               {"status", 1},
-                               {"nick_name", r.value("nick")},
-                               {"avatar", kStatic + "avatar/" + r.value("room_id").toString() + ".jpg"},
-                               {"source", "mobile"},
-                               {"age", 24},
-                               {"gender", 1},
-                               {"follow_number", (masterId.toLongLong() * 37) % 5000},
-                               {"detail", ""},
-                               {"is_master", 1},
-                               {"coin", 0},
-                               {"cash", 0},
-                               {"is_follow", followed ? 1 : 0}}},
+        {"master",
+         QJsonObject{{"last_login", 1'765'000'000},
+                     {"status", 1},
+                     {"nick_name", told("nick_name", r.value("nick"))},
+                     {"avatar", told("avatar", kStatic + "avatar/" + r.value("room_id").toString() + ".jpg")},
+                     {"source", "mobile"},
+                     {"age", told("age", 24)},
+                     {"gender", told("gender", 1)},
+                     {"follow_number",
+                      told("follow_number", (masterId.toLongLong() * 37) % 5000).toVariant().toLongLong()},
+                     {"detail", told("detail", "")},
+                     {"is_master", 1},
+                     {"coin", 0},
+                     {"cash", 0},
+                     {"is_follow", followed ? 1 : 0}}},
         {"vdoid", QJsonObject{{"vdo_name", r.value("title")},
                               {"room_id", roomId},
                               {"status", live ? 1 : 2},
@@ -313,22 +320,11 @@ QJsonObject hit(SandboxServer &server, const QJsonObject &r, const QString &user
     };
 }
 
-// The anchors to search: one per sample room, and the sample user, who is an anchor too.
-QJsonArray searchAnchors(SandboxServer &server) {
+// The anchors to search: the anchor of each sample room (the sample anchor's account among them).
+QJsonArray searchAnchors() {
     QJsonArray out;
-    for (const QJsonValue &v : sampleRooms()) {
+    for (const QJsonValue &v : sampleRooms())
         out.append(liveEntry(v.toObject()));
-    }
-    if (const SandboxSessions::User *me =
-            SandboxSessions::of(server).userByMobile(SandboxSessions::kSampleMobile))
-        out.append(QJsonObject{{"title", me->nickName + QStringLiteral("的直播间")},
-                               {"nick", me->nickName},
-                               {"master_id", me->id},
-                               {"room_id", "10005"},
-                               {"snapshot", kStatic + "cover/10005.jpg"},
-                               {"online", 0},
-                               {"live", false},
-                               {"last_broad", 1'765'000'000}});
     return out;
 }
 
@@ -347,7 +343,7 @@ void search(SandboxServer &server, const SandboxRequest &rq, SandboxReply reply,
     const SandboxSessions::User *user = SandboxSessions::of(server).authenticatedUser(rq);
     const QString userId = user ? user->id : QString();
     QJsonArray matches;
-    for (const QJsonValue &v : anchors ? searchAnchors(server) : searchRooms()) {
+    for (const QJsonValue &v : anchors ? searchAnchors() : searchRooms()) {
         const QJsonObject r = v.toObject();
         const QString text = r.value(anchors ? "nick" : "title").toString();
         if (text.contains(keywords, Qt::CaseInsensitive))

@@ -1,9 +1,9 @@
 // The live room's calls of the stand-in service: room information, entering and leaving, the
 // user's authority in a room, share information, hot-barrage phrases and moderation.
 //
-// Roles: every room's anchor is its master; besides, the sample user is master of room 10005
-// and manager of room 10002. Moderation checks the caller's role and sends the room's notice
-// (items 201 and 202) through the chat relay.
+// Roles: every room's anchor is its master (the sample anchor's account, 13900000000, is master
+// of room 10005); besides, the sample user manages rooms 10002 and 10005. Moderation checks the caller's role
+// and sends the room's notice (items 201 and 202) through the chat relay.
 #include "sandbox/ChatRelay.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRoutes.h"
@@ -18,8 +18,7 @@ namespace {
 const QString kClosedRoom = QStringLiteral("10011"); // shut down: 121001
 constexpr int kClosedRoomCode = 121001;
 constexpr int kUnknownRoomCode = 121002;
-const QString kSampleMasterRoom = QStringLiteral("10005");
-const QString kSampleManagerRoom = QStringLiteral("10002");
+const QStringList kSampleManagerRooms = {QStringLiteral("10002"), QStringLiteral("10005")};
 // Rooms whose entry offers the watching reward.
 const QStringList kRewardRooms = {QStringLiteral("10001"), QStringLiteral("10002")};
 constexpr int kNoPermission = 121003;
@@ -33,17 +32,16 @@ QString roleOf(SandboxSessions &sessions, const QJsonObject &room, const QString
     if (userId.isEmpty())
         return QStringLiteral("viewer");
     const QString roomId = room.value(QLatin1String("jump_id")).toString();
-    if (userId == room.value(QLatin1String("acc_id")).toString() ||
-        (roomId == kSampleMasterRoom && userId == sampleUserId(sessions)))
+    if (userId == room.value(QLatin1String("acc_id")).toString())
         return QStringLiteral("master");
-    if (roomId == kSampleManagerRoom && userId == sampleUserId(sessions))
+    if (kSampleManagerRooms.contains(roomId) && userId == sampleUserId(sessions))
         return QStringLiteral("manager");
     return QStringLiteral("viewer");
 }
 
 QJsonArray managersOf(SandboxSessions &sessions, const QString &roomId) {
     QJsonArray managers{QJsonObject{{"user_id", 20099}}};
-    if (roomId == kSampleManagerRoom)
+    if (kSampleManagerRooms.contains(roomId))
         managers.append(QJsonObject{{"user_id", sampleUserId(sessions).toLongLong()}});
     return managers;
 }

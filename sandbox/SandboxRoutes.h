@@ -47,6 +47,10 @@ QStringList sandboxFollows(SandboxServer &server, const QString &userId);
 QJsonObject roomForCaller(SandboxServer &server, QJsonObject room, const QString &userId);
 void installStoreRoutes(SandboxServer &server); // recharge packages, receipts and the in-app purchase store
 void installShareRoutes(SandboxServer &server); // the outside apps' share posts
+// An anchor's record as "/api/master/info" gives it to the caller (the follower count now, the
+// caller's follow and live notices), or nothing for an unknown anchor.
+std::optional<QJsonObject> anchorAsServed(SandboxServer &server, const QString &anchorId,
+                                          const QString &userId);
 // The share record of an anchor ("/api/share" with type "2"), or nothing for an unknown anchor.
 std::optional<QJsonObject> anchorShareJson(SandboxServer &server, const QString &anchorId);
 // A room of the sample data (sandbox/data/rooms.json) by its id.

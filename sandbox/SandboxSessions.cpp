@@ -82,19 +82,26 @@ SandboxSessions::SandboxSessions(QObject *parent) : QObject(parent) {
 }
 
 void SandboxSessions::addSampleAnchor() {
+    // The account of one of the sample anchors (sandbox/data/anchors.json), so that the anchor's
+    // page, room, search row and own "me" tab all tell of the same person.
+    QJsonObject record;
+    for (const QJsonValue &a : SandboxServer::sampleData(QStringLiteral("anchors")).toArray())
+        if (a.toObject().value(QLatin1String("acc_id")).toString() == kSampleAnchorId)
+            record = a.toObject();
     User anchor;
+    anchor.id = kSampleAnchorId;
     anchor.mobile = kSampleAnchorMobile;
     setPassword(anchor, kSamplePassword);
-    anchor.nickName = QStringLiteral("阿杰");
-    anchor.gender = 1;
-    anchor.age = 26;
-    anchor.followNumber = 3;
+    anchor.nickName = record.value(QLatin1String("nick_name")).toString();
+    anchor.avatar = record.value(QLatin1String("avatar")).toString();
+    anchor.detail = record.value(QLatin1String("detail")).toString();
+    anchor.gender = record.value(QLatin1String("gender")).toInteger();
+    anchor.age = record.value(QLatin1String("age")).toInteger();
+    anchor.followNumber = record.value(QLatin1String("follow_number")).toString().toULongLong();
     anchor.isMaster = true;
-    anchor.detail = QStringLiteral("晚上十点开播");
-    // The anchor broadcasts in the first sample room.
     User &added = addUser(anchor);
-    added.roomId = QStringLiteral("10001");
-    added.chatroomId = QStringLiteral("chat10001");
+    added.roomId = record.value(QLatin1String("room_id")).toString();
+    added.chatroomId = QStringLiteral("chat") + added.roomId;
 }
 
 SandboxSessions::User *SandboxSessions::userById(const QString &id) {
@@ -120,9 +127,9 @@ SandboxSessions::User *SandboxSessions::userByOpenId(const QString &platform, co
 }
 
 SandboxSessions::User &SandboxSessions::addUser(User user) {
-    const qint64 id = m_nextUserId++;
-    user.id = QString::number(id);
-    user.roomId = QString::number(id + 50000);
+    if (user.id.isEmpty())
+        user.id = QString::number(m_nextUserId++);
+    user.roomId = QString::number(user.id.toLongLong() + 50000);
     user.chatroomId = QStringLiteral("chat") + user.roomId;
     m_users.push_back(user);
     return m_users.back();
@@ -237,7 +244,8 @@ QJsonObject SandboxSessions::userAllJson(const User &user, const QString &token)
 
 void SandboxSessions::setAvatar(User &user, const QByteArray &jpeg) {
     m_avatars.insert(user.id, jpeg);
-    // Without a port: replies name the port the service listens on now.
+    // Without a port: a restart may take another; what the service hands out (replies, chat
+    // lines) names the port it listens on then.
     user.avatar = QStringLiteral("http://127.0.0.1/static/upload/avatar/%1.jpg").arg(user.id);
 }
 
@@ -292,8 +300,14 @@ void SandboxSessions::restore(const QJsonObject &saved) {
             m_users.push_back(u);
     }
     m_nextUserId = std::max(m_nextUserId, saved.value("next_user_id").toInteger());
-    if (!userByMobile(kSampleAnchorMobile)) // a state file from before the sample anchor
+    // A state file from before the sample anchor, or from when the anchor had an account of its
+    // own apart from the sample anchors: the account is the sample anchor's again (a new login).
+    if (const User *anchor = userByMobile(kSampleAnchorMobile); !anchor || anchor->id != kSampleAnchorId) {
+        std::erase_if(m_users, [](const User &u) {
+            return u.mobile == kSampleAnchorMobile || u.id == kSampleAnchorId;
+        });
         addSampleAnchor();
+    }
     m_tokens.clear();
     const QJsonObject tokens = saved.value("tokens").toObject();
     for (auto it = tokens.constBegin(); it != tokens.constEnd(); ++it) {

@@ -74,14 +74,15 @@ public:
     static inline const QString kSamplePassword = QStringLiteral("zorv1234");
     // A second sample user who signed up with WeChat only: no phone, no password.
     static inline const QString kSampleWechatOpenId = QStringLiteral("oZorvWx0001");
-    // A second sample user who is an anchor (mobile 13900000000, the same password), so that an
-    // anchor can open their own page.
+    // A third sample user, the account of the sample anchor 20005 who broadcasts in room 10005
+    // (mobile 13900000000, the same password), so that an anchor can open their own page.
     static inline const QString kSampleAnchorMobile = QStringLiteral("13900000000");
+    static inline const QString kSampleAnchorId = QStringLiteral("20005");
 
     User *userById(const QString &id);
     User *userByMobile(const QString &mobile);
     User *userByOpenId(const QString &platform, const QString &openId);
-    User &addUser(User user); // gives it an id and a room
+    User &addUser(User user); // gives it a room, and an id unless it has one
 
     void setPassword(User &user, const QString &password);
     static bool passwordMatches(const User &user, const QString &password);

@@ -163,7 +163,7 @@ TEST_F(AnchorPage, FootStripOwnPageFollowBellAndReport) {
     stack()->popViewControllerAnimated(false);
     clock.advance(1);
 
-    auto *page = open("20005", 2);
+    auto *page = open("20004", 2);
     header = page->anchorHeaderView();
     EXPECT_FALSE(header->selfLabel()->isVisibleTo(header));
     const qreal strip = header->bottomContainer()->width();
@@ -207,7 +207,7 @@ TEST_F(AnchorPage, FootStripOwnPageFollowBellAndReport) {
     const auto report = server.requestLog().entries("/system/feedback/reportIllegal").first().params;
     EXPECT_EQ(report.value("type").toInt(), 2);
     EXPECT_EQ(report.value("target_type").toInt(), 1);
-    EXPECT_EQ(report.value("target_id").toString(), "10005");
+    EXPECT_EQ(report.value("target_id").toString(), "10004");
 }
 
 TEST_F(AnchorPage, ScrollingStretchesFadesTheBarAndSwapsTheTitle) {

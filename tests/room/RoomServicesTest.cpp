@@ -66,7 +66,7 @@ TEST(RoomAuthorityTest, RolesAndIdsMatchOnlyWhatIsThere) {
     EXPECT_TRUE(blocks.userBlockList().isEmpty());
 }
 
-// The sample user is master of 10005, manager of 10002 and a viewer elsewhere; the stand-in
+// The sample user manages 10005 and 10002 and is a viewer elsewhere; the stand-in
 // lets only the first two silence or blacklist, and the room hears the notice.
 TEST_F(RoomFixture, RolesComeFromTheEntryAndModerationIsCheckedByTheService) {
     logInSampleUser();
