@@ -2,13 +2,12 @@
 
 #include "app/router/ZVWebAddress.h"
 #include "app/ui/ZVLoadStatusView.h"
+#include "app/util/ZVDesktopOpener.h"
 #include "app/util/ZVLogging.h"
 #include "discovery/GameDetailHeaderView.h"
 #include "discovery/HotSmallStyleCollectionCell.h"
 #include "discovery/ScreenWidth.h"
 #include "platform/ui/views/Button.h"
-
-#include <QDesktopServices>
 
 namespace {
 const QString kRoomCell = QStringLiteral("HotSmallStyleCollectionCell");
@@ -73,7 +72,7 @@ void ZVGameDetailController::downBtnClick() {
     if (g_opener)
         g_opener(url);
     else
-        QDesktopServices::openUrl(url);
+        ZVDesktopOpener::open(url);
 }
 
 std::shared_ptr<ZVJumpItemProtocol> ZVGameDetailController::recordAt(qsizetype row) const {

@@ -1,6 +1,7 @@
 #include "usercentre/AnchorThirdCell.h"
 
 #include "app/router/ZVWebAddress.h"
+#include "app/util/ZVDesktopOpener.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/ImageView.h"
@@ -9,8 +10,6 @@
 #include "usercentre/AnchorResources.h"
 #include "usercentre/XXGameItem.h"
 #include "usercentre/ZVFollowButton.h"
-
-#include <QDesktopServices>
 
 namespace {
 constexpr qreal kButtonWidth = 60;
@@ -65,5 +64,5 @@ void AnchorThirdCell::prepareForReuse() {
 void AnchorThirdCell::downBtnClick() {
     // The address comes from the server: only web addresses go to the desktop.
     if (m_item && ZVWebAddress::isWebAddress(m_item->ios_url()))
-        QDesktopServices::openUrl(QUrl(m_item->ios_url()));
+        ZVDesktopOpener::open(QUrl(m_item->ios_url()));
 }

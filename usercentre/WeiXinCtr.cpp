@@ -1,9 +1,8 @@
 #include "usercentre/WeiXinCtr.h"
 
 #include "app/util/StringUtil.h"
+#include "app/util/ZVDesktopOpener.h"
 #include "platform/share/ShareService.h"
-
-#include <QDesktopServices>
 
 WeiXinCtr &WeiXinCtr::instance() {
     // A function-local static: concurrent first calls make one instance.
@@ -16,7 +15,7 @@ bool WeiXinCtr::isInstallApp() const {
 }
 
 void WeiXinCtr::installApp() {
-    QDesktopServices::openUrl(QUrl(WXApi::getWXAppInstallUrl()));
+    ZVDesktopOpener::open(QUrl(WXApi::getWXAppInstallUrl()));
 }
 
 bool WeiXinCtr::isAppSupportApi() const {

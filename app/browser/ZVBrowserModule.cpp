@@ -1,6 +1,7 @@
 #include "app/browser/ZVBrowserModule.h"
 
 #include "app/util/ZVLogging.h"
+#include "platform/foundation/PlatformLogging.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -78,6 +79,8 @@ void ZVBrowserModule::prepareWebEngine() {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     else if (!QOpenGLContext::globalShareContext())
         qt_gl_set_global_share_context(new QOpenGLContext); // lives as long as the process
+    // Finding no GL behind that context, the engine says so once as it starts; it is as meant.
+    quietExpectedWarning(QStringLiteral("No suitable graphics backend found"));
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     // The engine's own pages (a refused connection, a missing host) speak the program's language.
     if (!flags.contains("--lang"))
@@ -86,11 +89,14 @@ void ZVBrowserModule::prepareWebEngine() {
     // unless the flags ask for a level.
     if (!flags.contains("--log-level"))
         flags += " --log-level=3";
+    // The engine's sandbox cannot start as root. It is turned off with the engine's own switch:
+    // turned off through QTWEBENGINE_DISABLE_SANDBOX, the engine says so on the console.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") &&
+        !flags.contains("--no-sandbox"))
+        flags += " --no-sandbox";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     // The engine reports its set-up in some twenty lines at the first page; rules from the
     // environment come after these and can turn it on again.
     QLoggingCategory::setFilterRules(
         QStringLiteral("qt.webenginecontext.info=false\nqt.webenginecontext.debug=false"));
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }

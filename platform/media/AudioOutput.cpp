@@ -1,5 +1,7 @@
 #include "platform/media/AudioOutput.h"
 
+#include "platform/foundation/PlatformLogging.h"
+
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QMediaDevices>
@@ -27,7 +29,12 @@ private:
     QAudioSink *m_sink = nullptr;
 };
 
+void quietNoSoundServer() {
+    quietExpectedWarning(QStringLiteral("PulseAudioService: pa_context_connect() failed"));
+}
+
 AudioFormatInfo AudioOutput::deviceFormat() {
+    quietNoSoundServer();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())
         return {};

@@ -13,6 +13,10 @@ class QAudioSink;
 
 namespace media {
 
+// Qt's sound system says so when it finds no sound server as it starts, which the player handles
+// (the video plays alone): that line stays off the console. Called before the sound system's first use.
+void quietNoSoundServer();
+
 // The sound device side of playback (main thread): a QAudioSink pulling from the ring the
 // audio thread fills. Absent when the machine has no sound device.
 class AudioOutput : public QObject {

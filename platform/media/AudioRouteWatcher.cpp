@@ -1,11 +1,14 @@
 #include "platform/media/AudioRouteWatcher.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/media/AudioOutput.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
 
-AudioRouteWatcher::AudioRouteWatcher(QObject *parent) : QObject(parent), m_devices(new QMediaDevices(this)) {
+AudioRouteWatcher::AudioRouteWatcher(QObject *parent) : QObject(parent) {
+    media::quietNoSoundServer();
+    m_devices = new QMediaDevices(this);
     m_inUse = QMediaDevices::defaultAudioOutput().id();
     connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &AudioRouteWatcher::outputsChanged);
 }

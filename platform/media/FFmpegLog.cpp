@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <QDir>
 #include <QSet>
 #include <QStringList>
 
@@ -48,6 +49,21 @@ void logLine(void *avcl, int level, const char *fmt, va_list vl) {
     pending.clear();
 }
 
+// libvdpau prints an error of its own (not through FFmpeg's log) when it finds no driver for the
+// X server, so VDPAU is tried only where some VDPAU driver is installed.
+bool vdpauDriverInstalled() {
+    QStringList dirs = {QStringLiteral("/usr/lib/x86_64-linux-gnu/vdpau"),
+                        QStringLiteral("/usr/lib/aarch64-linux-gnu/vdpau"),
+                        QStringLiteral("/usr/lib64/vdpau"), QStringLiteral("/usr/lib/vdpau")};
+    if (qEnvironmentVariableIsSet("VDPAU_DRIVER_PATH"))
+        dirs.prepend(qEnvironmentVariable("VDPAU_DRIVER_PATH"));
+    for (const QString &dir : dirs)
+        for (const QString &file : QDir(dir).entryList({QStringLiteral("libvdpau_*.so*")}, QDir::Files))
+            if (!file.startsWith(QLatin1String("libvdpau_trace")))
+                return true;
+    return false;
+}
+
 std::mutex gDevicesMutex;
 QSet<int> gMissingDevices; // AVHWDeviceType values that failed to open
 bool gToldSoftware = false;
@@ -73,6 +89,11 @@ AVBufferRef *openHardwareDevice(const AVCodec *codec, AVPixelFormat *format) {
             std::lock_guard lock(gDevicesMutex);
             if (gMissingDevices.contains(int(config->device_type)))
                 continue;
+        }
+        if (config->device_type == AV_HWDEVICE_TYPE_VDPAU && !vdpauDriverInstalled()) {
+            std::lock_guard lock(gDevicesMutex);
+            gMissingDevices.insert(int(config->device_type));
+            continue;
         }
         AVBufferRef *device = nullptr;
         tQuiet = true;

@@ -2,9 +2,11 @@
 #include "AnchorFixture.h"
 #include "ToastWait.h"
 
+#include "app/TipManager.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/session/AnchorItem.h"
 #include "app/ui/ZVLoadStatusView.h"
+#include "app/util/ZVDesktopOpener.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controllers/NavigationBar.h"
@@ -23,7 +25,12 @@
 #include "usercentre/ZVAnchorViewController.h"
 #include "usercentre/ZVFollowButton.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 using anchortest::AppFixture;
 
@@ -261,4 +268,50 @@ TEST_F(AnchorPage, LoadFailureKeepsTheGivenRecordAndDownloadsOnlyWebAddresses) {
     cell.setItem(game);
     cell.downBtnClick(); // nothing opens (no crash, no hand-off)
     EXPECT_FALSE(cell.downloadBtn()->isHidden());
+}
+
+// A download goes to the desktop's opener; when it finds no browser (it lists each one it looked
+// for on its standard error), the user reads so in a toast and the console stays quiet.
+TEST_F(AnchorPage, ADownloadThatNothingOpensSaysSo) {
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const QString opened = bin.filePath("opened");
+    const auto opener = [&](int exitCode) {
+        QFile script(bin.filePath("xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(
+            QStringLiteral(
+                "#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n"
+                "for b in www-browser links lynx w3m; do echo \"xdg-open: $b: not found\" >&2; done\n"
+                "exit %2\n")
+                .arg(opened)
+                .arg(exitCode)
+                .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    AnchorThirdCell cell;
+    auto game = std::make_shared<XXGameItem>();
+    game->setIos_url(QStringLiteral("https://127.0.0.1/download/wzry"));
+    cell.setItem(game);
+
+    opener(3);
+    cell.downBtnClick();
+    EXPECT_TRUE(zorvtest::toastShown(ZVDesktopOpener::kNothingOpened));
+
+    qDeleteAll(TipManager::bars());
+    QFile::remove(opened);
+    opener(0);
+    cell.downBtnClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(opened); }, 10000));
+    QFile sent(opened);
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sent.readAll(), "https://127.0.0.1/download/wzry");
+    // Once the opener is over, nothing was said.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return QCoreApplication::instance()->findChildren<QProcess *>().isEmpty(); }, 10000));
+    EXPECT_TRUE(TipManager::bars().isEmpty());
 }

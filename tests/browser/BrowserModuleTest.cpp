@@ -57,6 +57,10 @@ TEST_F(BrowserTest, TheClientLoadsTheBrowserModuleForAPageFromALaunchAddress) {
     EXPECT_TRUE(ended && wasRunning) << output.toStdString();
     EXPECT_TRUE(requested()) << output.toStdString();
     EXPECT_FALSE(output.contains("in-app browser:")) << output.toStdString();
+    // The engine starts quietly: what it says of its drawing in software and of its sandbox (off as
+    // root) are as meant, and none of the user's business.
+    for (const char *line : {"No suitable graphics backend found", "Sandboxing disabled by user."})
+        EXPECT_FALSE(output.contains(QLatin1String(line))) << output.toStdString();
 }
 
 namespace {
