@@ -76,6 +76,7 @@ void ZVFeedbackViewController::loadView() {
 
     // A tap on the empty area puts the keyboard away; the fields and the button keep their own.
     auto *tap = new ui::TapGestureRecognizer(this);
+    tap->setDelegate(this);
     connect(tap, &ui::GestureRecognizer::action, this, &ZVFeedbackViewController::spaceTap);
     ui::addGestureRecognizer(content, tap);
 
@@ -106,6 +107,14 @@ void ZVFeedbackViewController::viewDidLoad() {
     }
     m_contentTextView->setPlaceHolder(QStringLiteral("请留下您的问题，方便我们答复。"));
     m_scrollView->setAlwaysBounceVertical(true);
+}
+
+bool ZVFeedbackViewController::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer *recognizer,
+                                                                   const ui::Touch &touch) {
+    for (const QWidget *w = touch.view; w && w != recognizer->view(); w = w->parentWidget())
+        if (w == m_phoneTextField || w == m_contentTextView || w == m_feedbackBtn)
+            return false;
+    return true;
 }
 
 void ZVFeedbackViewController::spaceTap() {

@@ -2,6 +2,7 @@
 
 #include "app/ZVBaseViewController.h"
 #include "app/ui/RFTextView.h"
+#include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/views/Button.h"
 #include "usercentre/ZVPhoneTextField.h"
@@ -10,7 +11,7 @@
 
 // The question or complaint form any user can send, with a mobile number for the answer. The
 // number starts as the user's bound one; a success shows the service's message and goes back.
-class ZVFeedbackViewController : public ZVBaseViewController {
+class ZVFeedbackViewController : public ZVBaseViewController, public ui::GestureRecognizerDelegate {
     Q_OBJECT
 public:
     explicit ZVFeedbackViewController(QObject *parent = nullptr);
@@ -24,6 +25,9 @@ public:
 
     void feedbackBtnClick();
     void spaceTap();
+    // The tap that ends editing takes only the empty area: a tap into a field gives it the caret.
+    bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer *recognizer,
+                                             const ui::Touch &touch) override;
 
 protected:
     void loadView() override;

@@ -1,9 +1,11 @@
 // The feedback form, driven in the phone window against the stand-in service.
+#include "../ui/Finger.h"
 #include "../usercentre/StandInFixture.h"
 #include "ToastWait.h"
 
 #include "app/session/UserViewModel.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/system/SystemKeyboard.h"
 #include "platform/ui/views/Button.h"
 #include "sandbox/SandboxRequestLog.h"
 #include "sandbox/SandboxRoutes.h"
@@ -11,6 +13,7 @@
 #include "usercentre/ZVFeedbackViewController.h"
 #include "usercentre/ZVPhoneTextField.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QTest>
 
@@ -48,6 +51,40 @@ protected:
 
     ui::NavigationController *nav = nullptr;
 };
+
+// A tap into either field gives it the caret and the keyboard, and what is typed then stays; only a
+// tap on the empty area takes the keyboard away.
+TEST_F(Feedback, ATapIntoAFieldKeepsItsCaretAndTheEmptyAreaEndsEditing) {
+    ZVFeedbackViewController *screen = open();
+    QWidget *phone = &ui::Screen::mainScreen();
+    QApplication::setActiveWindow(phone);
+    Finger finger(phone, &clock);
+    const auto middleOf = [&](QWidget *w) {
+        return w->mapTo(phone, QPointF(w->width() / 2.0, w->height() / 2.0));
+    };
+    const struct {
+        QWidget *field;
+        const char *typed;
+    } fields[] = {{screen->phoneTextField(), "138"}, {screen->contentTextView(), "hello"}};
+    for (const auto &f : fields) {
+        SCOPED_TRACE(f.typed);
+        finger.tap(middleOf(f.field));
+        clock.advance(0.3);
+        EXPECT_TRUE(f.field->hasFocus());
+        EXPECT_EQ(ui::SystemKeyboard::shared().input(), f.field);
+        EXPECT_TRUE(ui::SystemKeyboard::shared().isVisible());
+        if (QWidget *focused = QApplication::focusWidget())
+            QTest::keyClicks(focused, QString::fromLatin1(f.typed));
+    }
+    EXPECT_EQ(screen->phoneTextField()->text(), "138");
+    EXPECT_EQ(screen->contentTextView()->toPlainText(), "hello");
+
+    // Below the send button lies the empty area.
+    finger.tap(middleOf(screen->feedbackBtn()) + QPointF(0, 80));
+    clock.advance(0.3);
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_FALSE(ui::SystemKeyboard::shared().isVisible());
+}
 
 TEST_F(Feedback, NumberStartsAsTheBoundMobile) {
     enum class Who { LoggedOut, NoBoundPhone, BoundPhone };
