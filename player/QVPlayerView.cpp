@@ -42,7 +42,6 @@
 
 namespace {
 
-const QString kHideControlView = QStringLiteral("hideControlView");
 const QString kBackButtonAction = QStringLiteral("backButtonAction");
 // Kept for diagnostics only: the probe never contacts it.
 const QString kReachabilityHost = QStringLiteral("www.apple.com");
@@ -59,9 +58,34 @@ QVPlayerView *QVPlayerView::sharedPlayerView() {
     return view;
 }
 
-QVPlayerView::QVPlayerView() : QVPlayerBaseView(QRectF()) {
+QVPlayerView::QVPlayerView() : QVPlayerBaseView(QRectF()), m_bars(new QVPlayerBars(this)) {
     setLayerContents(LayerContents::Loading);
     unLockTheScreen();
+    wireBars();
+    wireControls();
+    m_tapRecognizer = new ui::TapGestureRecognizer(this);
+    m_tapRecognizer->setDelegate(this);
+    ui::addGestureRecognizer(this, m_tapRecognizer);
+    connect(m_tapRecognizer, &ui::GestureRecognizer::action, this,
+            [this](ui::GestureRecognizer *tap) { tapAction(int(tap->state())); });
+}
+
+void QVPlayerView::wireBars() {
+    m_bars->setContext([this] {
+        return QVPlayerBars::Context{isKeyboardOpen(),
+                                     QVBrightnessView::sharedBrightnesView()->isMiniStyle()};
+    });
+    connect(m_bars, &QVPlayerBars::fadeStarted, this, &QVPlayerView::fadeBars);
+    // A press on a control of bars fading out brings them back, whatever the control does.
+    QVPlayerControlView *overlay = controlView();
+    for (ui::Button *control :
+         {overlay->startBtn(), overlay->voiceBtn(), overlay->fullScreenBtn(), overlay->danmuBtn(),
+          overlay->giftBtn(), overlay->sourcequalityBtn(), overlay->lockBtn()})
+        connect(control, &ui::Button::pressed, m_bars,
+                [bars = m_bars] { bars->handle(QVPlayerBars::Event::Pressed); });
+}
+
+void QVPlayerView::wireControls() {
     QVPlayerControlView *overlay = controlView();
     connect(overlay->backBtn(), &ui::Button::touchUpInside, this, &QVPlayerView::backButtonAction);
     connect(overlay->startBtn(), &ui::Button::touchUpInside, this, &QVPlayerView::startAction);
@@ -81,11 +105,6 @@ QVPlayerView::QVPlayerView() : QVPlayerBaseView(QRectF()) {
         if (tap->state() == ui::GestureState::Ended)
             backButtonAction();
     });
-    m_tapRecognizer = new ui::TapGestureRecognizer(this);
-    m_tapRecognizer->setDelegate(this);
-    ui::addGestureRecognizer(this, m_tapRecognizer);
-    connect(m_tapRecognizer, &ui::GestureRecognizer::action, this,
-            [this](ui::GestureRecognizer *tap) { tapAction(int(tap->state())); });
 }
 
 QVPlayerView::~QVPlayerView() = default;
@@ -245,23 +264,11 @@ void QVPlayerView::configQVPlayer(QVMedia *media) {
         m_isPauseByUser = false;
     }
 
-    m_isMaskShowing = true;
-    // A hide under way (the turn to portrait as the room opened) would leave the bars unseen
-    // while said to be shown, and the user's first tap would only hide them: it turns back. A
-    // card keeps its bars hidden.
-    const bool fadingOut = m_barsFade == false;
-    m_barsFade.reset();
-    if (fadingOut && !QVBrightnessView::sharedBrightnesView()->isMiniStyle())
-        fadeBars(true);
-    else
-        autoFadeOutControlBar();
+    // Each stream starts with its bars shown (a hide under way turns back), except in a small room.
+    m_bars->handle(QVPlayerBars::Event::MediaChanged);
     controlView()->resetAutoFadeBlock = [self = QPointer<QVPlayerView>(this)] {
-        // The chat bar is one of the bars: a keyboard opened while they were gone (a press
-        // released after they went) would open unseen, so they come back with it.
-        if (self && !self->barsShownOrShowing())
-            self->animateShow();
-        else if (self)
-            self->autoFadeOutControlBar();
+        if (self)
+            self->keepBarsUp();
     };
     configureVolume(media);
     layoutIfNeeded();
@@ -503,14 +510,9 @@ void QVPlayerView::resetPlayer() {
         manualSetPortraitStatus();
         controlView()->showPortrait();
     }
-    // The bars as a new player view has them: not counted as shown until the next media shows
-    // them, though drawn (a room left with its bars hidden would otherwise open the next one
-    // with bars said to be shown but unseen, and the first tap would only "hide" them). A fade
-    // still under way, this visit's or the turn's above, ends without effect; one begun after
-    // this (a card hiding its bars before its media comes) still clears the flag when it ends.
-    m_isMaskShowing = false;
-    m_barsFade.reset();
-    ++m_barsFadeCount;
+    // The bars as a new player view has them: hidden until the next room or stream shows them,
+    // drawn so that the room's fade in starts from shown controls.
+    m_bars->handle(QVPlayerBars::Event::Reset);
     controlView()->showControlView();
 }
 
@@ -715,41 +717,25 @@ void QVPlayerView::unLockTheScreen() {
 
 // The bars.
 
-void QVPlayerView::fadeBars(bool show) {
-    const auto changes =
-        show ? controlView()->showControlViewChanges() : controlView()->hideControlViewChanges();
-    QPointer<QVPlayerView> self(this);
-    const quint64 fade = ++m_barsFadeCount;
-    m_barsFade = show;
-    ui::Animator::animate(kFadeSeconds, changes, [self, show, fade, changes](bool) {
-        // A later fade, or a new media, has taken the bars over: this one's end says nothing.
-        if (!self || fade != self->m_barsFadeCount)
-            return;
-        self->m_isMaskShowing = show;
-        self->m_barsFade.reset();
-        // Faded out, the controls let presses through to the video.
-        for (const ui::Change &c : changes)
-            if (c.target)
-                ui::setAlpha(c.target, ui::alpha(c.target));
-        if (show)
-            self->autoFadeOutControlBar();
-    });
-    if (!show) {
-        // While they fade out the user still sees the controls: a press on one (perhaps made
-        // before the hide began and handled late on a busy machine) acts on it.
-        for (const ui::Change &c : changes)
-            if (c.target && ui::isUserInteractionEnabled(c.target))
-                c.target->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    }
+void QVPlayerView::fadeBars(bool in) {
+    // A control of bars fading out is still seen, and still acts when pressed, until the fade ends.
+    ui::Animator::animate(
+        kFadeSeconds, in ? controlView()->showControlViewChanges() : controlView()->hideControlViewChanges(),
+        {}, {.allowUserInteraction = true});
     // Posted as the fade starts, as the room screen expects.
-    NotificationCenter::defaultCenter().post(show ? kControlViewDidShowNotification
-                                                  : kControlViewDidHiddenNotification);
+    NotificationCenter::defaultCenter().post(in ? kControlViewDidShowNotification
+                                                : kControlViewDidHiddenNotification);
+}
+
+// The chat bar is one of the bars: a keyboard opened while they were gone (a press released
+// after they went) would open unseen, so they come back with it; shown, they stay 7 s more.
+void QVPlayerView::keepBarsUp() {
+    m_bars->handle(QVPlayerBars::Event::Show);
+    m_bars->handle(QVPlayerBars::Event::UserActed);
 }
 
 void QVPlayerView::animateShow() {
-    if (barsShownOrShowing())
-        return;
-    fadeBars(true);
+    m_bars->handle(QVPlayerBars::Event::Show);
 }
 
 bool QVPlayerView::isKeyboardOpen() const {
@@ -757,35 +743,22 @@ bool QVPlayerView::isKeyboardOpen() const {
 }
 
 void QVPlayerView::hideControlView() {
-    if (!barsShownOrShowing())
-        return;
-    if (isKeyboardOpen()) {
-        autoFadeOutControlBar();
-        return;
-    }
-    fadeBars(false);
+    m_bars->handle(QVPlayerBars::Event::Hide);
 }
 
 void QVPlayerView::forceHideControlView() {
-    fadeBars(false);
+    m_bars->handle(QVPlayerBars::Event::ForceHide);
 }
 
+// A control that acted while the bars fade out (a press handled late on a busy machine) is one
+// the user is working: the fade turns back.
 void QVPlayerView::autoFadeOutControlBar() {
-    // A control that acted while the bars fade out (a press handled late on a busy machine) is
-    // one the user is working: the fade turns back, and its end starts the auto-hide again.
-    if (m_barsFade == false) {
-        fadeBars(true);
-        return;
-    }
-    if (!m_isMaskShowing)
-        return;
-    DelayedCalls::cancel(this, kHideControlView);
-    DelayedCalls::after(
-        this, kAutoFadeDelay, [this] { hideControlView(); }, kHideControlView);
+    m_bars->handle(QVPlayerBars::Event::UserActed);
 }
 
 void QVPlayerView::cancelAutoFadeOutControlBar() {
     DelayedCalls::cancelAll(this);
+    m_bars->cancelAutoHide();
 }
 
 void QVPlayerView::showDraggableWindowModeControlView() {
@@ -825,9 +798,9 @@ void QVPlayerView::tapAction(int recognizerState) {
         hideControlView();
         return;
     }
-    if (recognizerState != 3)
+    if (recognizerState != int(ui::GestureState::Ended))
         return;
-    if (barsShownOrShowing()) {
+    if (m_bars->isShownOrShowing()) {
         if (isKeyboardOpen()) {
             autoFadeOutControlBar();
             controlView()->chatToolBar()->keyboardDown();

@@ -2,6 +2,7 @@
 
 #include "app/net/ZVError.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
+#include "player/QVPlayerBars.h"
 #include "player/QVPlayerBaseView.h"
 
 #include <QPointer>
@@ -9,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class HostReachability;
 class QVMedia;
@@ -51,8 +51,8 @@ public:
     static constexpr qint64 kLivingEndErrorCode = 121000;
     static constexpr int kGiftRefusalSeconds = 20;
     static constexpr double kGoBackDelay = 2.0;
-    static constexpr double kAutoFadeDelay = 7.0;
-    static constexpr double kFadeSeconds = 0.5;
+    static constexpr double kAutoFadeDelay = QVPlayerBars::kAutoHideSeconds;
+    static constexpr double kFadeSeconds = QVPlayerBars::kFadeSeconds;
     static constexpr int kWWANAlertTag = 103;
     static inline const QString kControlViewDidShowNotification =
         QStringLiteral("QVPlayerViewControlViewDidShow");
@@ -90,7 +90,8 @@ public:
     void setViewModel(const std::shared_ptr<QVPlayerRoomModel> &model);
 
     bool isPauseByUser() const { return m_isPauseByUser; }
-    bool isMaskShowing() const { return m_isMaskShowing; }
+    bool isMaskShowing() const { return m_bars->isShown(); }
+    QVPlayerBars *bars() const { return m_bars; }
     int networkStatus() const { return m_networkStatus; }
     HostReachability *hostReachability() const;
     bool isRequestServiceLivingStatus() const { return m_isRequestServiceLivingStatus; }
@@ -185,10 +186,10 @@ private:
     void applyFetchedAddress(const QString &url);
     void fetchFailed(const ZVError &error);
     bool isKeyboardOpen() const;
-    void fadeBars(bool show);
-    // The bars as the user sees them going: a fade under way counts as done, so a tap during a
-    // fade-out shows them again and a second hide or show does nothing.
-    bool barsShownOrShowing() const { return m_barsFade ? *m_barsFade : m_isMaskShowing; }
+    void wireBars();
+    void wireControls();
+    void fadeBars(bool in);
+    void keepBarsUp();
     void setLayerContents(LayerContents contents);
 
     std::unique_ptr<QVMediaPlayer> m_player;
@@ -200,9 +201,7 @@ private:
     int m_state = 0;
     qint64 m_livingEndTimeStamp = 0;
     bool m_isPauseByUser = false;
-    bool m_isMaskShowing = false;
-    std::optional<bool> m_barsFade; // where the bars' fade under way goes
-    quint64 m_barsFadeCount = 0;
+    QVPlayerBars *m_bars;
     int m_networkStatus = 0;
     QPointer<HostReachability> m_hostReachability;
     QPointer<QWidget> m_giftView; // the gift panel last opened

@@ -387,3 +387,49 @@ TEST_F(RoomWalk, EachBarButtonActsOnItsPressEvenHandledLate) {
 
     leaveAndSwitchTabs(room);
 }
+
+// The mute button pressed in pairs 300 ms apart through the window, with the timestamps the
+// system gives (the second press of a pair comes with a double click), the pairs walking past
+// the bars' auto-hide: each press toggles the mute once, and a press on the bars while they fade
+// out brings them back, so the second press of the pair finds them.
+TEST_F(RoomWalk, MutePressesActOnceAndBringFadingBarsBack) {
+    ZVLivingRoomViewController *room = openPlayingRoom();
+    ASSERT_NE(room, nullptr);
+    QVPlayerView *player = room->playerView();
+    ui::Button *voice = player->controlView()->voiceBtn();
+    ASSERT_TRUE(player->isMaskShowing());
+    int presses = 0;
+    QObject::connect(voice, &ui::Button::touchUpInside, voice, [&] { ++presses; });
+    QWindow *window = top->windowHandle();
+    const QPoint onVoice = at(voice).toPoint();
+    ulong timestamp = QTest::lastMouseTimestamp + 1000;
+    const auto pressAt = [&](ulong ms) {
+        QTest::lastMouseTimestamp = int(timestamp + ms);
+        QTest::mousePress(window, Qt::LeftButton, {}, onVoice);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onVoice);
+        QCoreApplication::processEvents();
+    };
+
+    player->autoFadeOutControlBar(); // the bars go 7 s from now; mute presses keep that time
+    double now = 0;
+    // Second by second from the auto-hide's arming: shown, straddling the fade's start, and from
+    // within a fade to after its end (the end of the fade the second press would have met).
+    for (double first : {1.0, 6.85, 14.9}) {
+        SCOPED_TRACE(first);
+        const bool muted = voice->isSelected();
+        const int before = presses;
+        animateFor(first - now);
+        pressAt(ulong(first * 1000));
+        animateFor(0.3);
+        pressAt(ulong(first * 1000) + 300);
+        now = first + 0.3;
+        EXPECT_EQ(presses - before, 2) << "each press acts once";
+        EXPECT_EQ(voice->isSelected(), muted);
+        EXPECT_EQ(player->bars()->state(),
+                  first < 6 ? QVPlayerBars::State::Shown : QVPlayerBars::State::Showing)
+            << "a press on fading bars brings them back";
+    }
+    animateFor(QVPlayerView::kFadeSeconds + 0.1);
+    EXPECT_TRUE(player->isMaskShowing());
+    leaveAndSwitchTabs(room);
+}

@@ -7,6 +7,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/system/Notifications.h"
 #include "platform/ui/system/SystemKeyboard.h"
+#include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/View.h"
 
@@ -254,6 +255,33 @@ TEST(HitTesting, ClicksPassThroughNearlyTransparentHiddenAndDisabledViews) {
         EXPECT_EQ(belowClicks, c.reachesBelow ? 1 : 0) << c.what;
         EXPECT_EQ(coverClicks, c.reachesBelow ? 0 : 1) << c.what;
     }
+}
+
+// A fade that allows user interaction keeps a view taking the press while the user sees it: until
+// a fade-out has ended, and from the start of a fade-in. Any other fade goes by the new alpha.
+TEST(HitTesting, AFadeAllowingInteractionTakesPressesUntilItEnds) {
+    ManualClock clock;
+    ui::View parent(QRectF(0, 0, 200, 200));
+    auto *cover = new ui::Button(&parent);
+    ui::setFrame(cover, QRectF(0, 0, 200, 200));
+    parent.show();
+    const auto takesThePress = [&] { return parent.childAt(100, 100) == cover; };
+    const ui::AnimationOptions pressable{.allowUserInteraction = true};
+    ui::Animator::animate(0.5, {ui::Change::alphaTo(cover, 0)}, {}, pressable);
+    EXPECT_TRUE(takesThePress()) << "fading out";
+    clock.advance(0.45);
+    EXPECT_TRUE(takesThePress()) << "nearly faded out";
+    clock.advance(0.1);
+    EXPECT_FALSE(takesThePress()) << "faded out";
+    ui::Animator::animate(0.5, {ui::Change::alphaTo(cover, 1)}, {}, pressable);
+    EXPECT_TRUE(takesThePress()) << "fading in";
+    clock.advance(0.2);
+    ui::Animator::animate(0.5, {ui::Change::alphaTo(cover, 0)});
+    EXPECT_FALSE(takesThePress()) << "taken over by a plain fade-out";
+    ui::Animator::animate(0.5, {ui::Change::alphaTo(cover, 1)});
+    ui::Animator::animate(0.5, {ui::Change::alphaTo(cover, 0)}, {}, pressable);
+    ui::Animator::removeAllAnimations(cover);
+    EXPECT_FALSE(takesThePress()) << "a fade-out cut short";
 }
 
 TEST_F(UiTest, AlertsAndSheetsAnswerByCallbackWithTheButtonIndex) {

@@ -20,6 +20,7 @@ const char *const kAnimatingProp = "_ui_animating";
 // screen at once.
 const char *const kAnimatingFrameProp = "_ui_animating_frame";
 const char *const kAnimatingAlphaProp = "_ui_animating_alpha";
+const char *const kPressableFadeProp = "_ui_pressable_fade";
 
 // A transform taken apart so that a turn interpolates as a turn, not as a shrinking matrix.
 struct Parts {
@@ -52,6 +53,7 @@ struct Track {
     QRectF fromFrame, toFrame;
     qreal fromAlpha = 1, toAlpha = 1;
     Parts fromT, toT;
+    bool pressable = false; // an alpha track that allows user interaction
     bool lostTarget = false;
 };
 
@@ -66,7 +68,7 @@ struct Running {
     QObject *token = nullptr;
 };
 
-void markAnimating(QWidget *w, Change::Kind kind, int delta) {
+void markAnimating(QWidget *w, Change::Kind kind, int delta, bool pressable = false) {
     if (!w)
         return;
     auto count = [w, delta](const char *prop) {
@@ -78,6 +80,8 @@ void markAnimating(QWidget *w, Change::Kind kind, int delta) {
         count(kAnimatingFrameProp);
     else if (kind == Change::Kind::Alpha)
         count(kAnimatingAlphaProp);
+    if (pressable)
+        count(kPressableFadeProp);
 }
 
 void applyTrack(const Track &t, qreal k) {
@@ -108,13 +112,14 @@ void settle(const Track &t) {
     if (!w)
         return;
     const QRectF modelFrame = ui::frame(w);
-    markAnimating(w, t.kind, -1);
+    markAnimating(w, t.kind, -1, t.pressable);
     switch (t.kind) {
     case Change::Kind::Frame:
         detail::applyPresentationFrame(w, modelFrame);
         break;
     case Change::Kind::Alpha:
         detail::applyPresentationAlpha(w, alpha(w));
+        detail::updateHitTesting(w);
         break;
     case Change::Kind::Transform:
         detail::applyPresentationTransform(w, transform(w));
@@ -148,6 +153,7 @@ public:
             Track t;
             t.target = w;
             t.kind = c.kind;
+            t.pressable = c.kind == Change::Kind::Alpha && options.allowUserInteraction;
             switch (c.kind) {
             case Change::Kind::Frame:
                 t.fromFrame = detail::presentationFrame(w);
@@ -162,7 +168,7 @@ public:
                 t.toT = Parts::of(c.transform);
                 break;
             }
-            markAnimating(w, c.kind, +1);
+            markAnimating(w, c.kind, +1, t.pressable);
             // The model value changes at once; only the screen follows over time.
             switch (c.kind) {
             case Change::Kind::Frame:
@@ -266,7 +272,7 @@ private:
         for (auto &[id, run] : m_running) {
             for (auto it = run.tracks.begin(); it != run.tracks.end();) {
                 if (it->target == w && it->kind == kind) {
-                    markAnimating(w, kind, -1);
+                    markAnimating(w, kind, -1, it->pressable);
                     it = run.tracks.erase(it);
                 } else {
                     ++it;

@@ -41,6 +41,9 @@ struct AnimationOptions {
     // stopped or its view goes. With autoreverses each run goes there and back.
     double repeatCount = 0;
     bool autoreverses = false;
+    // Views whose alpha the animation changes take clicks as long as the user sees them: one
+    // fading out still acts until its fade has ended. Otherwise its new alpha decides at once.
+    bool allowUserInteraction = false;
 };
 
 constexpr double kRepeatForever = std::numeric_limits<double>::infinity();

@@ -13,6 +13,8 @@
 #include <QResizeEvent>
 #include <QTextEdit>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace ui {
@@ -26,13 +28,9 @@ const char *const kMaskProp = "_ui_autoresize";
 const char *const kLastSizeProp = "_ui_lastSize";
 const char *const kAnimatingFrameProp = "_ui_animating_frame";
 const char *const kAnimatingAlphaProp = "_ui_animating_alpha";
+const char *const kPressableFadeProp = "_ui_pressable_fade";
 
 const QEvent::Type kLayoutEvent = QEvent::Type(QEvent::registerEventType());
-
-void updateHitTesting(QWidget *w) {
-    const bool transparent = !isUserInteractionEnabled(w) || alpha(w) < 0.01;
-    w->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
-}
 
 // Spreads `delta` over the flexible parts of one axis in proportion to their sizes, as the phone does.
 void resizeAxis(qreal &lead, qreal &size, qreal trail, bool flexLead, bool flexSize, bool flexTrail,
@@ -176,7 +174,7 @@ void setAlpha(QWidget *w, qreal a) {
         return;
     a = std::clamp<qreal>(a, 0, 1);
     w->setProperty(kAlphaProp, a);
-    updateHitTesting(w);
+    detail::updateHitTesting(w);
     if (!w->property(kAnimatingAlphaProp).toBool())
         detail::applyPresentationAlpha(w, a);
 }
@@ -189,7 +187,7 @@ void setUserInteractionEnabled(QWidget *w, bool enabled) {
     if (!w)
         return;
     w->setProperty(kInteractionProp, enabled ? QVariant() : QVariant(true));
-    updateHitTesting(w);
+    detail::updateHitTesting(w);
 }
 
 void setAutoresizingMask(QWidget *w, unsigned mask) {
@@ -269,6 +267,16 @@ void endEditing(QWidget *root) {
 }
 
 namespace detail {
+
+// During a fade that allows user interaction the view counts as shown when either end of the fade
+// is: a control fading out still acts until its fade has ended.
+void updateHitTesting(QWidget *w) {
+    qreal seen = alpha(w);
+    if (w->property(kPressableFadeProp).toBool())
+        seen = std::max(seen, presentationAlpha(w));
+    const bool transparent = !isUserInteractionEnabled(w) || seen < 0.01;
+    w->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+}
 
 void applyPresentationFrame(QWidget *w, const QRectF &f) {
     if (w)

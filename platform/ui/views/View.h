@@ -37,7 +37,8 @@ QPointF center(const QWidget *w);
 void setCenter(QWidget *w, const QPointF &c);
 
 // Opacity 0..1. Below 0.01 the widget and its subtree let clicks through, as do hidden widgets and
-// widgets whose user interaction is off.
+// widgets whose user interaction is off. An animation may keep a fading widget taking clicks
+// until its fade ends (AnimationOptions::allowUserInteraction).
 qreal alpha(const QWidget *w);
 void setAlpha(QWidget *w, qreal alpha);
 bool isUserInteractionEnabled(const QWidget *w);
@@ -64,6 +65,10 @@ void applyPresentationFrame(QWidget *w, const QRectF &frame);
 void applyPresentationAlpha(QWidget *w, qreal alpha);
 QRectF presentationFrame(const QWidget *w);
 qreal presentationAlpha(const QWidget *w);
+// Whether the widget takes clicks, from its alpha (the model value, and the one on screen during a
+// fade that allows user interaction) and its user interaction; the animation helper asks again when
+// such a fade starts and ends.
+void updateHitTesting(QWidget *w);
 } // namespace detail
 
 // The base view: a frame in points reported at once with old and new values, one layout place
