@@ -55,8 +55,17 @@ QVBrightnessView::QVBrightnessView() {
     m_host = QApplication::activeWindow();
 }
 
-bool QVBrightnessView::allowsAutorotation() const {
-    return !m_isMiniStyle && m_isTVPlayerActive && m_isUrlsValid && m_preferedFullScreenPattern == 2;
+void QVBrightnessView::setIsMiniStyle(bool v) {
+    using P = RoomScreenState::Presentation;
+    if (!v)
+        state().setPresentation(P::Full);
+    else if (!state().isSmall())
+        state().setPresentation(P::Window);
+}
+
+void QVBrightnessView::setPreferedFullScreenPattern(int v) {
+    using O = RoomScreenState::StreamOrientation;
+    state().setStreamOrientation(v == 2 ? O::Landscape : v == 3 ? O::Portrait : O::Unknown);
 }
 
 void QVBrightnessView::setHostWindow(QWidget *window) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/RoomScreenState.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -26,10 +28,9 @@ private:
 
 class QVBrightnessDisplay;
 
-// The live room's shared screen state: each flag has one or two writers (the presenter, the
-// player, the room screen, panels) and several readers, and none of them owns it alone. The
-// same object runs the brightness display, a square that shows for 3 s when the screen's
-// brightness changes. One instance for the process, never freed.
+// The brightness display, a square that shows for 3 s when the screen's brightness changes. Its
+// flags are the room screen state's (RoomScreenState), kept here under their old names for the
+// places that know them so. One instance for the process, never freed.
 class QVBrightnessView : public QObject {
 public:
     static QVBrightnessView *sharedBrightnesView();
@@ -38,26 +39,26 @@ public:
     static constexpr double kFadeSeconds = 0.8;
     static constexpr int kCellCount = 16;
 
-    bool isMiniStyle() const { return m_isMiniStyle; }
-    void setIsMiniStyle(bool v) { m_isMiniStyle = v; }
-    bool isTVPlayerActive() const { return m_isTVPlayerActive; }
-    void setIsTVPlayerActive(bool v) { m_isTVPlayerActive = v; }
-    bool isUrlsValid() const { return m_isUrlsValid; }
-    void setIsUrlsValid(bool v) { m_isUrlsValid = v; }
+    bool isMiniStyle() const { return state().isSmall(); }
+    // Small without saying how is the window; a card stays a card.
+    void setIsMiniStyle(bool v);
+    bool isTVPlayerActive() const { return state().isRoomShown(); }
+    void setIsTVPlayerActive(bool v) { state().setRoomShown(v); }
+    bool isUrlsValid() const { return state().hasStreamAddress(); }
+    void setIsUrlsValid(bool v) { state().setHasStreamAddress(v); }
     // 0 before any video size was reported, 2 landscape full screen, 3 portrait full screen.
-    int preferedFullScreenPattern() const { return m_preferedFullScreenPattern; }
-    void setPreferedFullScreenPattern(int v) { m_preferedFullScreenPattern = v; }
-    bool isLoginPanelActive() const { return m_isLoginPanelActive; }
-    void setIsLoginPanelActive(bool v) { m_isLoginPanelActive = v; }
-    bool isPushAnchorPage() const { return m_isPushAnchorPage; }
-    void setIsPushAnchorPage(bool v) { m_isPushAnchorPage = v; }
-    bool isLockScreen() const { return m_isLockScreen; }
-    void setIsLockScreen(bool v) { m_isLockScreen = v; }
-    bool isAllowLandscape() const { return m_isAllowLandscape; }
-    void setIsAllowLandscape(bool v) { m_isAllowLandscape = v; }
+    int preferedFullScreenPattern() const { return int(state().streamOrientation()); }
+    void setPreferedFullScreenPattern(int v);
+    bool isLoginPanelActive() const { return state().isLoginPanelUp(); }
+    void setIsLoginPanelActive(bool v) { state().setLoginPanelUp(v); }
+    bool isPushAnchorPage() const { return state().didPushAnchorPage(); }
+    void setIsPushAnchorPage(bool v) { state().setDidPushAnchorPage(v); }
+    bool isLockScreen() const { return state().isScreenLocked(); }
+    void setIsLockScreen(bool v) { state().setScreenLocked(v); }
+    bool isAllowLandscape() const { return state().isLandscapeAllowed(); }
+    void setIsAllowLandscape(bool v) { state().setLandscapeAllowed(v); }
 
-    // The screens' autorotation rule: only a full-size room playing a landscape stream turns.
-    bool allowsAutorotation() const;
+    bool allowsAutorotation() const { return state().allowsAutorotation(); }
 
     // Brightness display. alpha() is the target value (1 shown, 0 hidden or fading out).
     double alpha() const { return m_alpha; }
@@ -78,15 +79,7 @@ private:
     void updateTimer();
     void updateLayer();
     QVBrightnessDisplay *ensureDisplay();
-
-    bool m_isMiniStyle = false;
-    bool m_isTVPlayerActive = false;
-    bool m_isUrlsValid = false;
-    int m_preferedFullScreenPattern = 0;
-    bool m_isLoginPanelActive = false;
-    bool m_isPushAnchorPage = false;
-    bool m_isLockScreen = false;
-    bool m_isAllowLandscape = false;
+    static RoomScreenState &state() { return RoomScreenState::shared(); }
 
     double m_alpha = 0;
     int m_level = 0;

@@ -11,10 +11,10 @@
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Images.h"
 #include "platform/ui/views/Label.h"
-#include "player/QVBrightnessView.h"
 #include "player/QVMediaModule.h"
 #include "player/QVPlayStatusView.h"
 #include "player/QVPlayerView.h"
+#include "player/RoomScreenState.h"
 #include "player/SourcequalityView.h"
 #include "player/barrage/BarrageAttributedText.h"
 #include "player/barrage/Driftloom.h"
@@ -194,7 +194,7 @@ void QVPlayerControlView::resetControlView() {
 }
 
 void QVPlayerControlView::initViewStatus() {
-    const bool valid = QVBrightnessView::sharedBrightnesView()->isUrlsValid();
+    const bool valid = RoomScreenState::shared().hasStreamAddress();
     m_voiceBtn->setHidden(!valid);
     m_fullScreenBtn->setHidden(!valid);
 }

@@ -30,6 +30,7 @@
 #include "player/QVPlayerDataManager.h"
 #include "player/QVPlayerDataSource.h"
 #include "player/QVPlayerRoomModel.h"
+#include "player/RoomScreenState.h"
 #include "player/SourcequalityView.h"
 #include "player/heartbeat/ZVSocketManager.h"
 #include "room/LivingRoomViewModel.h"
@@ -60,6 +61,7 @@ QVPlayerView *QVPlayerView::sharedPlayerView() {
 
 QVPlayerView::QVPlayerView() : QVPlayerBaseView(QRectF()), m_bars(new QVPlayerBars(this)) {
     setLayerContents(LayerContents::Loading);
+    setPattern(Pattern::Inline);
     unLockTheScreen();
     wireBars();
     wireControls();
@@ -184,7 +186,7 @@ void QVPlayerView::setVideoURL(const QUrl &url) {
                                {{ZVError::kLocalizedDescriptionKey, QStringLiteral("视频组件加载失败")}}});
             });
         }
-        m_currentScreenPattern = 1;
+        setPattern(Pattern::Inline);
     }
     controlView()->initViewStatus();
     if (!url.isEmpty()) {
@@ -337,8 +339,9 @@ void QVPlayerView::handlePlayerNotify(const Notification &n) {
             setState(StatePlaying);
     } else if (n.name == NaturalSizeAvailable) {
         const QSize size = m_player->naturalSize();
-        m_preferedFullScreenPattern = size.width() > size.height() ? 2 : 3;
-        QVBrightnessView::sharedBrightnesView()->setPreferedFullScreenPattern(m_preferedFullScreenPattern);
+        m_preferedFullScreenPattern =
+            size.width() > size.height() ? StreamOrientation::Landscape : StreamOrientation::Portrait;
+        RoomScreenState::shared().setStreamOrientation(m_preferedFullScreenPattern);
     } else if (n.name == LoadStateDidChange) {
         const int load = m_player->loadState();
         if (load & MediaLoadState::Stalled)
@@ -492,8 +495,8 @@ void QVPlayerView::resetPlayer() {
     if (parentWidget())
         ui::removeFromSuperview(this);
     QVBrightnessView::sharedBrightnesView()->setIsUrlsValid(false);
-    m_currentScreenPattern = 1;
-    m_preferedFullScreenPattern = 0;
+    setPattern(Pattern::Inline);
+    m_preferedFullScreenPattern = StreamOrientation::Unknown;
     pause();
     retireVideoView();
     setState(StateStopped);
@@ -550,9 +553,9 @@ void QVPlayerView::netWorkStateChanged(const Notification &n) {
 
 void QVPlayerView::audioRouteChangeListenerCallback(const Notification &n) {
     const int reason = n.userInfo.value(QVMediaModule::kRouteChangeReasonKey).toInt();
-    if (reason == 2)
+    if (reason == kOldDeviceUnavailable)
         play();
-    else if (reason == 1 || reason == 3)
+    else if (reason == kNewDeviceAvailable || reason == kCategoryChange)
         qCDebug(lcPlayer, "audio route changed, reason %d", reason);
 }
 
@@ -580,14 +583,14 @@ void QVPlayerView::fullScreenAction() {
         return;
     }
     QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
-    if (holder->isMiniStyle() || m_preferedFullScreenPattern == 0)
+    if (holder->isMiniStyle() || m_preferedFullScreenPattern == StreamOrientation::Unknown)
         return;
-    if (m_preferedFullScreenPattern == 3) {
+    if (m_preferedFullScreenPattern == StreamOrientation::Portrait) {
         if (!m_player || !m_player->isPlaying())
             setLayerContents(LayerContents::LoadingPortrait);
         controlView()->setBackButtonPlace(0, 5);
         m_isFullScreen = false;
-        m_currentScreenPattern = 3;
+        setPattern(Pattern::FullPortrait);
         if (fullPortraitBlock)
             fullPortraitBlock();
         willShowFullPortrait();
@@ -613,8 +616,9 @@ void QVPlayerView::onDeviceOrientationChange() {
         m_isFullScreen = true;
         return;
     }
-    QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
-    if (holder->isMiniStyle() || holder->preferedFullScreenPattern() != 2 || m_currentScreenPattern == 3)
+    const RoomScreenState &screen = RoomScreenState::shared();
+    if (screen.isSmall() || screen.streamOrientation() != StreamOrientation::Landscape ||
+        pattern() == Pattern::FullPortrait)
         return;
     const ui::InterfaceOrientation o = ui::Application::shared().statusBarOrientation();
     if (o == ui::InterfaceOrientation::Portrait) {
@@ -631,19 +635,19 @@ void QVPlayerView::onDeviceOrientationChange() {
 }
 
 void QVPlayerView::willShowPortrait() {
-    m_currentScreenPattern = 1;
+    setPattern(Pattern::Inline);
     dissmissPresentView();
     hideControlView();
 }
 
 void QVPlayerView::willShowFullPortrait() {
-    m_currentScreenPattern = 3;
+    setPattern(Pattern::FullPortrait);
     dissmissPresentView();
     hideControlView();
 }
 
 void QVPlayerView::willShowLandscape() {
-    m_currentScreenPattern = 2;
+    setPattern(Pattern::Landscape);
     dissmissPresentView();
     // The login panel raised from the player is closed by itself rather than by announcing a
     // login that did not happen.
@@ -676,8 +680,8 @@ void QVPlayerView::backButtonAction() {
         interfaceOrientation(1);
         autoFadeOutControlBar();
         manualSetPortraitStatus();
-    } else if (m_currentScreenPattern == 3) {
-        m_currentScreenPattern = 1;
+    } else if (pattern() == Pattern::FullPortrait) {
+        setPattern(Pattern::Inline);
         if (nomalPortraitBlock)
             nomalPortraitBlock();
         autoFadeOutControlBar();
@@ -858,7 +862,7 @@ void QVPlayerView::giftAction() {
         return;
     }
     LivingRoomViewModel *room = &LivingRoomViewModel::manager();
-    if (m_currentScreenPattern == 3) {
+    if (pattern() == Pattern::FullPortrait) {
         auto *panel = new ZVPortraitGiftView;
         m_giftView = panel;
         panel->showWithModel(room);
@@ -887,7 +891,7 @@ void QVPlayerView::playerMoreAction() {
             self->m_isPresentSocalView = false;
     };
     ZVSocalView &sheet = ZVSocalView::manager();
-    if (m_currentScreenPattern == 2)
+    if (pattern() == Pattern::Landscape)
         sheet.showLandscapeWithShareModel(room->shareModel(), room, closed);
     else
         sheet.showPortraitWithShareModel(room->shareModel(), room, closed);
@@ -902,7 +906,7 @@ void QVPlayerView::sourcequalityActioin() {
     picker->setQualities(qualities);
     // Without qualities there is nothing to choose from.
     if (!qualities.isEmpty()) {
-        if (m_currentScreenPattern == 3) {
+        if (pattern() == Pattern::FullPortrait) {
             QStringList titles;
             for (const QVariant &q : qualities)
                 titles << q.toMap().value(QStringLiteral("title")).toString();
@@ -913,7 +917,7 @@ void QVPlayerView::sourcequalityActioin() {
                     self->actionSheetClickedButtonAtIndex(index);
             });
             sheet->showInView(this);
-        } else if (m_currentScreenPattern == 2) {
+        } else if (pattern() == Pattern::Landscape) {
             picker->showWithCurrentQuality(
                 dataManager()->qualityTag(),
                 [self = QPointer<QVPlayerView>(this)](const std::optional<QVariantMap> &q) {

@@ -4,6 +4,7 @@
 #include "platform/ui/gestures/GestureRecognizer.h"
 #include "player/QVPlayerBars.h"
 #include "player/QVPlayerBaseView.h"
+#include "player/RoomScreenState.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -54,6 +55,10 @@ public:
     static constexpr double kAutoFadeDelay = QVPlayerBars::kAutoHideSeconds;
     static constexpr double kFadeSeconds = QVPlayerBars::kFadeSeconds;
     static constexpr int kWWANAlertTag = 103;
+    // Why the audio route changed (the reason key of the route change notification).
+    static constexpr int kNewDeviceAvailable = 1;
+    static constexpr int kOldDeviceUnavailable = 2; // headphones pulled out: playing goes on
+    static constexpr int kCategoryChange = 3;
     static inline const QString kControlViewDidShowNotification =
         QStringLiteral("QVPlayerViewControlViewDidShow");
     static inline const QString kControlViewDidHiddenNotification =
@@ -110,8 +115,10 @@ public:
     void audioRouteChangeListenerCallback(const Notification &notification);
 
     // Screen patterns: 1 inline portrait, 2 landscape full screen, 3 portrait full screen.
-    int currentScreenPattern() const { return m_currentScreenPattern; }
-    int preferedFullScreenPattern() const { return m_preferedFullScreenPattern; }
+    // The pattern is the room screen state's; the preferred one is this view's own copy, 0 until
+    // the stream in play reports its size.
+    int currentScreenPattern() const { return int(pattern()); }
+    int preferedFullScreenPattern() const { return int(m_preferedFullScreenPattern); }
     bool isFullScreen() const { return m_isFullScreen; }
     bool isLocked() const { return m_isLocked; }
     void fullScreenAction();
@@ -189,6 +196,10 @@ private:
     void wireBars();
     void wireControls();
     void fadeBars(bool in);
+    using Pattern = RoomScreenState::ScreenPattern;
+    using StreamOrientation = RoomScreenState::StreamOrientation;
+    Pattern pattern() const { return RoomScreenState::shared().screenPattern(); }
+    void setPattern(Pattern pattern) { RoomScreenState::shared().setScreenPattern(pattern); }
     void keepBarsUp();
     void setLayerContents(LayerContents contents);
 
@@ -208,8 +219,7 @@ private:
     bool m_isRequestServiceLivingStatus = false;
     bool m_isWWANShowAlert = false;
     bool m_isWWANShowingAlert = false;
-    int m_currentScreenPattern = 1;
-    int m_preferedFullScreenPattern = 0;
+    StreamOrientation m_preferedFullScreenPattern = StreamOrientation::Unknown;
     bool m_isFullScreen = false;
     bool m_isLocked = false;
     bool m_isPresentSocalView = false;

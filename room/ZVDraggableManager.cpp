@@ -11,12 +11,17 @@
 #include "platform/ui/views/View.h"
 #include "player/QVBrightnessView.h"
 #include "player/QVPlayerView.h"
+#include "player/RoomScreenState.h"
 #include "room/ZVLivingRoomHooks.h"
 
 namespace {
 QVBrightnessView *holder() {
     return QVBrightnessView::sharedBrightnesView();
 }
+void present(RoomScreenState::Presentation presentation) {
+    RoomScreenState::shared().setPresentation(presentation);
+}
+using Presentation = RoomScreenState::Presentation;
 
 QWidget *keyWindow() {
     return ui::Application::shared().keyWindow();
@@ -89,7 +94,7 @@ void ZVDraggableManager::buildRoom() {
     if (!m_config)
         m_config = std::make_shared<ZVSwipePlayerConfig>();
     m_isSmall = m_config->cardWindowModel;
-    holder()->setIsMiniStyle(m_isSmall);
+    present(m_isSmall ? Presentation::Card : Presentation::Full);
     m_isAnimation = false;
     m_axis = {};
     ZVLivingRoomViewController *room = ZVLivingRoomViewController::initWithRoomID(m_config->roomID);
@@ -271,7 +276,7 @@ void ZVDraggableManager::endMove(ZVSwipeState state) {
                                   if (flung && flung == m_playerController) {
                                       quitDraggableTVRoom();
                                       m_isSmall = false;
-                                      holder()->setIsMiniStyle(false);
+                                      present(Presentation::Full);
                                   }
                               });
         break;
@@ -285,7 +290,7 @@ void ZVDraggableManager::endMove(ZVSwipeState state) {
         ui::Animator::animate(kPanEndSeconds, std::move(changes), [this](bool) {
             m_isAnimation = false;
             m_isSmall = true;
-            holder()->setIsMiniStyle(true);
+            present(Presentation::Window);
         });
         break;
     }
@@ -321,7 +326,7 @@ void ZVDraggableManager::endingSwipeVerticalWithAniamtionTime(double seconds) {
         m_isSmall = target == ZVSwipeStateWindow;
         if (m_config)
             m_config->cardWindowModel = false;
-        holder()->setIsMiniStyle(m_isSmall);
+        present(m_isSmall ? Presentation::Window : Presentation::Full);
         if (moveCompletionBlock) {
             auto block = std::move(moveCompletionBlock);
             moveCompletionBlock = nullptr;

@@ -7,7 +7,7 @@
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/system/Application.h"
 #include "platform/ui/views/Images.h"
-#include "player/QVBrightnessView.h"
+#include "player/RoomScreenState.h"
 #include "room/ZVLivingRoomViewController.h"
 #include "usercentre/AnchorResources.h"
 #include "usercentre/AnchorViewModel.h"
@@ -67,7 +67,7 @@ void ZVFollowButton::selfClick() {
     if (!UserViewModel::sharedInstance().isLogin()) {
         if (ui::ViewController *host = loginHostController()) {
             ZVLoginPanelViewController::showOnViewController(host);
-            QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(true);
+            RoomScreenState::shared().setLoginPanelUp(true);
         }
         return;
     }

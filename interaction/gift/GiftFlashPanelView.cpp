@@ -4,7 +4,7 @@
 #include "interaction/gift/GiftModel.h"
 #include "interaction/gift/GiftSenderModel.h"
 #include "platform/image/ImageLoader.h"
-#include "player/QVBrightnessView.h"
+#include "player/RoomScreenState.h"
 #include "room/im/RCRichMessage.h"
 #include "room/im/RichMessageExtra.h"
 #include "room/im/ZVRichMessageGiftAction.h"
@@ -19,8 +19,7 @@ std::shared_ptr<ZVRichMessageGiftAction> actionOf(const GiftFlashPanelView::Mess
 }
 
 bool isMiniStyle() {
-    QVBrightnessView *state = QVBrightnessView::sharedBrightnesView();
-    return state && state->isMiniStyle();
+    return RoomScreenState::shared().isSmall();
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/ZVTabBarController.h"
 #include "platform/ui/views/Animator.h"
-#include "player/QVBrightnessView.h"
+#include "player/RoomScreenState.h"
 #include "usercentre/ZVLoginPanelViewController.h"
 
 ChatKeyBoard *ChatKeyBoard::keyBoard(QWidget *parent) {
@@ -65,7 +65,7 @@ void ChatKeyBoard::moveToPanelOpen(double seconds, double delay, bool showPicker
 
 void ChatKeyBoard::keyboardWillChangeFrame(const KeyboardFrameChange &change) {
     // While a login sheet raised from the room is up, its fields' keyboard moves nothing here.
-    if (QVBrightnessView::sharedBrightnesView()->isLoginPanelActive())
+    if (RoomScreenState::shared().isLoginPanelUp())
         return;
     const QRectF f = frame();
     const qreal y0 = m_keyboardInitialFrame.y();
@@ -152,7 +152,7 @@ void ChatKeyBoard::keyboardDown() {
 }
 
 void ChatKeyBoard::chatKeyBoardWillShowLogin(ChatToolBar *) {
-    QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(true);
+    RoomScreenState::shared().setLoginPanelUp(true);
     ui::ViewController *root = AppDelegate::instance().appRootViewController();
     ZVLoginPanelViewController::showOnViewController(root);
     // The room's views go onto the root controller's view, under the sheet.

@@ -15,7 +15,7 @@
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Images.h"
 #include "platform/ui/views/Label.h"
-#include "player/QVBrightnessView.h"
+#include "player/RoomScreenState.h"
 #include "room/ZVDraggableManager.h"
 #include "room/ZVLivingRoomViewController.h"
 #include "usercentre/ZVLoginPanelViewController.h"
@@ -211,7 +211,7 @@ void ZVWatchingRewardView::rewardAction() {
         if (m_uiStatus != ZVWatchingRewardUIStatusLandscape) {
             if (ZVLivingRoomViewController *room = ZVDraggableManager::manager().playerController()) {
                 ZVLoginPanelViewController::showOnViewController(room);
-                QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(true);
+                RoomScreenState::shared().setLoginPanelUp(true);
             }
         } else {
             NotificationCenter::defaultCenter().post(kShowPortraitThenLoginNotification);

@@ -94,3 +94,39 @@ TEST(QVBrightnessView, ADisplayShowsForThreeSecondsFromTheFirstChangeWithCellsFo
     EXPECT_EQ(holder->alpha(), 0);
     holder->setHostWindow(nullptr);
 }
+
+// The typed state behind the holder's flags: a change is announced once, the old flag writes map
+// onto the presentation (small without saying how is the window; a card stays a card) and the
+// preferred pattern's numbers onto the stream's orientation.
+TEST(RoomScreenState, ChangesAreAnnouncedOnceAndTheOldNamesMapOntoTheTypes) {
+    using P = RoomScreenState::Presentation;
+    RoomScreenState &state = RoomScreenState::shared();
+    QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
+    QList<P> presentations;
+    QList<RoomScreenState::ScreenPattern> patterns;
+    QObject receiver;
+    QObject::connect(&state, &RoomScreenState::presentationChanged, &receiver,
+                     [&](P p) { presentations << p; });
+    QObject::connect(&state, &RoomScreenState::screenPatternChanged, &receiver,
+                     [&](RoomScreenState::ScreenPattern p) { patterns << p; });
+
+    state.setPresentation(P::Card);
+    holder->setIsMiniStyle(true);
+    EXPECT_EQ(state.presentation(), P::Card);
+    holder->setIsMiniStyle(false);
+    holder->setIsMiniStyle(true);
+    holder->setIsMiniStyle(true);
+    EXPECT_EQ(presentations, (QList<P>{P::Card, P::Full, P::Window}));
+    EXPECT_TRUE(holder->isMiniStyle());
+
+    state.setScreenPattern(RoomScreenState::ScreenPattern::Landscape);
+    state.setScreenPattern(RoomScreenState::ScreenPattern::Landscape);
+    state.setScreenPattern(RoomScreenState::ScreenPattern::Inline);
+    EXPECT_EQ(patterns.size(), 2);
+
+    for (int pattern : {2, 3, 0, 7}) {
+        holder->setPreferedFullScreenPattern(pattern);
+        EXPECT_EQ(holder->preferedFullScreenPattern(), pattern == 7 ? 0 : pattern);
+    }
+    zorvtest::clearScreenState();
+}
