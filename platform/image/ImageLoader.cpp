@@ -21,6 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -432,16 +435,33 @@ void ImageLoader::trimDisk() {
     const QString dir = m_dir;
     const qint64 budget = m_diskBudget;
     m_diskWriter->async([dir, budget] {
-        QFileInfoList files = QDir(dir).entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
+        // The files' times as the file system keeps them: QDir's sort by time converts every
+        // time it compares to local time, and that read the time zone file again each time.
+        struct Entry {
+            qint64 modified_ns;
+            qint64 size;
+            QByteArray path;
+        };
+        std::vector<Entry> files;
         qint64 total = 0;
-        for (const QFileInfo &f : files)
-            total += f.size();
-        // Oldest first (sorted by modification time, reversed).
-        for (const QFileInfo &f : files) {
+        for (const QString &name : QDir(dir).entryList(QDir::Files, QDir::Unsorted)) {
+            const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + name);
+            struct stat info {};
+            if (::stat(path.constData(), &info) != 0)
+                continue;
+            files.push_back(
+                {qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, info.st_size, path});
+            total += info.st_size;
+        }
+        if (total <= budget)
+            return;
+        std::sort(files.begin(), files.end(),
+                  [](const Entry &a, const Entry &b) { return a.modified_ns < b.modified_ns; });
+        for (const Entry &f : files) { // oldest first
             if (total <= budget)
                 break;
-            total -= f.size();
-            QFile::remove(f.absoluteFilePath());
+            total -= f.size;
+            ::unlink(f.path.constData());
         }
     });
 }
