@@ -24,7 +24,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -36,37 +38,76 @@ constexpr double kBonusJumpDelay = 0.1;
 
 // The part that shakes. Widgets do not rotate, so it paints its background picture and the
 // countdown text itself, turned by the shake's angle; the label only holds the text and its look.
+// The shake is drawn in steps of about a device pixel at its corners, at the rate the motion
+// needs for that (some 40 a second, each at the moment the angle reaches it), each step a picture
+// made once; and only while some of it can be seen: hidden, faded out, covered or off the window,
+// it stands still until it is shown or painted again.
 class RewardContainerView : public ui::View {
 public:
     RewardContainerView(QWidget *parent, const ui::ImageView *background, const ui::Label *text)
         : ui::View(parent), m_background(background), m_text(text) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_frames.setInterval(16);
-        connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+        m_frames.setTimerType(Qt::PreciseTimer);
+        m_frames.setSingleShot(true);
+        connect(&m_frames, &QTimer::timeout, this, &RewardContainerView::nextStep);
     }
     void startShake() {
-        m_shakeStart = Clock::monotonicSeconds();
-        m_frames.start();
+        if (m_shakeStart < 0)
+            m_shakeStart = Clock::monotonicSeconds();
+        resumeIfSeen();
         update();
     }
     void stopShake() {
         m_frames.stop();
         m_shakeStart = -1;
+        m_step = -1;
         update();
     }
-    qreal angle() const {
-        return m_shakeStart < 0 ? 0
-                                : ZVWatchingRewardView::shakeAngle(Clock::monotonicSeconds() - m_shakeStart);
+    // The look changed: the pictures of the steps are made again.
+    void lookChanged() {
+        m_steps.clear();
+        update();
     }
+    bool isRepainting() const { return m_frames.isActive(); }
+    double stepSeconds() const { return ZVWatchingRewardView::kShakeSeconds / stepsPerSwing(); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        // Painted means seen: a shake that stood still while covered or off screen moves again.
+        resumeIfSeen();
+        const int step = m_shakeStart < 0 ? -1 : currentStep();
+        m_step = step;
         QPainter p(this);
+        if (step < 0) {
+            paintTurned(p, 0);
+            return;
+        }
+        const QString key = m_text->text();
+        if (key != m_stepsText || m_steps.size() != size_t(stepsPerSwing() + 1)) {
+            m_steps.assign(size_t(stepsPerSwing() + 1), QPixmap());
+            m_stepsText = key;
+        }
+        QPixmap &picture = m_steps[size_t(step)];
+        if (picture.isNull()) {
+            const qreal dpr = devicePixelRatioF();
+            picture = QPixmap(size() * dpr);
+            picture.setDevicePixelRatio(dpr);
+            picture.fill(Qt::transparent);
+            QPainter pp(&picture);
+            paintTurned(pp, stepAngle(step));
+        }
+        p.drawPixmap(0, 0, picture);
+    }
+    void showEvent(QShowEvent *) override { resumeIfSeen(); }
+    void hideEvent(QHideEvent *) override { m_frames.stop(); }
+
+private:
+    void paintTurned(QPainter &p, qreal radians) const {
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF b = bounds();
         p.translate(b.center());
-        p.rotate(qRadiansToDegrees(angle()));
+        p.rotate(qRadiansToDegrees(radians));
         p.translate(-b.center());
         const QPixmap picture = m_background->image();
         if (!picture.isNull())
@@ -75,12 +116,47 @@ protected:
         p.setPen(m_text->textColor());
         p.drawText(ui::frame(m_text), Qt::AlignCenter, m_text->text());
     }
+    // Steps from +angle to -angle: one per device pixel the corners travel.
+    int stepsPerSwing() const {
+        const qreal corner = std::hypot(width(), height()) / 2 * devicePixelRatioF();
+        return std::clamp(int(std::ceil(2 * ZVWatchingRewardView::kShakeAngle * corner)), 2, 16);
+    }
+    qreal stepAngle(int step) const {
+        return ZVWatchingRewardView::kShakeAngle * (1 - 2 * qreal(step) / stepsPerSwing());
+    }
+    // The step nearest to the shake's angle now.
+    int currentStep() const {
+        const qreal a = ZVWatchingRewardView::shakeAngle(Clock::monotonicSeconds() - m_shakeStart);
+        const int n = stepsPerSwing();
+        return std::clamp(int(std::lround((1 - a / ZVWatchingRewardView::kShakeAngle) * n / 2)), 0, n);
+    }
+    void resumeIfSeen() {
+        if (m_shakeStart < 0 || m_frames.isActive() || !ui::isOnScreen(this))
+            return;
+        scheduleStep();
+    }
+    // The next step comes when the shake's angle reaches it.
+    void scheduleStep() {
+        const double d = stepSeconds();
+        const double t = Clock::monotonicSeconds() - m_shakeStart;
+        const double next = (std::floor((t - d / 2) / d) + 1) * d + d / 2;
+        m_frames.start(std::max(1, int(std::ceil((next - t) * 1000))));
+    }
+    void nextStep() {
+        if (!ui::isOnScreen(this))
+            return;
+        if (currentStep() != m_step)
+            update();
+        scheduleStep();
+    }
 
-private:
     const ui::ImageView *m_background;
     const ui::Label *m_text;
     QTimer m_frames;
     double m_shakeStart = -1;
+    int m_step = -1;              // the step painted last
+    std::vector<QPixmap> m_steps; // the pictures of the steps, made as they are first shown
+    QString m_stepsText;
 };
 
 RewardContainerView *container(ui::View *view) {
@@ -127,11 +203,19 @@ void ZVWatchingRewardView::setUIStatus(qint64 status) {
         m_backImageView->setImage(ui::imageNamed(QStringLiteral("home_fullscreen_bonus")));
         m_countDownLable->setTextColor(Qt::white);
     }
-    m_containerView->update();
+    container(m_containerView)->lookChanged();
 }
 
 QString ZVWatchingRewardView::countdownText(qint64 seconds) {
     return QString::asprintf("%.2lld:%.2lld", seconds / 60, seconds % 60);
+}
+
+bool ZVWatchingRewardView::isShakeRepainting() const {
+    return container(m_containerView)->isRepainting();
+}
+
+double ZVWatchingRewardView::shakeStepSeconds() const {
+    return container(m_containerView)->stepSeconds();
 }
 
 qreal ZVWatchingRewardView::shakeAngle(double secondsIntoShake) {
@@ -194,8 +278,8 @@ void ZVWatchingRewardView::handleTimerUpdate() {
 }
 
 void ZVWatchingRewardView::startShakeAnimation() {
-    if (m_shaking)
-        return;
+    // Each tick while claimable comes here: a shake that stood still where nobody saw it looks
+    // again whether it can be seen.
     m_shaking = true;
     container(m_containerView)->startShake();
 }

@@ -58,6 +58,10 @@ public:
     void rewardAction();
 
     bool isShaking() const { return m_shaking; }
+    // Whether the shake is being drawn now: not while nobody can see it.
+    bool isShakeRepainting() const;
+    // How long the shake rests on each of its steps.
+    double shakeStepSeconds() const;
     bool isRequesting() const { return m_isRequesting; }
     bool isEnableInteractive() const { return m_isEnableInteractive; }
     qint64 currentCount() const { return m_currentCount; }

@@ -8,6 +8,12 @@
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
+
+#include <QPaintEvent>
+#include <QScopeGuard>
+
+#include <functional>
 
 using namespace gifttest;
 
@@ -192,4 +198,84 @@ TEST_F(RewardFixture, TapsAndClaims) {
     EXPECT_EQ(text(), "已领完");
     view->rewardBtn()->click();
     EXPECT_EQ(toastCount("还有00:00可以领取Zorv毛"), 1);
+}
+
+namespace {
+
+// A parent that notes where it was repainted.
+class PaintRecorder : public ui::View {
+public:
+    using ui::View::View;
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        painted += event->region();
+        ui::View::paintEvent(event);
+    }
+};
+
+} // namespace
+
+// The shake repaints its own small area in steps of about a pixel, and stands still wherever
+// nobody can see it: hidden, faded out, covered by an opaque view, off the window; it moves again
+// as soon as it can be seen.
+TEST_F(RewardFixture, TheShakeIsDrawnOnlyWhereItCanBeSeen) {
+    PaintRecorder window(QRectF(0, 0, 375, 667));
+    window.setBackgroundColor(Qt::white);
+    ui::addSubview(&window, view);
+    const auto release = qScopeGuard([&] { ui::removeFromSuperview(view); }); // the fixture deletes it
+    const QRectF place(325, 543, ZVWatchingRewardView::kWidth, ZVWatchingRewardView::kHeight);
+    ui::setFrame(view, place);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    view->setConfigModel(status(true, 0));
+    view->startService();
+    ASSERT_TRUE(view->isShaking());
+    EXPECT_TRUE(view->isShakeRepainting());
+    // About a pixel at the corners a step: some 40 steps a second, not a frame every 16 ms.
+    EXPECT_GE(view->shakeStepSeconds(), 0.02);
+    EXPECT_LE(view->shakeStepSeconds(), 0.0315);
+
+    QTest::qWait(40);
+    window.painted = QRegion();
+    for (int i = 0; i < 10; ++i) {
+        clock->advance(view->shakeStepSeconds());
+        QTest::qWait(int(view->shakeStepSeconds() * 1000) + 5);
+    }
+    EXPECT_FALSE(window.painted.isEmpty()) << "the shake moved";
+    EXPECT_TRUE(QRegion(place.toAlignedRect()).contains(window.painted.boundingRect()))
+        << "repainted beyond the reward's own area";
+
+    ui::View *cover = nullptr;
+    struct Way {
+        const char *what;
+        std::function<void()> unseen, seen;
+    } ways[] = {
+        {"hidden", [&] { view->setHidden(true); }, [&] { view->setHidden(false); }},
+        {"faded out", [&] { ui::setAlpha(view, 0); }, [&] { ui::setAlpha(view, 1); }},
+        {"covered",
+         [&] {
+             cover = new ui::View(QRectF(0, 300, 375, 367), &window);
+             cover->setBackgroundColor(Qt::black);
+             cover->show();
+         },
+         [&] { delete cover; }},
+        {"off the window", [&] { ui::setFrame(view, place.translated(100, 0)); },
+         [&] { ui::setFrame(view, place); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        way.unseen();
+        for (int i = 0; i < 3; ++i) {
+            clock->advance(view->shakeStepSeconds());
+            QTest::qWait(int(view->shakeStepSeconds() * 1000) + 5);
+        }
+        EXPECT_FALSE(view->isShakeRepainting());
+        EXPECT_TRUE(view->isShaking()) << "still claimable";
+        way.seen();
+        QTRY_VERIFY_WITH_TIMEOUT(view->isShakeRepainting(), 2000);
+    }
+    view->stopService();
+    EXPECT_FALSE(view->isShakeRepainting());
 }

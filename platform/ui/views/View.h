@@ -44,6 +44,12 @@ void setAlpha(QWidget *w, qreal alpha);
 bool isUserInteractionEnabled(const QWidget *w);
 void setUserInteractionEnabled(QWidget *w, bool enabled);
 
+// Whether some of the widget can be seen now: shown in a window that is on the screen, not faded
+// out (itself or an ancestor), not outside its ancestors' bounds, and not wholly under a later
+// sibling (of it or of an ancestor) that paints an opaque background. For animations that should
+// not run for nobody.
+bool isOnScreen(const QWidget *w);
+
 void setAutoresizingMask(QWidget *w, unsigned mask);
 unsigned autoresizingMask(const QWidget *w);
 
