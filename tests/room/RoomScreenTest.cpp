@@ -6,6 +6,7 @@
 
 #include "player/QVPlayerControlView.h"
 
+#include <QPaintEvent>
 #include <QTcpServer>
 
 using namespace roomtest;
@@ -521,6 +522,49 @@ TEST_F(RoomScreen, DragIntoTheWindowTapBackAndFlingOut) {
     EXPECT_FALSE(QVBrightnessView::sharedBrightnesView()->isMiniStyle());
     ASSERT_TRUE(service.server.requestLog().waitFor("/live/room/leave"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 0; }, 5000));
+}
+
+namespace {
+
+// A view of the screen under the room that counts its paints.
+class PaintCounter : public ui::View {
+public:
+    using ui::View::View;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        ++paints;
+        ui::View::paintEvent(event);
+    }
+};
+
+} // namespace
+
+// The room at full size hides the screen under it: nothing of that screen is painted, neither
+// when the room repaints (at every picture of the video) nor when a view under it asks to (the
+// home tab's turning banner).
+TEST_F(RoomScreen, NothingUnderTheRoomIsPaintedWithIt) {
+    auto *under = new PaintCounter(QRectF(0, 0, 375, 667), window->rootViewController()->view());
+    under->setBackgroundColor(Qt::white);
+    under->show();
+    QTest::qWait(20);
+    under->paints = 0;
+    window->repaint(QRect(0, 0, 375, 211));
+    ASSERT_GT(under->paints, 0) << "painted while nothing covers it";
+    ZVLivingRoomViewController *room = open("10001");
+    ASSERT_TRUE(waitForRoomInfo("10001"));
+    animateFor(0.5);
+    QTest::qWait(20);
+    under->paints = 0;
+    for (int i = 0; i < 5; ++i) {
+        room->view()->repaint(QRect(0, 0, 375, 211));
+        QVPlayerView::sharedPlayerView()->repaint();
+        under->update(); // as a banner that turns its page under the room
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(under->paints, 0);
+    delete under;
 }
 
 // The card: the room plays in another view's frame with the video filling it, its bars hidden
