@@ -31,13 +31,15 @@
 // `apt-get install mpv` (the benchmark skips that side without it).
 //
 // Run: build/bench/bench_media_player [--rounds N] [--rtmp-rounds N] [--play-rounds N]
-//      [--play-seconds S] [--memory-seconds S] [--only startup,play,memory]
+//      [--play-seconds S] [--memory-seconds S] [--room-seconds S] [--room-rounds N]
+//      [--only startup,play,memory,room] (room: media_player/room_visit.h)
 //      (Google Benchmark's own flags also apply to the in-process part, run with "startup")
 #include "platform/media/MediaPlayerController.h"
 #include "sandbox/SandboxServer.h"
 #include "tests/media/RtmpServer.h"
 
 #include "BenchSupport.h"
+#include "media_player/room_visit.h"
 #include "platform/media/AudioOutput.h"
 
 #include <QApplication>
@@ -665,7 +667,7 @@ int main(int argc, char **argv) {
     const int playRounds = option(argc, argv, "--play-rounds", 3);
     const int playSeconds = std::max(10, option(argc, argv, "--play-seconds", 30));
     const int memorySeconds = std::max(20, option(argc, argv, "--memory-seconds", 600));
-    const QStringList only = textOption(argc, argv, "--only", "startup,play,memory").split(',');
+    const QStringList only = textOption(argc, argv, "--only", "startup,play,memory,room").split(',');
     const bool startup = only.contains("startup"), play = only.contains("play"),
                memory = only.contains("memory");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -766,6 +768,9 @@ int main(int argc, char **argv) {
                 memoryRun(players.front(), rtmp720.publishUrl(), QSize(375, 211), sound, env, memorySeconds);
         }
     }
+    if (only.contains("room") &&
+        !runRoomVisit(argc, argv, server, display, env, problem.isEmpty() ? rtmp720.publishUrl() : QString()))
+        status = 1;
     if (xvfb.state() != QProcess::NotRunning) {
         xvfb.terminate();
         xvfb.waitForFinished(5000);

@@ -1,0 +1,312 @@
+// The whole client in a room against mpv: see room_visit.h.
+//
+// Each case opens room 10001 in the client (a launch address, against the in-process stand-in,
+// in folders of its own) and plays the same stream in mpv (`--vo=x11`, its cheapest output
+// here) in a window of the player's size: 375x211 inline, 667x375 after a turn to landscape
+// (Ctrl+Left through xdotool). Streams: the stand-in's live FLV that the client asks for, and
+// 720p25 over RTMP (the stand-in's stream address answers the RTMP feed). The sides take turns,
+// the first side changing each round. The watching reward is reset before each run of the
+// client and turns claimable (and shakes) inside the run: after a third of a short run, and at
+// 180 s, as the sample data has it, in runs of 240 s and more.
+#include "room_visit.h"
+
+#include "bench/BenchSupport.h"
+#include "sandbox/SandboxHttp.h"
+#include "sandbox/SandboxServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+struct Use {
+    double cpu_s = 0;
+    double rss_mb = 0;
+};
+
+Use useOf(qint64 pid) {
+    Use u;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> f = stat.readAll().split(')').last().split(' ');
+        // After the name: state is field 1; utime and stime are fields 12 and 13.
+        if (f.size() > 13)
+            u.cpu_s = double(f[12].toLongLong() + f[13].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (statm.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> f = statm.readAll().split(' ');
+        if (f.size() > 1)
+            u.rss_mb = double(f[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+    }
+    return u;
+}
+
+// Waits while the in-process stand-in answers: the client and mpv fetch from it.
+void pump(qint64 ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, ms - t.elapsed())));
+}
+
+int option(int argc, char **argv, const char *name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
+void post(SandboxServer &server, const QString &path, const QJsonObject &body) {
+    QNetworkAccessManager net;
+    QNetworkRequest request(QUrl(server.baseUrl() + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply *reply = net.post(request, QJsonDocument(body).toJson());
+    bench::waitFor([reply] { return reply->isFinished(); }, 5000);
+    reply->deleteLater();
+}
+
+QString xdotool(const QProcessEnvironment &env, const QStringList &args) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), args);
+    bench::waitFor([&p] { return p.state() == QProcess::NotRunning; }, 5000);
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+}
+
+// Turns the client's phone to landscape; whether its window is landscape afterwards.
+bool turnToLandscape(const QProcessEnvironment &env, qint64 pid) {
+    const QString window =
+        xdotool(env, {"search", "--onlyvisible", "--pid", QString::number(pid)}).section('\n', 0, 0);
+    if (window.isEmpty())
+        return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 0)
+            xdotool(env, {"key", "--window", window, "ctrl+Left"});
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000) {
+            const QString g = xdotool(env, {"getwindowgeometry", window});
+            if (g.contains(QLatin1String("667x375")))
+                return true;
+            pump(200);
+        }
+    }
+    return false;
+}
+
+struct Run {
+    bool ok = false;
+    double cpu_per_min = 0; // CPU-s per minute over the measured time
+    std::vector<double> perMinute;
+    double rssStart = 0, rssEnd = 0, rssMax = 0;
+    QString load; // at the end
+};
+
+struct Case {
+    QString name;
+    bool rtmp;
+    bool landscape;
+};
+
+// One side for `seconds`, measured from `settle_s`; each minute's CPU printed with the load.
+Run runSide(const QString &label, const QString &program, const QStringList &args,
+            const QProcessEnvironment &env, bool landscape, int seconds, int settle_s) {
+    Run run;
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, args);
+    if (!process.waitForStarted(5000))
+        return run;
+    QElapsedTimer clock;
+    clock.start();
+    bool turned = true;
+    if (landscape) {
+        pump(2500);
+        turned = turnToLandscape(env, process.processId());
+    }
+    pump(qint64(settle_s) * 1000 - clock.elapsed());
+    Use start = useOf(process.processId()), minuteStart = start;
+    const double t0 = double(clock.elapsed()) / 1000;
+    double minuteT = t0;
+    run.rssMax = run.rssStart = start.rss_mb;
+    while (clock.elapsed() < qint64(seconds) * 1000 && process.state() == QProcess::Running) {
+        pump(std::clamp<qint64>(qint64(seconds) * 1000 - clock.elapsed(), 1, 1000));
+        const Use now = useOf(process.processId());
+        run.rssMax = std::max(run.rssMax, now.rss_mb);
+        const double t = double(clock.elapsed()) / 1000;
+        if (t - minuteT >= 60 || clock.elapsed() >= qint64(seconds) * 1000) {
+            run.perMinute.push_back((now.cpu_s - minuteStart.cpu_s) / (t - minuteT) * 60);
+            std::printf("    %-6s %4.0f-%4.0f s  %5.2f CPU-s/min  resident %6.1f MB  load %s\n",
+                        qPrintable(label), minuteT, t, run.perMinute.back(), now.rss_mb,
+                        qPrintable(bench::loadAverage()));
+            std::fflush(stdout);
+            minuteStart = now;
+            minuteT = t;
+        }
+    }
+    const Use end = useOf(process.processId());
+    const double wall = double(clock.elapsed()) / 1000 - t0;
+    run.ok = turned && process.state() == QProcess::Running && end.rss_mb > 0;
+    if (!turned)
+        std::printf("    %-6s did not turn to landscape (is xdotool installed?)\n", qPrintable(label));
+    process.kill();
+    process.waitForFinished(5000);
+    run.cpu_per_min = (end.cpu_s - start.cpu_s) / wall * 60;
+    run.rssEnd = end.rss_mb;
+    run.load = bench::loadAverage();
+    return run;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return NAN;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+bool runRoomVisit(int argc, char **argv, SandboxServer &server, const QString &display,
+                  const QProcessEnvironment &baseEnv, const QString &rtmp720Url) {
+    const int seconds = std::max(10, option(argc, argv, "--room-seconds", 12));
+    const int rounds = std::max(1, option(argc, argv, "--room-rounds", 1));
+    std::printf("\nRoom 10001: the whole client against mpv (--vo=x11), %d s per side and case, %d round(s), "
+                "load %s\n",
+                seconds, rounds, qPrintable(bench::loadAverage()));
+    if (display.isEmpty()) {
+        std::printf("  skipped: no X server (install Xvfb) to show the windows on\n");
+        return false;
+    }
+    const QString client = QCoreApplication::applicationDirPath() + "/../zorv";
+    const bool haveMpv = !QStandardPaths::findExecutable("mpv").isEmpty();
+    const bool haveXdotool = !QStandardPaths::findExecutable("xdotool").isEmpty();
+    if (!haveMpv)
+        std::printf("  mpv is not installed (apt-get install mpv): no anchor, every goal fails\n");
+
+    // The client's own folders, one set for every run: each run starts fresh from the launch
+    // address, with what an earlier one cached (a second visit).
+    QTemporaryDir home;
+    QProcessEnvironment env = baseEnv;
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString folder = home.filePath(QString::fromLatin1(name));
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QString::fromLatin1(name), folder);
+    }
+    const QString services =
+        QString::fromUtf8(QJsonDocument(server.portsJson()).toJson(QJsonDocument::Compact));
+    const QStringList clientArgs{"--services", services, "vantoktv://open?jump_type=20&jump_id=10001"};
+    // Room 10001's first stream address, as the client chooses it (its default quality).
+    QString flvUrl = server.baseUrl() + "/stream/10001/259.flv";
+
+    std::vector<Case> cases{{"flv 375x211", false, false}, {"flv 667x375", false, true}};
+    if (!rtmp720Url.isEmpty())
+        cases.insert(cases.end(), {{"rtmp720 375x211", true, false}, {"rtmp720 667x375", true, true}});
+    else
+        std::printf("  rtmp: skipped (no RTMP server)\n");
+    if (!haveXdotool) {
+        std::printf("  landscape: skipped (apt-get install xdotool)\n");
+        std::erase_if(cases, [](const Case &c) { return c.landscape; });
+    }
+
+    // While `rtmp` is set the room's stream address is the RTMP feed.
+    bool rtmp = false;
+    server.http().route(QStringLiteral("/live/stream/playUrl"),
+                        [&](const SandboxRequest &, SandboxReply reply) {
+                            const QString url = rtmp ? rtmp720Url : flvUrl;
+                            reply.sendJson(Envelope::ok(QJsonObject{{"status", 0},
+                                                                    {"msg", ""},
+                                                                    {"video", QJsonObject{{"高清", url}}},
+                                                                    {"q_list", QJsonArray{"高清"}},
+                                                                    {"expire", 30},
+                                                                    {"screen_pattern", 1}}));
+                        });
+    const QJsonArray schedule =
+        seconds >= 240 ? QJsonArray{QJsonObject{{"wait", 180}, {"value", 10}}}
+                       : QJsonArray{QJsonObject{{"wait", std::max(2, seconds / 3)}, {"value", 10}}};
+
+    std::map<QString, std::map<QString, std::vector<Run>>> runs; // case -> side -> runs
+    for (int round = 0; round < rounds; ++round) {
+        for (const Case &c : cases) {
+            rtmp = c.rtmp;
+            const int settle = c.landscape ? 6 : 3;
+            for (int k = 0; k < 2; ++k) {
+                const bool ours = (round + k) % 2 == 0;
+                std::printf("  round %d %-16s %s\n", round + 1, qPrintable(c.name), ours ? "client" : "mpv");
+                std::fflush(stdout);
+                Run r;
+                if (ours) {
+                    post(server, "/sandbox/reward/schedule", QJsonObject{{"schedule", schedule}});
+                    post(server, "/sandbox/reward/reset", {});
+                    r = runSide("client", client, clientArgs, env, c.landscape, seconds, settle);
+                } else if (haveMpv) {
+                    const QSize size = c.landscape ? QSize(667, 375) : QSize(375, 211);
+                    r = runSide("mpv", "mpv",
+                                {"--no-config", "--no-terminal", "--osc=no", "--vo=x11", "--aid=no",
+                                 QStringLiteral("--geometry=%1x%2").arg(size.width()).arg(size.height()),
+                                 c.rtmp ? rtmp720Url : flvUrl},
+                                env, false, seconds, settle);
+                } else {
+                    continue;
+                }
+                if (!r.ok)
+                    std::printf("    failed (did not start, turn or last)\n");
+                runs[c.name][ours ? "client" : "mpv"].push_back(r);
+            }
+        }
+    }
+
+    bool pass = true;
+    std::printf("\n  %-16s %-7s %4s  %14s  %-26s %s\n", "case", "side", "runs", "CPU-s/min p50",
+                "resident p50 start -> end", "load at the end");
+    for (const Case &c : cases) {
+        std::map<QString, double> cpu;
+        int failed = 0;
+        for (const char *side : {"client", "mpv"}) {
+            std::vector<double> v, r0, r1;
+            QString load;
+            for (const Run &r : runs[c.name][side]) {
+                if (!r.ok) {
+                    ++failed;
+                    continue;
+                }
+                v.push_back(r.cpu_per_min);
+                r0.push_back(r.rssStart);
+                r1.push_back(r.rssEnd);
+                load = r.load;
+            }
+            cpu[side] = median(v);
+            std::printf("  %-16s %-7s %4zu  %14.2f  %8.1f -> %8.1f MB      %s\n", qPrintable(c.name), side,
+                        v.size(), cpu[side], median(r0), median(r1), qPrintable(load));
+        }
+        const double ratio = cpu["client"] / cpu["mpv"];
+        const bool ok = failed == 0 && std::isfinite(ratio) && ratio <= 1.0;
+        pass = pass && ok;
+        std::printf(
+            "  goal room %-16s CPU <= 1.0x mpv   %s  (client %.2f, mpv %.2f CPU-s/min: %.2fx; failed runs "
+            "%d; load %s)\n",
+            qPrintable(c.name), ok ? "PASS" : "FAIL", cpu["client"], cpu["mpv"], ratio, failed,
+            qPrintable(bench::loadAverage()));
+    }
+    std::fflush(stdout);
+    return pass;
+}
