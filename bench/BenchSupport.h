@@ -26,6 +26,8 @@
 #include <set>
 #include <vector>
 
+#include <unistd.h>
+
 namespace bench {
 
 // The machine's load, as /proc/loadavg gives it (1, 5 and 15 minutes).
@@ -183,6 +185,26 @@ inline long residentKb() {
 }
 
 // Benchmarks draw offscreen unless QT_QPA_PLATFORM asks for a real screen.
+// Another process's CPU time so far (user and system) and its resident memory, from /proc.
+struct ProcessUse {
+    qint64 rss_bytes = 0;
+    double cpu_s = 0;
+};
+
+inline ProcessUse processUse(qint64 pid) {
+    ProcessUse u;
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (statm.open(QIODevice::ReadOnly))
+        u.rss_bytes = statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
+        // After the name: state is field 3, utime 14, stime 15 (counted from 1).
+        u.cpu_s = double(f.value(11).toLongLong() + f.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return u;
+}
+
 inline void offscreenUnlessSet() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -426,25 +426,6 @@ void bestAnchorGoal(const char *stream, std::map<QString, Figures> &figures, con
 
 // ---- CPU and memory while playing
 
-struct ProcessUse {
-    qint64 rss_bytes = 0;
-    double cpu_s = 0;
-};
-
-ProcessUse use(qint64 pid) {
-    ProcessUse u;
-    QFile statm(QString("/proc/%1/statm").arg(pid));
-    if (statm.open(QIODevice::ReadOnly))
-        u.rss_bytes = statm.readAll().split(' ').value(1).toLongLong() * 4096;
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
-        // After the name: state is field 3, utime 14, stime 15 (counted from 1).
-        u.cpu_s = double(f.value(11).toLongLong() + f.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
-    }
-    return u;
-}
-
 double mb(qint64 bytes) {
     return double(bytes) / 1048576.0;
 }
@@ -469,16 +450,16 @@ PlayRun playFor(const Side &side, const QString &url, QSize size, bool sound, co
     if (!process.waitForStarted(5000))
         return run;
     QThread::sleep(ulong(settle_s));
-    const ProcessUse start = use(process.processId());
+    const bench::ProcessUse start = bench::processUse(process.processId());
     QElapsedTimer timer;
     timer.start();
     double rssMax = mb(start.rss_bytes);
     while (timer.elapsed() < qint64(seconds - settle_s) * 1000 && process.state() == QProcess::Running) {
         QThread::msleep(
             std::min<qint64>(1000, std::max<qint64>(1, qint64(seconds - settle_s) * 1000 - timer.elapsed())));
-        rssMax = std::max(rssMax, mb(use(process.processId()).rss_bytes));
+        rssMax = std::max(rssMax, mb(bench::processUse(process.processId()).rss_bytes));
     }
-    const ProcessUse end = use(process.processId());
+    const bench::ProcessUse end = bench::processUse(process.processId());
     const double wall_s = double(timer.nsecsElapsed()) / 1e9;
     run.ok = process.state() == QProcess::Running && start.rss_bytes > 0 && end.rss_bytes > 0;
     process.kill();

@@ -35,27 +35,9 @@
 
 namespace {
 
-struct Use {
-    double cpu_s = 0;
-    double rss_mb = 0;
-};
-
-Use useOf(qint64 pid) {
-    Use u;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> f = stat.readAll().split(')').last().split(' ');
-        // After the name: state is field 1; utime and stime are fields 12 and 13.
-        if (f.size() > 13)
-            u.cpu_s = double(f[12].toLongLong() + f[13].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-    }
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (statm.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> f = statm.readAll().split(' ');
-        if (f.size() > 1)
-            u.rss_mb = double(f[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6;
-    }
-    return u;
+// Resident memory in MiB.
+double rssMb(const bench::ProcessUse &u) {
+    return double(u.rss_bytes) / 1048576.0;
 }
 
 // Waits while the in-process stand-in answers: the client and mpv fetch from it.
@@ -144,34 +126,34 @@ Run runSide(const QString &label, const QString &program, const QStringList &arg
         turned = turnToLandscape(env, process.processId());
     }
     pump(qint64(settle_s) * 1000 - clock.elapsed());
-    Use start = useOf(process.processId()), minuteStart = start;
+    bench::ProcessUse start = bench::processUse(process.processId()), minuteStart = start;
     const double t0 = double(clock.elapsed()) / 1000;
     double minuteT = t0;
-    run.rssMax = run.rssStart = start.rss_mb;
+    run.rssMax = run.rssStart = rssMb(start);
     while (clock.elapsed() < qint64(seconds) * 1000 && process.state() == QProcess::Running) {
         pump(std::clamp<qint64>(qint64(seconds) * 1000 - clock.elapsed(), 1, 1000));
-        const Use now = useOf(process.processId());
-        run.rssMax = std::max(run.rssMax, now.rss_mb);
+        const bench::ProcessUse now = bench::processUse(process.processId());
+        run.rssMax = std::max(run.rssMax, rssMb(now));
         const double t = double(clock.elapsed()) / 1000;
         if (t - minuteT >= 60 || clock.elapsed() >= qint64(seconds) * 1000) {
             run.perMinute.push_back((now.cpu_s - minuteStart.cpu_s) / (t - minuteT) * 60);
             std::printf("    %-6s %4.0f-%4.0f s  %5.2f CPU-s/min  resident %6.1f MB  load %s\n",
-                        qPrintable(label), minuteT, t, run.perMinute.back(), now.rss_mb,
+                        qPrintable(label), minuteT, t, run.perMinute.back(), rssMb(now),
                         qPrintable(bench::loadAverage()));
             std::fflush(stdout);
             minuteStart = now;
             minuteT = t;
         }
     }
-    const Use end = useOf(process.processId());
+    const bench::ProcessUse end = bench::processUse(process.processId());
     const double wall = double(clock.elapsed()) / 1000 - t0;
-    run.ok = turned && process.state() == QProcess::Running && end.rss_mb > 0;
+    run.ok = turned && process.state() == QProcess::Running && rssMb(end) > 0;
     if (!turned)
         std::printf("    %-6s did not turn to landscape (is xdotool installed?)\n", qPrintable(label));
     process.kill();
     process.waitForFinished(5000);
     run.cpu_per_min = (end.cpu_s - start.cpu_s) / wall * 60;
-    run.rssEnd = end.rss_mb;
+    run.rssEnd = rssMb(end);
     run.load = bench::loadAverage();
     return run;
 }
