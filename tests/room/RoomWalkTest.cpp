@@ -399,7 +399,9 @@ TEST_F(RoomWalk, MutePressesActOnceAndBringFadingBarsBack) {
     ui::Button *voice = player->controlView()->voiceBtn();
     ASSERT_TRUE(player->isMaskShowing());
     int presses = 0;
-    QObject::connect(voice, &ui::Button::touchUpInside, voice, [&] { ++presses; });
+    // The player view outlives the test: the count's connection ends with the test.
+    QObject counting;
+    QObject::connect(voice, &ui::Button::touchUpInside, &counting, [&] { ++presses; });
     QWindow *window = top->windowHandle();
     const QPoint onVoice = at(voice).toPoint();
     ulong timestamp = QTest::lastMouseTimestamp + 1000;
