@@ -6,6 +6,7 @@
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/util/ZVLogging.h"
+#include "interaction/keyboard/LandscapeChatKeyBoard.h"
 #include "interaction/reward/WatchingRewardModel.h"
 #include "interaction/reward/ZVWatchingRewardView.h"
 #include "platform/foundation/DelayedCalls.h"
@@ -428,10 +429,14 @@ void ZVLivingRoomViewController::placeWatchingReward(qint64 uiStatus) {
     if (m_rewardView->parentWidget() != host)
         ui::addSubview(host, m_rewardView);
     m_rewardView->setUIStatus(uiStatus);
-    if (host == room)
+    if (host == room) {
         restackOverTable();
-    else
+    } else {
         m_rewardView->raise();
+        if (LandscapeChatKeyBoard *bar = landscapeChatBar())
+            connect(bar, &ui::View::frameChanged, this, &ZVLivingRoomViewController::layoutWatchingReward,
+                    Qt::UniqueConnection);
+    }
     layoutWatchingReward();
 }
 
@@ -443,10 +448,19 @@ void ZVLivingRoomViewController::layoutWatchingReward() {
     const qreal w = ZVWatchingRewardView::kWidth;
     const qreal h = ZVWatchingRewardView::kHeight;
     // Portrait: 70 above the bottom; full screen and landscape: 20 above the middle.
-    const qreal bottom = m_rewardView->uiStatus() == ZVWatchingRewardUIStatusNormal
-                             ? b.height() - 70
-                             : b.height() / 2 - 20 + h / 2;
+    qreal bottom = m_rewardView->uiStatus() == ZVWatchingRewardUIStatusNormal ? b.height() - 70
+                                                                              : b.height() / 2 - 20 + h / 2;
+    // The landscape chat bar raised over the keyboard or a panel would cover it: it waits above.
+    if (const QWidget *bar = landscapeChatBar(); bar && bar->parentWidget() == host && bar->isVisible()) {
+        const qreal barTop = ui::frame(bar).top();
+        if (barTop + ChatKeyBoardBase::kChatToolBarHeight < b.height() - 0.5)
+            bottom = std::min(bottom, barTop - kRewardGapOverChatBar);
+    }
     ui::setFrame(m_rewardView, QRectF(b.width() - 2 - w, bottom - h, w, h));
+}
+
+LandscapeChatKeyBoard *ZVLivingRoomViewController::landscapeChatBar() const {
+    return m_playerView ? m_playerView->controlView()->chatToolBar() : nullptr;
 }
 
 void ZVLivingRoomViewController::restackOverTable() {

@@ -13,6 +13,7 @@
 #include <optional>
 
 class IdsFeedItem;
+class LandscapeChatKeyBoard;
 class LivingRoomChatLoader;
 class LivingRoomViewModel;
 class QVPlayerView;
@@ -51,6 +52,7 @@ class ZVLivingRoomViewController : public ZVBaseViewController,
 public:
     static constexpr qreal kBannerHeight = 60;
     static constexpr qreal kToolBarHeight = 49;
+    static constexpr qreal kRewardGapOverChatBar = 8;
     static constexpr qreal kReadingDistance = 60; // further from the end counts as reading
     static constexpr double kLeaveDelay = 2.0;
     static constexpr double kLeaveSlideSeconds = 0.3;
@@ -182,6 +184,7 @@ private:
     void showPortraitUI();
     void setDetailsHidden(bool hidden, bool resetAlpha = true);
     void layoutWatchingReward();
+    LandscapeChatKeyBoard *landscapeChatBar() const;
     // The reward lies directly above the chat list and the gift flashes above everything, also
     // after the list was brought over the video for the keyboard.
     void restackOverTable();

@@ -174,6 +174,28 @@ TEST_F(RoomWalk, ALineSentLeavesTheRewardShowingWithTheBars) {
     EXPECT_DOUBLE_EQ(ui::alpha(reward), 1);
     EXPECT_TRUE(reachable(reward));
     save("room-reward-landscape-bars-shown");
+
+    // The chat bar raised over the keyboard: the reward rises above it, whole and reachable, and
+    // goes back when the keyboard goes down.
+    const QRectF resting = ui::frame(reward);
+    auto *landBar = player->controlView()->chatToolBar();
+    ui::Screen::mainScreen().activateWindow(); // the turned window takes the focus again
+    (void)QTest::qWaitForWindowActive(&ui::Screen::mainScreen(), 2000);
+    tap(landBar->chatToolBar()->textView());
+    animateFor(0.6);
+    const QRectF raised = ui::frame(landBar);
+    ASSERT_LT(raised.top() + ChatKeyBoardBase::kChatToolBarHeight, 375) << "the keyboard is up";
+    EXPECT_LE(ui::frame(reward).bottom(), raised.top());
+    EXPECT_EQ(ui::frame(reward).size(), resting.size());
+    EXPECT_TRUE(reachable(reward)) << "the chat bar lies over the reward";
+    save("room-reward-landscape-keyboard");
+    landBar->keyboardDown();
+    animateFor(0.6);
+    EXPECT_EQ(ui::frame(reward), resting);
+    if (!player->isMaskShowing())
+        tapBareVideo(player);
+    ASSERT_TRUE(player->isMaskShowing());
+
     tapBareVideo(player);
     EXPECT_FALSE(player->isMaskShowing());
     EXPECT_DOUBLE_EQ(ui::alpha(reward), 0);
