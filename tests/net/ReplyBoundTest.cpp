@@ -151,6 +151,19 @@ std::optional<qint64> peakGrowth(const std::function<void()> &run) {
 // pieces of one read, thread stacks and the allocator's slack.
 constexpr qint64 kSlack = 16 * 1024 * 1024;
 
+// The most the kernel lets one loopback connection hold in its sockets: the receive buffer grows
+// with the reader's pace (a client starved by a busy machine lets it fill) and the send buffer.
+qint64 socketBuffersMax() {
+    qint64 total = 0;
+    for (const char *path : {"/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem"}) {
+        QFile f(QString::fromLatin1(path));
+        const QList<QByteArray> sizes =
+            f.open(QIODevice::ReadOnly) ? f.readAll().simplified().split(' ') : QList<QByteArray>();
+        total += sizes.size() == 3 ? sizes[2].toLongLong() : 8 * 1024 * 1024;
+    }
+    return total;
+}
+
 class ReplyBound : public SandboxTest {
 protected:
     void TearDown() override {
@@ -176,7 +189,7 @@ protected:
             EXPECT_LT(*growth, limit + kSlack);
         }
         // What the peer could send is what the client took in, and what the sockets hold.
-        EXPECT_LT(peer.sent(), limit + kSlack);
+        EXPECT_LT(peer.sent(), limit + kSlack + socketBuffersMax());
     }
 };
 
