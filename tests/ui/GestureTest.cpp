@@ -299,6 +299,15 @@ TEST_F(GestureTest, StateSequencesFromMouseEvents) {
              t.pointer.release();
          },
          {"clicked"}},
+        {"a tap on a disabled button inside the view is the view's",
+         [](GestureTest &t) {
+             t.add<ui::TapGestureRecognizer>("tap");
+             t.button->setEnabled(false);
+             QObject::connect(t.button, &QPushButton::clicked, [&t] { t.log << "clicked"; });
+             t.pointer.press({190, 170});
+             t.pointer.release();
+         },
+         {"tap:ended"}},
         {"a pan that begins on a button lets it up without a click",
          [](GestureTest &t) {
              t.add<ui::PanGestureRecognizer>("pan");

@@ -240,9 +240,10 @@ private:
         }
     }
 
+    // A disabled button takes no tap: the tap is its parent's (a loading video's status button).
     static bool insideButton(QWidget *hit, QWidget *view) {
         for (QWidget *w = hit; w && w != view; w = w->parentWidget())
-            if (qobject_cast<QAbstractButton *>(w))
+            if (qobject_cast<QAbstractButton *>(w) && w->isEnabled())
                 return true;
         return false;
     }
