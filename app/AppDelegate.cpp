@@ -13,6 +13,7 @@
 #include "app/util/ZVLogging.h"
 #include "app/version/VersionChecker.h"
 #include "interaction/gift/ZVGiftRoomHooks.h"
+#include "interaction/keyboard/LandscapePlayerChatBar.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/im/RCIMClient.h"
@@ -27,6 +28,7 @@
 #include "usercentre/RechargeTransactionObserver.h"
 #include "usercentre/WeiXinCtr.h"
 #include "usercentre/ZVAnchorViewController.h"
+#include "usercentre/ZVUserCentrePlayerHooks.h"
 
 #include <QDebug>
 #include <QNetworkDiskCache>
@@ -143,6 +145,14 @@ void AppDelegate::initMainUI() {
     m_appRootViewController = root;
     ZVShellRouter::install().setLiveRoomPresenter(&ZVLivingRoomViewController::presentRoom);
     installGiftRoomHooks();
+    installPlayerHooks();
+}
+
+void AppDelegate::installPlayerHooks() {
+    installGiftPlayerHooks();
+    installUserCentrePlayerHooks();
+    LandscapePlayerChatBar::installPlayerHooks();
+    ZVLivingRoomViewController::installPlayerHooks();
 }
 
 void AppDelegate::checkVersion() {

@@ -54,6 +54,9 @@ public:
 
     // The jump record a launch address carries; nothing for another scheme.
     static std::optional<ZVJumpItem> jumpItemFromLaunchAddress(const QString &address);
+    // What the player opens above it (gift panels, share sheet, login panel, its chat bar) and
+    // how it moves the room: each side's hooks, installed before the first room.
+    static void installPlayerHooks();
 
     const AppDelegateConfig &config() const { return m_config; }
     ui::Window *window() const { return m_window; }

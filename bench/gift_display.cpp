@@ -11,6 +11,9 @@
 // Each figure is the thread's CPU time with the wall time beside it; the machine's load (uptime) is
 // printed first. Options: --runs N (default 200 for the per-frame figures).
 #include "BenchSupport.h"
+#include "app/im/RCRichMessage.h"
+#include "app/im/RichMessageExtra.h"
+#include "app/im/ZVRichMessageGiftAction.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVJSONMapper.h"
 #include "interaction/gift/GiftFlashPanelView.h"
@@ -23,9 +26,6 @@
 #include "platform/ui/system/Application.h"
 #include "platform/ui/system/Window.h"
 #include "room/LivingRoomViewModel.h"
-#include "room/im/RCRichMessage.h"
-#include "room/im/RichMessageExtra.h"
-#include "room/im/ZVRichMessageGiftAction.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QApplication>

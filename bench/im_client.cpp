@@ -11,9 +11,9 @@
 // process's resident memory growth from the start of the flood to its end (goal: under 10 MB)
 // and the most it grew on the way.
 #include "BenchSupport.h"
+#include "app/im/RCRichMessage.h"
 #include "platform/im/RCIMClient.h"
 #include "platform/im/RCIMConnection.h"
-#include "room/im/RCRichMessage.h"
 #include "sandbox/ChatRelay.h"
 #include "sandbox/SandboxServer.h"
 

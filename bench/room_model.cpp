@@ -6,9 +6,9 @@
 // the clock is moved; the work is timed on the real clock. Lines that did not end up last in
 // the pool are counted as failures. The machine's load average is printed first.
 #include "BenchSupport.h"
+#include "app/im/RCRichMessage.h"
 #include "platform/foundation/ManualClock.h"
 #include "room/LivingRoomViewModel.h"
-#include "room/im/RCRichMessage.h"
 
 #include <QApplication>
 #include <QFile>

@@ -20,6 +20,7 @@
 // printed, never dropped.
 #include "BenchApp.h"
 #include "BenchSupport.h"
+#include "app/im/RCRichMessage.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "platform/foundation/DelayedCalls.h"
@@ -36,7 +37,6 @@
 #include "room/ZVDraggableManager.h"
 #include "room/ZVLivingRoomViewController.h"
 #include "room/im/GlobalRongManager.h"
-#include "room/im/RCRichMessage.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QApplication>

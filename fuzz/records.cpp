@@ -4,6 +4,9 @@
 // record (scripts/fuzz runs each): home, hotlist, fresh, columns, category, events, games,
 // search, room, gifts, gift_message, reward, recharge, bind_list, following, anchor,
 // system_messages, push, version. Nothing may crash, leak or hang.
+#include "app/im/ZVRichMessageGiftAction.h"
+#include "app/net/GiftModel.h"
+#include "app/net/GiftSenderModel.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVAPIResult.h"
 #include "app/net/ZVHTTPAPIManager.h"
@@ -16,13 +19,10 @@
 #include "discovery/GameItem.h"
 #include "discovery/IdsCategoryItem.h"
 #include "discovery/SearchItem.h"
-#include "interaction/gift/GiftModel.h"
-#include "interaction/gift/GiftSenderModel.h"
 #include "interaction/hotbarrage/ZVHotword.h"
 #include "interaction/reward/RoomConfigModel.h"
 #include "interaction/reward/WatchingRewardModel.h"
 #include "room/RoomAuthorityModel.h"
-#include "room/im/ZVRichMessageGiftAction.h"
 #include "usercentre/RechargeProductItem.h"
 #include "usercentre/RechargeViewModel.h"
 #include "usercentre/SystemMsgItem.h"

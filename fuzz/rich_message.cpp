@@ -1,9 +1,9 @@
 // Random bytes as what other viewers and the relay can put in front of the chat decoder: a
 // room line's body, the text of its extra (parsed as a gift or silence line), and a whole
 // relay frame. Nothing may crash, and a decoded line must survive its own encoding.
+#include "app/im/RCRichMessage.h"
 #include "platform/im/RCIMClient.h"
 #include "platform/im/RCIMConnection.h"
-#include "room/im/RCRichMessage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,11 @@
 #include "player/QVPlayerControlView.h"
 
+#include "app/im/RCRichMessage.h"
+#include "app/im/ZVCustomMessageModel.h"
+#include "app/im/ZVRichMessageGiftAction.h"
 #include "app/util/StringUtil.h"
 #include "app/util/UIColor+Util.h"
 #include "app/util/ZVLogging.h"
-#include "interaction/keyboard/LandscapeChatKeyBoard.h"
 #include "platform/im/RCTextMessage.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/ui/system/Window.h"
@@ -13,15 +15,12 @@
 #include "platform/ui/views/Label.h"
 #include "player/QVMediaModule.h"
 #include "player/QVPlayStatusView.h"
+#include "player/QVPlayerHooks.h"
 #include "player/QVPlayerView.h"
 #include "player/RoomScreenState.h"
 #include "player/SourcequalityView.h"
 #include "player/barrage/BarrageAttributedText.h"
 #include "player/barrage/Driftloom.h"
-#include "room/im/RCRichMessage.h"
-#include "room/im/ZVCustomMessageModel.h"
-#include "room/im/ZVRichMessageGiftAction.h"
-#include "usercentre/ZVSocalView.h"
 
 #include <QTimer>
 
@@ -100,13 +99,10 @@ QVPlayerControlView::QVPlayerControlView(QWidget *parent)
     // The lock button's alpha follows the bars, but no view holds it yet.
     m_lockBtn = makeButton(nullptr, QStringLiteral("QVPlayer.bundle/unlock-nor"),
                            QStringLiteral("QVPlayer.bundle/lock-nor"));
-    const QRectF screen = ui::Screen::mainScreen().bounds();
-    m_chatToolBar =
-        new LandscapeChatKeyBoard(QRectF(0, screen.width() - LandscapeChatKeyBoard::kChatToolBarHeight,
-                                         screen.height(), LandscapeChatKeyBoard::kChatKeyBoardHeight));
-    ui::setAutoresizingMask(m_chatToolBar, ui::FlexibleWidth);
-    m_chatToolBar->setDelegate(this);
-    m_chatToolBar->setDataSource(this);
+    if (const auto &makeChatBar = QVPlayerHooks::shared().makeChatBar) {
+        m_chatBar = makeChatBar(this);
+        m_chatToolBar = m_chatBar ? m_chatBar->view() : nullptr;
+    }
 
     m_repeatBtn->hide();
     m_danmuBtn->hide();
@@ -123,7 +119,7 @@ QVPlayerControlView::~QVPlayerControlView() {
     delete m_lockBtn;
     if (m_sourequalityView && !m_sourequalityView->parentWidget())
         delete m_sourequalityView.data();
-    if (!m_chatToolBar->parentWidget())
+    if (m_chatToolBar && !m_chatToolBar->parentWidget())
         delete m_chatToolBar;
     for (QWidget *button : {static_cast<QWidget *>(m_startBtn), static_cast<QWidget *>(m_danmuBtn)}) {
         if (!button->parentWidget())
@@ -177,13 +173,14 @@ void QVPlayerControlView::layoutSubviews() {
     ui::setFrame(m_giftBtn, QRectF(w - 6 - 40, h / 2 + 28 - 20, 40, 40));
     ui::setFrame(m_fullScreenBtn, QRectF(w - 5 - 44, 50 - 2 - 44, 44, 44));
     ui::setFrame(m_voiceBtn, QRectF(5, 50 - 2 - 44, 44, 44));
-    if (m_chatToolBar->parentWidget() == this)
+    if (m_chatToolBar && m_chatToolBar->parentWidget() == this)
         resetChatBarFrame(h);
 }
 
 void QVPlayerControlView::resetChatBarFrame(qreal height) {
-    m_chatToolBar->resetFrame(QRectF(0, height - LandscapeChatKeyBoard::kChatToolBarHeight, bounds().width(),
-                                     LandscapeChatKeyBoard::kChatKeyBoardHeight));
+    if (m_chatBar)
+        m_chatBar->resetFrame(
+            QRectF(0, height - m_chatBar->toolBarHeight(), bounds().width(), m_chatBar->keyBoardHeight()));
 }
 
 void QVPlayerControlView::resetControlView() {
@@ -207,12 +204,14 @@ void QVPlayerControlView::startOrStopDanmuByToggle() {
 }
 
 void QVPlayerControlView::placeChatBarButtons() {
+    if (!m_chatBar)
+        return;
     if (!m_danmuBtn->parentWidget())
         ui::addSubview(m_chatToolBar, m_danmuBtn);
-    m_chatToolBar->setBtnRight(m_danmuBtn);
+    m_chatBar->setBtnRight(m_danmuBtn);
     if (m_startBtn->parentWidget())
         ui::removeFromSuperview(m_startBtn);
-    m_chatToolBar->setBtnLeft(m_startBtn);
+    m_chatBar->setBtnLeft(m_startBtn);
     m_startBtn->show();
     m_danmuBtn->show();
 }
@@ -223,10 +222,12 @@ void QVPlayerControlView::showFullScreenPattern(bool stopStatistics) {
     startOrStopDanmuByToggle();
     m_fullScreenBtn->hide();
     m_danmuBtn->show();
-    if (m_chatToolBar->parentWidget())
-        ui::removeFromSuperview(m_chatToolBar);
-    ui::addSubview(this, m_chatToolBar);
-    m_chatToolBar->show();
+    if (m_chatToolBar) {
+        if (m_chatToolBar->parentWidget())
+            ui::removeFromSuperview(m_chatToolBar);
+        ui::addSubview(this, m_chatToolBar);
+        m_chatToolBar->show();
+    }
     m_sourcequalityBtn->show();
     m_onLineIcon->hide();
     m_onLineLabel->hide();
@@ -234,7 +235,8 @@ void QVPlayerControlView::showFullScreenPattern(bool stopStatistics) {
     placeChatBarButtons();
     m_voiceBtn->hide();
     resetChatBarFrame(ui::Screen::mainScreen().bounds().height());
-    m_chatToolBar->layoutIfNeeded();
+    if (m_chatBar)
+        m_chatBar->layoutIfNeeded();
 }
 
 void QVPlayerControlView::showLandscape() {
@@ -251,16 +253,16 @@ void QVPlayerControlView::showPortrait() {
     initViewStatus();
     m_giftBtn->hide();
     m_danmuBtn->hide();
-    m_chatToolBar->hide();
+    if (m_chatToolBar)
+        m_chatToolBar->hide();
     m_sourcequalityBtn->hide();
     m_onLineIcon->show();
     m_onLineLabel->show();
-    if (m_chatToolBar->parentWidget())
+    if (m_chatToolBar && m_chatToolBar->parentWidget())
         ui::removeFromSuperview(m_chatToolBar);
     // The landscape share sheet was laid out for the full screen being left.
-    ZVSocalView &sheet = ZVSocalView::manager();
-    if (sheet.isShowingLandScapeView() && sheet.isVisible())
-        sheet.dismiss();
+    if (const auto &dismissLandscape = QVPlayerHooks::shared().dismissLandscapeShareSheet)
+        dismissLandscape();
     hiddeSourcequalityView();
 }
 
@@ -271,7 +273,8 @@ std::vector<ui::Change> QVPlayerControlView::showControlViewChanges() const {
     for (QWidget *w : std::initializer_list<QWidget *>{m_topImageView, m_bottomImageView, m_danmuBtn,
                                                        m_lockBtn, m_captionLabel, m_sourcequalityBtn,
                                                        m_onLineLabel, m_onLineIcon, m_chatToolBar, m_giftBtn})
-        changes.push_back(ui::Change::alphaTo(w, 1));
+        if (w)
+            changes.push_back(ui::Change::alphaTo(w, 1));
     return changes;
 }
 
@@ -280,7 +283,8 @@ std::vector<ui::Change> QVPlayerControlView::hideControlViewChanges() const {
     for (QWidget *w : std::initializer_list<QWidget *>{m_topImageView, m_bottomImageView, m_danmuBtn,
                                                        m_lockBtn, m_captionLabel, m_sourcequalityBtn,
                                                        m_chatToolBar, m_onLineLabel, m_onLineIcon, m_giftBtn})
-        changes.push_back(ui::Change::alphaTo(w, 0));
+        if (w)
+            changes.push_back(ui::Change::alphaTo(w, 0));
     return changes;
 }
 
@@ -404,14 +408,14 @@ QVPlayerControlView::walkTextSpriteDescriptorWithDirection(int direction, const 
     return descriptor;
 }
 
-// Chat bar delegate.
+// What the chat bar tells.
 
 void QVPlayerControlView::chatKeyBoardTextViewDidBeginEditing(RFTextView *) {
     if (resetAutoFadeBlock)
         resetAutoFadeBlock();
 }
 
-void QVPlayerControlView::chatKeyBoardFaceBtnPressed(ChatKeyBoardBase *, bool) {
+void QVPlayerControlView::chatKeyBoardFaceBtnPressed(bool) {
     if (resetAutoFadeBlock)
         resetAutoFadeBlock();
 }
@@ -421,7 +425,7 @@ void QVPlayerControlView::chatKeyBoardSendCustonMessage(const ZVCustomMessageMod
         sendCustomMessageBlock(std::make_shared<ZVCustomMessageModel>(message));
 }
 
-void QVPlayerControlView::chatKeyBoardWillShowLogin(ChatKeyBoardBase *) {
+void QVPlayerControlView::chatKeyBoardWillShowLogin() {
     if (showPortraitThenLoginBlock)
         showPortraitThenLoginBlock();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "interaction/keyboard/ChatKeyBoardDelegate.h"
-#include "interaction/keyboard/ChatKeyBoardStandardSource.h"
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/views/View.h"
 
@@ -13,10 +11,11 @@
 
 class BarrageDescriptor;
 class Driftloom;
-class LandscapeChatKeyBoard;
 class QTimer;
 class QVPlayStatusView;
+class QVPlayerChatBar;
 class RCMessageContent;
+class RFTextView;
 class SourcequalityView;
 class ZVCustomMessageModel;
 
@@ -31,9 +30,10 @@ class Label;
 // status box and, in the full-screen patterns, the chat bar with play/pause and the barrage
 // toggle. One overlay serves every room. The player view wires its buttons and runs the bars'
 // fades; the overlay lays itself out for the three patterns (1 inline portrait, 2 landscape,
-// 3 portrait full screen), feeds the room's barrage lines to the renderer and shows the
-// player's statistics when asked from the quality picker.
-class QVPlayerControlView : public ui::View, public ChatKeyBoardDelegate, public ChatKeyBoardStandardSource {
+// 3 portrait full screen), hosts the chat bar of the full-screen patterns (made by the
+// keyboard's module through QVPlayerHooks, and none without it), feeds the room's barrage lines to the
+// renderer and shows the player's statistics when asked from the quality picker.
+class QVPlayerControlView : public ui::View {
     Q_OBJECT
 public:
     static constexpr double kBarrageWaitingLimit = 300; // lines waiting to fly before new ones drop
@@ -69,12 +69,12 @@ public:
     void setRandomSource(std::function<long()> random) { m_random = std::move(random); }
     static float barrageDelay(qsizetype spritesOnScreen);
 
-    // Chat bar delegate: typing and the face button keep the bars up, a line goes to the room
-    // model, and the login question turns to portrait first.
-    void chatKeyBoardTextViewDidBeginEditing(RFTextView *textView) override;
-    void chatKeyBoardFaceBtnPressed(ChatKeyBoardBase *keyboard, bool selected) override;
-    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message) override;
-    void chatKeyBoardWillShowLogin(ChatKeyBoardBase *keyboard) override;
+    // What the chat bar tells the overlay: typing and the face button keep the bars up, a line
+    // goes to the room model, and the login question turns to portrait first.
+    void chatKeyBoardTextViewDidBeginEditing(RFTextView *textView);
+    void chatKeyBoardFaceBtnPressed(bool selected);
+    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message);
+    void chatKeyBoardWillShowLogin();
 
     // Debug statistics.
     void showPlayerDebugInfo();
@@ -107,7 +107,9 @@ public:
     ui::Button *repeatBtn() const { return m_repeatBtn; }
     QVPlayStatusView *activity() const { return m_activity; }
     Driftloom *danmuView() const { return m_danmuView; }
-    LandscapeChatKeyBoard *chatToolBar() const { return m_chatToolBar; }
+    // The chat bar's view, and the bar (none when no keyboard module made one).
+    QWidget *chatToolBar() const { return m_chatToolBar; }
+    QVPlayerChatBar *chatBar() const { return m_chatBar.get(); }
     SourcequalityView *sourequalityView();
 
 protected:
@@ -136,7 +138,8 @@ private:
     ui::Button *m_startBtn;
     ui::Button *m_danmuBtn;
     ui::Button *m_lockBtn;
-    LandscapeChatKeyBoard *m_chatToolBar;
+    std::unique_ptr<QVPlayerChatBar> m_chatBar;
+    QWidget *m_chatToolBar = nullptr; // the bar's view
     QPointer<SourcequalityView> m_sourequalityView;
     QPointer<ui::Label> m_debugLabel;
     QPointer<QTimer> m_statTimer;

@@ -1,14 +1,11 @@
 #include "player/QVPlayerView.h"
 
 #include "app/TipManager.h"
+#include "app/im/RCRichMessage.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/session/UserViewModel.h"
 #include "app/settings/ZVSettingsStore.h"
 #include "app/util/ZVLogging.h"
-#include "interaction/gift/ZVGiftPanelView.h"
-#include "interaction/gift/ZVLandGiftView.h"
-#include "interaction/gift/ZVPortraitGiftView.h"
-#include "interaction/keyboard/LandscapeChatKeyBoard.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -29,15 +26,11 @@
 #include "player/QVPlayerControlView.h"
 #include "player/QVPlayerDataManager.h"
 #include "player/QVPlayerDataSource.h"
+#include "player/QVPlayerHooks.h"
 #include "player/QVPlayerRoomModel.h"
 #include "player/RoomScreenState.h"
 #include "player/SourcequalityView.h"
 #include "player/heartbeat/ZVSocketManager.h"
-#include "room/LivingRoomViewModel.h"
-#include "room/ZVDraggableManager.h"
-#include "room/im/RCRichMessage.h"
-#include "usercentre/ZVLoginPanelViewController.h"
-#include "usercentre/ZVSocalView.h"
 
 #include <QPainter>
 
@@ -653,9 +646,8 @@ void QVPlayerView::willShowLandscape() {
     // login that did not happen.
     if (QVBrightnessView::sharedBrightnesView()->isLoginPanelActive()) {
         ui::ViewController *root = ui::Application::shared().rootViewController();
-        ui::ViewController *presented = root ? root->presentedViewController() : nullptr;
-        if (auto *panel = dynamic_cast<ZVLoginPanelViewController *>(presented))
-            panel->dismiss();
+        if (const auto &dismissLogin = QVPlayerHooks::shared().dismissLoginPanel; root && dismissLogin)
+            dismissLogin(root);
     }
     hideControlView();
     controlView()->showLandscape();
@@ -663,12 +655,14 @@ void QVPlayerView::willShowLandscape() {
 
 void QVPlayerView::dissmissPresentView() {
     // What the player opened was laid out for the pattern it leaves.
+    const QVPlayerHooks &hooks = QVPlayerHooks::shared();
     if (m_isPresentSocalView) {
         m_isPresentSocalView = false;
-        ZVSocalView::manager().dismiss();
+        if (hooks.dismissShareSheet)
+            hooks.dismissShareSheet();
     }
-    if (auto *panel = qobject_cast<ZVGiftPanelView *>(m_giftView.data()))
-        panel->dismiss();
+    if (m_giftView && hooks.dismissGiftView)
+        hooks.dismissGiftView(m_giftView);
 }
 
 void QVPlayerView::backButtonAction() {
@@ -743,7 +737,7 @@ void QVPlayerView::animateShow() {
 }
 
 bool QVPlayerView::isKeyboardOpen() const {
-    return m_controlView && m_controlView->chatToolBar()->isShowPanel();
+    return m_controlView && m_controlView->chatBar() && m_controlView->chatBar()->isShowPanel();
 }
 
 void QVPlayerView::hideControlView() {
@@ -807,7 +801,7 @@ void QVPlayerView::tapAction(int recognizerState) {
     if (m_bars->isShownOrShowing()) {
         if (isKeyboardOpen()) {
             autoFadeOutControlBar();
-            controlView()->chatToolBar()->keyboardDown();
+            controlView()->chatBar()->keyboardDown();
         } else {
             hideControlView();
         }
@@ -853,7 +847,7 @@ void QVPlayerView::danmuButtonAction() {
 
 void QVPlayerView::giftAction() {
     if (isKeyboardOpen()) {
-        controlView()->chatToolBar()->keyboardDown();
+        controlView()->chatBar()->keyboardDown();
         return;
     }
     autoFadeOutControlBar();
@@ -861,46 +855,40 @@ void QVPlayerView::giftAction() {
         showPortraitThenLogin();
         return;
     }
-    LivingRoomViewModel *room = &LivingRoomViewModel::manager();
+    const QVPlayerHooks &hooks = QVPlayerHooks::shared();
     if (pattern() == Pattern::FullPortrait) {
-        auto *panel = new ZVPortraitGiftView;
-        m_giftView = panel;
-        panel->showWithModel(room);
+        if (hooks.showPortraitGiftView)
+            m_giftView = hooks.showPortraitGiftView();
         return;
     }
-    auto *panel = new ZVLandGiftView;
-    panel->showPortraitThenRechargeBlock = [self = QPointer<QVPlayerView>(this)] {
+    if (!hooks.showLandscapeGiftView)
+        return;
+    // The recharge screen is a portrait one.
+    m_giftView = hooks.showLandscapeGiftView([self = QPointer<QVPlayerView>(this)] {
         if (!self)
             return;
         QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(true);
         self->interfaceOrientation(1);
         self->autoFadeOutControlBar();
-        ZVPortraitGiftView::presentRechargeScreen();
-    };
-    m_giftView = panel;
-    panel->showWithModel(room);
+    });
 }
 
 void QVPlayerView::playerMoreAction() {
     if (isKeyboardOpen())
-        controlView()->chatToolBar()->keyboardDown();
-    m_isPresentSocalView = true;
-    LivingRoomViewModel *room = &LivingRoomViewModel::manager();
-    auto closed = [self = QPointer<QVPlayerView>(this)] {
-        if (self)
-            self->m_isPresentSocalView = false;
-    };
-    ZVSocalView &sheet = ZVSocalView::manager();
-    if (pattern() == Pattern::Landscape)
-        sheet.showLandscapeWithShareModel(room->shareModel(), room, closed);
-    else
-        sheet.showPortraitWithShareModel(room->shareModel(), room, closed);
+        controlView()->chatBar()->keyboardDown();
+    if (const auto &showShareSheet = QVPlayerHooks::shared().showShareSheet) {
+        m_isPresentSocalView = true;
+        showShareSheet(pattern() == Pattern::Landscape, [self = QPointer<QVPlayerView>(this)] {
+            if (self)
+                self->m_isPresentSocalView = false;
+        });
+    }
     autoFadeOutControlBar();
 }
 
 void QVPlayerView::sourcequalityActioin() {
     if (isKeyboardOpen())
-        controlView()->chatToolBar()->keyboardDown();
+        controlView()->chatBar()->keyboardDown();
     const QVariantList qualities = dataManager()->sourceQualities();
     SourcequalityView *picker = controlView()->sourequalityView();
     picker->setQualities(qualities);
@@ -973,10 +961,13 @@ void QVPlayerView::showPortraitThenLogin() {
     ui::ViewController *root = ui::Application::shared().rootViewController();
     if (!root)
         return;
-    ZVLoginPanelViewController::showOnViewController(root);
+    const QVPlayerHooks &hooks = QVPlayerHooks::shared();
+    if (hooks.showLoginPanel)
+        hooks.showLoginPanel(root);
     // The room goes under the root screen so that the panel covers it; the presenter brings it
     // back to the window when the panel has gone.
-    ZVDraggableManager::manager().transferToView(root->view());
+    if (hooks.transferRoomToView)
+        hooks.transferRoomToView(root->view());
 }
 
 void QVPlayerView::setViewModel(const std::shared_ptr<QVPlayerRoomModel> &model) {

@@ -1,14 +1,14 @@
 #include "room/LivingRoomCommentCell.h"
 
+#include "app/im/RCRichMessage.h"
+#include "app/im/ZVRichMessageGiftAction.h"
+#include "app/net/GiftModel.h"
 #include "app/util/StringUtil.h"
 #include "app/util/UIColor+Util.h"
-#include "interaction/gift/GiftModel.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/ui/views/Images.h"
 #include "room/LivingRoomViewModel.h"
 #include "room/RoomAuthorityModel.h"
-#include "room/im/RCRichMessage.h"
-#include "room/im/ZVRichMessageGiftAction.h"
 
 #include <QPainter>
 #include <QTextCursor>

@@ -2,6 +2,8 @@
 
 #include "app/GlobalAppService.h"
 #include "app/TipManager.h"
+#include "app/im/RCRichMessage.h"
+#include "app/im/ZVCustomMessageModel.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVAPIRequest.h"
 #include "app/net/ZVConvert.h"
@@ -20,8 +22,6 @@
 #include "room/RoomAuthorityModel.h"
 #include "room/RoomText.h"
 #include "room/im/GlobalRongManager.h"
-#include "room/im/RCRichMessage.h"
-#include "room/im/ZVCustomMessageModel.h"
 #include "usercentre/ZVShareModel.h"
 
 #include <QDebug>

@@ -2,6 +2,8 @@
 
 #include "app/GlobalAppService.h"
 #include "app/TipManager.h"
+#include "app/im/RCRichMessage.h"
+#include "app/im/ZVCustomMessageModel.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVJSONMapper.h"
@@ -23,6 +25,7 @@
 #include "player/QVMediaModule.h"
 #include "player/QVPlayerControlView.h"
 #include "player/QVPlayerDataManager.h"
+#include "player/QVPlayerHooks.h"
 #include "player/QVPlayerRoomModel.h"
 #include "player/QVPlayerView.h"
 #include "room/ChatRoomAuthorityManager.h"
@@ -35,8 +38,6 @@
 #include "room/ZVDraggableManager.h"
 #include "room/ZVLivingRoomHooks.h"
 #include "room/ZVLivingRoomScrolling.h"
-#include "room/im/RCRichMessage.h"
-#include "room/im/ZVCustomMessageModel.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -128,6 +129,12 @@ ZVLivingRoomViewController::~ZVLivingRoomViewController() {
 
 void ZVLivingRoomViewController::presentRoom(const QString &roomId) {
     ZVDraggableManager::manager().showWithRoomId(roomId);
+}
+
+void ZVLivingRoomViewController::installPlayerHooks() {
+    QVPlayerHooks::shared().transferRoomToView = [](QWidget *view) {
+        ZVDraggableManager::manager().transferToView(view);
+    };
 }
 
 ZVLivingRoomViewController *ZVLivingRoomViewController::currentRoom() {
@@ -460,7 +467,8 @@ void ZVLivingRoomViewController::layoutWatchingReward() {
 }
 
 LandscapeChatKeyBoard *ZVLivingRoomViewController::landscapeChatBar() const {
-    return m_playerView ? m_playerView->controlView()->chatToolBar() : nullptr;
+    return m_playerView ? qobject_cast<LandscapeChatKeyBoard *>(m_playerView->controlView()->chatToolBar())
+                        : nullptr;
 }
 
 void ZVLivingRoomViewController::restackOverTable() {

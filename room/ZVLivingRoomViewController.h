@@ -76,6 +76,8 @@ public:
     static ZVLivingRoomViewController *currentRoom();
     // Lets the screens' autorotation rule read the live room's screen state (done once).
     static void installAutorotationRule();
+    // Lets the player move the room under a screen that a panel then covers (done once).
+    static void installPlayerHooks();
 
     QString roomID() const { return m_roomID; }
     ZVLivingRoomViewControllerDelegate *delegate() const { return m_delegate; }

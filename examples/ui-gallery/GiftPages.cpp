@@ -4,15 +4,15 @@
 // from the stand-in service; scripts/screenshots takes their pictures.
 #include "GalleryPages.h"
 
+#include "app/im/RCRichMessage.h"
+#include "app/im/RichMessageExtra.h"
+#include "app/im/ZVRichMessageGiftAction.h"
 #include "app/net/ZVJSONMapper.h"
 #include "interaction/gift/GiftFlashPanelView.h"
 #include "interaction/reward/WatchingRewardModel.h"
 #include "interaction/reward/ZVWatchingRewardView.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/View.h"
-#include "room/im/RCRichMessage.h"
-#include "room/im/RichMessageExtra.h"
-#include "room/im/ZVRichMessageGiftAction.h"
 
 namespace {
 

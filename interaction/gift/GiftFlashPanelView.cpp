@@ -1,13 +1,13 @@
 #include "interaction/gift/GiftFlashPanelView.h"
 
+#include "app/im/RCRichMessage.h"
+#include "app/im/RichMessageExtra.h"
+#include "app/im/ZVRichMessageGiftAction.h"
+#include "app/net/GiftModel.h"
+#include "app/net/GiftSenderModel.h"
 #include "interaction/gift/GiftFlashView.h"
-#include "interaction/gift/GiftModel.h"
-#include "interaction/gift/GiftSenderModel.h"
 #include "platform/image/ImageLoader.h"
 #include "player/RoomScreenState.h"
-#include "room/im/RCRichMessage.h"
-#include "room/im/RichMessageExtra.h"
-#include "room/im/ZVRichMessageGiftAction.h"
 
 #include <algorithm>
 

@@ -1,7 +1,10 @@
 #include "interaction/gift/GiftFlashView.h"
 
-#include "interaction/gift/GiftModel.h"
-#include "interaction/gift/GiftSenderModel.h"
+#include "app/im/RCRichMessage.h"
+#include "app/im/RichMessageExtra.h"
+#include "app/im/ZVRichMessageGiftAction.h"
+#include "app/net/GiftModel.h"
+#include "app/net/GiftSenderModel.h"
 #include "interaction/gift/GiftText.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/image/ImageLoader.h"
@@ -10,9 +13,6 @@
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
 #include "player/QVPlayerView.h"
-#include "room/im/RCRichMessage.h"
-#include "room/im/RichMessageExtra.h"
-#include "room/im/ZVRichMessageGiftAction.h"
 
 #include <QPointer>
 

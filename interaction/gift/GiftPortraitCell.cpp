@@ -1,6 +1,6 @@
 #include "interaction/gift/GiftPortraitCell.h"
 
-#include "interaction/gift/GiftModel.h"
+#include "app/net/GiftModel.h"
 #include "interaction/gift/GiftResources.h"
 #include "interaction/gift/GiftText.h"
 #include "platform/image/ImageLoader.h"

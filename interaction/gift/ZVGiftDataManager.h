@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/net/GiftModel.h"
 #include "app/net/ZVError.h"
-#include "interaction/gift/GiftModel.h"
 
 #include <QJsonObject>
 #include <QList>

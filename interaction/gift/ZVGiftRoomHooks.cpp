@@ -1,9 +1,20 @@
 #include "interaction/gift/ZVGiftRoomHooks.h"
 
 #include "interaction/gift/GiftFlashPanelView.h"
+#include "interaction/gift/ZVLandGiftView.h"
 #include "interaction/gift/ZVPortraitGiftView.h"
+#include "player/QVPlayerHooks.h"
 #include "room/LivingRoomViewModel.h"
 #include "room/ZVLivingRoomHooks.h"
+
+namespace {
+
+void dismissGiftPanel(QWidget *panel) {
+    if (auto *gifts = qobject_cast<ZVGiftPanelView *>(panel))
+        gifts->dismiss();
+}
+
+} // namespace
 
 void installGiftRoomHooks() {
     ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
@@ -12,10 +23,7 @@ void installGiftRoomHooks() {
         panel->showWithModel(&LivingRoomViewModel::manager());
         return panel;
     };
-    hooks.dismissGiftView = [](QWidget *panel) {
-        if (auto *gifts = qobject_cast<ZVGiftPanelView *>(panel))
-            gifts->dismiss();
-    };
+    hooks.dismissGiftView = dismissGiftPanel;
     hooks.makeGiftFlashPanel = [](ZVLivingRoomViewController *) -> QWidget * {
         return new GiftFlashPanelView;
     };
@@ -25,4 +33,24 @@ void installGiftRoomHooks() {
             flashes->checkFlahMessage();
         }
     };
+}
+
+void installGiftPlayerHooks() {
+    QVPlayerHooks &hooks = QVPlayerHooks::shared();
+    hooks.showPortraitGiftView = []() -> QWidget * {
+        auto *panel = new ZVPortraitGiftView;
+        panel->showWithModel(&LivingRoomViewModel::manager());
+        return panel;
+    };
+    hooks.showLandscapeGiftView = [](std::function<void()> portraitThenRecharge) -> QWidget * {
+        auto *panel = new ZVLandGiftView;
+        panel->showPortraitThenRechargeBlock = [portraitThenRecharge = std::move(portraitThenRecharge)] {
+            if (portraitThenRecharge)
+                portraitThenRecharge();
+            ZVPortraitGiftView::presentRechargeScreen();
+        };
+        panel->showWithModel(&LivingRoomViewModel::manager());
+        return panel;
+    };
+    hooks.dismissGiftView = dismissGiftPanel;
 }

@@ -1,7 +1,7 @@
 #include "interaction/gift/ZVGiftSendRule.h"
 
+#include "app/net/GiftModel.h"
 #include "app/session/UserItem.h"
-#include "interaction/gift/GiftModel.h"
 #include "interaction/gift/ZVGiftDataManager.h"
 
 ZVGiftSendOutcome evaluateGiftSend(const GiftModel *gift, const UserItem *user, bool playerForbidsGifts) {

@@ -1,6 +1,6 @@
 #include "interaction/gift/ZVPanelCollectionViewCell.h"
 
-#include "interaction/gift/GiftModel.h"
+#include "app/net/GiftModel.h"
 #include "interaction/gift/GiftPortraitCell.h"
 
 namespace {

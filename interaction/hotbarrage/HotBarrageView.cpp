@@ -5,12 +5,12 @@
 #include "interaction/hotbarrage/ZVHotword.h"
 #include "interaction/keyboard/KeyboardResources.h"
 
+#include "app/im/ZVCustomMessageModel.h"
 #include "app/util/StringUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/views/Fonts.h"
 #include "room/LivingRoomViewModel.h"
-#include "room/im/ZVCustomMessageModel.h"
 
 #include <QPointer>
 #include <QWheelEvent>

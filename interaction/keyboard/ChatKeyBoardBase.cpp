@@ -5,13 +5,13 @@
 #include "interaction/keyboard/ChatToolBar.h"
 #include "interaction/keyboard/KeyboardResources.h"
 
+#include "app/im/ZVCustomMessageModel.h"
 #include "app/util/StringUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/system/Notifications.h"
 #include "platform/ui/system/Window.h"
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Button.h"
-#include "room/im/ZVCustomMessageModel.h"
 
 #include <QTextBoundaryFinder>
 

@@ -2,10 +2,10 @@
 
 #include "interaction/keyboard/KSBarrageItemView.h"
 
+#include "app/im/RCRichMessage.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/ui/system/Window.h"
 #include "platform/ui/views/Animator.h"
-#include "room/im/RCRichMessage.h"
 
 #include <QPointer>
 #include <QRandomGenerator>

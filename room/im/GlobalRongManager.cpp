@@ -2,12 +2,12 @@
 
 #include "app/AppDelegateConfig.h"
 #include "app/LaunchOptions.h"
+#include "app/im/RCRichMessage.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserViewModel.h"
 #include "app/util/ZVLogging.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/im/RCIMClient.h"
-#include "room/im/RCRichMessage.h"
 
 #include <QDebug>
 

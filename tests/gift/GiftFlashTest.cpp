@@ -1,13 +1,13 @@
 #include "interaction/gift/GiftFlashPanelView.h"
 
+#include "app/im/RCRichMessage.h"
+#include "app/im/RichMessageExtra.h"
+#include "app/im/ZVRichMessageGiftAction.h"
 #include "interaction/gift/GiftFlashView.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
 #include "player/QVBrightnessView.h"
-#include "room/im/RCRichMessage.h"
-#include "room/im/RichMessageExtra.h"
-#include "room/im/ZVRichMessageGiftAction.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>

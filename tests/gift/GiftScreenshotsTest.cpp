@@ -5,6 +5,8 @@
 
 #include "tests/ui/Finger.h"
 
+#include "app/im/RichMessageExtra.h"
+#include "app/im/ZVRichMessageGiftAction.h"
 #include "app/net/ZVJSONMapper.h"
 #include "interaction/gift/GiftFlashPanelView.h"
 #include "interaction/gift/GiftFlashView.h"
@@ -22,8 +24,6 @@
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Images.h"
 #include "platform/ui/views/Label.h"
-#include "room/im/RichMessageExtra.h"
-#include "room/im/ZVRichMessageGiftAction.h"
 
 using namespace gifttest;
 

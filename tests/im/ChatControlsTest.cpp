@@ -2,7 +2,7 @@
 // say which ids they take when given neither.
 #include "ChatFixture.h"
 
-#include "room/im/RCRichMessage.h"
+#include "app/im/RCRichMessage.h"
 
 using namespace chattest;
 

@@ -8,11 +8,11 @@
 #include "interaction/keyboard/ChatKeyBoardDelegate.h"
 #include "interaction/keyboard/ChatToolBarDelegate.h"
 
+#include "app/im/ZVCustomMessageModel.h"
 #include "app/session/UserViewModel.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/system/Application.h"
-#include "room/im/ZVCustomMessageModel.h"
 
 #include <QApplication>
 

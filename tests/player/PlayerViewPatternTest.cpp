@@ -2,6 +2,10 @@
 #include "tests/ui/Finger.h"
 
 #include "app/ZVBaseViewController.h"
+#include "app/im/RCRichMessage.h"
+#include "app/im/RichMessageExtra.h"
+#include "app/im/ZVCustomMessageModel.h"
+#include "interaction/keyboard/ChatKeyBoardStandardSource.h"
 #include "interaction/keyboard/ChatToolBar.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
 #include "platform/im/RCTextMessage.h"
@@ -18,9 +22,6 @@
 #include "player/barrage/BarrageDescriptor.h"
 #include "player/barrage/Driftloom.h"
 #include "room/ZVLivingRoomViewController.h"
-#include "room/im/RCRichMessage.h"
-#include "room/im/RichMessageExtra.h"
-#include "room/im/ZVCustomMessageModel.h"
 
 namespace N = MediaPlayerNotification;
 
@@ -349,8 +350,10 @@ TEST_F(PatternTest, OverlayPatternTable) {
         EXPECT_EQ(overlay->chatToolBar()->parentWidget() == overlay, row.chatBar);
         EXPECT_EQ(!overlay->danmuView()->view()->isHidden(), row.barrage);
         if (row.chatBar) {
-            EXPECT_EQ(overlay->chatToolBar()->btnLeft(), overlay->startBtn());
-            EXPECT_EQ(overlay->chatToolBar()->btnRight(), overlay->danmuBtn());
+            auto *keyboard = qobject_cast<LandscapeChatKeyBoard *>(overlay->chatToolBar());
+            ASSERT_NE(keyboard, nullptr);
+            EXPECT_EQ(keyboard->btnLeft(), overlay->startBtn());
+            EXPECT_EQ(keyboard->btnRight(), overlay->danmuBtn());
         }
     }
     // With the toggle selected, landscape leaves the barrage stopped.
@@ -578,10 +581,12 @@ TEST_F(PatternTest, FullScreenBarSendsTypedLinesAndKeepsTheBarsUp) {
         if (resetFade)
             resetFade();
     };
-    ChatToolBar *bar = overlay->chatToolBar()->chatToolBar();
+    auto *keyboard = qobject_cast<LandscapeChatKeyBoard *>(overlay->chatToolBar());
+    ASSERT_NE(keyboard, nullptr);
+    ChatToolBar *bar = keyboard->chatToolBar();
     ASSERT_NE(bar, nullptr);
     // The bar offers the standard items, and its lines go to the room model.
-    EXPECT_EQ(overlay->chatToolBar()->dataSource(), static_cast<ChatKeyBoardDataSource *>(overlay));
+    EXPECT_NE(dynamic_cast<ChatKeyBoardStandardSource *>(keyboard->dataSource()), nullptr);
     bar->setTextViewContent(QStringLiteral("全屏发一条"));
     bar->handelSenderBarClick();
     EXPECT_EQ(sent, QList<QString>{QStringLiteral("全屏发一条")});

@@ -9,6 +9,7 @@
 
 #include "app/LaunchOptions.h"
 #include "app/TipManager.h"
+#include "app/im/RCRichMessage.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserViewModel.h"
@@ -17,7 +18,6 @@
 #include "room/ChatRoomAuthorityManager.h"
 #include "room/LivingRoomViewModel.h"
 #include "room/im/GlobalRongManager.h"
-#include "room/im/RCRichMessage.h"
 #include "sandbox/SandboxSessions.h"
 
 #include <QImage>

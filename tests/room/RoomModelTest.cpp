@@ -2,12 +2,12 @@
 #include "tests/room/RoomFixture.h"
 
 #include "TestHttpServer.h"
+#include "app/im/ZVCustomMessageModel.h"
 #include "interaction/gift/ZVGiftDataManager.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/im/RCTextMessage.h"
 #include "room/LivingRoomChatLoader.h"
-#include "room/im/ZVCustomMessageModel.h"
 
 using namespace roomtest;
 

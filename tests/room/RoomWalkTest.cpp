@@ -178,7 +178,8 @@ TEST_F(RoomWalk, ALineSentLeavesTheRewardShowingWithTheBars) {
     // The chat bar raised over the keyboard: the reward rises above it, whole and reachable, and
     // goes back when the keyboard goes down.
     const QRectF resting = ui::frame(reward);
-    auto *landBar = player->controlView()->chatToolBar();
+    auto *landBar = qobject_cast<LandscapeChatKeyBoard *>(player->controlView()->chatToolBar());
+    ASSERT_NE(landBar, nullptr);
     ui::Screen::mainScreen().activateWindow(); // the turned window takes the focus again
     (void)QTest::qWaitForWindowActive(&ui::Screen::mainScreen(), 2000);
     tap(landBar->chatToolBar()->textView());
@@ -318,6 +319,7 @@ TEST_F(RoomWalk, EachBarButtonActsOnItsPressEvenHandledLate) {
         }
         QCoreApplication::processEvents();
     };
+    auto keyboard = [&] { return qobject_cast<LandscapeChatKeyBoard *>(overlay->chatToolBar()); };
     struct Row {
         const char *control;
         std::function<QWidget *()> button;
@@ -336,20 +338,20 @@ TEST_F(RoomWalk, EachBarButtonActsOnItsPressEvenHandledLate) {
         {"高清", [&] { return overlay->sourcequalityBtn(); },
          [&] { return overlay->sourequalityView()->parentWidget() != nullptr; },
          [&] { overlay->hiddeSourcequalityView(); }},
-        {"the chat input", [&] { return overlay->chatToolBar()->chatToolBar()->textView(); },
+        {"the chat input", [&] { return keyboard()->chatToolBar()->textView(); },
          [&] {
-             return overlay->chatToolBar()->chatToolBar()->textView()->hasFocus() &&
+             return keyboard()->chatToolBar()->textView()->hasFocus() &&
                     ui::alpha(overlay->chatToolBar()) == 1;
          },
          [&] {
-             overlay->chatToolBar()->keyboardDown();
+             keyboard()->keyboardDown();
              animateFor(0.3);
          }},
         // The panel opens where the user sees it: the chat bar is one of the bars.
-        {"the face button", [&] { return overlay->chatToolBar()->chatToolBar()->faceBtn(); },
-         [&] { return overlay->chatToolBar()->isShowPanel() && ui::alpha(overlay->chatToolBar()) == 1; },
+        {"the face button", [&] { return keyboard()->chatToolBar()->faceBtn(); },
+         [&] { return keyboard()->isShowPanel() && ui::alpha(overlay->chatToolBar()) == 1; },
          [&] {
-             overlay->chatToolBar()->keyboardDown();
+             keyboard()->keyboardDown();
              animateFor(0.3);
          }},
     };

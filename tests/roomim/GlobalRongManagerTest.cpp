@@ -1,10 +1,10 @@
 #include "tests/im/ChatFixture.h"
 #include "tests/support/SampleLogin.h"
 
+#include "app/im/RCRichMessage.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserViewModel.h"
 #include "room/im/GlobalRongManager.h"
-#include "room/im/RCRichMessage.h"
 #include "sandbox/SandboxSessions.h"
 
 #include <QLoggingCategory>

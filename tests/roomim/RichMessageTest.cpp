@@ -1,9 +1,9 @@
+#include "app/im/RCRichMessage.h"
+#include "app/im/ZVCustomMessageModel.h"
+#include "app/net/GiftModel.h"
+#include "app/net/GiftSenderModel.h"
 #include "app/net/ZVJSONMapper.h"
-#include "interaction/gift/GiftModel.h"
-#include "interaction/gift/GiftSenderModel.h"
 #include "platform/im/RCTextMessage.h"
-#include "room/im/RCRichMessage.h"
-#include "room/im/ZVCustomMessageModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

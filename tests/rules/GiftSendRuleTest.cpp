@@ -1,6 +1,6 @@
 // What pressing "赠送" does, as both gift panels decide it.
+#include "app/net/GiftModel.h"
 #include "app/session/UserItem.h"
-#include "interaction/gift/GiftModel.h"
 #include "interaction/gift/ZVGiftSendRule.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // names the sender's uploaded picture with the port the service answers on.
 #include "tests/gift/GiftFixture.h"
 
+#include "app/im/RichMessageExtra.h"
+#include "app/im/ZVRichMessageGiftAction.h"
+#include "app/net/GiftSenderModel.h"
 #include "interaction/gift/GiftFlashPanelView.h"
 #include "interaction/gift/GiftFlashView.h"
-#include "interaction/gift/GiftSenderModel.h"
 #include "platform/ui/system/Window.h"
 #include "platform/ui/views/ImageView.h"
-#include "room/im/RichMessageExtra.h"
-#include "room/im/ZVRichMessageGiftAction.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "room/im/ZVRichMessageGiftAction.h"
-#include "room/im/ZVRichMessageSilenceAction.h"
+#include "app/im/ZVRichMessageGiftAction.h"
+#include "app/im/ZVRichMessageSilenceAction.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "room/im/ZVCustomMessageModel.h"
+#include "app/im/ZVCustomMessageModel.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "interaction/gift/GiftModel.h"
+#include "app/net/GiftModel.h"
 
 ZV_RECORD_CLASS(GiftModel, nullptr, zvField(&GiftModel::m_giftID, "giftID").json("id"),
                 zvField(&GiftModel::m_name, "name"), zvField(&GiftModel::m_pic, "pic"),

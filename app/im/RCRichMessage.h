@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/im/RichMessageExtra.h"
 #include "platform/im/RCMessageContent.h"
-#include "room/im/RichMessageExtra.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/net/GiftModel.h"
+#include "app/net/GiftSenderModel.h"
 #include "app/net/ZVRecord.h"
-#include "interaction/gift/GiftModel.h"
-#include "interaction/gift/GiftSenderModel.h"
 
 #include <QStringList>
 

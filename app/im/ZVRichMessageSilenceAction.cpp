@@ -1,4 +1,4 @@
-#include "room/im/ZVRichMessageSilenceAction.h"
+#include "app/im/ZVRichMessageSilenceAction.h"
 
 ZV_RECORD_CLASS(ZVRichMessageSilenceAction, nullptr,
                 zvField(&ZVRichMessageSilenceAction::m_is_silence, "is_silence").json("active"),

@@ -1,4 +1,4 @@
-#include "room/im/RichMessageExtra.h"
+#include "app/im/RichMessageExtra.h"
 
 ZV_RECORD_CLASS(RichMessageExtra, nullptr, zvField(&RichMessageExtra::m_textColor, "textColor"),
                 zvField(&RichMessageExtra::m_nickColor, "nickColor"),

@@ -1,4 +1,4 @@
-#include "room/im/RCRichMessage.h"
+#include "app/im/RCRichMessage.h"
 
 #include "app/net/ZVConvert.h"
 #include "app/net/ZVJSONMapper.h"

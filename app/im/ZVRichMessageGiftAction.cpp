@@ -1,4 +1,4 @@
-#include "room/im/ZVRichMessageGiftAction.h"
+#include "app/im/ZVRichMessageGiftAction.h"
 
 #include "app/net/ZVJSONMapper.h"
 

@@ -1,4 +1,4 @@
-#include "interaction/gift/GiftSenderModel.h"
+#include "app/net/GiftSenderModel.h"
 
 ZV_RECORD_CLASS(GiftSenderModel, nullptr, zvField(&GiftSenderModel::m_age, "age"),
                 zvField(&GiftSenderModel::m_acc_id, "acc_id"), zvField(&GiftSenderModel::m_avatar, "avatar"),
