@@ -18,8 +18,8 @@ class ColumnCategoryItem : public ZVModel, public ZVJumpItemProtocol {
     ZV_FIELD(QString, name, setName)
     ZV_FIELD(QString, title, setTitle)
     ZV_FIELD(QString, style, setStyle)
-    ZV_FIELD(QString, jump_type, setJump_type)
-    ZV_FIELD(QString, jump_id, setJump_id)
+    ZV_JUMP_FIELD(QString, jump_type, setJump_type)
+    ZV_JUMP_FIELD(QString, jump_id, setJump_id)
     ZV_FIELD(QList<std::shared_ptr<EventItem>>, events, setEvents)
     ZV_FIELD(QList<std::shared_ptr<GameItem>>, games, setGames)
 public:

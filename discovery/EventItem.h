@@ -9,8 +9,8 @@
 // equal when their pictures are.
 class EventItem : public ZVModel, public ZVJumpItemProtocol {
     ZV_RECORD(EventItem)
-    ZV_FIELD(QString, jump_type, setJump_type)
-    ZV_FIELD(QString, jump_id, setJump_id)
+    ZV_JUMP_FIELD(QString, jump_type, setJump_type)
+    ZV_JUMP_FIELD(QString, jump_id, setJump_id)
     ZV_FIELD(QString, style, setStyle)
     ZV_FIELD(QString, title, setTitle)
     ZV_FIELD(QString, start_time, setStart_time)

@@ -21,8 +21,8 @@ class GameItem : public ZVModel, public ZVJumpItemProtocol {
     ZV_FIELD(QString, img, setImg)
     ZV_FIELD(qint64, live_count, setLive_count)
     ZV_FIELD(QList<std::shared_ptr<IdsFeedItem>>, data, setData)
-    ZV_FIELD(QString, jump_type, setJump_type)
-    ZV_FIELD(QString, jump_id, setJump_id)
+    ZV_JUMP_FIELD(QString, jump_type, setJump_type)
+    ZV_JUMP_FIELD(QString, jump_id, setJump_id)
 public:
     // A game record for any jump record: a game is returned as it is; anything else becomes a
     // new game built by the mapper from its JSON form, so the fields of the same names carry over.

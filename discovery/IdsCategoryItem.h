@@ -16,8 +16,8 @@ class IdsCategoryItem : public ZVModel, public ZVJumpItemProtocol {
     ZV_FIELD(QString, style, setStyle)
     ZV_FIELD(QString, title, setTitle)
     ZV_FIELD(QString, tag, setTag)
-    ZV_FIELD(QString, jump_type, setJump_type)
-    ZV_FIELD(QString, jump_id, setJump_id)
+    ZV_JUMP_FIELD(QString, jump_type, setJump_type)
+    ZV_JUMP_FIELD(QString, jump_id, setJump_id)
     ZV_FIELD(QList<std::shared_ptr<IdsFeedItem>>, data, setData)
 public:
     // The home screen's section styles.

@@ -16,9 +16,9 @@ class SystemMsgItem : public ZVModel, public ZVJumpItemProtocol {
     ZV_FIELD(QJsonValue, created_at, setCreated_at) // any form; not shown
     ZV_FIELD(double, created_time, setCreated_time) // seconds since 1970
     ZV_FIELD(bool, isNew, setIsNew)
-    ZV_FIELD(QString, jump_type, setJump_type)
-    ZV_FIELD(QString, jump_id, setJump_id)
-    ZV_FIELD(QString, url, setUrl)
+    ZV_JUMP_FIELD(QString, jump_type, setJump_type)
+    ZV_JUMP_FIELD(QString, jump_id, setJump_id)
+    ZV_JUMP_FIELD(QString, url, setUrl)
 public:
     static QString kTitle() { return QStringLiteral("QuenlarkTV"); }
     QString title() const { return kTitle(); }

@@ -12,8 +12,8 @@ class XXGameItem : public ZVRecord, public ZVJumpItemProtocol {
     ZV_FIELD(QString, android_url, setAndroid_url)
     ZV_FIELD(QString, ios_url, setIos_url) // the game's download address on this platform
     ZV_FIELD(QString, img, setImg)         // icon address
-    ZV_FIELD(QString, jump_type, setJump_type)
-    ZV_FIELD(QString, jump_id, setJump_id)
+    ZV_JUMP_FIELD(QString, jump_type, setJump_type)
+    ZV_JUMP_FIELD(QString, jump_id, setJump_id)
 public:
     QJsonObject jumpRecordJson() const override;
 };

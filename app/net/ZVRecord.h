@@ -198,6 +198,19 @@ public:                                                                         
 protected:                                                                                                   \
     Type m_##name{};
 
+// A field whose accessor is also a jump record's (ZVJumpItemProtocol's jump_type, jump_id, url).
+#define ZV_JUMP_FIELD(Type, name, setter)                                                                    \
+public:                                                                                                      \
+    const Type &name() const override {                                                                      \
+        return m_##name;                                                                                     \
+    }                                                                                                        \
+    void setter(const Type &value) {                                                                         \
+        m_##name = value;                                                                                    \
+    }                                                                                                        \
+                                                                                                             \
+protected:                                                                                                   \
+    Type m_##name{};
+
 // The builders' shared engine. Each builder picks its rules; the tables are the same.
 namespace ZVRecordIO {
 enum class Keys { Model, Mapper, Archive };
