@@ -242,7 +242,10 @@ void CYCycleScrollView::scheduleTick() {
     DelayedCalls::after(
         this, m_autoScrollTimeInterval,
         [this] {
-            automaticScroll();
+            // Covered (a room over the home tab) it keeps its period but turns no page: each turn
+            // would repaint whatever covers it, sixty times a second.
+            if (ui::isOnScreen(this))
+                automaticScroll();
             if (m_timerRunning)
                 scheduleTick();
         },

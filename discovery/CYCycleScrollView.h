@@ -26,7 +26,8 @@ public:
 // A banner carousel: pages through pictures sideways, steps on by itself on a timer, wraps around
 // without end (100 copies of the pages, opening in the middle) and reports taps by picture. The
 // copies are virtual items of a paging collection view, so only the pages in sight have widgets.
-// The timer stops while the carousel is off screen and while a finger drags it.
+// The timer stops while the carousel is off screen and while a finger drags it; while another
+// view covers it whole, its steps turn no page.
 class CYCycleScrollView : public ui::View,
                           public ui::CollectionViewDataSource,
                           public ui::CollectionViewDelegate {

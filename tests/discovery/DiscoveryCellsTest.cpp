@@ -21,6 +21,7 @@
 
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace nettest;
 
@@ -269,6 +270,8 @@ struct Banner : CYCycleScrollViewDelegate {
         carousel->setLocalizationImagesGroup(
             {picture(320, 180, Qt::red), picture(320, 180, Qt::green), picture(320, 180, Qt::blue)});
         root.show();
+        // The carousel turns its pages only where they can be seen: in a window on the screen.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&root));
         carousel->layoutIfNeeded();
     }
     int item() const { return carousel->currentItem(); }
@@ -329,6 +332,24 @@ TEST(Carousel, ADragPausesTheTimerAndALeavingCarouselStopsIt) {
     b.clock.advance(20);
     EXPECT_EQ(b.item(), left);
     delete b.carousel;
+}
+
+// Under a view that hides it whole (the room over the home tab) the carousel turns no page: a turn
+// would repaint the covering view at every frame. Uncovered, the next period turns again.
+TEST(Carousel, ACoveredCarouselTurnsNoPage) {
+    Banner b;
+    auto *cover = new ui::View(QRectF(0, 0, 375, 667), &b.root);
+    cover->setBackgroundColor(Qt::black);
+    cover->show();
+    for (int period = 0; period < 3; ++period)
+        b.clock.advance(5.0);
+    b.clock.advance(0.5);
+    EXPECT_EQ(b.item(), 150);
+    EXPECT_TRUE(b.carousel->isTimerRunning());
+    delete cover;
+    b.clock.advance(5.0);
+    b.clock.advance(0.5);
+    EXPECT_EQ(b.item(), 151);
 }
 
 // A busy main thread runs a page turn's frame late, a hair short of the turn's end: the turn still
