@@ -121,6 +121,9 @@ void BarrageCanvas::paintSprites(QPainter &painter, qreal dpr) const {
 }
 
 void BarrageCanvas::paintEvent(QPaintEvent *) {
+    // Repainted with the video at every picture: with no comment on it, not even a painter.
+    if (m_views.isEmpty())
+        return;
     QPainter painter(this);
     paintSprites(painter, devicePixelRatioF());
 }

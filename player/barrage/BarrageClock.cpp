@@ -35,6 +35,7 @@ void BarrageClock::reset() {
     m_speed = 1.0;
     m_pausedSpeed = 1.0;
     m_launched = false;
+    m_asleep = false;
 }
 
 void BarrageClock::start() {
@@ -46,8 +47,25 @@ void BarrageClock::start() {
             m_displayLink->start(displayIntervalMs());
         m_launched = true;
     } else {
+        wake(); // the time slept through counts at the speed it slept at
         m_speed = m_pausedSpeed;
     }
+}
+
+void BarrageClock::sleep() {
+    if (!m_launched || m_asleep)
+        return;
+    m_asleep = true;
+    m_displayLink->stop();
+}
+
+void BarrageClock::wake() {
+    if (!m_launched || !m_asleep)
+        return;
+    m_asleep = false;
+    updateTime();
+    if (!Clock::isManual())
+        m_displayLink->start(displayIntervalMs());
 }
 
 void BarrageClock::pause() {

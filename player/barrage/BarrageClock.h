@@ -9,7 +9,9 @@ class QTimer;
 
 // The time on which sprites move, driven by the display refresh: each refresh adds the
 // monotonic time gone by, times the speed. Pausing is speed 0, so ticks go on while paused.
-// Under a ManualClock no refresh timer runs; tests call update() for each refresh.
+// With nothing to move its owner lets it sleep: the refreshes stop until wake(), and the time
+// then catches up as if they had gone on. Under a ManualClock no refresh timer runs; tests call
+// update() for each refresh.
 class BarrageClock {
 public:
     using Handler = std::function<void(double time)>;
@@ -28,6 +30,11 @@ public:
     void pause();
     void stop();
     void setSpeed(double speed);
+    // Stops the refreshes of a launched clock until wake(); the time keeps running.
+    void sleep();
+    void wake();
+    // Whether a launched clock refreshes (it is launched and not asleep).
+    bool isRefreshing() const { return m_launched && !m_asleep; }
 
     // One display refresh.
     void update();
@@ -43,6 +50,7 @@ private:
     Handler m_handler;
     std::unique_ptr<QTimer> m_displayLink;
     bool m_launched = false;
+    bool m_asleep = false;
     double m_time = 0; // never reset, not even by stop()
     double m_speed = 1.0;
     double m_pausedSpeed = 1.0;

@@ -44,6 +44,8 @@ void Driftloom::setRedisplay(bool redisplay) {
     m_redisplay = redisplay;
     if (m_dispatcher)
         m_dispatcher->setCacheDeadSprites(redisplay);
+    if (redisplay)
+        m_clock->wake();
 }
 
 void Driftloom::start() {
@@ -112,8 +114,10 @@ void Driftloom::receiveOnMain(const BarrageDescriptor &descriptor) {
         return;
     BarrageDescriptor copy = descriptor.copy();
     convertDelayTime(copy);
-    if (BarrageSpritePtr sprite = BarrageSpriteFactory::createSpriteWithDescriptor(copy))
+    if (BarrageSpritePtr sprite = BarrageSpriteFactory::createSpriteWithDescriptor(copy)) {
         m_dispatcher->addSprite(sprite);
+        m_clock->wake();
+    }
     if (m_recording)
         recordDescriptor(copy);
 }
@@ -161,8 +165,14 @@ void Driftloom::update() {
     const BarrageSpriteList active = m_dispatcher->activeSprites();
     for (const auto &sprite : active)
         sprite->updateWithTime(m_time);
-    if (m_canvas && !active.isEmpty())
+    // A paused clock moves nothing: the canvas stays as it was painted.
+    if (m_canvas && !active.isEmpty() && m_time != m_paintedTime)
         m_canvas->update();
+    m_paintedTime = m_time;
+    // Nothing flying and nothing waiting: no refresh until a comment comes. With redisplay on,
+    // time may go back and bring missed comments again, so the refreshes go on.
+    if (active.isEmpty() && m_dispatcher->waitingSprites().isEmpty() && !m_redisplay)
+        m_clock->sleep();
 }
 
 bool Driftloom::shouldActiveSprite(const BarrageSpritePtr &) {

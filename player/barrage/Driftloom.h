@@ -107,5 +107,6 @@ private:
     bool m_zIndex = false;
     bool m_recording = false;
     double m_time = 0;
+    double m_paintedTime = -1; // the clock's time the canvas last showed
     DriftloomDelegate *m_delegate = nullptr;
 };

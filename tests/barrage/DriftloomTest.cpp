@@ -84,6 +84,36 @@ TEST(Driftloom, CommentsFlyFromReceiptToRetirement) {
     EXPECT_EQ(active[0]->view(), nullptr); // views are let go when their sprite retires
 }
 
+// The display refresh runs only while a comment waits or flies: an idle room (most of a visit)
+// costs no tick. A comment after a long sleep flies as if the refreshes had gone on.
+TEST(Driftloom, TheRefreshSleepsWhileNothingWaitsOrFlies) {
+    Room room;
+    room.renderer.start();
+    EXPECT_TRUE(room.renderer.clock().isRefreshing());
+    room.tick(1.0 / 60);
+    EXPECT_FALSE(room.renderer.clock().isRefreshing()) << "nothing to move";
+    room.clock.advance(30);
+    room.receive(walkText("late", 100, 0.5));
+    EXPECT_TRUE(room.renderer.clock().isRefreshing()) << "a comment waits";
+    room.tick(0.25);
+    EXPECT_TRUE(room.active().isEmpty());
+    room.tick(0.25);
+    ASSERT_EQ(room.active().size(), 1);
+    const BarrageSpritePtr late = room.active().first();
+    EXPECT_DOUBLE_EQ(late->origin().x(), 375);
+    room.tick(1.0);
+    EXPECT_NEAR(late->position().x(), 275, 1e-6) << "the clock caught up with the sleep";
+    while (!room.active().isEmpty()) {
+        EXPECT_TRUE(room.renderer.clock().isRefreshing());
+        room.tick(0.5);
+    }
+    EXPECT_FALSE(room.renderer.clock().isRefreshing());
+    room.renderer.setRedisplay(true); // time may go back: the refreshes go on
+    EXPECT_TRUE(room.renderer.clock().isRefreshing());
+    room.tick(1.0 / 60);
+    EXPECT_TRUE(room.renderer.clock().isRefreshing());
+}
+
 TEST(Driftloom, DelaysCountFromReceiptAndLoadedOnesFromStart) {
     Room room;
     room.renderer.load({walkText("loaded", 100, 0.5)});
