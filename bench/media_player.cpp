@@ -31,7 +31,7 @@
 // `apt-get install mpv` (the benchmark skips that side without it).
 //
 // Run: build/bench/bench_media_player [--rounds N] [--rtmp-rounds N] [--play-rounds N]
-//      [--play-seconds S] [--memory-seconds S] [--room-seconds S] [--room-rounds N]
+//      [--play-seconds S] [--memory-seconds S] [--room-seconds S] [--room-rounds N] [--room-cases A,B]
 //      [--only startup,play,memory,room] (room: media_player/room_visit.h)
 //      (Google Benchmark's own flags also apply to the in-process part, run with "startup")
 #include "platform/media/MediaPlayerController.h"

@@ -55,6 +55,13 @@ int option(int argc, char **argv, const char *name, int fallback) {
     return fallback;
 }
 
+QString textOption(int argc, char **argv, const char *name) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], name) == 0)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    return QString();
+}
+
 void post(SandboxServer &server, const QString &path, const QJsonObject &body) {
     QNetworkAccessManager net;
     QNetworkRequest request(QUrl(server.baseUrl() + path));
@@ -205,6 +212,14 @@ bool runRoomVisit(int argc, char **argv, SandboxServer &server, const QString &d
         cases.insert(cases.end(), {{"rtmp720 375x211", true, false}, {"rtmp720 667x375", true, true}});
     else
         std::printf("  rtmp: skipped (no RTMP server)\n");
+    // --room-cases A,B keeps the cases whose name holds A or B ("375x211": the portrait room).
+    if (const QString keep = textOption(argc, argv, "--room-cases"); !keep.isEmpty()) {
+        const QStringList parts = keep.split(',', Qt::SkipEmptyParts);
+        std::erase_if(cases, [&](const Case &c) {
+            return std::none_of(parts.begin(), parts.end(),
+                                [&](const QString &p) { return c.name.contains(p); });
+        });
+    }
     if (!haveXdotool) {
         std::printf("  landscape: skipped (apt-get install xdotool)\n");
         std::erase_if(cases, [](const Case &c) { return c.landscape; });
