@@ -188,6 +188,41 @@ void QVPlayerView::setVideoURL(const QUrl &url) {
     }
 }
 
+void QVPlayerView::playRoom(const std::shared_ptr<IdsFeedItem> &room,
+                            const std::shared_ptr<QVPlayerRoomModel> &model,
+                            std::function<void(const ZVError &error)> failed) {
+    QVPlayerDataManager *source = dataManager();
+    source->setAnchorRoomModel(room);
+    const quint64 visit = ++m_visit;
+    QPointer<QVPlayerView> self(this);
+    auto fail = [self, visit, failed = std::move(failed)](const ZVError &error) {
+        if (!self || self->m_visit != visit)
+            return;
+        self->setVideoURL(QUrl());
+        self->showError(error);
+        if (failed)
+            failed(error);
+    };
+    source->initStreamInfoWithCompletion([self, visit, model, fail](const std::optional<ZVError> &error) {
+        if (!self || self->m_visit != visit)
+            return;
+        if (error) {
+            DelayedCalls::onMain(self, [fail, e = *error] { fail(e); });
+            return;
+        }
+        QVPlayerDataManager *prepared = self->dataManager();
+        prepared->streamUrlForQualitytag(
+            prepared->qualityTag(),
+            [self, visit, model](const QString &url) {
+                if (!self || self->m_visit != visit || url.isNull())
+                    return;
+                self->setViewModel(model);
+                self->setVideoURL(QUrl(url));
+            },
+            fail);
+    });
+}
+
 void QVPlayerView::addEventHanler() {
     NotificationCenter::defaultCenter().addObserver(
         this, kNetworkReachabilityChangedNotification,

@@ -13,6 +13,7 @@
 #include <memory>
 
 class HostReachability;
+class IdsFeedItem;
 class QVMedia;
 class QVMediaPlayer;
 class QVPlayerControlView;
@@ -73,6 +74,14 @@ public:
     QVMediaPlayer *player() const { return m_player.get(); }
     QUrl videoURL() const { return m_videoURL; }
     void setVideoURL(const QUrl &url); // an empty address is none
+    // Plays the room a room screen hands over: its feed record goes to the data manager, the one
+    // owner of stream addresses, which prepares the room's streams (from its cache, or by one
+    // fetch) and gives the chosen quality's address; the address plays with `model` as the
+    // view model. A failure clears the address, shows the error and goes to `failed` (a failed
+    // prepare in a later turn). Recovery, retry and quality changes ask the same data manager;
+    // a reply of an ended visit changes nothing.
+    void playRoom(const std::shared_ptr<IdsFeedItem> &room, const std::shared_ptr<QVPlayerRoomModel> &model,
+                  std::function<void(const ZVError &error)> failed);
     void resetPlayer();
     int state() const { return m_state; }
     void setState(int state);

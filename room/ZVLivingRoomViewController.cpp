@@ -24,7 +24,6 @@
 #include "player/QVBrightnessView.h"
 #include "player/QVMediaModule.h"
 #include "player/QVPlayerControlView.h"
-#include "player/QVPlayerDataManager.h"
 #include "player/QVPlayerHooks.h"
 #include "player/QVPlayerRoomModel.h"
 #include "player/QVPlayerView.h"
@@ -346,38 +345,13 @@ void ZVLivingRoomViewController::retryloadChatRoomData() {
 }
 
 void ZVLivingRoomViewController::loadLivingVideoData() {
-    QVPlayerView *player = m_playerView;
-    if (!player || !isLive())
+    if (!m_playerView || !isLive())
         return;
-    QVPlayerDataManager *source = player->dataManager();
-    source->setAnchorRoomModel(anchorModel());
+    // The player's data manager fetches the address; the room only decides to leave.
     QPointer<ZVLivingRoomViewController> self(this);
-    auto failed = [self](const ZVError &error) {
-        if (!self || !self->isLive() || !self->m_playerView)
-            return;
-        self->m_playerView->setVideoURL(QUrl());
-        self->m_playerView->showError(error);
-        if (leavesRoom(error.code))
+    m_playerView->playRoom(anchorModel(), m_playerModel, [self](const ZVError &error) {
+        if (self && self->isLive() && leavesRoom(error.code))
             self->deleyLeaveLivingRoom();
-    };
-    source->initStreamInfoWithCompletion([self, failed](const std::optional<ZVError> &error) {
-        if (!self || !self->isLive() || !self->m_playerView)
-            return;
-        if (error) {
-            const ZVError e = *error;
-            DelayedCalls::onMain(self, [failed, e] { failed(e); });
-            return;
-        }
-        QVPlayerDataManager *source = self->m_playerView->dataManager();
-        source->streamUrlForQualitytag(
-            source->qualityTag(),
-            [self](const QString &url) {
-                if (!self || !self->isLive() || !self->m_playerView || url.isNull())
-                    return;
-                self->m_playerView->setViewModel(self->m_playerModel);
-                self->m_playerView->setVideoURL(QUrl(url));
-            },
-            [failed](const ZVError &error) { failed(error); });
     });
 }
 

@@ -176,6 +176,47 @@ TEST_F(PlayerViewTest, RepliesOfAnEndedVisitChangeNothing) {
     EXPECT_EQ(view->state(), 2);
 }
 
+// The room screen hands its record over and the data manager fetches the address once; an
+// answer for a room already left plays nothing, and a failure reaches the room's hook.
+TEST_F(PlayerViewTest, AHandedRoomIsFetchedOnceAndALeftRoomsReplyChangesNothing) {
+    view->dataManager()->removeAllCachedStreams();
+    int failures = 0;
+    auto failed = [&](const ZVError &) { ++failures; };
+
+    // A slow answer for a room the user leaves before it comes.
+    const QJsonObject slow{
+        {"error", 0},
+        {"msg", ""},
+        {"data", QJsonObject{{"q_list", QJsonArray{"高清"}},
+                             {"video", QJsonObject{{"高清", "http://127.0.0.1:9/left/259.flv"}}},
+                             {"expire", 1800}}}};
+    service.answerAll({.body = QJsonDocument(slow).toJson(), .delayMs = 300});
+    view->playRoom(anchor, nullptr, failed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return addressRequests() == 1; }, 3000));
+    view->resetPlayer();
+
+    auto next = std::make_shared<IdsFeedItem>();
+    next->setJump_id(QStringLiteral("10002"));
+    answerAddresses(QStringLiteral("http://127.0.0.1:9/next"));
+    view->playRoom(next, nullptr, failed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->videoURL().isEmpty(); }, 3000));
+    ASSERT_TRUE(zorvtest::repliesHandled()); // the left room's late answer too
+    EXPECT_EQ(addressRequests(), 2);
+    EXPECT_EQ(view->videoURL().path(), QStringLiteral("/next/259.flv"));
+    EXPECT_EQ(media.made, 1);
+    EXPECT_EQ(failures, 0);
+
+    // A room the service refuses: the address is cleared and the room's hook told.
+    view->resetPlayer();
+    auto closed = std::make_shared<IdsFeedItem>();
+    closed->setJump_id(QStringLiteral("10011"));
+    answerError(121001, QStringLiteral("房间已关闭"));
+    view->playRoom(closed, nullptr, failed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures == 1; }, 3000));
+    EXPECT_EQ(addressRequests(), 3);
+    EXPECT_TRUE(view->videoURL().isEmpty());
+}
+
 TEST_F(PlayerViewTest, RetryAndFetchFailures) {
     struct Row {
         const char *what;

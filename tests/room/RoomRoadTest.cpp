@@ -11,9 +11,12 @@
 #include "discovery/HotLivingViewModel.h"
 #include "discovery/IdsCategoryItem.h"
 #include "platform/crash/CrashReporter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/View.h"
+#include "player/QVMediaModule.h"
 #include "player/QVPlayerControlView.h"
+#include "player/QVPlayerDataManager.h"
 #include "player/QVPlayerView.h"
 #include "room/LivingRoomViewModel.h"
 #include "room/ZVLivingRoomViewController.h"
@@ -97,6 +100,8 @@ TEST(RoomRoad, ALaunchAddressAndAHotListRecordOpenAPlayingRoomAndLeavingLeavesNo
     };
     for (const auto &road : roads) {
         SCOPED_TRACE(road.road);
+        // An earlier test may have left the room's addresses in the player's cache.
+        player->dataManager()->removeAllCachedStreams();
         log.clear();
         const QString roomId = road.open();
         ASSERT_FALSE(roomId.isEmpty());
@@ -120,6 +125,20 @@ TEST(RoomRoad, ALaunchAddressAndAHotListRecordOpenAPlayingRoomAndLeavingLeavesNo
             QTest::qWaitFor([&] { return player->controlView()->onLineLabel()->text() == audience; }, 5000))
             << player->controlView()->onLineLabel()->text().toStdString() << " != " << audience.toStdString();
         EXPECT_GT(streamRequests(log, roomId), 0);
+        // The room's address was asked for once, by the player's data manager.
+        EXPECT_EQ(log.count(QVPlayerDataManager::kPlayUrlPath), 1);
+        // A lost connection: the player asks the same data manager again and plays on.
+        NotificationCenter::defaultCenter().post(
+            MediaPlayerNotification::PlaybackDidFinish, player->player()->notificationSender(),
+            {{MediaPlayerNotification::FinishReasonKey, 1},
+             {MediaPlayerNotification::ErrorKey, MediaError::ConnectionFailed}});
+        ASSERT_TRUE(log.waitFor(QVPlayerDataManager::kPlayUrlPath, 2));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !player->isRequestServiceLivingStatus() &&
+                       player->state() == QVPlayerView::StatePlaying;
+            },
+            15000));
 
         // Leaving: the service is told, and the chat room, the heartbeat and the stream let go.
         room->leaveLivingRoom();
