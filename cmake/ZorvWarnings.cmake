@@ -16,6 +16,42 @@ function(zorv_shared_library target)
   zorv_warnings(${target})
 endfunction()
 
+# CI builds (and the fuzz build) compile the program's libraries as unity files too: a batch of
+# sources parses the Qt headers once, which is most of what each file costs on its own. Developers'
+# builds keep one object per file, so a change rebuilds only that file. A file whose private names
+# repeat another file's of the same library is compiled on its own (ZORV_UNITY_APART, paths from the
+# top folder).
+set(ZORV_UNITY_APART
+  discovery/HotSmallStyleCollectionCell.cpp
+  discovery/ZVCategoryController.cpp
+  discovery/ZVEventContentViewController.cpp
+  discovery/ZVGameDetailController.cpp
+  discovery/ZVHotActViewController.cpp
+  discovery/ZVHotLivingViewController.cpp
+  interaction/gift/ZVPanelCollectionViewCell.cpp
+  interaction/reward/ZVWatchingRewardView.cpp
+  platform/media/MediaSession.cpp
+  platform/ui/views/Snapshot.cpp
+  room/ZVLivingRoomViewController.cpp
+  sandbox/DiscoveryRoutes.cpp
+  sandbox/ShareRoutes.cpp
+  sandbox/StoreRoutes.cpp
+  sandbox/StreamAddressRoutes.cpp
+  usercentre/AnchorThirdCell.cpp
+  usercentre/ProfileHeadView.cpp
+  usercentre/ZVLoginFormViewController.cpp
+  usercentre/ZVUserDescViewController.cpp
+  usercentre/ZVUserInfoController.cpp)
+function(zorv_library_unity)
+  if(NOT ZORV_CI_PROFILE AND NOT ZORV_FUZZ)
+    return()
+  endif()
+  set(apart ${ZORV_UNITY_APART})
+  list(TRANSFORM apart PREPEND ${CMAKE_SOURCE_DIR}/)
+  set_source_files_properties(${apart} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
+endfunction()
+
 # CI builds compile each test program as one file that includes all of its sources (CMake's unity
 # build): most of a test file's compile time is spent on the Qt and GoogleTest headers, which are
 # then parsed once per program instead of once per file. Programs whose files declare the same
