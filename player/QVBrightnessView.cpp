@@ -231,7 +231,7 @@ void QVBrightnessDisplay::recentre(bool animated) {
         return;
     }
     m_move = new QPropertyAnimation(this, "pos", this);
-    m_move->setDuration(250);
+    m_move->setDuration(QVBrightnessView::kTurnMoveMs);
     m_move->setEndValue(topLeft);
     connect(m_move, &QPropertyAnimation::finished, this, [this] { orientationDidChange = false; });
     m_move->start(QAbstractAnimation::DeleteWhenStopped);

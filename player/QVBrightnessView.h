@@ -37,6 +37,7 @@ public:
 
     static constexpr double kShowSeconds = 3.0;
     static constexpr double kFadeSeconds = 0.8;
+    static constexpr int kTurnMoveMs = 250; // the square moving to the turned screen's centre
     static constexpr int kCellCount = 16;
 
     bool isMiniStyle() const { return state().isSmall(); }

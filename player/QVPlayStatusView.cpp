@@ -19,7 +19,7 @@ public:
     explicit TurningImageView(QWidget *parent) : ui::ImageView(parent), m_turn(new QVariantAnimation(this)) {
         m_turn->setStartValue(0.0);
         m_turn->setEndValue(2 * std::numbers::pi);
-        m_turn->setDuration(1000);
+        m_turn->setDuration(kTurnMs);
         m_turn->setLoopCount(-1);
         m_turn->setEasingCurve(QEasingCurve::InOutQuad);
         connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {

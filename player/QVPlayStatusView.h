@@ -20,6 +20,7 @@ class QVPlayStatusView : public ui::View {
     Q_OBJECT
 public:
     using EventCallBack = std::function<void()>;
+    static constexpr int kTurnMs = 1000; // one turn of the loading icon
 
     explicit QVPlayStatusView(QWidget *parent = nullptr);
 

@@ -40,10 +40,6 @@ const QString kBackButtonAction = QStringLiteral("backButtonAction");
 // Kept for diagnostics only: the probe never contacts it.
 const QString kReachabilityHost = QStringLiteral("www.apple.com");
 
-bool goesBack(qint64 code) {
-    return code == 121001 || code == 121002;
-}
-
 } // namespace
 
 QVPlayerView *QVPlayerView::sharedPlayerView() {
@@ -457,7 +453,7 @@ void QVPlayerView::applyFetchedAddress(const QString &url) {
 void QVPlayerView::fetchFailed(const ZVError &error) {
     setVideoURL(QUrl());
     showError(error);
-    if (goesBack(error.code))
+    if (leavesRoom(error.code))
         deleyGoBack();
 }
 
@@ -537,7 +533,7 @@ void QVPlayerView::resetPlayer() {
     m_isRequestServiceLivingStatus = false;
     // A room left in landscape must not leave the app turned.
     if (ui::isLandscape(ui::Application::shared().statusBarOrientation()) || m_isFullScreen) {
-        interfaceOrientation(1);
+        interfaceOrientation(kPortraitOrientation);
         manualSetPortraitStatus();
         controlView()->showPortrait();
     }
@@ -591,8 +587,9 @@ void QVPlayerView::audioRouteChangeListenerCallback(const Notification &n) {
 
 void QVPlayerView::interfaceOrientation(int orientation) {
     ui::Device &device = ui::Device::currentDevice();
-    const ui::DeviceOrientation target =
-        orientation == 3 ? ui::DeviceOrientation::LandscapeLeft : ui::DeviceOrientation::Portrait;
+    const ui::DeviceOrientation target = orientation == kLandscapeOrientation
+                                             ? ui::DeviceOrientation::LandscapeLeft
+                                             : ui::DeviceOrientation::Portrait;
     if (device.orientation() == target)
         device.attemptRotationToDeviceOrientation();
     else
@@ -626,10 +623,10 @@ void QVPlayerView::fullScreenAction() {
     } else {
         switch (ui::Application::shared().statusBarOrientation()) {
         case ui::InterfaceOrientation::Portrait:
-            interfaceOrientation(3);
+            interfaceOrientation(kLandscapeOrientation);
             break;
         case ui::InterfaceOrientation::PortraitUpsideDown:
-            interfaceOrientation(1);
+            interfaceOrientation(kPortraitOrientation);
             break;
         default:
             interfaceOrientation(m_isFullScreen ? 1 : 3);
@@ -706,7 +703,7 @@ void QVPlayerView::backButtonAction() {
         return;
     }
     if (m_isFullScreen) {
-        interfaceOrientation(1);
+        interfaceOrientation(kPortraitOrientation);
         autoFadeOutControlBar();
         manualSetPortraitStatus();
     } else if (pattern() == Pattern::FullPortrait) {
@@ -745,7 +742,7 @@ void QVPlayerView::unLockTheScreen() {
     QVBrightnessView::sharedBrightnesView()->setIsLockScreen(false);
     controlView()->lockBtn()->setSelected(false);
     m_isLocked = false;
-    interfaceOrientation(1);
+    interfaceOrientation(kPortraitOrientation);
 }
 
 // The bars.
@@ -903,7 +900,7 @@ void QVPlayerView::giftAction() {
         if (!self)
             return;
         QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(true);
-        self->interfaceOrientation(1);
+        self->interfaceOrientation(kPortraitOrientation);
         self->autoFadeOutControlBar();
     });
 }
@@ -984,14 +981,14 @@ void QVPlayerView::switchToQuality(const QString &title) {
             qCDebug(lcPlayer, "quality switch failed: %s", qPrintable(error.localizedDescription()));
             // The quality in use is still the previous one.
             self->dataManager()->setQualityTag(previous);
-            if (goesBack(error.code))
+            if (leavesRoom(error.code))
                 self->deleyGoBack();
         });
 }
 
 void QVPlayerView::showPortraitThenLogin() {
     QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(true);
-    interfaceOrientation(1);
+    interfaceOrientation(kPortraitOrientation);
     autoFadeOutControlBar();
     ui::ViewController *root = ui::Application::shared().rootViewController();
     if (!root)

@@ -51,6 +51,12 @@ public:
         StatePausedByUser = 7
     };
     static constexpr qint64 kLivingEndErrorCode = 121000;
+    // The service's answers that take the user out of the room: it was closed, or never was.
+    static constexpr qint64 kRoomClosedErrorCode = 121001;
+    static constexpr qint64 kNoSuchRoomErrorCode = 121002;
+    static bool leavesRoom(qint64 code) {
+        return code == kRoomClosedErrorCode || code == kNoSuchRoomErrorCode;
+    }
     static constexpr int kGiftRefusalSeconds = 20;
     static constexpr double kGoBackDelay = 2.0;
     static constexpr double kAutoFadeDelay = QVPlayerBars::kAutoHideSeconds;
@@ -132,7 +138,9 @@ public:
     bool isLocked() const { return m_isLocked; }
     void fullScreenAction();
     void onDeviceOrientationChange();
-    void interfaceOrientation(int orientation); // 1 portrait, 3 landscape
+    static constexpr int kPortraitOrientation = 1;
+    static constexpr int kLandscapeOrientation = 3;
+    void interfaceOrientation(int orientation); // kPortraitOrientation or kLandscapeOrientation
     void willShowPortrait();
     void willShowLandscape();
     void willShowFullPortrait();

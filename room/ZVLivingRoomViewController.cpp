@@ -49,9 +49,7 @@ const QString kCellIdentifier = QStringLiteral("LivingRoomCommentCell");
 const QString kLeaveName = QStringLiteral("leaveLivingRoom");
 const QString kRescrollName = QStringLiteral("stoppedScrolling");
 
-bool leavesRoom(qint64 code) {
-    return code == 121001 || code == 121002;
-}
+using Pattern = RoomScreenState::ScreenPattern;
 
 QRectF screenBounds() {
     return ui::Screen::mainScreen().bounds();
@@ -195,7 +193,7 @@ void ZVLivingRoomViewController::initUI() {
         return;
     const qreal w = screenBounds().width();
     m_playerView = QVPlayerView::sharedPlayerView();
-    m_playerView->setFrame(QRectF(0, 0, w, w * 0.5625));
+    m_playerView->setFrame(QRectF(0, 0, w, w * kPlayerAspect));
     // The first use of the view loads it, and loading starts the room's information request.
     QWidget *room = view();
     ui::addSubview(room, m_playerView);
@@ -297,7 +295,7 @@ void ZVLivingRoomViewController::loadRoomInfo() {
             TipManager::showError(error->localizedDescription());
             if (self->m_playerView)
                 self->m_playerView->setVideoURL(QUrl());
-            if (leavesRoom(error->code))
+            if (QVPlayerView::leavesRoom(error->code))
                 self->deleyLeaveLivingRoom();
             else if (error->domain == ZVHTTPAPIManager::kTransportErrorDomain)
                 self->retryLoadRoomInfo();
@@ -350,7 +348,7 @@ void ZVLivingRoomViewController::loadLivingVideoData() {
     // The player's data manager fetches the address; the room only decides to leave.
     QPointer<ZVLivingRoomViewController> self(this);
     m_playerView->playRoom(anchorModel(), m_playerModel, [self](const ZVError &error) {
-        if (self && self->isLive() && leavesRoom(error.code))
+        if (self && self->isLive() && QVPlayerView::leavesRoom(error.code))
             self->deleyLeaveLivingRoom();
     });
 }
@@ -389,10 +387,13 @@ void ZVLivingRoomViewController::showWatchingRewardView() {
     room->installEventFilter(this);
     if (m_playerView)
         m_playerView->controlView()->installEventFilter(this);
-    const bool landscape = m_lastOrientation == 3 || m_lastOrientation == 4;
-    const qint64 pattern = m_playerView ? m_playerView->currentScreenPattern() : 1;
-    placeWatchingReward(landscape && pattern == 2 ? 2 : pattern == 3 ? 1 : 0);
-    if (landscape || pattern == 3)
+    const bool landscape = m_lastOrientation == qint64(ui::InterfaceOrientation::LandscapeRight) ||
+                           m_lastOrientation == qint64(ui::InterfaceOrientation::LandscapeLeft);
+    const Pattern pattern = m_playerView ? Pattern(m_playerView->currentScreenPattern()) : Pattern::Inline;
+    placeWatchingReward(landscape && pattern == Pattern::Landscape ? ZVWatchingRewardUIStatusLandscape
+                        : pattern == Pattern::FullPortrait         ? ZVWatchingRewardUIStatusFullPortrait
+                                                                   : ZVWatchingRewardUIStatusNormal);
+    if (landscape || pattern == Pattern::FullPortrait)
         ui::setAlpha(reward, m_isPlayerMaskShow ? 1 : 0);
     reward->startService();
 }
@@ -405,8 +406,9 @@ void ZVLivingRoomViewController::placeWatchingReward(qint64 uiStatus) {
     QWidget *room = viewIfLoaded();
     if (!m_rewardView || !room)
         return;
-    QWidget *host =
-        uiStatus == 2 && m_playerView ? static_cast<QWidget *>(m_playerView->controlView()) : room;
+    QWidget *host = uiStatus == ZVWatchingRewardUIStatusLandscape && m_playerView
+                        ? static_cast<QWidget *>(m_playerView->controlView())
+                        : room;
     if (m_rewardView->parentWidget() != host)
         ui::addSubview(host, m_rewardView);
     m_rewardView->setUIStatus(uiStatus);
@@ -694,7 +696,8 @@ void ZVLivingRoomViewController::keyBoardHidden() {
 }
 
 void ZVLivingRoomViewController::keyboardFrameChanged(const QRectF &frame) {
-    if (!m_playerView || m_playerView->currentScreenPattern() != 1 || holder()->isMiniStyle() || !isLive())
+    if (!m_playerView || m_playerView->currentScreenPattern() != int(Pattern::Inline) ||
+        holder()->isMiniStyle() || !isLive())
         return;
     QWidget *room = viewIfLoaded();
     if (!room)
@@ -710,7 +713,7 @@ void ZVLivingRoomViewController::keyboardFrameChanged(const QRectF &frame) {
             m_chatToolBar->raise();
         restackOverTable();
     }
-    m_playerView->setFrame(QRectF(0, 0, w, w * 0.5625));
+    m_playerView->setFrame(QRectF(0, 0, w, w * kPlayerAspect));
     std::vector<ui::Change> changes;
     if (raised) {
         changes = {ui::Change::frameTo(m_anchorBanner, QRectF(0, 0, roomW, 0)),
@@ -718,13 +721,13 @@ void ZVLivingRoomViewController::keyboardFrameChanged(const QRectF &frame) {
                    ui::Change::frameTo(m_tableView, QRectF(0, 0, roomW, frame.y())),
                    ui::Change::alphaTo(m_tableView, 0.8)};
     } else {
-        const QRectF banner(0, w * 0.5625, roomW, kBannerHeight);
+        const QRectF banner(0, w * kPlayerAspect, roomW, kBannerHeight);
         changes = {ui::Change::frameTo(m_anchorBanner, banner), ui::Change::alphaTo(m_anchorBanner, 1),
                    ui::Change::frameTo(m_tableView, QRectF(0, banner.bottom(), roomW,
                                                            roomH - banner.bottom() - kToolBarHeight)),
                    ui::Change::alphaTo(m_tableView, 1)};
     }
-    ui::Animator::animate(0.25, std::move(changes));
+    ui::Animator::animate(kKeyboardFollowSeconds, std::move(changes));
     placeUnreadButton();
 }
 
@@ -791,11 +794,12 @@ void ZVLivingRoomViewController::showFullPortraitUI() {
         return;
     setDetailsHidden(true);
     const QRectF b = screenBounds();
-    ui::Animator::animate(0.25, {ui::Change::frameTo(m_playerView, QRectF(0, 0, b.width(), b.height()))});
-    placeWatchingReward(1);
+    ui::Animator::animate(kPatternChangeSeconds,
+                          {ui::Change::frameTo(m_playerView, QRectF(0, 0, b.width(), b.height()))});
+    placeWatchingReward(ZVWatchingRewardUIStatusFullPortrait);
     keyBoardHidden();
     if (m_delegate)
-        m_delegate->didDeviceOrientationChange(this, 3);
+        m_delegate->didDeviceOrientationChange(this, kFullPortraitOrientationCode);
 }
 
 void ZVLivingRoomViewController::showNomalPortraitUI() {
@@ -803,27 +807,29 @@ void ZVLivingRoomViewController::showNomalPortraitUI() {
         return;
     setDetailsHidden(false);
     const QRectF b = screenBounds();
-    const qreal playerH = b.width() * 0.5625;
-    ui::Animator::animate(0.25, {ui::Change::frameTo(m_playerView, QRectF(0, 0, b.width(), playerH))});
+    const qreal playerH = b.width() * kPlayerAspect;
+    ui::Animator::animate(kPatternChangeSeconds,
+                          {ui::Change::frameTo(m_playerView, QRectF(0, 0, b.width(), playerH))});
     const QRectF banner(0, playerH, ui::bounds(view()).width(), kBannerHeight);
     m_anchorBanner->setFrame(banner);
     ui::setFrame(m_tableView,
                  QRectF(0, banner.bottom(), b.width(), b.height() - banner.bottom() - kToolBarHeight));
     placeUnreadButton();
-    placeWatchingReward(0);
+    placeWatchingReward(ZVWatchingRewardUIStatusNormal);
     // Bars hidden over the full-screen video took the reward with them; under the video it shows.
     if (m_rewardView)
         ui::setAlpha(m_rewardView, 1);
     if (m_delegate)
         m_delegate->didDeviceOrientationChange(this, statusBarCode());
     DelayedCalls::after(
-        this, 0.05, [this] { stoppedScrolling(); }, kRescrollName);
+        this, kRescrollDelay, [this] { stoppedScrolling(); }, kRescrollName);
 }
 
 void ZVLivingRoomViewController::onDeviceOrientationChange() {
     QVBrightnessView *h = holder();
     if (!isLive() || !m_playerView || h->isMiniStyle() || !h->isUrlsValid() ||
-        h->preferedFullScreenPattern() != 2 || m_playerView->currentScreenPattern() == 3)
+        h->preferedFullScreenPattern() != int(RoomScreenState::StreamOrientation::Landscape) ||
+        m_playerView->currentScreenPattern() == int(Pattern::FullPortrait))
         return;
     const ui::InterfaceOrientation o = ui::Application::shared().statusBarOrientation();
     const qint64 code = qint64(o);
@@ -853,32 +859,32 @@ void ZVLivingRoomViewController::onDeviceOrientationChange() {
         if (m_rewardView)
             ui::setAlpha(m_rewardView, 1);
         const QRectF b = screenBounds();
-        const qreal playerH = b.width() * 0.5625;
+        const qreal playerH = b.width() * kPlayerAspect;
         m_playerView->setFrame(QRectF(0, 0, b.width(), playerH));
         const QRectF banner(0, playerH, ui::bounds(room).width(), kBannerHeight);
         m_anchorBanner->setFrame(banner);
         ui::setFrame(m_tableView,
                      QRectF(0, banner.bottom(), b.width(), b.height() - banner.bottom() - kToolBarHeight));
-        m_lastOrientation = 1;
+        m_lastOrientation = qint64(ui::InterfaceOrientation::Portrait);
         showPortraitUI();
         if (m_delegate)
-            m_delegate->didDeviceOrientationChange(this, 1);
+            m_delegate->didDeviceOrientationChange(this, m_lastOrientation);
     }
 }
 
 void ZVLivingRoomViewController::showLandScapeUI() {
     if (m_giftFlashPanel)
         ui::setFrame(m_giftFlashPanel, QRectF(0, ui::bounds(view()).height() / 2 - 40, 270, 130));
-    placeWatchingReward(2);
+    placeWatchingReward(ZVWatchingRewardUIStatusLandscape);
 }
 
 void ZVLivingRoomViewController::showPortraitUI() {
     if (m_giftFlashPanel)
         ui::setFrame(m_giftFlashPanel, QRectF(0, ui::bounds(view()).height() / 2 - 20, 270, 130));
     placeUnreadButton();
-    placeWatchingReward(0);
+    placeWatchingReward(ZVWatchingRewardUIStatusNormal);
     DelayedCalls::after(
-        this, 0.05, [this] { stoppedScrolling(); }, kRescrollName);
+        this, kRescrollDelay, [this] { stoppedScrolling(); }, kRescrollName);
 }
 
 void ZVLivingRoomViewController::handleNotification(const QString &name) {

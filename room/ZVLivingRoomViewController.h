@@ -56,6 +56,17 @@ public:
     static constexpr qreal kReadingDistance = 60; // further from the end counts as reading
     static constexpr double kLeaveDelay = 2.0;
     static constexpr double kLeaveSlideSeconds = 0.3;
+    // The inline video's height over its width (16:9).
+    static constexpr qreal kPlayerAspect = 0.5625;
+    // The chat list and banner following the chat bar up and down, and the video growing to
+    // portrait full screen and back.
+    static constexpr double kKeyboardFollowSeconds = 0.25;
+    static constexpr double kPatternChangeSeconds = 0.25;
+    // How long after a layout change the list looks at its scrolling again.
+    static constexpr double kRescrollDelay = 0.05;
+    // What the presenter is told when the video goes to portrait full screen: the same code as a
+    // landscape status bar, so that its drags stop.
+    static constexpr qint64 kFullPortraitOrientationCode = 3;
     static const QColor kRoomColor; // RGB (237, 234, 229)
 
     // Sheet tags of the chat lines' sheets.
