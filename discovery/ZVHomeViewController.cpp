@@ -5,6 +5,7 @@
 #include "app/router/ZVRouter.h"
 #include "app/ui/ZVListScreen.h"
 #include "app/ui/ZVLoadStatusView.h"
+#include "app/util/AfterFirstFrame.h"
 #include "app/util/UIView+Util.h"
 #include "discovery/AdBannerCollectionCell.h"
 #include "discovery/AdHotcolonmCollectionCell.h"
@@ -22,6 +23,9 @@
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Images.h"
+
+#include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -72,18 +76,39 @@ HomeViewModel *ZVHomeViewController::viewModel() {
 void ZVHomeViewController::viewDidLoad() {
     ZVBaseViewController::viewDidLoad();
     initUI();
-    if (m_list && m_list->statusView())
-        m_list->statusView()->triggerLoading();
 }
 
 void ZVHomeViewController::viewWillAppear(bool animated) {
     ZVBaseViewController::viewWillAppear(animated);
     if (ui::NavigationController *nav = navigationController())
         nav->setNavigationBarHidden(false, false);
+    if (m_collectionView)
+        return;
+    // At launch this is the first screen: its bars go out in the window's first frame, and the
+    // list (the loading state, the home page request, the pictures of a cached page) is built
+    // just after that frame, not on the way to it. A window already on screen gets it at once.
+    QWidget *window = view()->window();
+    const QWindow *handle = window->windowHandle();
+    if (!handle || handle->isExposed()) {
+        initList();
+        return;
+    }
+    if (m_listAwaitsFirstFrame)
+        return;
+    m_listAwaitsFirstFrame = true;
+    QPointer<ZVHomeViewController> self(this);
+    afterFirstFrame(window, [self] {
+        if (self && !self->m_collectionView)
+            self->initList();
+    });
 }
 
 void ZVHomeViewController::initUI() {
     initAppResources();
+    initNavigationItems();
+}
+
+void ZVHomeViewController::initList() {
     QWidget *root = view();
     auto *layout = new ui::FlowLayout;
     layout->setMinimumInteritemSpacing(10);
@@ -116,7 +141,11 @@ void ZVHomeViewController::initUI() {
     };
     // The header pulls reloadData, the overlay loadMoreData: both ask for the home page.
     m_list->header()->setRefreshingAction(zv_weakAction(this, [this] { reloadData(); }));
+    m_collectionView->show();
+    m_list->statusView()->triggerLoading();
+}
 
+void ZVHomeViewController::initNavigationItems() {
     auto *logo = new ui::ImageView(ui::imageNamed(QStringLiteral("Home_logo")));
     logo->setContentMode(ui::ContentMode::Center);
     logo->sizeToFit();

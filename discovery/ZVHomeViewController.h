@@ -67,10 +67,13 @@ protected:
 
 private:
     void initUI();
+    void initNavigationItems();
+    void initList();
     void moreButtonTapped();
 
     HomeViewModel *m_viewModel = nullptr;
     QPointer<ui::CollectionView> m_collectionView;
     QPointer<AdHotcolonmCollectionCell> m_horizontalScrollCell;
     ZVListScreen *m_list = nullptr;
+    bool m_listAwaitsFirstFrame = false;
 };
