@@ -108,6 +108,28 @@ TEST(Views, PicturesClipRoundOrToACornerRadiusWithABorderAndStretchByTheirCaps) 
             << p.what << ": " << pixel(&screen, p.x, p.y).name().toStdString();
 }
 
+// A picture shown at another size than its own is drawn from a copy scaled for that size: the copy
+// must follow a new picture, a new size and a picture painted over in place.
+TEST(Views, ScaledPicturesFollowTheirPictureAndSize) {
+    ui::View screen(QRectF(0, 0, 100, 100));
+    screen.setBackgroundColor(Qt::white);
+    auto *view = new ui::ImageView(filled(80, 80, Qt::red), &screen);
+    ui::setFrame(view, QRectF(0, 0, 40, 40));
+    EXPECT_TRUE(near(pixel(&screen, 20, 20), Qt::red));
+    view->setImage(filled(80, 80, Qt::blue));
+    EXPECT_TRUE(near(pixel(&screen, 20, 20), Qt::blue)) << "a new picture of the same size";
+    ui::setFrame(view, QRectF(0, 0, 90, 90));
+    EXPECT_TRUE(near(pixel(&screen, 85, 85), Qt::blue)) << "a larger frame";
+    QPixmap picture = view->image();
+    picture.fill(Qt::green);
+    view->setImage(picture);
+    EXPECT_TRUE(near(pixel(&screen, 45, 45), Qt::green)) << "the same pixmap painted over";
+    view->setContentMode(ui::ContentMode::AspectFit);
+    view->setImage(filled(80, 40, Qt::red));
+    EXPECT_TRUE(near(pixel(&screen, 45, 45), Qt::red));
+    EXPECT_TRUE(near(pixel(&screen, 45, 5), Qt::white)) << "fitted: the band above the picture";
+}
+
 TEST(Views, BlurDropsStaleResultsAndKeepsItsCacheWithinBudget) {
     ui::BlurCache cache;
     ui::BlurView view(ui::BlurStyle::Dark);

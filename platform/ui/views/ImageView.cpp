@@ -25,6 +25,8 @@ ImageView::ImageView(const QPixmap &image, QWidget *parent) : ImageView(parent) 
 
 void ImageView::setImage(const QPixmap &image) {
     m_image = image;
+    m_scaled = QPixmap();
+    m_scaledFrom = 0;
     update();
     emit imageChanged();
 }
@@ -146,7 +148,22 @@ void ImageView::drawPicture(QPainter &p, const QPixmap &pm, const QRectF &box) {
         target.moveCenter(box.center());
         break;
     }
-    p.drawPixmap(target, pm, QRectF(pm.rect()));
+    // Shown at another size, the picture is scaled once for that size rather than at every paint
+    // (a list scrolling past it repaints it at each step). A painter that turns or scales (a
+    // snapshot in motion) draws it as before.
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QSize devicePixels = (target.size() * dpr).toSize();
+    if (p.worldTransform().type() > QTransform::TxTranslate || devicePixels.isEmpty() ||
+        devicePixels == pm.size()) {
+        p.drawPixmap(target, pm, QRectF(pm.rect()));
+        return;
+    }
+    if (m_scaledFrom != pm.cacheKey() || m_scaled.size() != devicePixels) {
+        m_scaled = pm.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled.setDevicePixelRatio(dpr);
+        m_scaledFrom = pm.cacheKey();
+    }
+    p.drawPixmap(target.topLeft(), m_scaled);
 }
 
 } // namespace ui

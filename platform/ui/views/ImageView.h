@@ -57,6 +57,10 @@ protected:
 private:
     void drawPicture(QPainter &p, const QPixmap &pm, const QRectF &box);
     QPixmap m_image;
+    // The picture scaled to the size it was last shown at, in device pixels, and what it was made
+    // from: a scrolling list repaints its pictures at every step.
+    QPixmap m_scaled;
+    qint64 m_scaledFrom = 0;
     ContentMode m_mode = ContentMode::ScaleToFill;
     QList<QPixmap> m_frames;
     double m_duration = 0;
