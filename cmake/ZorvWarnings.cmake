@@ -52,6 +52,17 @@ function(zorv_library_unity)
   set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
 endfunction()
 
+# zorv_ci_unoptimised(target): the CI build compiles the code around the program (test programs,
+# their support library, benchmarks, examples) without optimisation, a third less time for each of
+# their files. The program's libraries keep the release flags, so the tests still run the
+# optimised code that ships; CI runs no benchmark, it only keeps them building (run benchmarks
+# from a build without CI set).
+function(zorv_ci_unoptimised target)
+  if(ZORV_CI_PROFILE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # CI builds compile each test program as one file that includes all of its sources (CMake's unity
 # build): most of a test file's compile time is spent on the Qt and GoogleTest headers, which are
 # then parsed once per program instead of once per file. Programs whose files declare the same
@@ -59,6 +70,7 @@ endfunction()
 # test derives from is fine in a file of its own but warned about in a unity file.
 set(ZORV_TESTS_APART test_anchor test_router)
 function(zorv_test_unity name)
+  zorv_ci_unoptimised(${name})
   if(ZORV_CI_PROFILE AND NOT name IN_LIST ZORV_TESTS_APART)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
