@@ -88,6 +88,12 @@ protected:
         auto *nav = qobject_cast<ui::NavigationController *>(shell->selectedViewController());
         return qobject_cast<Screen *>(nav->viewControllers().front());
     }
+    // The home tab, once its list is there: the list is built just after the window's first frame.
+    ZVHomeViewController *homeOf(ZVTabBarController *shell) {
+        auto *home = rootOf<ZVHomeViewController>(shell, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return home->listScreen() != nullptr; }, 5000));
+        return home;
+    }
     static int overlay(ZVListScreen *list) { return list->statusView()->status(); }
     void failNext(const QString &path, int count = 1) {
         SandboxFaults::Fault f;
@@ -106,7 +112,7 @@ protected:
 
 TEST_F(DiscoveryScreens, HomeShowsEverySectionAtItsSizeAndRoutesItsTaps) {
     ZVTabBarController *shell = showShell();
-    auto *home = rootOf<ZVHomeViewController>(shell, 0);
+    auto *home = homeOf(shell);
     ASSERT_TRUE(home);
     ASSERT_TRUE(QTest::qWaitFor([&] { return home->viewModel()->items().size() == 7; }, 10000));
     EXPECT_EQ(overlay(home->listScreen()), ZVLoadStatusSuccess);
@@ -161,7 +167,7 @@ TEST_F(DiscoveryScreens, HomeShowsEverySectionAtItsSizeAndRoutesItsTaps) {
 // and takes a tap for nothing; a tap elsewhere on the ad opens it.
 TEST_F(DiscoveryScreens, TheWideAdShowsItsCloseMarkWhichDoesNothing) {
     ZVTabBarController *shell = showShell();
-    auto *home = rootOf<ZVHomeViewController>(shell, 0);
+    auto *home = homeOf(shell);
     ASSERT_TRUE(QTest::qWaitFor([&] { return home->viewModel()->items().size() == 7; }, 10000));
     ui::CollectionView *cv = home->collectionView();
     cv->scrollToItemAtIndexPath({3, 0}, ui::CollectionView::ScrollPositionCenteredVertically, false);
@@ -213,7 +219,7 @@ TEST_F(DiscoveryScreens, HomeRefreshKeepsSectionsOnFailureShowsTheOverlayWithout
     ManualClock clock;
     failNext(QStringLiteral("/api/home"));
     ZVTabBarController *shell = showShell();
-    auto *home = rootOf<ZVHomeViewController>(shell, 0);
+    auto *home = homeOf(shell);
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay(home->listScreen()) == ZVLoadStatusFail; }, 10000));
     EXPECT_FALSE(ZVHomeViewController::hintShown());
     save(QStringLiteral("home-failed"));
