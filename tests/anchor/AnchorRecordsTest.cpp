@@ -175,6 +175,8 @@ TEST_F(AnchorService, FollowButtonLoggedOutRaisesTheLoginOverTheRootAndSendsNoth
     EXPECT_TRUE(qobject_cast<ZVLoginPanelViewController *>(tabs->presentedViewController()));
     ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(sent("/member/friends/follow"), 0);
+    tabs->dismissViewControllerAnimated(false); // the login sheet goes with the test
+    clock.advance(1);
     QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(false);
 }
 
