@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QSocketNotifier>
-#include <QSslSocket>
 
 #include <csignal>
 #include <fontconfig/fontconfig.h>
@@ -69,9 +68,6 @@ int main(int argc, char **argv) {
     // display. Qt's own lookup then finds it ready (fontconfig makes it once, atomically).
     LaunchWorker fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
-    // The push service's socket, made in the launch, loads the TLS backends (OpenSSL and its
-    // libraries) as it is made: load them on a worker meanwhile, off the way to the first frame.
-    LaunchWorker tlsBackends([] { QSslSocket::supportsSsl(); });
     QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
     QCoreApplication::setApplicationName(QStringLiteral("zorv"));
     // What desktop notifications and the window manager call the program.

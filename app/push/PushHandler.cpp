@@ -9,6 +9,7 @@
 #include "app/router/ZVRouter.h"
 #include "app/session/UserViewModel.h"
 #include "app/settings/ZVUtil.h"
+#include "app/util/AfterFirstFrame.h"
 #include "app/util/ZVLogging.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -22,6 +23,9 @@
 #include <QDebug>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSslSocket>
+#include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
@@ -126,7 +130,26 @@ void PushHandler::registerPushService(const QVariantMap &launchOptions) {
     });
     const quint16 port = LaunchOptions::current().servicePort(QStringLiteral("push"));
     if (port)
-        client.connectToService(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
+        connectWhenOnScreen(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
+}
+
+void PushHandler::connectWhenOnScreen(const QUrl &url) {
+    // The connection's socket loads the TLS backends (OpenSSL and its libraries) as it is made:
+    // at launch they load on a worker once the window's first frame is out, and the socket is
+    // made when they are ready, so neither the first frame nor the main thread waits for them.
+    const ui::Window *window = ui::Application::shared().delegateWindow();
+    QWidget *screen = window ? window->window() : nullptr;
+    if (!screen || !screen->isVisible() || (screen->windowHandle() && screen->windowHandle()->isExposed())) {
+        PushClient::shared().connectToService(url);
+        return;
+    }
+    QPointer<PushHandler> self(this);
+    afterFirstFrame(screen, [self, url] {
+        QtConcurrent::run([] { QSslSocket::supportsSsl(); }).then(QCoreApplication::instance(), [self, url] {
+            if (self)
+                PushClient::shared().connectToService(url);
+        });
+    });
 }
 
 void PushHandler::registerDeviceToken(const QByteArray &deviceToken) {

@@ -11,6 +11,7 @@
 #include <functional>
 
 class DesktopNotifier;
+class QUrl;
 struct Notification;
 
 // The red-dot kinds that resetRedBadge clears.
@@ -73,6 +74,8 @@ public:
 private:
     void installDefaultEnvironment();
     void restoreRedNotify();
+    // Opens the push service's connection, after the window's first frame while the launch draws it.
+    void connectWhenOnScreen(const QUrl &url);
     // A remote notification that reached the push client.
     void receiveRemoteNotification(const QVariantMap &payload);
     void setAlias(const QString &alias);

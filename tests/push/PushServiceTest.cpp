@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebSocket>
+#include <QWindow>
 
 using namespace pushtest;
 
@@ -89,6 +90,22 @@ TEST_F(PushServiceTest, RegistrationGivesATokenThatTheServiceKnows) {
     handler->appResignActive();
     ASSERT_TRUE(changed.wait(5000));
     EXPECT_EQ(PushServer::of(server).device(token)->badge, 5);
+}
+
+TEST_F(PushServiceTest, ALaunchWhoseWindowIsOnItsWayToTheScreenRegistersOnceItIsShown) {
+    // As at launch: the window is shown but not yet on screen when the push service starts, so the
+    // connection waits for its first frame, and then opens.
+    auto window = std::make_unique<ui::Window>();
+    QWidget *screen = window->window();
+    screen->hide(); // an earlier test may have shown the screen
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !screen->windowHandle() || !screen->windowHandle()->isExposed(); }));
+    ui::Application::shared().setDelegateWindow(window.get());
+    window->makeKeyAndVisible();
+    ASSERT_FALSE(screen->windowHandle()->isExposed());
+    const QString token = registerDevice();
+    EXPECT_TRUE(screen->windowHandle()->isExposed());
+    EXPECT_NE(PushServer::of(server).device(token), nullptr);
 }
 
 TEST_F(PushServiceTest, AliasFollowsLoginOnlyWhileRegistered) {
