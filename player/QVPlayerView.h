@@ -117,6 +117,9 @@ public:
     bool isRequestServiceLivingStatus() const { return m_isRequestServiceLivingStatus; }
     bool isWWANShowAlert() const { return m_isWWANShowAlert; }
     bool isWWANShowingAlert() const { return m_isWWANShowingAlert; }
+    // Continuing over cellular data, once accepted, holds for the rest of the process (this view
+    // lives as long); tests start each from a process that was never asked.
+    void forgetCellularAnswerForTesting() { m_isWWANShowAlert = false; }
     // What the view paints under the video: the loading picture (portrait or not) or black.
     enum class LayerContents { Loading, LoadingPortrait, Black };
     LayerContents layerContents() const { return m_layerContents; }

@@ -261,6 +261,7 @@ TEST_F(RoomPlayback, Screenshots) {
     ReachabilityMonitor::sharedMonitor().startMonitoring();
     ScopedNetworkStatus cellular(NetworkStatus::ViaCellular);
     ZVSettingsStore::sharedInstance().setIsTipNoWIFI(true);
+    view->forgetCellularAnswerForTesting(); // a test that accepted it may have run before
     open(QStringLiteral("10001"));
     ASSERT_TRUE(QTest::qWaitFor([] { return !ui::AlertBase::visibleAlerts().isEmpty(); }, 10000));
     zorvtest::animationsEnded();

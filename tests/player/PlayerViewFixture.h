@@ -109,6 +109,7 @@ protected:
     }
     void TearDown() override {
         view->resetPlayer();
+        view->forgetCellularAnswerForTesting();
         // The view outlives the test: the blocks a test set (holding its locals) go back.
         view->goBackBlock = m_blocks.goBack;
         view->fullPortraitBlock = m_blocks.fullPortrait;
