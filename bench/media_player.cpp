@@ -30,9 +30,18 @@
 // mpv is not a dependency of the build or the tests; for this comparison install it with
 // `apt-get install mpv` (the benchmark skips that side without it).
 //
+// The HLS first picture has its floors beside it in the same turns: a bare Qt window's first
+// frame and a program that only links FFmpeg's libraries (bench/anchors), and with --before
+// PROGRAM another build of the example player.
+//
 // Run: build/bench/bench_media_player [--rounds N] [--rtmp-rounds N] [--play-rounds N]
-//      [--play-seconds S] [--memory-seconds S] [--room-seconds S] [--room-rounds N] [--room-cases A,B]
-//      [--only startup,play,memory,room] (room: media_player/room_visit.h)
+//      [--play-seconds S] [--play-cases A,B|all] [--memory-seconds S] [--room-seconds S]
+//      [--room-rounds N] [--room-cases A,B] [--before PROGRAM] [--only startup,play,memory,room]
+//      (room: media_player/room_visit.h). The default run is short (under two minutes): the
+//      first pictures only (--only startup), 4 rounds of FLV and HLS and 3 of RTMP. --only play
+//      plays each case once for 20 s; the long form is --rounds 20 --rtmp-rounds 50 --play-rounds
+//      3 --play-seconds 30 --only startup,play,memory,room (--memory-seconds 600, --room-seconds
+//      600 for the ten minutes).
 //      (Google Benchmark's own flags also apply to the in-process part, run with "startup")
 #include "platform/media/MediaPlayerController.h"
 #include "sandbox/SandboxServer.h"
@@ -208,6 +217,9 @@ struct Side {
     QByteArray marker; // on standard output or error once the first picture is there
     // Arguments for playing in a window of `size`, quietly; none for a side that shows nothing.
     std::function<QStringList(const QString &url, QSize size, bool sound)> playArguments;
+    // A floor or another build of ours, printed beside the players but no player the goals compare.
+    bool anchor = false;
+    QStringList environment; // KEY=VALUE added to the child's
 };
 
 QString sizeText(QSize size) {
@@ -287,10 +299,44 @@ std::vector<Side> sides(const QString &display) {
     return present;
 }
 
+// The floors under a whole-process first picture, started in the same turns as the players but
+// never compared with them by the goals: a bare Qt widgets window's first frame (Qt's painting log
+// marks the first flush of a top-level window) and a program that only links FFmpeg's libraries.
+// With `before` (another build of the example, say before a change), that build too.
+std::vector<Side> anchorSides(const QString &before) {
+    const QString dir = QCoreApplication::applicationDirPath();
+    const auto none = [](const QString &) { return QStringList{}; };
+    std::vector<Side> anchors;
+    if (!before.isEmpty())
+        anchors.push_back({"before",
+                           before,
+                           [](const QString &url) {
+                               return QStringList{"--print-first-picture", url};
+                           },
+                           "first picture shown",
+                           nullptr,
+                           true,
+                           {}});
+    anchors.push_back({"bare-qt",
+                       dir + "/bench_anchor_bare_window",
+                       none,
+                       "Flushing top level",
+                       nullptr,
+                       true,
+                       {"QT_LOGGING_RULES=qt.widgets.painting=true"}});
+    anchors.push_back(
+        {"bare-ff", dir + "/bench_anchor_bare_ffmpeg", none, "ffmpeg libraries loaded", nullptr, true, {}});
+    std::erase_if(anchors, [](const Side &a) { return !QFile::exists(a.program); });
+    return anchors;
+}
+
 // One start: milliseconds from exec to the marker, or -1 when it never came.
 double wholeProcess_ms(const Side &side, const QString &url, const QProcessEnvironment &env) {
     QProcess process;
-    process.setProcessEnvironment(env);
+    QProcessEnvironment childEnv = env;
+    for (const QString &pair : side.environment)
+        childEnv.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    process.setProcessEnvironment(childEnv);
     QEventLoop loop;
     QByteArray out;
     bool seen = false;
@@ -305,7 +351,10 @@ double wholeProcess_ms(const Side &side, const QString &url, const QProcessEnvir
     };
     QObject::connect(&process, &QProcess::readyReadStandardOutput, check);
     QObject::connect(&process, &QProcess::readyReadStandardError, check);
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::finished, &loop, [&] {
+        check(); // a side that exits at once may leave its line unread
+        loop.quit();
+    });
     QTimer::singleShot(kStartTimeout_ms, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
@@ -356,6 +405,8 @@ std::map<QString, Figures> compare(const char *stream, const QString &url, int r
     std::printf("\n%s: %s, %d rounds, load %s\n", stream, qPrintable(url), rounds, qPrintable(load()));
     std::fflush(stdout);
     std::map<QString, Figures> figures;
+    QElapsedTimer took;
+    took.start();
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> wait_ms(0, 1000);
     for (int round = 0; round < rounds; ++round) {
@@ -371,7 +422,7 @@ std::map<QString, Figures> compare(const char *stream, const QString &url, int r
         }
     }
     printFigures(stream, players, figures);
-    std::printf("  load %s\n", qPrintable(load()));
+    std::printf("  load %s; %.0f s\n", qPrintable(load()), double(took.elapsed()) / 1000.0);
     return figures;
 }
 
@@ -405,7 +456,7 @@ void bestAnchorGoal(const char *stream, std::map<QString, Figures> &figures, con
     double theirs = INFINITY;
     for (const Side &s : players) {
         const double p50 = percentile(figures[s.name].all_ms, 0.5);
-        if (s.name != "ours" && p50 < theirs) {
+        if (s.name != "ours" && !s.anchor && p50 < theirs) {
             theirs = p50;
             best = s.name;
         }
@@ -643,12 +694,23 @@ bool makeClip(const QString &file, QSize size, int fps) {
 } // namespace
 
 int main(int argc, char **argv) {
-    const int rounds = option(argc, argv, "--rounds", 20);
-    const int rtmpRounds = option(argc, argv, "--rtmp-rounds", 50);
-    const int playRounds = option(argc, argv, "--play-rounds", 3);
-    const int playSeconds = std::max(10, option(argc, argv, "--play-seconds", 30));
+    QElapsedTimer wholeRun;
+    wholeRun.start();
+    // The default run is short (under two minutes): the first pictures, a few rounds each. The
+    // other parts and the long forms are behind the options (see the README).
+    const int rounds = std::max(1, option(argc, argv, "--rounds", 4));
+    const int rtmpRounds = std::max(1, option(argc, argv, "--rtmp-rounds", 3));
+    const int playRounds = std::max(1, option(argc, argv, "--play-rounds", 1));
+    const int playSeconds = std::max(10, option(argc, argv, "--play-seconds", 20));
     const int memorySeconds = std::max(20, option(argc, argv, "--memory-seconds", 600));
-    const QStringList only = textOption(argc, argv, "--only", "startup,play,memory,room").split(',');
+    // Names (or parts of names) of the playing cases, or "all".
+    const QStringList playCases = textOption(argc, argv, "--play-cases", "all").split(',');
+    const auto playsCase = [&](const QString &name) {
+        return playCases.contains("all") || std::any_of(playCases.begin(), playCases.end(),
+                                                        [&](const QString &p) { return name.contains(p); });
+    };
+    const QString before = textOption(argc, argv, "--before", QString());
+    const QStringList only = textOption(argc, argv, "--only", "startup").split(',');
     const bool startup = only.contains("startup"), play = only.contains("play"),
                memory = only.contains("memory");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -664,7 +726,10 @@ int main(int argc, char **argv) {
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && (qstrcmp(argv[i], "--rounds") == 0 || qstrcmp(argv[i], "--rtmp-rounds") == 0 ||
                       qstrcmp(argv[i], "--memory-seconds") == 0 || qstrcmp(argv[i], "--play-rounds") == 0 ||
-                      qstrcmp(argv[i], "--play-seconds") == 0 || qstrcmp(argv[i], "--only") == 0)) {
+                      qstrcmp(argv[i], "--play-seconds") == 0 || qstrcmp(argv[i], "--play-cases") == 0 ||
+                      qstrcmp(argv[i], "--before") == 0 || qstrcmp(argv[i], "--only") == 0 ||
+                      qstrcmp(argv[i], "--room-seconds") == 0 || qstrcmp(argv[i], "--room-rounds") == 0 ||
+                      qstrcmp(argv[i], "--room-cases") == 0)) {
             ++i;
             continue;
         }
@@ -676,6 +741,7 @@ int main(int argc, char **argv) {
         benchmark::Initialize(&benchArgc, benchArgs.data());
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
+        std::printf("\nin process: %.0f s so far\n", double(wholeRun.elapsed()) / 1000.0);
 
         std::printf("\nIn process (not comparable with the whole-process figures below):\n");
         std::printf("  %-56s %10s %10s\n", "figure", "p50 ms", "p95 ms");
@@ -707,9 +773,12 @@ int main(int argc, char **argv) {
                     display.isEmpty() ? "no X server: offscreen and null outputs" : "on a private X server");
         auto flv = compare("flv", server.baseUrl() + "/stream/bench/259.flv", rounds, false, players, env);
         firstPictureGoal("flv", flv, "ffplay", 0.46);
+        std::vector<Side> withFloors = players;
+        for (Side &a : anchorSides(before))
+            withFloors.push_back(std::move(a));
         auto hls =
-            compare("hls", server.baseUrl() + "/stream/bench/259/index.m3u8", rounds, false, players, env);
-        bestAnchorGoal("hls", hls, players, 0.5);
+            compare("hls", server.baseUrl() + "/stream/bench/259/index.m3u8", rounds, false, withFloors, env);
+        bestAnchorGoal("hls", hls, withFloors, 0.5);
     }
 
     QTemporaryDir dir;
@@ -718,7 +787,8 @@ int main(int argc, char **argv) {
     QString problem = makeClip(clip720, QSize(1280, 720), 25)
                           ? rtmp720.start(clip720)
                           : QString("the ffmpeg tool could not make the clip");
-    if (problem.isEmpty() && play)
+    const bool play1080 = play && (playsCase("1080p30 375x211") || playsCase("1080p30 667x375"));
+    if (problem.isEmpty() && play1080)
         problem = makeClip(clip1080, QSize(1920, 1080), 30)
                       ? rtmp1080.start(clip1080)
                       : QString("the ffmpeg tool could not make the clip");
@@ -739,11 +809,12 @@ int main(int argc, char **argv) {
             status = 1;
         } else {
             if (play) {
-                comparePlaying({{"720p25 375x211", rtmp720.publishUrl(), QSize(375, 211)},
-                                {"720p25 667x375", rtmp720.publishUrl(), QSize(667, 375)},
-                                {"1080p30 375x211", rtmp1080.publishUrl(), QSize(375, 211)},
-                                {"1080p30 667x375", rtmp1080.publishUrl(), QSize(667, 375)}},
-                               players, sound, env, playRounds, playSeconds);
+                std::vector<PlayCase> cases{{"720p25 375x211", rtmp720.publishUrl(), QSize(375, 211)},
+                                            {"720p25 667x375", rtmp720.publishUrl(), QSize(667, 375)},
+                                            {"1080p30 375x211", rtmp1080.publishUrl(), QSize(375, 211)},
+                                            {"1080p30 667x375", rtmp1080.publishUrl(), QSize(667, 375)}};
+                std::erase_if(cases, [&](const PlayCase &c) { return !playsCase(c.name); });
+                comparePlaying(cases, players, sound, env, playRounds, playSeconds);
             }
             if (memory && players.front().name == "ours")
                 memoryRun(players.front(), rtmp720.publishUrl(), QSize(375, 211), sound, env, memorySeconds);
@@ -762,6 +833,7 @@ int main(int argc, char **argv) {
             std::printf("  %-48s %s  (%s)\n", qPrintable(g.name), g.pass ? "PASS" : "FAIL",
                         qPrintable(g.figures));
     }
+    std::printf("whole run: %.0f s\n", double(wholeRun.elapsed()) / 1000.0);
     bench::uptime();
     return status;
 }
