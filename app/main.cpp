@@ -1,125 +1,73 @@
-#include "app/AppDelegate.h"
-#include "app/AppResources.h"
-#include "app/LaunchOptions.h"
-#include "app/browser/ZVWebScreen.h"
-#include "app/router/SingleInstanceChannel.h"
-#include "app/util/AfterFirstFrame.h"
-#include "app/util/ZVLogging.h"
+// The client's start. The program's code is libzorvcorebase.so (app/ClientMain.h is its entry), with
+// the libraries it needs and a bare window does not (its platform layer, Qt Network with its Kerberos,
+// proxy and compression libraries, Qt SQL, SVG and WebSockets): linked to this program they would all
+// be mapped and relocated before main(), each in turn. This program links only Qt Widgets and loads
+// them on a worker while the application object connects to the display and loads its platform
+// plugin, then runs the client.
+#include "app/ClientMain.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QSocketNotifier>
 
-#include <csignal>
+#include <climits>
+#include <cstdio>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
-#include <sys/socket.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-// Runs a piece of the launch on a thread of its own, joined when it goes out of scope. (Not a
-// std::jthread: GCC 12 warns that its stop source "may be used uninitialized" in main.)
+// Runs a piece of the launch on a thread of its own, joined at join() or when it goes out of scope.
+// (Not a std::jthread: GCC 12 warns that its stop source "may be used uninitialized" in main.)
 class LaunchWorker {
 public:
     template <class F> explicit LaunchWorker(F &&work) : m_thread(std::forward<F>(work)) {}
-    ~LaunchWorker() { m_thread.join(); }
+    ~LaunchWorker() { join(); }
     LaunchWorker(const LaunchWorker &) = delete;
     LaunchWorker &operator=(const LaunchWorker &) = delete;
+    void join() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
 
 private:
     std::thread m_thread;
 };
 
-int quitSignalPipe[2] = {-1, -1};
-
-void onQuitSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(quitSignalPipe[0], &byte, 1);
-}
-
-// Ctrl+C in the terminal (scripts/run) and the session's SIGTERM end the program the way closing
-// its window does: the event loop ends, the application is told it terminates, and the browser's
-// pages go before the web engine.
-void quitOnSignals(QCoreApplication &app) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, quitSignalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(quitSignalPipe[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char byte;
-        [[maybe_unused]] const ssize_t read = ::read(quitSignalPipe[1], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+// A file in this program's folder (where the build puts the program's libraries and modules).
+std::string besideProgram(const char *file) {
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string folder = length > 0 ? std::string(path, size_t(length)) : std::string();
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+    return folder + "/" + file;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    // Nothing of the in-app browser is loaded before its first page (ZVBrowserModule).
-
     // Fontconfig reads its configuration (some sixty files) the first time a font is looked up,
     // which falls in the launch; read here, beside the application object's connection to the
     // display. Qt's own lookup then finds it ready (fontconfig makes it once, atomically).
     LaunchWorker fontConfiguration([] { FcInit(); });
+    // Bound at once, on the worker: calls into the program then find their addresses resolved.
+    void *program = nullptr;
+    std::string loadError;
+    LaunchWorker programLoad([&program, &loadError] {
+        program = ::dlopen(besideProgram("libzorvcorebase.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
+        if (!program)
+            loadError = ::dlerror();
+    });
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
-    QCoreApplication::setApplicationName(QStringLiteral("zorv"));
-    // What desktop notifications and the window manager call the program.
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zorv"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("zorv"));
-
-    QString error;
-    if (!LaunchOptions::current().parse(QCoreApplication::arguments(), &error)) {
-        qCWarning(lcApp, "%s", qPrintable(error));
-        return 2;
+    programLoad.join();
+    auto *run =
+        program ? reinterpret_cast<decltype(&zorvClientMain)>(::dlsym(program, "zorvClientMain")) : nullptr;
+    if (!run) {
+        std::fprintf(stderr, "zorv: the program's library did not load: %s\n",
+                     program ? "no entry zorvClientMain" : loadError.c_str());
+        return 1;
     }
-    initAppResources();
-
-    // Addresses too long or too many are not handed on; say which, and let a second start's
-    // exit status tell that not everything went.
-    const QStringList refusals = LaunchOptions::current().refusedLaunchAddresses();
-    for (const QString &refusal : refusals)
-        qCWarning(lcApp, "%s", qPrintable(refusal));
-
-    // One client per user and stand-in service: a second start hands its launch addresses to
-    // the first. The desktop's scheme handler starts the client without --services, so the
-    // first client also answers on the plain socket while no other does.
-    const QJsonObject services = LaunchOptions::current().services();
-    SingleInstanceChannel instance(SingleInstanceChannel::defaultSocketPath(services));
-    if (instance.sendToRunningInstance(LaunchOptions::current().launchAddresses()))
-        return refusals.isEmpty() ? 0 : 3;
-    instance.listen();
-    SingleInstanceChannel desktop(SingleInstanceChannel::defaultSocketPath());
-    if (!services.isEmpty() && !desktop.isAnswering())
-        desktop.listen();
-
-    quitOnSignals(app);
-    AppDelegate &delegate = AppDelegate::instance();
-    delegate.applicationDidFinishLaunchingWithOptions({});
-    ZVWebScreen::installInRouter();
-    if (QWidget *screen = delegate.window() ? delegate.window()->window() : nullptr) {
-        // The icon (of the window and of desktop notifications) is drawn from its picture once the
-        // first frame is out.
-        afterFirstFrame(screen, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/zorv.svg"))); });
-    }
-    for (const QString &address : LaunchOptions::current().launchAddresses())
-        delegate.applicationOpenURL(address);
-    for (SingleInstanceChannel *channel : {&instance, &desktop}) {
-        QObject::connect(channel, &SingleInstanceChannel::addressReceived, &delegate,
-                         [&delegate](const QString &address) { delegate.applicationOpenURL(address); });
-        QObject::connect(channel, &SingleInstanceChannel::activationRequested, &delegate, [&delegate] {
-            if (QWidget *screen = delegate.window() ? delegate.window()->window() : nullptr) {
-                screen->showNormal();
-                screen->raise();
-                screen->activateWindow();
-            }
-        });
-    }
-    return app.exec();
+    return run(app);
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+class QApplication;
+
+// The client itself, run by main() (app/main.cpp) once the application object is made: the launch
+// options, one client per user, the app delegate's launch and the event loop. It lives in the
+// program's library, which main() loads while the application object connects to the display.
+extern "C" int zorvClientMain(QApplication &app);
