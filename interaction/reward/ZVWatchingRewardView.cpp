@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Button.h"
+#include "platform/ui/views/FrameBeat.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Images.h"
 #include "platform/ui/views/Label.h"
@@ -38,18 +39,27 @@ constexpr double kBonusJumpDelay = 0.1;
 
 // The part that shakes. Widgets do not rotate, so it paints its background picture and the
 // countdown text itself, turned by the shake's angle; the label only holds the text and its look.
-// The shake is drawn in steps of about a device pixel at its corners, at the rate the motion
-// needs for that (some 40 a second, each at the moment the angle reaches it), each step a picture
-// made once; and only while some of it can be seen: hidden, faded out, covered or off the window,
-// it stands still until it is shown or painted again.
+// The shake is drawn in steps of about a device pixel at its corners, each step a picture made
+// once. While a video plays its pictures beat the window (ui::FrameBeat): the shake moves on
+// that beat, in the video's own repaint, and its timer only watches for the beat to stop. With
+// no beat it steps on its own, at the rate the motion needs (some 40 a second, each at the
+// moment the angle reaches it). Either way only while some of it can be seen: hidden, faded out,
+// covered or off the window, it stands still until it is shown or painted again.
 class RewardContainerView : public ui::View {
 public:
+    // Beats at least this close move the shake (a video of some 22 pictures a second or more);
+    // while they do, the timer looks every kBeatWatchMs whether they still come, and the shake
+    // steps on its own again when they stop.
+    static constexpr double kBeatFollowSeconds = 0.045;
+    static constexpr int kBeatWatchMs = 90;
+
     RewardContainerView(QWidget *parent, const ui::ImageView *background, const ui::Label *text)
         : ui::View(parent), m_background(background), m_text(text) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         m_frames.setTimerType(Qt::PreciseTimer);
         m_frames.setSingleShot(true);
         connect(&m_frames, &QTimer::timeout, this, &RewardContainerView::nextStep);
+        connect(&ui::FrameBeat::shared(), &ui::FrameBeat::beaten, this, &RewardContainerView::onBeat);
     }
     void startShake() {
         if (m_shakeStart < 0)
@@ -59,6 +69,7 @@ public:
     }
     void stopShake() {
         m_frames.stop();
+        m_onBeat = false;
         m_shakeStart = -1;
         m_step = -1;
         update();
@@ -69,6 +80,7 @@ public:
         update();
     }
     bool isRepainting() const { return m_frames.isActive(); }
+    bool isOnBeat() const { return m_onBeat; }
     double stepSeconds() const { return ZVWatchingRewardView::kShakeSeconds / stepsPerSwing(); }
 
 protected:
@@ -99,7 +111,10 @@ protected:
         p.drawPixmap(0, 0, picture);
     }
     void showEvent(QShowEvent *) override { resumeIfSeen(); }
-    void hideEvent(QHideEvent *) override { m_frames.stop(); }
+    void hideEvent(QHideEvent *) override {
+        m_frames.stop();
+        m_onBeat = false;
+    }
 
 private:
     void paintTurned(QPainter &p, qreal radians) const {
@@ -143,11 +158,34 @@ private:
         m_frames.start(std::max(1, int(std::ceil((next - t) * 1000))));
     }
     void nextStep() {
+        // Following the beat, the timer only looks whether the beat goes on.
+        if (m_onBeat && ui::FrameBeat::shared().isBeatingEvery(kBeatFollowSeconds)) {
+            m_frames.start(kBeatWatchMs);
+            return;
+        }
+        m_onBeat = false;
         if (!ui::isOnScreen(this))
             return;
         if (currentStep() != m_step)
             update();
         scheduleStep();
+    }
+    // A picture of the video: the shake moves with it, and only when its step changes is there
+    // anything to do. A shake standing still stays so.
+    void onBeat() {
+        if (m_shakeStart < 0 || !m_frames.isActive() || currentStep() == m_step ||
+            !ui::FrameBeat::shared().isBeatingEvery(kBeatFollowSeconds))
+            return;
+        if (!ui::isOnScreen(this)) {
+            m_frames.stop();
+            m_onBeat = false;
+            return;
+        }
+        update();
+        if (!m_onBeat) {
+            m_onBeat = true;
+            m_frames.start(kBeatWatchMs);
+        }
     }
 
     const ui::ImageView *m_background;
@@ -155,6 +193,7 @@ private:
     QTimer m_frames;
     double m_shakeStart = -1;
     int m_step = -1;              // the step painted last
+    bool m_onBeat = false;        // moving on the video's beat, the timer only watching it
     std::vector<QPixmap> m_steps; // the pictures of the steps, made as they are first shown
     QString m_stepsText;
 };
@@ -212,6 +251,10 @@ QString ZVWatchingRewardView::countdownText(qint64 seconds) {
 
 bool ZVWatchingRewardView::isShakeRepainting() const {
     return container(m_containerView)->isRepainting();
+}
+
+bool ZVWatchingRewardView::isShakeOnBeat() const {
+    return container(m_containerView)->isOnBeat();
 }
 
 double ZVWatchingRewardView::shakeStepSeconds() const {

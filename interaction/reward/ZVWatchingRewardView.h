@@ -60,6 +60,9 @@ public:
     bool isShaking() const { return m_shaking; }
     // Whether the shake is being drawn now: not while nobody can see it.
     bool isShakeRepainting() const;
+    // Whether the shake moves on the beat of a playing video's pictures (ui::FrameBeat) rather
+    // than on its own timer.
+    bool isShakeOnBeat() const;
     // How long the shake rests on each of its steps.
     double shakeStepSeconds() const;
     bool isRequesting() const { return m_isRequesting; }

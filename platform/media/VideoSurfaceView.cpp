@@ -1,5 +1,7 @@
 #include "platform/media/VideoSurfaceView.h"
 
+#include "platform/ui/views/FrameBeat.h"
+
 #include <QPainter>
 #include <QRegion>
 
@@ -23,6 +25,8 @@ void VideoSurfaceView::frameArrived() {
     m_frame = m_frames->take();
     ++m_framesShown;
     update();
+    // What moves with the pictures is repainted in this same pass.
+    ui::FrameBeat::shared().beat();
 }
 
 void VideoSurfaceView::resizeEvent(QResizeEvent *) {

@@ -12,6 +12,7 @@
 // leave pictures in the frame slot, which wakes the view on the main thread. The view leaves
 // its size in the slot, so pictures arrive at the size they are painted and are copied to the
 // screen unscaled; only a picture made before a resize is scaled, until the next one comes.
+// Each picture beats ui::FrameBeat, so what moves with the video is repainted in the same pass.
 class VideoSurfaceView : public QWidget {
 public:
     explicit VideoSurfaceView(std::shared_ptr<media::FrameSlot> frames, QWidget *parent = nullptr);

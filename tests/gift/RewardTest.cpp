@@ -7,11 +7,11 @@
 #include "interaction/reward/ZVWatchingRewardView.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/ui/views/Button.h"
+#include "platform/ui/views/FrameBeat.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/View.h"
 
 #include <QPaintEvent>
-#include <QScopeGuard>
 
 #include <functional>
 
@@ -215,22 +215,33 @@ protected:
     }
 };
 
+// The reward shaking at its portrait place in a white phone window.
+class ShakeFixture : public RewardFixture {
+protected:
+    void SetUp() override {
+        RewardFixture::SetUp();
+        window.setBackgroundColor(Qt::white);
+        ui::addSubview(&window, view);
+        ui::setFrame(view, place);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        view->setConfigModel(status(true, 0));
+        view->startService();
+    }
+    void TearDown() override {
+        ui::removeFromSuperview(view); // the base deletes it
+        RewardFixture::TearDown();
+    }
+    PaintRecorder window{QRectF(0, 0, 375, 667)};
+    const QRectF place{325, 543, ZVWatchingRewardView::kWidth, ZVWatchingRewardView::kHeight};
+};
+
 } // namespace
 
 // The shake repaints its own small area in steps of about a pixel, and stands still wherever
 // nobody can see it: hidden, faded out, covered by an opaque view, off the window; it moves again
 // as soon as it can be seen.
-TEST_F(RewardFixture, TheShakeIsDrawnOnlyWhereItCanBeSeen) {
-    PaintRecorder window(QRectF(0, 0, 375, 667));
-    window.setBackgroundColor(Qt::white);
-    ui::addSubview(&window, view);
-    const auto release = qScopeGuard([&] { ui::removeFromSuperview(view); }); // the fixture deletes it
-    const QRectF place(325, 543, ZVWatchingRewardView::kWidth, ZVWatchingRewardView::kHeight);
-    ui::setFrame(view, place);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    view->setConfigModel(status(true, 0));
-    view->startService();
+TEST_F(ShakeFixture, TheShakeIsDrawnOnlyWhereItCanBeSeen) {
     ASSERT_TRUE(view->isShaking());
     EXPECT_TRUE(view->isShakeRepainting());
     // About a pixel at the corners a step: some 40 steps a second, not a frame every 16 ms.
@@ -276,6 +287,59 @@ TEST_F(RewardFixture, TheShakeIsDrawnOnlyWhereItCanBeSeen) {
         way.seen();
         QTRY_VERIFY_WITH_TIMEOUT(view->isShakeRepainting(), 2000);
     }
+    view->stopService();
+    EXPECT_FALSE(view->isShakeRepainting());
+}
+
+namespace {
+
+// Counts the passes that repaint a window and send it to the screen.
+class PassCounter : public QObject {
+public:
+    explicit PassCounter(QWidget *window) { window->installEventFilter(this); }
+    int passes = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        passes += event->type() == QEvent::UpdateRequest;
+        return false;
+    }
+};
+
+} // namespace
+
+// While a video plays, the shake moves in the video's own repaints: one pass a picture, never a
+// pass of its own between them; when the pictures stop it steps on its own again.
+TEST_F(ShakeFixture, TheShakeMovesWithAPlayingVideosPictures) {
+    auto *video = new ui::View(QRectF(0, 0, 375, 211), &window);
+    video->setBackgroundColor(Qt::black);
+    video->show();
+    ASSERT_TRUE(view->isShakeRepainting());
+    EXPECT_FALSE(view->isShakeOnBeat());
+
+    // 25 pictures a second, each a repaint of the video and a beat.
+    const auto picture = [&] {
+        clock->advance(0.04);
+        video->update();
+        ui::FrameBeat::shared().beat();
+        QTest::qWait(5); // the shake's own steps would come every 25 ms or so
+    };
+    for (int i = 0; i < 3; ++i)
+        picture();
+    EXPECT_TRUE(view->isShakeOnBeat());
+    PassCounter counter(&window);
+    window.painted = QRegion();
+    constexpr int kPictures = 30;
+    for (int i = 0; i < kPictures; ++i)
+        picture();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->isShakeOnBeat());
+    EXPECT_LE(counter.passes, kPictures) << "the shake repainted between the pictures";
+    EXPECT_TRUE(window.painted.intersects(place.toAlignedRect())) << "the shake moved";
+
+    // The pictures stop (a stall, a pause): the shake goes on by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isShakeOnBeat(), 2000);
+    EXPECT_TRUE(view->isShakeRepainting());
     view->stopService();
     EXPECT_FALSE(view->isShakeRepainting());
 }

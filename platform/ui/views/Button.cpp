@@ -119,6 +119,13 @@ QSize Button::sizeHint() const {
 }
 
 void Button::paintEvent(QPaintEvent *) {
+    const QPixmap bg = currentBackgroundImage();
+    const QPixmap img = currentImage();
+    const QString t = currentTitle();
+    // A button with nothing of its own to show (a tap area over a picture drawn by its parent)
+    // takes no painter.
+    if (m_backgroundColor.alpha() == 0 && bg.isNull() && img.isNull() && t.isEmpty())
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -128,7 +135,6 @@ void Button::paintEvent(QPaintEvent *) {
         p.setBrush(m_backgroundColor);
         p.drawRoundedRect(box, m_cornerRadius, m_cornerRadius);
     }
-    const QPixmap bg = currentBackgroundImage();
     if (!bg.isNull()) {
         if (m_cornerRadius > 0) {
             QPainterPath clip;
@@ -138,11 +144,9 @@ void Button::paintEvent(QPaintEvent *) {
         p.drawPixmap(box, bg, QRectF(bg.rect())); // stretched, as a 1 x 1 colour image is meant to be
         p.setClipping(false);
     }
-    const QPixmap img = currentImage();
-    const QString t = currentTitle();
-    const QFontMetricsF fm(font());
     const QSizeF imgSize = img.isNull() ? QSizeF() : img.deviceIndependentSize();
-    const qreal tw = t.isEmpty() ? 0 : std::min(fm.horizontalAdvance(t), box.width() - imgSize.width());
+    const qreal tw =
+        t.isEmpty() ? 0 : std::min(QFontMetricsF(font()).horizontalAdvance(t), box.width() - imgSize.width());
     const qreal total = imgSize.width() + tw;
     qreal x = (box.width() - total) / 2;
     if (!img.isNull()) {
@@ -158,7 +162,8 @@ void Button::paintEvent(QPaintEvent *) {
         QRectF r(x, 0, tw, box.height());
         r.translate(m_titleInsets.left() - m_titleInsets.right(),
                     m_titleInsets.top() - m_titleInsets.bottom());
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, fm.elidedText(t, Qt::ElideNone, r.width()));
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine,
+                   QFontMetricsF(font()).elidedText(t, Qt::ElideNone, r.width()));
     }
 }
 
