@@ -447,7 +447,8 @@ void firstPictureGoal(const char *stream, std::map<QString, Figures> &figures, c
 }
 
 // First picture at most `ratio` times the fastest other player's (medians, same run), and no
-// failed start of ours.
+// failed start of ours. The floors started in the same turns are given beside it, in the same
+// measure: a goal below a bare window's own first frame is one no Qt program can meet.
 void bestAnchorGoal(const char *stream, std::map<QString, Figures> &figures, const std::vector<Side> &players,
                     double ratio) {
     const QString name = QString("first picture %1: ours <= %2x the best other").arg(stream).arg(ratio);
@@ -465,14 +466,21 @@ void bestAnchorGoal(const char *stream, std::map<QString, Figures> &figures, con
         goal(name, false, QString("no figures for both sides"));
         return;
     }
+    QString floors;
+    for (const Side &s : players) {
+        const double p50 = percentile(figures[s.name].all_ms, 0.5);
+        if (s.anchor && !std::isinf(p50) && !std::isnan(p50))
+            floors += QString("; %1 %2x").arg(s.name).arg(p50 / theirs, 0, 'f', 2);
+    }
     goal(name, ours / theirs <= ratio && figures["ours"].fails == 0,
-         QString("%1x of %2 (%3 ms), ours p50 %4 ms, failed starts %5 of %6")
+         QString("%1x of %2 (%3 ms), ours p50 %4 ms, failed starts %5 of %6%7")
              .arg(ours / theirs, 0, 'f', 2)
              .arg(best)
              .arg(theirs, 0, 'f', 0)
              .arg(ours, 0, 'f', 0)
              .arg(figures["ours"].fails)
-             .arg(figures["ours"].all_ms.size()));
+             .arg(figures["ours"].all_ms.size())
+             .arg(floors));
 }
 
 // ---- CPU and memory while playing
