@@ -3,7 +3,10 @@
 //   frame   exec to the first painted frame: the time Qt's painting log (qt.widgets.painting,
 //           stamped with the monotonic clock) gives for the first flush of a top-level window.
 //           The two sides alternate run by run, the first side rotating; one unmeasured start of
-//           each comes first, so both start warm (the client with its caches of the last run)
+//           each comes first, so both start warm (the client with its caches of the last run).
+//           Beside it, the CPU time of the main thread and of the whole process up to that line (the
+//           process is stopped as the line arrives): figures a loaded machine moves less than the
+//           wall time, which waits for the CPU as well
 //   memory  resident memory after --idle-seconds (60) on the home tab, untouched, beside the bare
 //           window started at the same moment; anonymous and file-backed parts shown apart
 // Goals: first frame <= 1.05x the bare window's (medians), idle resident <= 2x. Failed starts are
@@ -22,7 +25,9 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <csignal>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -40,8 +45,30 @@ double monotonicMs() {
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-// Milliseconds from exec to the first flush of a top-level window, or infinity when none came.
-double firstPaint_ms(const Side &side, QProcessEnvironment env) {
+// CPU milliseconds of a process's main thread (nanoseconds from the scheduler), and of the whole
+// process, threads that have ended included (clock ticks, 10 ms each).
+double mainThreadCpu_ms(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+    return stat.open(QIODevice::ReadOnly) ? stat.readAll().split(' ').value(0).toDouble() / 1e6 : NAN;
+}
+
+double processCpu_ms(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return NAN;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which is in parentheses: utime and stime are the 12th and 13th.
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return (f.value(11).toDouble() + f.value(12).toDouble()) * 1e3 / double(sysconf(_SC_CLK_TCK));
+}
+
+struct FirstPaint {
+    double wall_ms = INFINITY;     // exec to the first flush of a top-level window (infinity: none came)
+    double mainCpu_ms = INFINITY;  // the main thread's CPU time up to then
+    double totalCpu_ms = INFINITY; // the whole process's
+};
+
+FirstPaint firstPaint(const Side &side, QProcessEnvironment env) {
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
     env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time boot} %{message}"));
     static const QRegularExpression flush(QStringLiteral("(?m)^\\s*(\\d+\\.\\d+) Flushing top level"));
@@ -49,15 +76,21 @@ double firstPaint_ms(const Side &side, QProcessEnvironment env) {
     process.setProcessEnvironment(env);
     process.setStandardOutputFile(QProcess::nullDevice());
     QByteArray log;
-    double painted_ms = INFINITY;
+    FirstPaint paint;
     const double start_ms = monotonicMs();
     process.start(side.program, side.arguments);
     bench::waitFor(
         [&] {
             log += process.readAllStandardError();
             const QRegularExpressionMatch m = flush.match(QString::fromUtf8(log));
-            if (m.hasMatch())
-                painted_ms = m.captured(1).toDouble() * 1e3 - start_ms;
+            if (m.hasMatch()) {
+                const qint64 pid = process.processId();
+                ::kill(pid_t(pid), SIGSTOP);
+                paint.wall_ms = m.captured(1).toDouble() * 1e3 - start_ms;
+                paint.mainCpu_ms = mainThreadCpu_ms(pid);
+                paint.totalCpu_ms = processCpu_ms(pid);
+                ::kill(pid_t(pid), SIGCONT);
+            }
             return m.hasMatch() || process.state() == QProcess::NotRunning;
         },
         kStartTimeout_ms);
@@ -66,7 +99,7 @@ double firstPaint_ms(const Side &side, QProcessEnvironment env) {
         process.kill();
         process.waitForFinished(5000);
     }
-    return painted_ms;
+    return paint;
 }
 
 double median(std::vector<double> v) {
@@ -158,27 +191,39 @@ int main(int argc, char **argv) {
                     "first), load %s\n",
                     runs, qPrintable(bench::loadAverage()));
         for (const Side &side : sides)
-            firstPaint_ms(side, env);
-        std::map<QString, std::vector<double>> times;
+            firstPaint(side, env);
+        std::map<QString, std::vector<double>> times, mainCpu, totalCpu;
         std::map<QString, int> failed;
         for (int run = 0; run < runs; ++run) {
             for (size_t k = 0; k < sides.size(); ++k) {
                 const Side &side = sides[(size_t(run) + k) % sides.size()];
-                const double ms = firstPaint_ms(side, env);
+                const FirstPaint paint = firstPaint(side, env);
+                const double ms = paint.wall_ms;
                 times[side.name].push_back(ms);
+                mainCpu[side.name].push_back(paint.mainCpu_ms);
+                totalCpu[side.name].push_back(paint.totalCpu_ms);
                 if (std::isinf(ms))
                     ++failed[side.name];
                 std::printf("  run %2d %-12s %s   load %s\n", run + 1, qPrintable(side.name),
-                            std::isinf(ms) ? "no frame" : qPrintable(QString("%1 ms").arg(ms, 0, 'f', 0)),
+                            std::isinf(ms)
+                                ? "no frame"
+                                : qPrintable(QString("%1 ms (CPU: main thread %2 ms, whole process %3 ms)")
+                                                 .arg(ms, 0, 'f', 0)
+                                                 .arg(paint.mainCpu_ms, 0, 'f', 0)
+                                                 .arg(paint.totalCpu_ms, 0, 'f', 0)),
                             qPrintable(bench::loadAverage()));
                 std::fflush(stdout);
             }
         }
         for (const Side &side : sides)
-            std::printf("  %-12s median %6.0f ms  p95 %6.0f ms  failed %d of %d  (%.2fx the bare window)\n",
-                        qPrintable(side.name), median(times[side.name]),
-                        bench::Samples::pct(times[side.name], 0.95), failed[side.name], runs,
-                        median(times[side.name]) / median(times["bare window"]));
+            std::printf(
+                "  %-12s median %6.0f ms  p95 %6.0f ms  failed %d of %d  (%.2fx the bare window)\n"
+                "  %-12s CPU to the frame, medians: main thread %4.0f ms (%.2fx), whole process %4.0f ms "
+                "(%.2fx)\n",
+                qPrintable(side.name), median(times[side.name]), bench::Samples::pct(times[side.name], 0.95),
+                failed[side.name], runs, median(times[side.name]) / median(times["bare window"]), "",
+                median(mainCpu[side.name]), median(mainCpu[side.name]) / median(mainCpu["bare window"]),
+                median(totalCpu[side.name]), median(totalCpu[side.name]) / median(totalCpu["bare window"]));
         const double ours = median(times["client"]), bare = median(times["bare window"]);
         goals.push_back({"first painted frame <= 1.05x the bare window",
                          ours / bare <= 1.05 && failed["client"] == 0,
@@ -196,8 +241,15 @@ int main(int argc, char **argv) {
                     qPrintable(bench::loadAverage()));
         std::vector<std::unique_ptr<QProcess>> processes;
         for (const Side &side : sides) {
+            // Two clients at once (--before) each need a runtime folder of their own: in a shared one
+            // the second would hand its start to the first (one client per user) and end.
+            QProcessEnvironment sideEnv = env;
+            const QString runtime = home.filePath(QStringLiteral("run-") + QString::number(processes.size()));
+            QDir().mkpath(runtime);
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            sideEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
             auto p = std::make_unique<QProcess>();
-            p->setProcessEnvironment(env);
+            p->setProcessEnvironment(sideEnv);
             p->setStandardOutputFile(QProcess::nullDevice());
             p->setStandardErrorFile(QProcess::nullDevice());
             p->start(side.program, side.arguments);
