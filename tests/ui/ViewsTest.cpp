@@ -17,6 +17,7 @@
 
 #include <QContextMenuEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTest>
 
 #include <cmath>
@@ -209,6 +210,132 @@ TEST(Views, OneLineLabelsEndATextTooLongInAnEllipsisOnlyWhenAsked) {
     EXPECT_EQ(label.displayedText(), label.text());
     label.setText(QStringLiteral("<b>bold</b>"));
     EXPECT_EQ(label.displayedText(), QStringLiteral("<b>bold</b>")); // still plain text
+}
+
+// Qt's label, or a text cut with "…" as the style draws it.
+class QtLabel : public QLabel {
+public:
+    QtLabel(const QString &text, const QString &cut, bool cutsTail, QWidget *parent)
+        : QLabel(text, parent), m_cut(cut), m_cutsTail(cutsTail) {}
+
+protected:
+    void paintEvent(QPaintEvent *e) override {
+        if (!m_cutsTail) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        style()->drawItemText(&p, contentsRect(), int(alignment()) | Qt::TextSingleLine, palette(), true,
+                              m_cut, QPalette::WindowText);
+    }
+
+private:
+    QString m_cut;
+    bool m_cutsTail;
+};
+
+// A label keeps its laid-out text between paints and draws exactly what Qt's label (or, cutting its
+// tail, the style's text drawing) draws: every alignment, wrapped or not, cut or not, spilling over
+// or not, with line breaks, tabs and mixed scripts.
+TEST(Views, LabelsDrawWhatQtDrawsFromTheirKeptLayout) {
+    struct Case {
+        const char *text;
+        qreal fontSize;
+        bool bold;
+        QSizeF size;
+        Qt::Alignment align;
+        int lines;
+        bool cutsTail;
+    };
+    const Case cases[] = {
+        {"观众12：主播这波操作太秀了！！", 14, false, {355, 20}, Qt::AlignLeft | Qt::AlignVCenter, 1, false},
+        {"观众7：这局能赢吗？感觉对面的打野一直在反我们的野区，要小心一点",
+         14,
+         false,
+         {355, 60},
+         Qt::AlignLeft | Qt::AlignVCenter,
+         0,
+         false},
+        {"wrapped text that is far too long for a short label, in words",
+         13,
+         false,
+         {120, 30},
+         Qt::AlignLeft | Qt::AlignVCenter,
+         0,
+         false}, // spills over: clipped, lines past the foot left out
+        {"居中 centred", 17, true, {200, 44}, Qt::AlignCenter, 1, false},
+        {"右 right", 11, false, {90, 18}, Qt::AlignRight | Qt::AlignVCenter, 1, false},
+        {"两行\nsecond line\tand a tab", 12, false, {150, 40}, Qt::AlignLeft | Qt::AlignTop, 1, false},
+        {"底 bottom", 15, false, {150, 40}, Qt::AlignHCenter | Qt::AlignBottom, 2, false},
+        {"一个很长很长的直播间标题一直写到边外",
+         13,
+         false,
+         {80, 34},
+         Qt::AlignLeft | Qt::AlignVCenter,
+         1,
+         true},
+        {"主播名字很长很长很长", 11, false, {60, 18}, Qt::AlignRight | Qt::AlignVCenter, 1, true},
+        {"短 fits\nnext", 10, false, {120, 16}, Qt::AlignCenter, 1, true},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(text.toStdString());
+        QWidget screen;
+        screen.resize(400, 100);
+        auto *label = new ui::Label(text, &screen);
+        label->setPixelFont(c.fontSize, c.bold);
+        label->setTextColor(QColor(51, 51, 51));
+        label->setTextAlignment(c.align);
+        label->setNumberOfLines(c.lines);
+        label->setTruncatesTail(c.cutsTail);
+        label->setGeometry(QRect(QPoint(0, 0), c.size.toSize()));
+
+        QImage drawn(c.size.toSize(), QImage::Format_ARGB32_Premultiplied), expected = drawn;
+        for (int pass = 0; pass < 2; ++pass) { // the second from the kept layout
+            drawn.fill(Qt::white);
+            label->render(&drawn);
+        }
+        EXPECT_EQ(label->textLayoutCount(), text.contains(u'\t') ? 0 : 1); // Qt's label spaces tabs out
+        expected.fill(Qt::white);
+        QtLabel plain(text, label->displayedText(), c.cutsTail, &screen);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setFont(label->font());
+        plain.setPalette(label->palette());
+        plain.setAlignment(c.align);
+        plain.setWordWrap(c.lines != 1);
+        plain.setGeometry(label->geometry());
+        plain.render(&expected);
+        EXPECT_EQ(drawn, expected);
+    }
+}
+
+// The text is laid out again only when what it depends on changes: its text, font or width.
+TEST(Views, LabelsLayOutTheirTextOnlyWhenTextFontOrWidthChange) {
+    QImage target(200, 60, QImage::Format_ARGB32_Premultiplied);
+    for (const bool cutsTail : {false, true}) {
+        ui::Label label(QStringLiteral("观众3：刚下班就赶过来看直播，今天打到几点呀？"));
+        label.setNumberOfLines(cutsTail ? 1 : 0);
+        label.setTruncatesTail(cutsTail);
+        label.setPixelFont(14);
+        label.resize(150, 60);
+        const auto paints = [&](int times) {
+            for (int i = 0; i < times; ++i)
+                label.render(&target);
+            return label.textLayoutCount();
+        };
+        EXPECT_EQ(paints(5), 1);
+        label.setTextColor(Qt::red);
+        label.resize(150, 40); // a colour and a height lay nothing out
+        EXPECT_EQ(paints(2), 1);
+        label.resize(120, 40);
+        EXPECT_EQ(paints(2), 2);
+        label.setPixelFont(15);
+        EXPECT_EQ(paints(2), 3);
+        label.setText(QStringLiteral("新的一行"));
+        EXPECT_EQ(paints(2), 4);
+        label.setText(QStringLiteral("新的一行"));
+        EXPECT_EQ(paints(2), 4);
+    }
 }
 
 TEST(Views, ProgressOverlayStaysWhileAnyShowerRemains) {
