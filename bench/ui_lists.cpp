@@ -311,16 +311,18 @@ int main(int argc, char **argv) {
     // The anchors of the chat figure: the same lines as plain Qt labels (wrapped, the list's font)
     // in a plain window, with no list: bare labels, and labels each in two plain widgets, as a list
     // cell holds its label (the cell and its content view). A new line comes in at the bottom, the
-    // row of the line that left the top taking it, every row moves up by its height, and the
-    // window is painted: the text drawing the list's step cannot do without.
+    // row of the line that left the top taking it (its height measured again, as the list measures
+    // the new row only), every row moves up by its height, and the window is painted: the text
+    // drawing the list's step cannot do without. The window is shown once its rows are made, so
+    // they are shown with it and painted.
     struct Anchor {
         QWidget screen;
         std::vector<QLabel *> labels;
         std::vector<QWidget *> rows; // what moves: the label itself, or its outer widget
+        std::vector<int> heights;    // each row's height, measured when its text is set
         Samples append;
         explicit Anchor(bool wrapped) {
             screen.resize(375, 667);
-            screen.show();
             for (int i = 0; i < 40; ++i) {
                 QWidget *row = &screen;
                 if (wrapped) {
@@ -333,13 +335,15 @@ int main(int argc, char **argv) {
                 label->setFont(ui::systemFont(14));
                 labels.push_back(label);
                 rows.push_back(wrapped ? row : label);
+                heights.push_back(label->heightForWidth(355) + 8);
             }
             place();
+            screen.show();
         }
         void place() {
             int y = 667;
             for (size_t i = labels.size(); i-- > 0;) {
-                const int h = labels[i]->heightForWidth(355) + 8;
+                const int h = heights[i];
                 y -= h;
                 if (rows[i] == labels[i]) {
                     labels[i]->setGeometry(10, y + 4, 355, h - 8);
@@ -354,7 +358,9 @@ int main(int argc, char **argv) {
             append.time([&] {
                 std::rotate(labels.begin(), labels.begin() + 1, labels.end());
                 std::rotate(rows.begin(), rows.begin() + 1, rows.end());
+                std::rotate(heights.begin(), heights.begin() + 1, heights.end());
                 labels.back()->setText(chatLine(40 + r));
+                heights.back() = labels.back()->heightForWidth(355) + 8;
                 place();
                 paint(&screen);
             });
