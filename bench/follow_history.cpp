@@ -16,6 +16,7 @@
 #include "app/settings/ZVUtil.h"
 #include "discovery/HotLivingViewModel.h"
 #include "discovery/HotSmallStyleCollectionCell.h"
+#include "discovery/RoomCellText.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/views/BlurCache.h"
@@ -26,6 +27,7 @@
 #include "BenchApp.h"
 #include "BenchSupport.h"
 
+#include <QLabel>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -56,6 +58,67 @@ QVariantList storedHistory(int count) {
     }
     return stored;
 }
+
+// The anchor of the scroll figure: the history's rooms as plain Qt widgets, every cell made once
+// (a white box, the picture scaled once to its place, the dark foot with the anchor's name and the
+// watch time, the title below) in a content widget that each step moves; the window is painted as
+// the grid's is. What Qt's own widgets cost to show and move the same grid.
+class PlainGrid {
+public:
+    explicit PlainGrid(const QList<std::shared_ptr<IdsFeedItem>> &rooms) {
+        m_screen.resize(375, 667);
+        m_screen.setAutoFillBackground(true);
+        m_screen.setPalette(QPalette(QColor(237, 234, 229)));
+        m_content = new QWidget(&m_screen);
+        const QSize cell = HotSmallStyleCollectionCell::cellSize(375).toSize();
+        const int pictureHeight = int(cell.width() * 0.0625 * 9);
+        const int rows = int((rooms.size() + 1) / 2);
+        m_content->setGeometry(0, 0, 375, 10 + rows * (cell.height() + 10));
+        ImageLoader &loader = ImageLoader::shared();
+        for (qsizetype i = 0; i < rooms.size(); ++i) {
+            auto *box = new QWidget(m_content);
+            box->setAutoFillBackground(true);
+            box->setPalette(QPalette(Qt::white));
+            box->setGeometry(10 + int(i % 2) * (cell.width() + 10), 10 + int(i / 2) * (cell.height() + 10),
+                             cell.width(), cell.height());
+            auto *picture = new QLabel(box);
+            picture->setGeometry(0, 0, cell.width(), pictureHeight);
+            const QPixmap pm = loader.cachedImage(QUrl(rooms[i]->img()));
+            if (!pm.isNull())
+                picture->setPixmap(
+                    pm.scaled(picture->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            const SmallRoomCellText text = smallRoomCellText(*rooms[i]);
+            auto *foot = new QWidget(box);
+            foot->setGeometry(0, pictureHeight - 20, cell.width(), 20);
+            foot->setAutoFillBackground(true);
+            foot->setPalette(QPalette(QColor(0, 0, 0, 90)));
+            const auto label = [](QWidget *parent, const QString &t, int px, const QColor &color, QRect r) {
+                auto *l = new QLabel(t, parent);
+                l->setTextFormat(Qt::PlainText);
+                QFont f = l->font();
+                f.setPixelSize(px);
+                l->setFont(f);
+                QPalette palette = l->palette();
+                palette.setColor(QPalette::WindowText, color);
+                l->setPalette(palette);
+                l->setGeometry(r);
+            };
+            label(foot, text.anchor.value_or(QString()), 11, Qt::white,
+                  QRect(20, 1, cell.width() / 2 - 20, 18));
+            label(foot, text.second ? text.second->text : QString(), 11, Qt::white,
+                  QRect(cell.width() / 2, 1, cell.width() / 2 - 6, 18));
+            label(box, text.title, 13, QColor(51, 51, 51), QRect(8, pictureHeight, cell.width() - 16, 34));
+        }
+        m_screen.show(); // after its widgets are made, so they show with it
+    }
+    // Shows the content from `y` (the grid's offset), below the same 60-point inset.
+    void scrollTo(qreal y) { m_content->move(0, -int(std::lround(y))); }
+    QWidget *screen() { return &m_screen; }
+
+private:
+    QWidget m_screen;
+    QWidget *m_content = nullptr;
+};
 
 } // namespace
 
@@ -160,15 +223,28 @@ int main(int argc, char **argv) {
     blur.waitForJobs();
     cv->setContentOffset({0, -60});
     bench::waitFor([] { return false; }, 300);
+    PlainGrid plain(service.fetchPlayingHistoryListModel().value_or(QList<std::shared_ptr<IdsFeedItem>>()));
+    plain.scrollTo(-60);
+    paint(plain.screen());
     const int decodesBefore = loader.decodeCount();
     const int blursBefore = blur.jobsRun();
-    bench::Stats scroll;
+    bench::Stats scroll, plainScroll;
     int mostWidgets = 0, mostRows = 0;
-    for (const qreal y : offsets) {
-        const double c = bench::threadCpuMs();
-        cv->setContentOffset({0, y});
-        paint(&screen);
-        scroll.add(bench::threadCpuMs() - c);
+    for (size_t step = 0; step < offsets.size(); ++step) {
+        const qreal y = offsets[step];
+        // Alternated, the first side turning each step.
+        for (int side = 0; side < 2; ++side) {
+            const double c = bench::threadCpuMs();
+            if ((step + side) % 2 == 0) {
+                cv->setContentOffset({0, y});
+                paint(&screen);
+                scroll.add(bench::threadCpuMs() - c);
+            } else {
+                plain.scrollTo(y);
+                paint(plain.screen());
+                plainScroll.add(bench::threadCpuMs() - c);
+            }
+        }
         idle();
         mostWidgets = std::max(mostWidgets, cv->cellWidgetCount());
         std::set<qreal> rowsInSight;
@@ -191,6 +267,7 @@ int main(int argc, char **argv) {
     reloadWall.print("reload to first frame, wall (goal p50 <= 50)");
     reloadMainCpu.print("reload to first frame, main-thread CPU");
     scroll.print("scroll step + repaint, CPU (goal p95 <= 4)");
+    plainScroll.print("anchor: the same in plain Qt widgets, CPU");
     std::printf("cell widgets at most %d; rows in sight at most %d (%d cells); a row more: %d cells\n",
                 mostWidgets, mostRows, mostRows * 2, (rowsInView + 1) * 2);
     std::printf("second pass: %d pictures decoded, %d blurs run (goal: 0 decoded)\n", secondDecodes,
