@@ -156,6 +156,13 @@ void QVPlayerView::setVideoURL(const QUrl &url) {
         addEventHanler();
         registerObservers();
         onDeviceOrientationChange();
+        // An inline room starts in the inline layout (its audience count among it) whatever the
+        // stream: the rotation above applies it only once a stream's orientation is known, which
+        // the first room's is not yet.
+        const RoomScreenState &screen = RoomScreenState::shared();
+        if (!m_isFullScreen && !screen.isSmall() && pattern() == Pattern::Inline &&
+            !ui::isLandscape(ui::Application::shared().statusBarOrientation()))
+            controlView()->showPortrait();
         QVMedia *media = QVMediaModule::media();
         if (media) {
             configQVPlayer(media);

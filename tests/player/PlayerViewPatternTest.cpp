@@ -107,6 +107,22 @@ TEST_F(PatternTest, FullScreenWaitsForTheSizeAndRotationSkipsPortraitStreams) {
     EXPECT_FALSE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
 }
 
+// The first room of a run shows its audience count at once, whatever its stream's orientation.
+TEST_F(PatternTest, TheFirstInlineRoomShowsItsAudience) {
+    QVPlayerControlView *overlay = view->controlView();
+    for (const QSize size : {QSize(320, 180), QSize(180, 320)}) {
+        SCOPED_TRACE(size.width() > size.height() ? "landscape stream" : "portrait stream");
+        // As the overlay is made, before any stream was seen.
+        overlay->onLineIcon()->hide();
+        overlay->onLineLabel()->hide();
+        RoomScreenState::shared().setStreamOrientation(RoomScreenState::StreamOrientation::Unknown);
+        playIn(size);
+        EXPECT_FALSE(overlay->onLineIcon()->isHidden());
+        EXPECT_FALSE(overlay->onLineLabel()->isHidden());
+        EXPECT_EQ(view->currentScreenPattern(), 1);
+    }
+}
+
 TEST_F(PatternTest, ResetInLandscapeTurnsBackToPortrait) {
     playIn({320, 180});
     view->fullScreenAction();
