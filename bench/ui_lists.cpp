@@ -1,5 +1,7 @@
 // Costs of the reusing grid and list on the phone screen (375 x 667 points, offscreen):
-//   open      a grid of 1,000 room cells (picture and two labels, two columns): build, load, paint
+//   open      a grid of 1,000 room cells (picture and two labels, two columns): build, load, paint;
+//             opened again (its pictures shown before), and with pictures never shown beside the same
+//             cells as plain Qt widgets (the anchor), runs alternated
 //   scroll    one 12-point scroll step and the repaint it causes, down the whole grid
 //   append    20 rooms added at the end of the 1,000 (the cells on screen stay)
 //   chat      a line added to a 171-line chat list and the list scrolled to it, the list alone
@@ -41,16 +43,33 @@ using bench::Samples;
 using bench::threadCpuMs;
 using bench::wallMs;
 
-QPixmap cover(int i) {
+std::vector<QPixmap> &covers() {
     static std::vector<QPixmap> covers;
-    if (covers.empty()) {
-        for (int k = 0; k < 6; ++k) {
-            QPixmap pm(320, 180);
-            pm.fill(QColor::fromHsv(k * 60, 160, 200));
-            covers.push_back(pm);
-        }
+    return covers;
+}
+
+// Pictures no view has shown yet, as a first open of a list shows them.
+void newCovers() {
+    covers().clear();
+    for (int k = 0; k < 6; ++k) {
+        QPixmap pm(320, 180);
+        pm.fill(QColor::fromHsv(k * 60, 160, 200));
+        covers().push_back(pm);
     }
-    return covers[size_t(i) % covers.size()];
+}
+
+QPixmap cover(int i) {
+    if (covers().empty())
+        newCovers();
+    return covers()[size_t(i) % covers().size()];
+}
+
+QString roomTitle(int i) {
+    return QStringLiteral("直播间 %1 · 周末排位赛").arg(i + 1);
+}
+
+QString roomDetail(int i) {
+    return QStringLiteral("主播%1  %2 人在看").arg(i % 997).arg(i * 37 % 9000);
 }
 
 class RoomCell : public ui::CollectionViewCell {
@@ -66,8 +85,8 @@ public:
     }
     void setRoom(int i) {
         picture->setImage(cover(i));
-        title->setText(QStringLiteral("直播间 %1 · 周末排位赛").arg(i + 1));
-        detail->setText(QStringLiteral("主播%1  %2 人在看").arg(i % 997).arg(i * 37 % 9000));
+        title->setText(roomTitle(i));
+        detail->setText(roomDetail(i));
     }
     ui::ImageView *picture;
     ui::Label *title, *detail;
@@ -117,6 +136,36 @@ ui::CollectionView *openGrid(QWidget *screen, Grid *grid) {
     cv->show();
     paint(screen);
     return cv;
+}
+
+// The anchor of the open: the grid's first twelve cells (six rows, as the grid makes) as plain Qt
+// widgets, each a white widget holding its picture in a label that scales it to fit (smoothly, once,
+// as the grid's picture view does) and two text labels; shown and painted.
+QWidget *openPlainCells(QWidget *screen) {
+    auto *grid = new QWidget(screen);
+    grid->setGeometry(0, 0, 375, 667);
+    const qreal w = (375 - 30) * 0.5, h = w * 0.0625 * 9 + 34;
+    QPalette white;
+    white.setColor(QPalette::Window, Qt::white);
+    for (int i = 0; i < 12; ++i) {
+        auto *cell = new QWidget(grid);
+        cell->setGeometry(QRectF(10 + (i % 2) * (w + 10), 10 + (i / 2) * (h + 10), w, h).toRect());
+        cell->setAutoFillBackground(true);
+        cell->setPalette(white);
+        auto *picture = new QLabel(cell);
+        picture->setScaledContents(true);
+        picture->setPixmap(cover(i));
+        picture->setGeometry(QRectF(0, 0, w, w * 9 / 16).toRect());
+        auto *title = new QLabel(roomTitle(i), cell);
+        title->setFont(ui::systemFont(13));
+        title->setGeometry(QRectF(6, w * 9 / 16 + 3, w - 12, 16).toRect());
+        auto *detail = new QLabel(roomDetail(i), cell);
+        detail->setFont(ui::systemFont(11));
+        detail->setGeometry(QRectF(6, w * 9 / 16 + 19, w - 12, 14).toRect());
+    }
+    grid->show();
+    paint(screen);
+    return grid;
 }
 
 QString chatLine(int i) {
@@ -197,13 +246,31 @@ int main(int argc, char **argv) {
     // Warm up fonts, pictures and the first widgets once; every measured run starts from the same state.
     delete openGrid(&screen, &grid);
 
-    Samples open;
+    // The grid opened again, its pictures shown before (as the picture cache keeps them); and, runs
+    // alternated, opened with pictures never shown, beside the same cells in plain Qt.
+    delete openPlainCells(&screen);
+    const std::vector<QPixmap> shown = covers();
+    Samples open, openNewPictures, plainNewPictures;
     for (int r = 0; r < std::max(20, runs / 10); ++r) {
+        covers() = shown;
         ui::CollectionView *cv = nullptr;
         open.time([&] { cv = openGrid(&screen, &grid); });
         delete cv;
         idle();
+        for (int side = 0; side < 2; ++side) {
+            newCovers();
+            if ((side + r) % 2) {
+                QWidget *plain = nullptr;
+                plainNewPictures.time([&] { plain = openPlainCells(&screen); });
+                delete plain;
+            } else {
+                openNewPictures.time([&] { cv = openGrid(&screen, &grid); });
+                delete cv;
+            }
+            idle();
+        }
     }
+    covers() = shown;
 
     ui::CollectionView *cv = openGrid(&screen, &grid);
     Samples scroll;
@@ -378,6 +445,8 @@ int main(int argc, char **argv) {
 
     std::printf("bench_ui_lists: 375 x 667 offscreen, Qt %s\n", qVersion());
     open.print("grid open (1,000 rooms, painted)", "goal <= 5 ms");
+    openNewPictures.print("grid open, pictures never shown", "each scaled to its cell once");
+    plainNewPictures.print("anchor: the cells in plain Qt", "the same 12 new pictures and 24 labels");
     scroll.print("grid 12-point scroll + repaint", "goal p50 <= 3, p95 <= 8 ms");
     std::printf("%-34s most %d cell widgets, %d rows of cells; a 667-point window touches %d rows (goal <= "
                 "(rows + 2) x 2 = %d)\n",

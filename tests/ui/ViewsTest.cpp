@@ -131,6 +131,38 @@ TEST(Views, ScaledPicturesFollowTheirPictureAndSize) {
     EXPECT_TRUE(near(pixel(&screen, 45, 5), Qt::white)) << "fitted: the band above the picture";
 }
 
+// A picture scaled for a size is shared by the views showing it at that size: a grid opened again
+// shows the pictures its picture cache kept without scaling them again, and a picture painted over
+// in place is scaled anew.
+TEST(Views, ScaledPicturesAreSharedByViewsUntilPaintedOver) {
+    ui::View screen(QRectF(0, 0, 100, 100));
+    screen.setBackgroundColor(Qt::white);
+    QPixmap picture = filled(80, 80, Qt::red);
+    const qint64 before = ui::ImageView::picturesScaled();
+    auto *first = new ui::ImageView(picture, &screen);
+    ui::setFrame(first, QRectF(0, 0, 40, 40));
+    auto *second = new ui::ImageView(picture, &screen);
+    ui::setFrame(second, QRectF(50, 50, 40, 40));
+    EXPECT_TRUE(near(pixel(&screen, 20, 20), Qt::red));
+    EXPECT_TRUE(near(pixel(&screen, 70, 70), Qt::red));
+    EXPECT_EQ(ui::ImageView::picturesScaled() - before, 1) << "one picture at one size";
+    delete first;
+    delete second;
+    auto *again = new ui::ImageView(picture, &screen);
+    ui::setFrame(again, QRectF(0, 0, 40, 40));
+    EXPECT_TRUE(near(pixel(&screen, 20, 20), Qt::red));
+    EXPECT_EQ(ui::ImageView::picturesScaled() - before, 1) << "a view made again";
+    ui::setFrame(again, QRectF(0, 0, 60, 60));
+    EXPECT_TRUE(near(pixel(&screen, 50, 50), Qt::red));
+    EXPECT_EQ(ui::ImageView::picturesScaled() - before, 2) << "another size";
+    ui::setFrame(again, QRectF(0, 0, 40, 40));
+    again->setImage({});
+    picture.fill(Qt::green);
+    again->setImage(picture);
+    EXPECT_TRUE(near(pixel(&screen, 20, 20), Qt::green)) << "painted over in place";
+    EXPECT_EQ(ui::ImageView::picturesScaled() - before, 3);
+}
+
 TEST(Views, BlurDropsStaleResultsAndKeepsItsCacheWithinBudget) {
     ui::BlurCache cache;
     ui::BlurView view(ui::BlurStyle::Dark);

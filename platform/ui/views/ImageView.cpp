@@ -2,12 +2,55 @@
 
 #include "platform/ui/views/Images.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
 
 namespace ui {
+
+namespace {
+
+// Pictures scaled for the size they are shown at, shared by every view and bounded in bytes (least
+// recently used out first): a list opened again or scrolled back shows the pictures the picture
+// cache kept, scaled before, and scales none of them again. A pixmap painted over in place has a
+// new cache key, so a kept copy never shows an old picture.
+class ScaledPictures {
+public:
+    QPixmap scaled(const QPixmap &source, const QSize &devicePixels, qreal dpr) {
+        const QString key = QStringLiteral("%1/%2x%3@%4")
+                                .arg(source.cacheKey())
+                                .arg(devicePixels.width())
+                                .arg(devicePixels.height())
+                                .arg(dpr);
+        if (const QPixmap *kept = m_cache.object(key))
+            return *kept;
+        QPixmap made = source.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        made.setDevicePixelRatio(dpr);
+        ++m_made;
+        const qsizetype kb = qsizetype(made.width()) * made.height() * made.depth() / 8 / 1024 + 1;
+        m_cache.insert(key, new QPixmap(made), kb);
+        return made;
+    }
+    qint64 made() const { return m_made; }
+
+private:
+    static constexpr qsizetype kBudgetKb = 4 * 1024; // some five screens of a grid's pictures
+    QCache<QString, QPixmap> m_cache{kBudgetKb};
+    qint64 m_made = 0;
+};
+
+ScaledPictures &scaledPictures() {
+    static ScaledPictures pictures;
+    return pictures;
+}
+
+} // namespace
+
+qint64 ImageView::picturesScaled() {
+    return scaledPictures().made();
+}
 
 ImageView::ImageView(QWidget *parent) : View(parent) {
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -159,8 +202,7 @@ void ImageView::drawPicture(QPainter &p, const QPixmap &pm, const QRectF &box) {
         return;
     }
     if (m_scaledFrom != pm.cacheKey() || m_scaled.size() != devicePixels) {
-        m_scaled = pm.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_scaled.setDevicePixelRatio(dpr);
+        m_scaled = scaledPictures().scaled(pm, devicePixels, dpr);
         m_scaledFrom = pm.cacheKey();
     }
     p.drawPixmap(target.topLeft(), m_scaled);

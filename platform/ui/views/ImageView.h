@@ -48,6 +48,9 @@ public:
 
     QSizeF sizeThatFits(const QSizeF &size) const override;
 
+    // How many pictures were scaled for the size they were shown at so far (every view's).
+    static qint64 picturesScaled();
+
 signals:
     void imageChanged();
 
