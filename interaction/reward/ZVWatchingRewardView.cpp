@@ -47,9 +47,9 @@ constexpr double kBonusJumpDelay = 0.1;
 // covered or off the window, it stands still until it is shown or painted again.
 class RewardContainerView : public ui::View {
 public:
-    // Beats at least this close move the shake (a video of some 22 pictures a second or more);
-    // while they do, the timer looks every kBeatWatchMs whether they still come, and the shake
-    // steps on its own again when they stop.
+    // Beats this close on average move the shake (a video of some 22 pictures a second or
+    // more); while they do, the timer looks every kBeatWatchMs whether they still come, and the
+    // shake steps on its own again when they stop.
     static constexpr double kBeatFollowSeconds = 0.045;
     static constexpr int kBeatWatchMs = 90;
 
@@ -170,18 +170,26 @@ private:
             update();
         scheduleStep();
     }
-    // A picture of the video: the shake moves with it, and only when its step changes is there
-    // anything to do. A shake standing still stays so.
+    // A picture of the video: the shake moves with it when its step changed. Stepping on its own
+    // while the pictures come steadily, it takes up the beat at the next picture even when that
+    // one finds the step already painted (its own timer paints each step as it comes, so a
+    // picture seldom finds a step left to paint, and it would go on repainting between them).
+    // A shake standing still stays so.
     void onBeat() {
-        if (m_shakeStart < 0 || !m_frames.isActive() || currentStep() == m_step ||
-            !ui::FrameBeat::shared().isBeatingEvery(kBeatFollowSeconds))
+        if (m_shakeStart < 0 || !m_frames.isActive())
+            return;
+        if (!m_onBeat && !ui::FrameBeat::shared().isBeatingEvery(kBeatFollowSeconds))
+            return;
+        const bool moved = currentStep() != m_step;
+        if (m_onBeat && !moved)
             return;
         if (!ui::isOnScreen(this)) {
             m_frames.stop();
             m_onBeat = false;
             return;
         }
-        update();
+        if (moved)
+            update();
         if (!m_onBeat) {
             m_onBeat = true;
             m_frames.start(kBeatWatchMs);

@@ -324,7 +324,8 @@ TEST_F(ShakeFixture, TheShakeMovesWithAPlayingVideosPictures) {
         ui::FrameBeat::shared().beat();
         QTest::qWait(5); // the shake's own steps would come every 25 ms or so
     };
-    for (int i = 0; i < 3; ++i)
+    // The beat is judged on the last few pictures' spacing.
+    for (int i = 0; i < 5; ++i)
         picture();
     EXPECT_TRUE(view->isShakeOnBeat());
     PassCounter counter(&window);
@@ -342,4 +343,31 @@ TEST_F(ShakeFixture, TheShakeMovesWithAPlayingVideosPictures) {
     EXPECT_TRUE(view->isShakeRepainting());
     view->stopService();
     EXPECT_FALSE(view->isShakeRepainting());
+}
+
+// Stepping on its own (before the first pictures, or after a stall), the shake paints each step
+// the moment it comes, so a picture seldom finds a step left to paint: it still takes up the
+// picture's beat, instead of going on with a pass of its own between the pictures.
+TEST_F(ShakeFixture, TheShakeTakesUpTheBeatOfSteadyPictures) {
+    auto *video = new ui::View(QRectF(0, 0, 375, 211), &window);
+    video->setBackgroundColor(Qt::black);
+    video->show();
+    ASSERT_TRUE(view->isShakeRepainting());
+    // Time moves, the shake's own timer paints the step it reached, then the picture comes.
+    const auto picture = [&] {
+        clock->advance(0.04);
+        QTest::qWait(30);
+        video->update();
+        ui::FrameBeat::shared().beat();
+    };
+    for (int i = 0; i < 8; ++i)
+        picture();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->isShakeOnBeat()) << "went on stepping between the pictures";
+    PassCounter counter(&window);
+    constexpr int kPictures = 10;
+    for (int i = 0; i < kPictures; ++i)
+        picture();
+    QCoreApplication::processEvents();
+    EXPECT_LE(counter.passes, kPictures + 1) << "the shake repainted between the pictures";
 }

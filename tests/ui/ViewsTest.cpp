@@ -9,6 +9,7 @@
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/Clipping.h"
 #include "platform/ui/views/CopyableLabel.h"
+#include "platform/ui/views/FrameBeat.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/PageControl.h"
@@ -558,4 +559,35 @@ TEST(Animation, SpringRepeatingReversingAndEndlessAnimationsOnTheManualClock) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return done.size() == 4; }));
     EXPECT_EQ(done.back(), false) << "an endless animation stops when its view goes";
     EXPECT_EQ(ui::Animator::runningCount(), 0);
+}
+
+// The beat a video's pictures give: steady on average (a few milliseconds early or late each),
+// ended by a stall or by a slower video.
+TEST(Animation, TheFrameBeatIsSteadyDespiteLatePicturesAndEndsAtAStall) {
+    struct Row {
+        const char *what;
+        std::vector<double> intervals; // seconds between beats
+        double sinceLast;              // seconds from the last beat to the question
+        bool steady;                   // beating every 45 ms
+    };
+    const std::vector<Row> rows{
+        {"25 pictures a second", {0.04, 0.04, 0.04, 0.04}, 0.0, true},
+        {"early and late by 10 ms", {0.030, 0.050, 0.032, 0.048}, 0.02, true},
+        {"one picture late by 20 ms", {0.035, 0.04, 0.035, 0.06}, 0.0, true},
+        {"asked just before a late picture", {0.04, 0.04, 0.04, 0.04}, 0.08, true},
+        {"20 pictures a second", {0.05, 0.05, 0.05, 0.05}, 0.0, false},
+        {"a stall", {0.04, 0.04, 0.04, 0.04}, 0.1, false},
+    };
+    ManualClock clock;
+    ui::FrameBeat &beat = ui::FrameBeat::shared();
+    for (const Row &row : rows) {
+        clock.advance(1);
+        beat.beat();
+        for (double interval : row.intervals) {
+            clock.advance(interval);
+            beat.beat();
+        }
+        clock.advance(row.sinceLast);
+        EXPECT_EQ(beat.isBeatingEvery(0.045), row.steady) << row.what;
+    }
 }

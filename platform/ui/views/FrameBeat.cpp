@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <algorithm>
+
 namespace ui {
 
 FrameBeat &FrameBeat::shared() {
@@ -11,14 +13,27 @@ FrameBeat &FrameBeat::shared() {
 
 void FrameBeat::beat() {
     const double now = Clock::monotonicSeconds();
-    m_interval = m_last < 0 ? 0 : now - m_last;
+    if (m_last >= 0) {
+        m_intervals[m_next] = now - m_last;
+        m_next = (m_next + 1) % kKept;
+        m_count = std::min(m_count + 1, kKept);
+    }
     m_last = now;
     emit beaten();
 }
 
+double FrameBeat::interval() const {
+    if (m_count == 0)
+        return 0;
+    double sum = 0;
+    for (int i = 0; i < m_count; ++i)
+        sum += m_intervals[i];
+    return sum / m_count;
+}
+
 bool FrameBeat::isBeatingEvery(double seconds) const {
-    return m_last >= 0 && m_interval > 0 && m_interval <= seconds &&
-           Clock::monotonicSeconds() - m_last <= seconds;
+    const double mean = interval();
+    return mean > 0 && mean <= seconds && Clock::monotonicSeconds() - m_last <= 2 * seconds;
 }
 
 } // namespace ui

@@ -17,18 +17,22 @@ public:
 
     // One repaint of the source (call it as the repaint is asked for).
     void beat();
-    // The time between the last two beats (seconds); 0 before the second.
-    double interval() const { return m_interval; }
-    // Whether the beats come at least every `seconds`: the last two were that close, and the
-    // last one is no older than that.
+    // The mean time between the last few beats (seconds); 0 before the second.
+    double interval() const;
+    // Whether the beats come at least every `seconds`: on average over the last few, with the
+    // last one no older than two such intervals. A video's pictures arrive a few milliseconds
+    // early or late; one late picture does not end the beat, a stall or a slower video does.
     bool isBeatingEvery(double seconds) const;
 
 signals:
     void beaten();
 
 private:
+    static constexpr int kKept = 4;
     double m_last = -1;
-    double m_interval = 0;
+    double m_intervals[kKept] = {};
+    int m_count = 0; // intervals kept, at most kKept
+    int m_next = 0;  // where the next one goes
 };
 
 } // namespace ui
