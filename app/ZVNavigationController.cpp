@@ -9,10 +9,14 @@ ZVNavigationController::ZVNavigationController(ui::ViewController *root, QObject
     initAppResources();
 }
 
+QString ZVNavigationController::backImageName() {
+    return QStringLiteral("nav_back_black");
+}
+
 void ZVNavigationController::viewDidLoad() {
     ui::NavigationController::viewDidLoad();
     setDelegate(this);
-    const QPixmap back = ui::imageNamed(QStringLiteral("nav_back_black"));
+    const QPixmap back = ui::imageNamed(backImageName());
     navigationBar()->setBackIndicatorImage(back);
     navigationBar()->setBackIndicatorTransitionMaskImage(back);
 }

@@ -9,6 +9,8 @@ class ZVNavigationController : public ui::NavigationController, public ui::Navig
 public:
     explicit ZVNavigationController(ui::ViewController *root = nullptr, QObject *parent = nullptr);
 
+    static QString backImageName(); // the bar's back arrow
+
     void pushViewController(ui::ViewController *vc, bool animated) override;
 
     ui::StatusBarStyle preferredStatusBarStyle() override;

@@ -10,12 +10,33 @@
 #include "platform/ui/views/Images.h"
 #include "usercentre/ZVProfileViewController.h"
 
+#include <iterator>
+
 namespace {
 std::function<QObject *()> &redNotifyProvider() {
     static std::function<QObject *()> provider;
     return provider;
 }
+
+struct Tab {
+    const char *title;
+    const char *image;
+};
+constexpr Tab kTabs[] = {
+    {"首页", "Menu_home"}, {"栏目", "Menu_column"}, {"直播", "Menu_broadcast"}, {"我的", "Menu_my"}};
+
+QString selectedImage(const char *image) {
+    return QString::fromLatin1(image) + QStringLiteral("_sel");
+}
 } // namespace
+
+QStringList ZVTabBarController::launchImageNames() {
+    QStringList names;
+    for (const Tab &tab : kTabs)
+        names << QString::fromLatin1(tab.image) << selectedImage(tab.image);
+    names << ZVNavigationController::backImageName();
+    return names;
+}
 
 ZVTabBarController::ZVTabBarController(QObject *parent) : ui::TabBarController(parent) {
     initAppResources();
@@ -27,25 +48,19 @@ void ZVTabBarController::setRedNotifyProvider(std::function<QObject *()> provide
 
 void ZVTabBarController::viewDidLoad() {
     ui::TabBarController::viewDidLoad();
-    struct Tab {
-        const char *title;
-        const char *image;
-        ui::ViewController *root;
-    };
-    const Tab tabs[] = {
-        {"首页", "Menu_home", new ZVHomeViewController},
-        {"栏目", "Menu_column", new ZVHotActViewController},
-        {"直播", "Menu_broadcast", ZVPageViewController::createZVPageViewController()},
-        {"我的", "Menu_my", new ZVProfileViewController},
-    };
+    ui::ViewController *const roots[] = {new ZVHomeViewController, new ZVHotActViewController,
+                                         ZVPageViewController::createZVPageViewController(),
+                                         new ZVProfileViewController};
+    static_assert(std::size(roots) == std::size(kTabs));
     QList<ui::ViewController *> stacks;
-    for (const Tab &tab : tabs) {
-        auto *nav = new ZVNavigationController(tab.root);
+    for (size_t i = 0; i < std::size(kTabs); ++i) {
+        const Tab &tab = kTabs[i];
+        auto *nav = new ZVNavigationController(roots[i]);
         ui::TabBarItem item;
         item.title = QString::fromUtf8(tab.title);
         // Drawn in their own colours: the bar never tints them.
         item.image = ui::imageNamed(QString::fromLatin1(tab.image));
-        item.selectedImage = ui::imageNamed(QString::fromLatin1(tab.image) + QStringLiteral("_sel"));
+        item.selectedImage = ui::imageNamed(selectedImage(tab.image));
         item.titlePositionAdjustment = QPointF(0, -3);
         nav->setTabBarItem(item);
         stacks << nav;

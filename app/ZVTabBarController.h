@@ -22,6 +22,9 @@ public:
 
     ZVRedBadgeView *redDot() const { return m_redDot; }
 
+    // The images the shell shows in its first frame (its tabs' icons, the bars' back arrow).
+    static QStringList launchImageNames();
+
 protected:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;

@@ -4,10 +4,17 @@
 // be mapped and relocated before main(), each in turn. This program links only Qt Widgets and loads
 // them on a worker while the application object connects to the display and loads its platform
 // plugin, then runs the client.
+//
+// The dynamic loader takes one lock for a whole dlopen(), and the application object's own loads
+// (the platform plugin, the cursor library, the input context plugin) wait for it: loaded in one
+// call, the program held it for some 20 ms, just when the platform plugin was wanted. So the
+// worker loads the program's dependencies one by one, leaves first, and lets the lock go for a
+// moment between them: a load of the main thread's waits one piece at most.
 #include "app/ClientMain.h"
 
 #include <QApplication>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <dlfcn.h>
@@ -45,6 +52,29 @@ std::string besideProgram(const char *file) {
     return folder + "/" + file;
 }
 
+// What the program's library needs and a bare window does not, in the order each finds its own
+// dependencies loaded. A name this system lacks is passed over: the program's own load then
+// brings in what it needs under another name.
+constexpr const char *kDependencies[] = {
+    "libkrb5.so.3",   "libgssapi_krb5.so.2", "libproxy.so.1",         "libQt6Network.so.6",
+    "libQt6Sql.so.6", "libQt6Svg.so.6",      "libQt6WebSockets.so.6",
+};
+
+// Loads the program's library piece by piece (see above); the handle of the last, or null.
+void *loadProgram(std::string *error) {
+    const auto letOthersLoad = [] { std::this_thread::sleep_for(std::chrono::microseconds(100)); };
+    for (const char *dependency : kDependencies) {
+        ::dlopen(dependency, RTLD_NOW | RTLD_GLOBAL);
+        letOthersLoad();
+    }
+    ::dlopen(besideProgram("libzorvplatformbase.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
+    letOthersLoad();
+    void *program = ::dlopen(besideProgram("libzorvcorebase.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!program)
+        *error = ::dlerror();
+    return program;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -55,11 +85,7 @@ int main(int argc, char **argv) {
     // Bound at once, on the worker: calls into the program then find their addresses resolved.
     void *program = nullptr;
     std::string loadError;
-    LaunchWorker programLoad([&program, &loadError] {
-        program = ::dlopen(besideProgram("libzorvcorebase.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
-        if (!program)
-            loadError = ::dlerror();
-    });
+    LaunchWorker programLoad([&program, &loadError] { program = loadProgram(&loadError); });
     QApplication app(argc, argv);
     programLoad.join();
     auto *run =

@@ -3,11 +3,14 @@
 #include "platform/foundation/FileUtil.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 QString SingleInstanceChannel::defaultSocketPath(const QJsonObject &services) {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -77,14 +80,17 @@ bool SingleInstanceChannel::listen() {
     if (!FileUtil::ensurePrivateDir(QFileInfo(m_socketPath).absolutePath()))
         return false;
     delete m_server;
+    // The socket's folder is the owner's alone, and the socket is made so too once it is there. (Qt's
+    // own access option would make and remove a temporary folder on every start: a wait for the disk
+    // on the main thread before the first frame.)
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketPath)) {
         // Nobody answered on it (sendToRunningInstance came first), so it is a leftover.
         QLocalServer::removeServer(m_socketPath);
         if (!m_server->listen(m_socketPath))
             return false;
     }
+    ::chmod(QFile::encodeName(m_server->fullServerName()).constData(), S_IRUSR | S_IWUSR);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceChannel::onNewConnection);
     return true;
 }

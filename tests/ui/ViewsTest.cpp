@@ -11,6 +11,7 @@
 #include "platform/ui/views/CopyableLabel.h"
 #include "platform/ui/views/FrameBeat.h"
 #include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Images.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/PageControl.h"
 #include "platform/ui/views/ProgressOverlay.h"
@@ -19,6 +20,7 @@
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QSvgRenderer>
 #include <QTest>
 
 #include <cmath>
@@ -205,6 +207,32 @@ TEST(Views, BlurDropsStaleResultsAndKeepsItsCacheWithinBudget) {
     view.setStyle(ui::BlurStyle::Light);
     cache.waitForJobs();
     EXPECT_GT(view.blurredImage().pixelColor(40, 30).red(), 60);
+}
+
+TEST(Views, ImagesDrawnAheadAreTheOnesDrawnWhenAskedFor) {
+    // The first frame's images are drawn on a worker; each must be what drawing it on the spot gives.
+    const QStringList names{QStringLiteral("Delete_ios7"), QStringLiteral("Home_Ad_close"),
+                            QStringLiteral("no_such_image")};
+    ui::prepareImages(names);
+    const QPixmap unprepared = ui::imageNamed(QStringLiteral("Home_list_game")); // while they are drawn
+    EXPECT_FALSE(unprepared.isNull());
+    for (const QString &name : names.first(2)) {
+        SCOPED_TRACE(name.toStdString());
+        QSvgRenderer svg(QStringLiteral(":/images/%1.svg").arg(name));
+        const qreal scale = ui::screenScale();
+        QPixmap expected(QSize(int(std::ceil(svg.defaultSize().width() * scale)),
+                               int(std::ceil(svg.defaultSize().height() * scale))));
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        svg.render(&painter);
+        painter.end();
+        const QPixmap image = ui::imageNamed(name);
+        EXPECT_EQ(image.devicePixelRatio(), scale);
+        EXPECT_EQ(image.deviceIndependentSize(), QSizeF(svg.defaultSize()));
+        EXPECT_EQ(image.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  expected.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    EXPECT_TRUE(ui::imageNamed(QStringLiteral("no_such_image")).isNull());
 }
 
 TEST(Views, PageDotsClampAndMoveOnePageATap) {

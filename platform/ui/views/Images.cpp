@@ -1,10 +1,12 @@
 #include "platform/ui/views/Images.h"
 
 #include <QFile>
+#include <QFuture>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -17,34 +19,46 @@ qreal screenScale() {
 }
 
 namespace {
-QPixmap load(const QString &name) {
-    const qreal scale = screenScale();
+// The picture of a named image at `scale` device pixels per point (QImage, so any thread can draw it).
+QImage render(const QString &name, qreal scale) {
     for (const char *suffix : {"@2x.png", ".png"}) {
         const QString path = QStringLiteral(":/images/") + name + QLatin1String(suffix);
         if (!QFile::exists(path))
             continue;
-        QPixmap pm(path);
-        if (pm.isNull())
+        QImage image(path);
+        if (image.isNull())
             continue;
-        pm.setDevicePixelRatio(QLatin1String(suffix).startsWith(QLatin1Char('@')) ? 2.0 : 1.0);
-        return pm;
+        image.setDevicePixelRatio(QLatin1String(suffix).startsWith(QLatin1Char('@')) ? 2.0 : 1.0);
+        return image;
     }
     const QString svg = QStringLiteral(":/images/") + name + QStringLiteral(".svg");
     if (QFile::exists(svg)) {
         QSvgRenderer renderer(svg);
         if (renderer.isValid()) {
             const QSize points = renderer.defaultSize();
-            QPixmap pm(
-                QSize(int(std::ceil(points.width() * scale)), int(std::ceil(points.height() * scale))));
-            pm.fill(Qt::transparent);
-            QPainter p(&pm);
+            QImage image(
+                QSize(int(std::ceil(points.width() * scale)), int(std::ceil(points.height() * scale))),
+                QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
             renderer.render(&p);
             p.end();
-            pm.setDevicePixelRatio(scale);
-            return pm;
+            image.setDevicePixelRatio(scale);
+            return image;
         }
     }
     return {};
+}
+
+// Images drawn ahead by prepareImages(), until imageNamed() first asks for one of them.
+struct PreparedImages {
+    QStringList names;
+    QFuture<QList<QImage>> images;
+};
+
+PreparedImages &prepared() {
+    static PreparedImages images;
+    return images;
 }
 } // namespace
 
@@ -56,10 +70,32 @@ QPixmap imageNamed(const QString &name) {
     auto it = cache.constFind(name);
     if (it != cache.constEnd())
         return *it;
-    QPixmap pm = load(name);
+    PreparedImages &ahead = prepared();
+    if (ahead.images.isValid() && ahead.names.contains(name)) {
+        const QList<QImage> images = ahead.images.result();
+        for (qsizetype i = 0; i < images.size(); ++i)
+            if (!images.at(i).isNull())
+                cache.insert(ahead.names.at(i), QPixmap::fromImage(images.at(i)));
+        ahead = {};
+        return cache.value(name);
+    }
+    QPixmap pm = QPixmap::fromImage(render(name, screenScale()));
     if (!pm.isNull())
         cache.insert(name, pm);
     return pm;
+}
+
+void prepareImages(const QStringList &names) {
+    PreparedImages &ahead = prepared();
+    if (ahead.images.isValid())
+        ahead.images.waitForFinished();
+    ahead.names = names;
+    ahead.images = QtConcurrent::run([names, scale = screenScale()] {
+        QList<QImage> images;
+        for (const QString &name : names)
+            images << render(name, scale);
+        return images;
+    });
 }
 
 QPixmap imageWithColor(const QColor &color, const QSizeF &size, qreal scale) {

@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -12,6 +13,10 @@ namespace ui {
 // under :/images/ as PNG or SVG. A missing image is an empty (null) pixmap, never an error. The size of
 // the result in points is QPixmap::deviceIndependentSize().
 QPixmap imageNamed(const QString &name);
+
+// Starts drawing the named images on a worker, at the screen's scale, for a screen about to be
+// built: imageNamed() then takes them from there instead of drawing them on the main thread.
+void prepareImages(const QStringList &names);
 
 // A pixmap filled with one colour, `size` points at the screen's scale (1 x 1 by default).
 QPixmap imageWithColor(const QColor &color, const QSizeF &size = QSizeF(1, 1), qreal scale = 1.0);
