@@ -2,7 +2,10 @@
 // processes from exec, on one private X server, with the stand-in service in this process:
 //   frame   exec to the first painted frame: the time Qt's painting log (qt.widgets.painting,
 //           stamped with the monotonic clock) gives for the first flush of a top-level window.
-//           The two sides alternate run by run, the first side rotating; one unmeasured start of
+//           The sides take turns in an order where each follows each (itself included) equally
+//           often: a start runs faster right after one of the same program (its libraries still
+//           in the CPU's caches), so a plain rotation of three sides gave the side that mostly
+//           followed the bare window some 15 ms more with the very same program. One unmeasured start of
 //           each comes first, so both start warm (the client with its caches of the last run).
 //           Beside it, the CPU time of the main thread and of the whole process up to that line (the
 //           process is stopped as the line arrives): figures a loaded machine moves less than the
@@ -26,6 +29,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <unistd.h>
 
@@ -100,6 +104,38 @@ FirstPaint firstPaint(const Side &side, QProcessEnvironment env) {
         process.waitForFinished(5000);
     }
     return paint;
+}
+
+// The order of the starts: a de Bruijn sequence of order 2 over the sides (every ordered pair of
+// sides, a side and itself included, comes once in each n * n starts), repeated until each side has
+// `runs` starts.
+std::vector<size_t> turnOrder(size_t sides, int runs) {
+    std::vector<size_t> cycle;
+    std::vector<size_t> word(2 * sides + 1, 0);
+    const std::function<void(size_t, size_t)> build = [&](size_t t, size_t p) {
+        if (t > 2) {
+            if (2 % p == 0)
+                cycle.insert(cycle.end(), word.begin() + 1, word.begin() + long(p) + 1);
+            return;
+        }
+        word[t] = word[t - p];
+        build(t + 1, p);
+        for (size_t j = word[t - p] + 1; j < sides; ++j) {
+            word[t] = j;
+            build(t + 1, t);
+        }
+    };
+    build(1, 1);
+    std::vector<size_t> order;
+    std::vector<int> count(sides, 0);
+    for (size_t i = 0; order.size() < sides * size_t(runs); ++i) {
+        const size_t side = cycle[i % cycle.size()];
+        if (count[side] < runs) {
+            ++count[side];
+            order.push_back(side);
+        }
+    }
+    return order;
 }
 
 double median(std::vector<double> v) {
@@ -194,26 +230,26 @@ int main(int argc, char **argv) {
             firstPaint(side, env);
         std::map<QString, std::vector<double>> times, mainCpu, totalCpu;
         std::map<QString, int> failed;
-        for (int run = 0; run < runs; ++run) {
-            for (size_t k = 0; k < sides.size(); ++k) {
-                const Side &side = sides[(size_t(run) + k) % sides.size()];
-                const FirstPaint paint = firstPaint(side, env);
-                const double ms = paint.wall_ms;
-                times[side.name].push_back(ms);
-                mainCpu[side.name].push_back(paint.mainCpu_ms);
-                totalCpu[side.name].push_back(paint.totalCpu_ms);
-                if (std::isinf(ms))
-                    ++failed[side.name];
-                std::printf("  run %2d %-12s %s   load %s\n", run + 1, qPrintable(side.name),
-                            std::isinf(ms)
-                                ? "no frame"
-                                : qPrintable(QString("%1 ms (CPU: main thread %2 ms, whole process %3 ms)")
-                                                 .arg(ms, 0, 'f', 0)
-                                                 .arg(paint.mainCpu_ms, 0, 'f', 0)
-                                                 .arg(paint.totalCpu_ms, 0, 'f', 0)),
-                            qPrintable(bench::loadAverage()));
-                std::fflush(stdout);
-            }
+        std::map<QString, int> started;
+        for (const size_t turn : turnOrder(sides.size(), runs)) {
+            const Side &side = sides[turn];
+            const int run = started[side.name]++;
+            const FirstPaint paint = firstPaint(side, env);
+            const double ms = paint.wall_ms;
+            times[side.name].push_back(ms);
+            mainCpu[side.name].push_back(paint.mainCpu_ms);
+            totalCpu[side.name].push_back(paint.totalCpu_ms);
+            if (std::isinf(ms))
+                ++failed[side.name];
+            std::printf("  run %2d %-12s %s   load %s\n", run + 1, qPrintable(side.name),
+                        std::isinf(ms)
+                            ? "no frame"
+                            : qPrintable(QString("%1 ms (CPU: main thread %2 ms, whole process %3 ms)")
+                                             .arg(ms, 0, 'f', 0)
+                                             .arg(paint.mainCpu_ms, 0, 'f', 0)
+                                             .arg(paint.totalCpu_ms, 0, 'f', 0)),
+                        qPrintable(bench::loadAverage()));
+            std::fflush(stdout);
         }
         for (const Side &side : sides)
             std::printf(
