@@ -11,13 +11,11 @@
 #include "platform/ui/views/Images.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QIcon>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -49,21 +47,6 @@ void quitOnSignals(QCoreApplication &app) {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-// Qt's accessibility bridge connects to the session bus when the first window is shown, and the
-// main thread waits for it there (with no bus address set, the bus library first tries to start
-// a bus in a child process). Connected on a worker while the tab shell is built, the bus is
-// ready when the bridge asks. Joined as the client ends.
-class SessionBusAhead {
-public:
-    SessionBusAhead() : m_thread([] { QDBusConnection::sessionBus(); }) {}
-    ~SessionBusAhead() { m_thread.join(); }
-    SessionBusAhead(const SessionBusAhead &) = delete;
-    SessionBusAhead &operator=(const SessionBusAhead &) = delete;
-
-private:
-    std::thread m_thread;
-};
-
 } // namespace
 
 int zorvClientMain(QApplication &app) {
@@ -93,7 +76,6 @@ int zorvClientMain(QApplication &app) {
     SingleInstanceChannel instance(SingleInstanceChannel::defaultSocketPath(services));
     if (instance.sendToRunningInstance(LaunchOptions::current().launchAddresses()))
         return refusals.isEmpty() ? 0 : 3;
-    const SessionBusAhead sessionBus;
     ui::prepareImages(ZVTabBarController::launchImageNames());
     instance.listen();
     SingleInstanceChannel desktop(SingleInstanceChannel::defaultSocketPath());
