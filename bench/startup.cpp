@@ -3,10 +3,10 @@
 //   frame   exec to the first painted frame: the time Qt's painting log (qt.widgets.painting,
 //           stamped with the monotonic clock) gives for the first flush of a top-level window.
 //           The sides take turns in an order where each follows each (itself included) equally
-//           often: a start runs faster right after one of the same program (its libraries still
-//           in the CPU's caches), so a plain rotation of three sides gave the side that mostly
-//           followed the bare window some 15 ms more with the very same program. One unmeasured start of
-//           each comes first, so both start warm (the client with its caches of the last run).
+//           often: a start runs faster right after one of the same program, so a plain rotation
+//           of three sides gave the side that mostly followed the bare window some 15 ms more
+//           with the very same program. One unmeasured start of each comes first, so all start
+//           warm (the client with its caches of the last run).
 //           Beside it, the CPU time of the main thread and of the whole process up to that line (the
 //           process is stopped as the line arrives): figures a loaded machine moves less than the
 //           wall time, which waits for the CPU as well
@@ -29,7 +29,6 @@
 
 #include <cmath>
 #include <csignal>
-#include <functional>
 #include <map>
 #include <unistd.h>
 
@@ -106,26 +105,16 @@ FirstPaint firstPaint(const Side &side, QProcessEnvironment env) {
     return paint;
 }
 
-// The order of the starts: a de Bruijn sequence of order 2 over the sides (every ordered pair of
-// sides, a side and itself included, comes once in each n * n starts), repeated until each side has
-// `runs` starts.
+// The order of the starts: a de Bruijn sequence of order 2 over the sides (0 0 1 0 2 1 1 2 2 for
+// three: every ordered pair of sides, a side and itself included, comes once in each n * n starts),
+// repeated until each side has `runs` starts.
 std::vector<size_t> turnOrder(size_t sides, int runs) {
     std::vector<size_t> cycle;
-    std::vector<size_t> word(2 * sides + 1, 0);
-    const std::function<void(size_t, size_t)> build = [&](size_t t, size_t p) {
-        if (t > 2) {
-            if (2 % p == 0)
-                cycle.insert(cycle.end(), word.begin() + 1, word.begin() + long(p) + 1);
-            return;
-        }
-        word[t] = word[t - p];
-        build(t + 1, p);
-        for (size_t j = word[t - p] + 1; j < sides; ++j) {
-            word[t] = j;
-            build(t + 1, t);
-        }
-    };
-    build(1, 1);
+    for (size_t a = 0; a < sides; ++a) {
+        cycle.push_back(a);
+        for (size_t b = a + 1; b < sides; ++b)
+            cycle.insert(cycle.end(), {a, b});
+    }
     std::vector<size_t> order;
     std::vector<int> count(sides, 0);
     for (size_t i = 0; order.size() < sides * size_t(runs); ++i) {
