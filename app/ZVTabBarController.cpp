@@ -34,7 +34,8 @@ QStringList ZVTabBarController::launchImageNames() {
     QStringList names;
     for (const Tab &tab : kTabs)
         names << QString::fromLatin1(tab.image) << selectedImage(tab.image);
-    names << ZVNavigationController::backImageName();
+    // The first tab's stack: its back arrow and the home screen's bar.
+    names << ZVNavigationController::backImageName() << ZVHomeViewController::navigationImageNames();
     return names;
 }
 

@@ -22,7 +22,8 @@ public:
 
     ZVRedBadgeView *redDot() const { return m_redDot; }
 
-    // The images the shell shows in its first frame (its tabs' icons, the bars' back arrow).
+    // The images the shell shows in its first frame (its tabs' icons, the bars' back arrow, the
+    // home screen's bar).
     static QStringList launchImageNames();
 
 protected:

@@ -145,13 +145,18 @@ void ZVHomeViewController::initList() {
     m_list->statusView()->triggerLoading();
 }
 
+QStringList ZVHomeViewController::navigationImageNames() {
+    return {QStringLiteral("Home_logo"), QStringLiteral("search_search")};
+}
+
 void ZVHomeViewController::initNavigationItems() {
-    auto *logo = new ui::ImageView(ui::imageNamed(QStringLiteral("Home_logo")));
+    const QStringList images = navigationImageNames();
+    auto *logo = new ui::ImageView(ui::imageNamed(images.at(0)));
     logo->setContentMode(ui::ContentMode::Center);
     logo->sizeToFit();
     navigationItem()->setTitleView(logo);
     navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        ui::imageNamed(QStringLiteral("search_search")), zv_weakAction(this, [this] { toSearchView(); })));
+        ui::imageNamed(images.at(1)), zv_weakAction(this, [this] { toSearchView(); })));
 }
 
 void ZVHomeViewController::loadMoreData() {

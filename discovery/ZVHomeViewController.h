@@ -39,6 +39,9 @@ public:
     void toSearchView();
     void searchBarItemClick() {}
 
+    // The pictures of its navigation bar (the first screen's: drawn ahead at launch).
+    static QStringList navigationImageNames();
+
     // The hot-column hint runs once per process.
     static bool hintShown();
     static void resetHintForTesting();
