@@ -2,8 +2,11 @@
 
 #include <pthread.h>
 
-SerialQueue::SerialQueue(QString name) : m_name(std::move(name)) {
+SerialQueue::SerialQueue(QString name) : m_name(std::move(name)) {}
+
+void SerialQueue::startLocked() {
     m_thread = std::thread([this] { run(); });
+    m_threadId.store(m_thread.get_id());
     if (!m_name.isEmpty())
         pthread_setname_np(m_thread.native_handle(), m_name.left(15).toUtf8().constData());
 }
@@ -24,6 +27,8 @@ void SerialQueue::async(std::function<void()> job) {
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
+        if (!m_thread.joinable())
+            startLocked();
     }
     m_wake.notify_one();
 }
@@ -54,7 +59,7 @@ void SerialQueue::waitUntilIdle() {
 }
 
 bool SerialQueue::isCurrent() const {
-    return std::this_thread::get_id() == m_thread.get_id();
+    return std::this_thread::get_id() == m_threadId.load();
 }
 
 void SerialQueue::run() {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -9,7 +10,9 @@
 #include <thread>
 
 // One worker thread running jobs in the order they were queued. The destructor finishes
-// the jobs already queued before it returns, so nothing queued is lost at exit.
+// the jobs already queued before it returns, so nothing queued is lost at exit. The thread
+// starts with the first job: a queue given nothing (the chat client's until a room is entered)
+// costs no thread.
 class SerialQueue {
 public:
     explicit SerialQueue(QString name = {});
@@ -25,6 +28,7 @@ public:
 
 private:
     void run();
+    void startLocked();
 
     QString m_name;
     std::mutex m_mutex;
@@ -34,4 +38,5 @@ private:
     bool m_busy = false;
     bool m_stopping = false;
     std::thread m_thread;
+    std::atomic<std::thread::id> m_threadId{};
 };

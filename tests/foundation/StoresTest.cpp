@@ -190,6 +190,36 @@ TEST(SecretStore, WritesAtomicallyOwnerOnlyAndSurvivesADamagedFile) {
     EXPECT_EQ(SecretStore(secrets.filePath()).value("token"), QByteArray("new"));
 }
 
+namespace {
+// Whether a thread of this process carries the given name.
+bool threadNamed(const QString &name) {
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == name)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST(SerialQueue, StartsItsThreadWithItsFirstJob) {
+    const QString name = QStringLiteral("lazy-queue");
+    {
+        SerialQueue idle(name);
+        EXPECT_FALSE(idle.isCurrent());
+        idle.waitUntilIdle(); // nothing queued: returns at once
+        EXPECT_FALSE(threadNamed(name));
+    } // and is destroyed without one
+    SerialQueue q(name);
+    EXPECT_FALSE(threadNamed(name));
+    bool onQueue = false;
+    q.sync([&] { onQueue = q.isCurrent(); });
+    EXPECT_TRUE(onQueue);
+    EXPECT_TRUE(threadNamed(name));
+}
+
 TEST(SerialQueue, RunsJobsInOrderOnOneThreadAndDrainsOnDestruction) {
     std::vector<int> order;
     std::atomic<int> threads{0};
