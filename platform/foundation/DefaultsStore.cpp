@@ -8,9 +8,31 @@
 #include <QStandardPaths>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// A file's modification time in milliseconds, as QSettings compares it.
+qint64 modifiedMs(const struct stat &info) {
+    return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
+
+// QSettings keeps what it last read of a file for as long as the file's size and modification time
+// (in milliseconds) stay the same, and the file system's clock moves in ticks of some milliseconds:
+// a save of the same size soon after another would be read back as the one before. So a fresh file
+// is dated at least a millisecond after the one it replaces.
+void dateAfter(const QByteArray &fresh, const QByteArray &replaced) {
+    struct stat old = {};
+    struct stat now = {};
+    if (::stat(replaced.constData(), &old) != 0 || ::stat(fresh.constData(), &now) != 0 ||
+        modifiedMs(now) > modifiedMs(old))
+        return;
+    const qint64 ms = modifiedMs(old) + 1;
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000}};
+    ::utimensat(AT_FDCWD, fresh.constData(), times, 0);
+}
 
 bool isUnder(const QString &key, const QString &group) {
     return key == group ||
@@ -47,6 +69,8 @@ bool writeFile(const QString &path, const QVariantMap &values) {
         out.sync();
         ok = out.status() == QSettings::NoError;
     }
+    if (ok)
+        dateAfter(tmpl, QFile::encodeName(path));
     ok = ok && FileUtil::makeOwnerOnly(tmp) &&
          ::rename(tmpl.constData(), QFile::encodeName(path).constData()) == 0;
     if (!ok)

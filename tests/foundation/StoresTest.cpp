@@ -56,6 +56,19 @@ TEST(DefaultsStore, TypedReadsFallBackForAbsentKeysAndPersistOwnerOnly) {
     EXPECT_EQ(third.stringValue("kText"), QStringLiteral("回放"));
 }
 
+// Saves one after another rarely change the file's size and often not its modification time (the
+// file system's clock moves in ticks); each must still be read back, not an earlier one remembered.
+TEST(DefaultsStore, EverySaveIsReadBackEvenAtTheSameSizeAndTime) {
+    const QString path = zorvtest::homePath() + QStringLiteral("/same-size.ini");
+    DefaultsStore writer(path);
+    for (int round = 0; round < 50; ++round) {
+        const QString text = round % 2 ? QStringLiteral("回放") : QStringLiteral("直播");
+        writer.setValue("kText", text);
+        ASSERT_TRUE(writer.sync());
+        ASSERT_EQ(DefaultsStore(path).stringValue("kText"), text) << "round " << round;
+    }
+}
+
 // A lock file left by a process killed between creating and writing it (empty), or one from
 // another machine, used to hold every save up until the lock's stale time (30 s).
 TEST(DefaultsStore, ALockLeftBehindNeverHoldsASaveUp) {
