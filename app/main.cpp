@@ -2,8 +2,9 @@
 // the libraries it needs and a bare window does not (its platform layer, Qt Network with its Kerberos,
 // proxy and compression libraries, Qt SQL, SVG and WebSockets): linked to this program they would all
 // be mapped and relocated before main(), each in turn. This program links only Qt Widgets and loads
-// them on a worker while the application object connects to the display and loads its platform
-// plugin, then runs the client.
+// them on a worker while the application object connects to the display, then runs the client. The
+// worker first loads the application object's X11 platform layer, ahead of the main thread's own
+// load of it.
 //
 // The dynamic loader takes one lock for a whole dlopen(), and the application object's own loads
 // (the platform plugin, the cursor library, the input context plugin) wait for it: loaded in one
@@ -17,6 +18,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <string>
@@ -60,9 +63,40 @@ constexpr const char *kDependencies[] = {
     "libQt6Sql.so.6", "libQt6Svg.so.6",      "libQt6WebSockets.so.6",
 };
 
+// The application object's X11 platform layer (some thirty libraries) and the cursor library it
+// loads for the window's cursor: the main thread loaded them itself, in the midst of making the
+// application object, as a bare window does. Loaded here first, ahead of it, its own loads find
+// them loaded. Kept out of the loads the program's library resolves names against (RTLD_LOCAL),
+// as the application object's own load keeps them.
+constexpr const char *kX11Platform[] = {"libQt6XcbQpa.so.6", "libXcursor.so.1"};
+
+// Whether the application object will take the X11 platform: asked for by an argument or
+// QT_QPA_PLATFORM, or neither given on an X display outside a Wayland session (Qt's own choice
+// there). A wrong guess costs only the platform layer's load.
+bool willUseX11(int argc, char **argv) {
+    const auto isX11 = [](const char *name) { return std::strncmp(name, "xcb", 3) == 0; };
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return isX11(argv[i + 1]);
+    }
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform)
+        return isX11(platform);
+    const char *display = std::getenv("DISPLAY");
+    const char *session = std::getenv("XDG_SESSION_TYPE");
+    return display && *display && !std::getenv("WAYLAND_DISPLAY") &&
+           !(session && std::strcmp(session, "wayland") == 0);
+}
+
 // Loads the program's library piece by piece (see above); the handle of the last, or null.
-void *loadProgram(std::string *error) {
+void *loadProgram(bool withX11, std::string *error) {
     const auto letOthersLoad = [] { std::this_thread::sleep_for(std::chrono::microseconds(100)); };
+    if (withX11) {
+        for (const char *piece : kX11Platform) {
+            ::dlopen(piece, RTLD_NOW | RTLD_LOCAL);
+            letOthersLoad();
+        }
+    }
     for (const char *dependency : kDependencies) {
         ::dlopen(dependency, RTLD_NOW | RTLD_GLOBAL);
         letOthersLoad();
@@ -85,7 +119,8 @@ int main(int argc, char **argv) {
     // Bound at once, on the worker: calls into the program then find their addresses resolved.
     void *program = nullptr;
     std::string loadError;
-    LaunchWorker programLoad([&program, &loadError] { program = loadProgram(&loadError); });
+    const bool withX11 = willUseX11(argc, argv);
+    LaunchWorker programLoad([withX11, &program, &loadError] { program = loadProgram(withX11, &loadError); });
     QApplication app(argc, argv);
     programLoad.join();
     auto *run =
