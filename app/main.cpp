@@ -23,7 +23,6 @@
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <string>
-#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -91,11 +90,7 @@ bool willUseX11(int argc, char **argv) {
 
 // Loads the program's library piece by piece (see above); the handle of the last, or null.
 void *loadProgram(bool withX11, std::string *error) {
-    // The pauses are short and exact (no timer slack, which rounds a sleep up by some 50 us): the
-    // application object's last load often waits for the worker's last piece, so the worker's own
-    // pauses count; ten of 0.1 ms (about 0.2 ms each as slept) put the first frame 4-6 ms later.
-    ::prctl(PR_SET_TIMERSLACK, 1UL);
-    const auto letOthersLoad = [] { std::this_thread::sleep_for(std::chrono::microseconds(30)); };
+    const auto letOthersLoad = [] { std::this_thread::sleep_for(std::chrono::microseconds(100)); };
     if (withX11) {
         for (const char *piece : kX11Platform) {
             ::dlopen(piece, RTLD_NOW | RTLD_LOCAL);
