@@ -66,13 +66,14 @@ constexpr const char *kDependencies[] = {
 // The application object's X11 platform layer (some thirty libraries) and the cursor library it
 // loads for the window's cursor: the main thread loaded them itself, in the midst of making the
 // application object, as a bare window does. Loaded here first, ahead of it, its own loads find
-// them loaded. Kept out of the loads the program's library resolves names against (RTLD_LOCAL),
-// as the application object's own load keeps them.
+// them loaded, and its CPU time to the first frame is a bare window's. Kept out of the loads the
+// program's library resolves names against (RTLD_LOCAL), as the application object's own load
+// keeps them.
 constexpr const char *kX11Platform[] = {"libQt6XcbQpa.so.6", "libXcursor.so.1"};
 
 // Whether the application object will take the X11 platform: asked for by an argument or
-// QT_QPA_PLATFORM, or neither given on an X display outside a Wayland session (Qt's own choice
-// there). A wrong guess costs only the platform layer's load.
+// QT_QPA_PLATFORM, or neither given on an X display outside a Wayland session (where Qt takes X11
+// by default). A wrong yes costs only the platform layer's load; a wrong no, only the head start.
 bool willUseX11(int argc, char **argv) {
     const auto isX11 = [](const char *name) { return std::strncmp(name, "xcb", 3) == 0; };
     for (int i = 1; i + 1 < argc; ++i) {
