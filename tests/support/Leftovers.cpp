@@ -47,4 +47,8 @@ void zorvtest::LeftoversListener::OnTestEnd(const ::testing::TestInfo &) {
         }
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The window system's word on the test's own windows is still queued (a window of its own
+    // that was shown and is gone hands the activation on): delivered later, it would take the
+    // focus from the next test's input in the midst of that test.
+    QCoreApplication::processEvents();
 }
