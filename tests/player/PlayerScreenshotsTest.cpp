@@ -2,6 +2,7 @@
 // screens for people to look at (scripts/screenshots writes them when ZORV_SCREENSHOT_DIR is set).
 #include "ScreenState.h"
 #include "Screenshot.h"
+#include "app/LaunchOptions.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/settings/ZVSettingsStore.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
@@ -29,6 +30,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -221,11 +223,18 @@ TEST_F(RoomPlayback, StandInStallsAndEndsOneRoom) {
 // themselves are checked by the tests above.
 TEST_F(RoomPlayback, Screenshots) {
     ZORV_PICTURES_ONLY();
+    // The room's chat joins the stand-in's relay, as in the client (no chat error on the pictures).
+    ASSERT_TRUE(LaunchOptions::current().parse(
+        {QStringLiteral("zorv"), QStringLiteral("--services"),
+         QString::fromUtf8(QJsonDocument(sandbox.portsJson()).toJson(QJsonDocument::Compact))}));
+    const auto restore = qScopeGuard([] { LaunchOptions::current() = LaunchOptions(); });
     // The stream held back, so the room stays loading while it slides in.
     const QString stream = QStringLiteral("/sandbox/player/stream");
     ASSERT_EQ(control(stream, {{"room_id", "10001"}, {"stall", 1}}), 0);
     open(QStringLiteral("10001"));
     EXPECT_TRUE(roomInPlace());
+    ASSERT_TRUE(waitForState(2)); // once the room's stream address is in
+    zorvtest::animationsEnded();  // the slide in
     EXPECT_EQ(view->state(), 2);
     save(QStringLiteral("player-loading"));
     ASSERT_EQ(control(stream, {{"room_id", "10001"}, {"stall", 0}}), 0);

@@ -64,6 +64,19 @@ int coloursIn(const QImage &image, int enough) {
     return seen.size();
 }
 
+// Where `w` lies on the phone screen, clipped by its ancestors; empty when hidden or outside it.
+// Unlike onScreen(), a widget whose own opaque children cover it (a picture drawn by its surface)
+// is still there.
+QRect withinScreen(const QWidget *w) {
+    const ui::Screen &screen = ui::Screen::mainScreen();
+    if (!w->isVisible() || (w != &screen && !screen.isAncestorOf(w)))
+        return {};
+    QRect area(w->mapTo(&screen, QPoint(0, 0)), w->size());
+    for (const QWidget *p = w->parentWidget(); p && p != &screen; p = p->parentWidget())
+        area &= QRect(p->mapTo(&screen, QPoint(0, 0)), p->size());
+    return area & screen.rect();
+}
+
 } // namespace
 
 QStringList visibleTexts() {
@@ -92,7 +105,7 @@ QStringList visibleTexts() {
 
 ::testing::AssertionResult showsPicture(const QWidget *area) {
     QCoreApplication::processEvents();
-    const QRect where = area ? onScreen(area) : QRect();
+    const QRect where = area ? withinScreen(area) : QRect();
     if (where.isEmpty())
         return ::testing::AssertionFailure() << "the picture's area is not on the screen";
     const QImage shot = ui::Screen::mainScreen().grab(where).toImage();
