@@ -4,6 +4,7 @@
 #include "tests/ui/Finger.h"
 
 #include "app/AppDelegate.h"
+#include "app/LaunchOptions.h"
 #include "app/session/TokenItem.h"
 #include "app/session/UserAllItem.h"
 #include "app/session/UserItem.h"
@@ -39,7 +40,9 @@
 #include "tests/support/PictureCache.h"
 #include "tests/support/Screenshot.h"
 
+#include <QJsonDocument>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -239,6 +242,12 @@ TEST_F(CardScreens, GameDetailTitleHeaderAndDownload) {
 // Pictures of the screens for scripts/screenshots (written only when ZORV_SCREENSHOT_DIR is set).
 TEST_F(CardScreens, Screenshots) {
     ZORV_PICTURES_ONLY(); // what these screens show is checked by the tests beside it
+    // The fresh deck's room joins the stand-in's chat relay, as in the client (no chat error on
+    // the pictures).
+    ASSERT_TRUE(LaunchOptions::current().parse(
+        {QStringLiteral("zorv"), QStringLiteral("--services"),
+         QString::fromUtf8(QJsonDocument(server.portsJson()).toJson(QJsonDocument::Compact))}));
+    const auto restore = qScopeGuard([] { LaunchOptions::current() = LaunchOptions(); });
     ui::Screen::mainScreen().show();
     auto shoot = [](const char *name) {
         EXPECT_TRUE(zorvtest::picturesArrived());
