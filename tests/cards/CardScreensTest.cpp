@@ -1,10 +1,10 @@
 // The search, columns and list screens against the stand-in service: what they send, show and open.
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/SampleLogin.h"
+#include "tests/support/StandInPorts.h"
 #include "tests/ui/Finger.h"
 
 #include "app/AppDelegate.h"
-#include "app/LaunchOptions.h"
 #include "app/session/TokenItem.h"
 #include "app/session/UserAllItem.h"
 #include "app/session/UserItem.h"
@@ -244,9 +244,7 @@ TEST_F(CardScreens, Screenshots) {
     ZORV_PICTURES_ONLY(); // what these screens show is checked by the tests beside it
     // The fresh deck's room joins the stand-in's chat relay, as in the client (no chat error on
     // the pictures).
-    ASSERT_TRUE(LaunchOptions::current().parse(
-        {QStringLiteral("zorv"), QStringLiteral("--services"),
-         QString::fromUtf8(QJsonDocument(server.portsJson()).toJson(QJsonDocument::Compact))}));
+    ASSERT_TRUE(zorvtest::nameStandInPorts(server));
     const auto restore = qScopeGuard([] { LaunchOptions::current() = LaunchOptions(); });
     ui::Screen::mainScreen().show();
     auto shoot = [](const char *name) {

@@ -2,7 +2,7 @@
 // screens for people to look at (scripts/screenshots writes them when ZORV_SCREENSHOT_DIR is set).
 #include "ScreenState.h"
 #include "Screenshot.h"
-#include "app/LaunchOptions.h"
+#include "StandInPorts.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/settings/ZVSettingsStore.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
@@ -224,9 +224,7 @@ TEST_F(RoomPlayback, StandInStallsAndEndsOneRoom) {
 TEST_F(RoomPlayback, Screenshots) {
     ZORV_PICTURES_ONLY();
     // The room's chat joins the stand-in's relay, as in the client (no chat error on the pictures).
-    ASSERT_TRUE(LaunchOptions::current().parse(
-        {QStringLiteral("zorv"), QStringLiteral("--services"),
-         QString::fromUtf8(QJsonDocument(sandbox.portsJson()).toJson(QJsonDocument::Compact))}));
+    ASSERT_TRUE(zorvtest::nameStandInPorts(sandbox));
     const auto restore = qScopeGuard([] { LaunchOptions::current() = LaunchOptions(); });
     // The stream held back, so the room stays loading while it slides in.
     const QString stream = QStringLiteral("/sandbox/player/stream");

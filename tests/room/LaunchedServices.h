@@ -2,12 +2,9 @@
 
 // The whole program's start against an in-process stand-in, as `zorv --services <ports>` has it.
 
+#include "StandInPorts.h"
 #include "app/GlobalAppService.h"
-#include "app/LaunchOptions.h"
 #include "app/net/ZVHTTPAPIManager.h"
-#include "sandbox/SandboxServer.h"
-
-#include <QJsonDocument>
 
 namespace roomtest {
 
@@ -15,9 +12,7 @@ namespace roomtest {
 // and an earlier test may have made it, aimed at that test's own service: it asks where the
 // launched program would.
 inline bool launchWithServices(SandboxServer &service) {
-    const QString ports =
-        QString::fromUtf8(QJsonDocument(service.portsJson()).toJson(QJsonDocument::Compact));
-    if (!LaunchOptions::current().parse({QStringLiteral("zorv"), QStringLiteral("--services"), ports}))
+    if (!zorvtest::nameStandInPorts(service))
         return false;
     ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(GlobalAppService::getAppHost()));
     return true;
