@@ -1,25 +1,13 @@
-// The client's start. The program's code is libzorvcorebase.so (app/ClientMain.h is its entry), with
-// the libraries it needs and a bare window does not (its platform layer, Qt Network with its Kerberos,
-// proxy and compression libraries, Qt SQL, SVG and WebSockets): linked to this program they would all
-// be mapped and relocated before main(), each in turn. This program links only Qt Widgets and loads
-// them on a worker while the application object connects to the display, then runs the client. The
-// worker first loads the application object's X11 platform layer, ahead of the main thread's own
-// load of it.
-//
-// The dynamic loader takes one lock for a whole dlopen(), and the application object's own loads
-// (the platform plugin, the cursor library, the input context plugin) wait for it: loaded in one
-// call, the program held it for some 20 ms, just when the platform plugin was wanted. So the
-// worker loads the program's dependencies one by one, leaves first, and lets the lock go for a
-// moment between them: a load of the main thread's waits one piece at most.
+// The client's start: this program links only Qt Widgets and loads the program's library (and with
+// it the libraries a bare window does not need) on a worker while the application object connects
+// to the display (app/LaunchLoad.h), then runs the client from it.
 #include "app/ClientMain.h"
+#include "app/LaunchLoad.h"
 
 #include <QApplication>
 
-#include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <string>
@@ -45,69 +33,13 @@ private:
     std::thread m_thread;
 };
 
-// A file in this program's folder (where the build puts the program's libraries and modules).
-std::string besideProgram(const char *file) {
+// This program's folder (where the build puts the program's libraries and modules).
+std::string programFolder() {
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string folder = length > 0 ? std::string(path, size_t(length)) : std::string();
-    const size_t slash = folder.rfind('/');
-    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-    return folder + "/" + file;
-}
-
-// What the program's library needs and a bare window does not, in the order each finds its own
-// dependencies loaded. A name this system lacks is passed over: the program's own load then
-// brings in what it needs under another name.
-constexpr const char *kDependencies[] = {
-    "libkrb5.so.3",   "libgssapi_krb5.so.2", "libproxy.so.1",         "libQt6Network.so.6",
-    "libQt6Sql.so.6", "libQt6Svg.so.6",      "libQt6WebSockets.so.6",
-};
-
-// The application object's X11 platform layer (some thirty libraries) and the cursor library it
-// loads for the window's cursor: the main thread loaded them itself, in the midst of making the
-// application object, as a bare window does. Loaded here first, ahead of it, its own loads find
-// them loaded, and its CPU time to the first frame is a bare window's. Kept out of the loads the
-// program's library resolves names against (RTLD_LOCAL), as the application object's own load
-// keeps them.
-constexpr const char *kX11Platform[] = {"libQt6XcbQpa.so.6", "libXcursor.so.1"};
-
-// Whether the application object will take the X11 platform: asked for by an argument or
-// QT_QPA_PLATFORM, or neither given on an X display outside a Wayland session (where Qt takes X11
-// by default). A wrong yes costs only the platform layer's load; a wrong no, only the head start.
-bool willUseX11(int argc, char **argv) {
-    const auto isX11 = [](const char *name) { return std::strncmp(name, "xcb", 3) == 0; };
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            return isX11(argv[i + 1]);
-    }
-    const char *platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform)
-        return isX11(platform);
-    const char *display = std::getenv("DISPLAY");
-    const char *session = std::getenv("XDG_SESSION_TYPE");
-    return display && *display && !std::getenv("WAYLAND_DISPLAY") &&
-           !(session && std::strcmp(session, "wayland") == 0);
-}
-
-// Loads the program's library piece by piece (see above); the handle of the last, or null.
-void *loadProgram(bool withX11, std::string *error) {
-    const auto letOthersLoad = [] { std::this_thread::sleep_for(std::chrono::microseconds(100)); };
-    if (withX11) {
-        for (const char *piece : kX11Platform) {
-            ::dlopen(piece, RTLD_NOW | RTLD_LOCAL);
-            letOthersLoad();
-        }
-    }
-    for (const char *dependency : kDependencies) {
-        ::dlopen(dependency, RTLD_NOW | RTLD_GLOBAL);
-        letOthersLoad();
-    }
-    ::dlopen(besideProgram("libzorvplatformbase.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
-    letOthersLoad();
-    void *program = ::dlopen(besideProgram("libzorvcorebase.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (!program)
-        *error = ::dlerror();
-    return program;
+    const std::string program = length > 0 ? std::string(path, size_t(length)) : std::string();
+    const size_t slash = program.rfind('/');
+    return slash == std::string::npos ? std::string(".") : program.substr(0, slash);
 }
 
 } // namespace
@@ -120,8 +52,10 @@ int main(int argc, char **argv) {
     // Bound at once, on the worker: calls into the program then find their addresses resolved.
     void *program = nullptr;
     std::string loadError;
-    const bool withX11 = willUseX11(argc, argv);
-    LaunchWorker programLoad([withX11, &program, &loadError] { program = loadProgram(withX11, &loadError); });
+    const bool withX11 = launch::willUseX11(argc, argv);
+    LaunchWorker programLoad([withX11, &program, &loadError] {
+        program = launch::loadProgram(programFolder(), withX11, &loadError);
+    });
     QApplication app(argc, argv);
     programLoad.join();
     auto *run =

@@ -14,22 +14,27 @@
 //           window started at the same moment; anonymous and file-backed parts shown apart
 // Goals: first frame <= 1.05x the bare window's (medians), idle resident <= 2x. Failed starts are
 // counted and kept in the figures as never-painted. The machine's load is printed with each figure.
-// --client PROGRAM times another build of the client; --before PROGRAM adds a third side, another
-// build (say, before a change), in the same turns.
+// --client PROGRAM times another build of the client; --before PROGRAM adds a side, another build
+// (say, before a change), in the same turns. --loads adds the bare window that first loads what the
+// client loads before its first frame (its libraries, on a worker beside the application object,
+// app/LaunchLoad.h): how much of the client's time those loads alone take.
 //   bench_startup [--runs N] [--idle-seconds S] [--only frame,memory] [--client PROGRAM]
-//                 [--before PROGRAM]
+//                 [--before PROGRAM] [--loads]
 #include "bench/BenchSupport.h"
 #include "sandbox/SandboxServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <map>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -209,6 +214,10 @@ int main(int argc, char **argv) {
     const QString before = option(argc, argv, "--before", QString());
     if (!before.isEmpty())
         sides.push_back({"before", before, {"--services", services}});
+    if (std::find(argv + 1, argv + argc, std::string_view("--loads")) != argv + argc)
+        sides.push_back({"bare + loads",
+                         dir + "/bench_anchor_bare_window",
+                         {QStringLiteral("--load-program"), QFileInfo(client).absolutePath()}});
     std::vector<Goal> goals;
 
     if (only.contains("frame")) {

@@ -1,10 +1,35 @@
 // The anchor of the start-up figures: a bare Qt widgets window of the phone's size with one label
 // (in Chinese, so its fonts are looked up as the client's are), and nothing else.
+//
+// With --load-program FOLDER it first loads, on a worker beside its application object, what the
+// client loads there before its first frame (app/LaunchLoad.h, the program's libraries from
+// FOLDER), and waits for that before showing its label, as the client does before its shell: the
+// cost of those loads alone, without the client's own work.
+#include "app/LaunchLoad.h"
+
 #include <QApplication>
 #include <QLabel>
 
+#include <cstring>
+#include <string>
+#include <thread>
+
 int main(int argc, char **argv) {
+    std::string folder;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--load-program") == 0)
+            folder = argv[i + 1];
+    std::thread load;
+    if (!folder.empty()) {
+        const bool withX11 = launch::willUseX11(argc, argv);
+        load = std::thread([folder, withX11] {
+            std::string error;
+            launch::loadProgram(folder, withX11, &error);
+        });
+    }
     QApplication app(argc, argv);
+    if (load.joinable())
+        load.join();
     QLabel label(QStringLiteral("首页 栏目 直播 我的"));
     label.setAlignment(Qt::AlignCenter);
     label.setWindowTitle(QStringLiteral("Zorv"));
