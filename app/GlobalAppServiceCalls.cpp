@@ -73,7 +73,7 @@ void GlobalAppService::savePlayingHistoryModel(const std::shared_ptr<IdsFeedItem
         return;
     // The room goes on using its record; the save works on its own copy.
     std::shared_ptr<IdsFeedItem> copy = ZVJSONMapper::copy(*item);
-    m_historyQueue->async([this, copy] {
+    m_historyQueue->async([copy] {
         const QString &jumpId = copy->jump_id();
         QVariantList list;
         copy->setLastPlayDate(Clock::now());

@@ -301,7 +301,10 @@ void LivingRoomViewModel::reset() {
 
 void LivingRoomViewModel::onReceived(const RCMessage &message, int, QObject *) {
     const auto line = std::dynamic_pointer_cast<RCRichMessage>(message.content);
-    if (!line || typeid(*line) != typeid(RCRichMessage))
+    if (!line)
+        return;
+    const RCRichMessage &rich = *line;
+    if (typeid(rich) != typeid(RCRichMessage))
         return;
     quint64 gen = 0;
     QString chatroom;

@@ -25,6 +25,7 @@ std::atomic<ZVBrowser *> &registeredBrowser() {
     return browser;
 }
 
+#if defined(ZORV_HAVE_WEBENGINE)
 // Loads the module; safe on any thread (it makes no Qt objects beyond the library handle).
 bool loadModule(QString *error) {
     QElapsedTimer clock;
@@ -42,6 +43,7 @@ bool loadModule(QString *error) {
         *error = module.fileName() + QStringLiteral(" registered no browser");
     return registeredBrowser().load() != nullptr;
 }
+#endif
 
 } // namespace
 
