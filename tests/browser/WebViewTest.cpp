@@ -1,4 +1,5 @@
 #include "BrowserFixture.h"
+#include "RefusingPort.h"
 
 #include "app/browser/ZVWebPages.h"
 #include "app/browser/ZVWebView.h"
@@ -128,10 +129,9 @@ TEST_F(WebView, ALogoutDropsTheCookiesOfAnOpenPage) {
 // The engine's own error page (a refused connection) speaks Chinese whatever the environment's
 // language; a page released at quit leaves no page behind its profile.
 TEST_F(WebView, ErrorPagesAreChineseAndAReleasedViewKeepsNoPage) {
-    QTcpServer closed; // a port that answers nothing once closed
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const zorvtest::RefusingPort closed;
+    const quint16 port = closed.port();
+    ASSERT_NE(port, 0);
     QSignalSpy ended(view.get(), &ZVWebView::loadEnded);
     view->loadAddress(QStringLiteral("http://127.0.0.1:%1/").arg(port));
     ASSERT_TRUE(ended.wait(60000));

@@ -1,4 +1,5 @@
 #include "ChatFixture.h"
+#include "RefusingPort.h"
 
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/foundation/ManualClock.h"
@@ -74,10 +75,9 @@ struct AliceAndBob {
 
 TEST(ImClient, EachConnectGetsExactlyOneOutcomeOnAClientThread) {
     ChatService service;
-    QTcpServer closed; // a port with nobody behind it once closed
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QUrl deadUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(closed.serverPort()));
-    closed.close();
+    const zorvtest::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QUrl deadUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(closed.port()));
 
     struct Case {
         const char *name;

@@ -1,4 +1,5 @@
 #include "PlayerProbe.h"
+#include "RefusingPort.h"
 #include "TestHttpServer.h"
 
 #include "platform/media/AudioOutput.h"
@@ -139,11 +140,9 @@ TEST_F(MediaPlayback, PauseAndPlayChangeThePlaybackStateAndFreezeThePicture) {
 }
 
 TEST_F(MediaPlayback, FailuresFinishWithTheirErrorCodes) {
-    // A port nothing listens on.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 closedPort = closed.serverPort();
-    closed.close();
+    const zorvtest::RefusingPort closed;
+    const quint16 closedPort = closed.port();
+    ASSERT_NE(closedPort, 0);
 
     const FinishCase cases[] = {
         {"connection refused", QStringLiteral("http://127.0.0.1:%1/live.flv").arg(closedPort), true,

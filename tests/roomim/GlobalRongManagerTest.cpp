@@ -1,3 +1,4 @@
+#include "RefusingPort.h"
 #include "tests/im/ChatFixture.h"
 #include "tests/support/SampleLogin.h"
 
@@ -204,11 +205,10 @@ TEST_F(RongManagerTest, FailuresReachTheCompletionAsTheRoomExpectsThem) {
         EXPECT_FALSE(line.contains(token) || line.contains("not-a-token")) << line.toStdString();
 
     // The token call itself fails: the request's error, on the main thread, and no connect.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const zorvtest::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
     ZVHTTPAPIManager::manager().setBaseURLForTesting(
-        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort())));
-    closed.close();
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.port())));
     Outcome noToken;
     rong.initRougCloudWithRoomID(QStringLiteral("7"), noToken.completion());
     ASSERT_TRUE(noToken.wait());
