@@ -1,10 +1,12 @@
-// The client's start: this program links only Qt Widgets and loads the program's library (and with
-// it the libraries a bare window does not need) on a worker while the application object connects
-// to the display (app/LaunchLoad.h), then runs the client from it.
+// The client's start: this program links only Qt Widgets (and Qt's bus library, which Qt's GUI
+// library loads anyway) and loads the program's library (and with it the libraries a bare window
+// does not need) on a worker while the application object connects to the display
+// (app/LaunchLoad.h), then runs the client from it.
 #include "app/ClientMain.h"
 #include "app/LaunchLoad.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 
 #include <climits>
 #include <cstdio>
@@ -57,6 +59,10 @@ int main(int argc, char **argv) {
         program = launch::loadProgram(programFolder(), withX11, &loadError);
     });
     QApplication app(argc, argv);
+    // The accessibility bridge connects to the session bus as the first window is made, and waits for
+    // the connection (the bus's handshake; where no bus runs, the failed try to start one): made here
+    // on a worker, beside the program's own start, it is ready when the bridge asks.
+    LaunchWorker sessionBus([] { QDBusConnection::sessionBus(); });
     programLoad.join();
     auto *run =
         program ? reinterpret_cast<decltype(&zorvClientMain)>(::dlsym(program, "zorvClientMain")) : nullptr;
