@@ -139,41 +139,67 @@ inline void uptime() {
     std::printf("uptime: %s", p.readAllStandardOutput().constData());
 }
 
-// A private X server for the windows of whole processes, alive as long as this object; display()
-// is empty when Xvfb is not installed or did not start.
-class PrivateDisplay {
+// A helper process for whole processes under measure, alive as long as this object, that writes
+// one line on its output once it takes clients (an X server's display number, a bus's address);
+// line() is empty when it is not installed, did not start or wrote nothing within 10 s.
+class ReadyDaemon {
 public:
-    PrivateDisplay() {
-        // Xvfb picks a free display and writes its number once it accepts clients.
-        m_xvfb.start(QStringLiteral("Xvfb"),
-                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                      QStringLiteral("tcp")});
-        if (!m_xvfb.waitForStarted(5000))
+    ReadyDaemon(const QString &program, const QStringList &arguments) {
+        m_process.start(program, arguments);
+        if (!m_process.waitForStarted(5000))
             return;
-        QByteArray number;
+        QByteArray output;
         QElapsedTimer timer;
         timer.start();
-        while (!number.contains('\n') && m_xvfb.state() == QProcess::Running && timer.elapsed() < 10000) {
-            m_xvfb.waitForReadyRead(100);
-            number += m_xvfb.readAllStandardOutput();
+        while (!output.contains('\n') && m_process.state() == QProcess::Running && timer.elapsed() < 10000) {
+            m_process.waitForReadyRead(100);
+            output += m_process.readAllStandardOutput();
         }
-        if (number.contains('\n'))
-            m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        if (output.contains('\n'))
+            m_line = QString::fromLatin1(output.left(output.indexOf('\n')).trimmed());
     }
-    ~PrivateDisplay() {
-        if (m_xvfb.state() != QProcess::NotRunning) {
-            m_xvfb.terminate();
-            m_xvfb.waitForFinished(5000);
+    ~ReadyDaemon() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(5000);
         }
     }
-    PrivateDisplay(const PrivateDisplay &) = delete;
-    PrivateDisplay &operator=(const PrivateDisplay &) = delete;
-    QString display() const { return m_display; }
+    ReadyDaemon(const ReadyDaemon &) = delete;
+    ReadyDaemon &operator=(const ReadyDaemon &) = delete;
+    QString line() const { return m_line; }
 
 private:
-    QProcess m_xvfb;
-    QString m_display;
+    QProcess m_process;
+    QString m_line;
+};
+
+// A private X server for the windows of whole processes; display() is empty when Xvfb is not
+// installed or did not start. Like a desktop's, it does not start over when its last program
+// leaves (which would hold up the next one's connection).
+class PrivateDisplay {
+public:
+    QString display() const { return m_xvfb.line().isEmpty() ? QString() : QLatin1Char(':') + m_xvfb.line(); }
+
+private:
+    // Xvfb picks a free display and writes its number once it accepts clients.
+    ReadyDaemon m_xvfb{QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-noreset")}};
+};
+
+// A private session bus for whole processes, as a desktop session has one: without it, each Qt
+// program's first use of the bus (the accessibility bridge's, at its first window) tries to start
+// one and waits for that to fail. address() is empty when dbus-daemon is not installed or did not
+// start.
+class PrivateSessionBus {
+public:
+    QString address() const { return m_daemon.line(); }
+
+private:
+    ReadyDaemon m_daemon{QStringLiteral("dbus-daemon"),
+                         {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                          QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")}};
 };
 
 inline long residentKb() {

@@ -1,14 +1,20 @@
 // The client's start against a bare Qt widgets window with one label (bench/anchors), both whole
-// processes from exec, on one private X server, with the stand-in service in this process:
-//   frame   exec to the first painted frame: the time Qt's painting log (qt.widgets.painting,
-//           stamped with the monotonic clock) gives for the first flush of a top-level window.
+// processes from exec, on one private X server and session bus, as on a desktop (the server keeps
+// running as programs come and go: one that starts over when its last program leaves added some
+// 70 ms to every start measured before, the same for both sides), with the stand-in service in
+// this process:
+//   frame   exec to the first painted frame: the moment the X server tells this benchmark of the
+//           first drawing into a new top-level window (the DAMAGE extension), which needs nothing
+//           of the program measured. (Qt's painting log, used before, made the client write some
+//           50 lines to a pipe before its first frame against the bare window's 11, a cost it
+//           pays only when measured.)
 //           The sides take turns in an order where each follows each (itself included) equally
 //           often: a start runs faster right after one of the same program, so a plain rotation
 //           of three sides gave the side that mostly followed the bare window some 15 ms more
 //           with the very same program. One unmeasured start of each comes first, so all start
 //           warm (the client with its caches of the last run).
 //           Beside it, the CPU time of the main thread and of the whole process up to that line (the
-//           process is stopped as the line arrives): figures a loaded machine moves less than the
+//           process is stopped as the news arrives): figures a loaded machine moves less than the
 //           wall time, which waits for the CPU as well
 //   memory  resident memory after --idle-seconds (60) on the home tab, untouched, beside the bare
 //           window started at the same moment; anonymous and file-backed parts shown apart
@@ -34,8 +40,11 @@
 #include <cmath>
 #include <csignal>
 #include <map>
+#include <poll.h>
 #include <string_view>
 #include <unistd.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -76,32 +85,102 @@ struct FirstPaint {
     double totalCpu_ms = INFINITY; // the whole process's
 };
 
-FirstPaint firstPaint(const Side &side, QProcessEnvironment env) {
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
-    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time boot} %{message}"));
-    static const QRegularExpression flush(QStringLiteral("(?m)^\\s*(\\d+\\.\\d+) Flushing top level"));
+// A connection to the private X server that hears of each top-level window made and of the first
+// drawing into it.
+class FrameWatch {
+public:
+    explicit FrameWatch(const QString &display) {
+        m_connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
+        if (!damage || !damage->present)
+            return;
+        xcb_damage_query_version_reply_t *version = xcb_damage_query_version_reply(
+            m_connection,
+            xcb_damage_query_version(m_connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+            nullptr);
+        if (!version)
+            return;
+        std::free(version);
+        m_damageNotify = uint8_t(damage->first_event + XCB_DAMAGE_NOTIFY);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_void_cookie_t selected =
+            xcb_change_window_attributes_checked(m_connection, root, XCB_CW_EVENT_MASK, &events);
+        if (xcb_generic_error_t *error = xcb_request_check(m_connection, selected)) {
+            std::free(error);
+            return;
+        }
+        m_ready = true;
+    }
+    ~FrameWatch() { xcb_disconnect(m_connection); }
+    FrameWatch(const FrameWatch &) = delete;
+    FrameWatch &operator=(const FrameWatch &) = delete;
+    bool ready() const { return m_ready; }
+
+    // Forgets what came before (the windows of earlier starts).
+    void reset() {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
+            std::free(event);
+    }
+
+    // The monotonic time at which the first drawing into a top-level window made since reset() was
+    // heard of; infinity when none came within `timeout_ms` or `ended()` said the program ended.
+    double waitForFirstDrawing(const std::function<bool()> &ended, int timeout_ms) {
+        const double deadline = monotonicMs() + timeout_ms;
+        while (monotonicMs() < deadline) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+                const uint8_t type = event->response_type & 0x7f;
+                if (type == XCB_CREATE_NOTIFY) {
+                    // Told of every drawing that makes its damage non-empty: once, as nothing repairs it.
+                    const auto *created = reinterpret_cast<xcb_create_notify_event_t *>(event);
+                    xcb_damage_create(m_connection, xcb_generate_id(m_connection), created->window,
+                                      XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                    xcb_flush(m_connection);
+                } else if (type == m_damageNotify) {
+                    std::free(event);
+                    return monotonicMs();
+                }
+                std::free(event);
+            }
+            if (xcb_connection_has_error(m_connection) || ended())
+                return INFINITY;
+            pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+            ::poll(&fd, 1, 20);
+        }
+        return INFINITY;
+    }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    uint8_t m_damageNotify = 0;
+    bool m_ready = false;
+};
+
+FirstPaint firstPaint(FrameWatch &watch, const Side &side, const QProcessEnvironment &env) {
     QProcess process;
     process.setProcessEnvironment(env);
     process.setStandardOutputFile(QProcess::nullDevice());
-    QByteArray log;
+    process.setStandardErrorFile(QProcess::nullDevice());
     FirstPaint paint;
+    watch.reset();
     const double start_ms = monotonicMs();
     process.start(side.program, side.arguments);
-    bench::waitFor(
-        [&] {
-            log += process.readAllStandardError();
-            const QRegularExpressionMatch m = flush.match(QString::fromUtf8(log));
-            if (m.hasMatch()) {
-                const qint64 pid = process.processId();
-                ::kill(pid_t(pid), SIGSTOP);
-                paint.wall_ms = m.captured(1).toDouble() * 1e3 - start_ms;
-                paint.mainCpu_ms = mainThreadCpu_ms(pid);
-                paint.totalCpu_ms = processCpu_ms(pid);
-                ::kill(pid_t(pid), SIGCONT);
-            }
-            return m.hasMatch() || process.state() == QProcess::NotRunning;
+    const double frame_ms = watch.waitForFirstDrawing(
+        [&process] {
+            process.waitForFinished(0);
+            return process.state() == QProcess::NotRunning;
         },
         kStartTimeout_ms);
+    if (!std::isinf(frame_ms)) {
+        const qint64 pid = process.processId();
+        ::kill(pid_t(pid), SIGSTOP);
+        paint.wall_ms = frame_ms - start_ms;
+        paint.mainCpu_ms = mainThreadCpu_ms(pid);
+        paint.totalCpu_ms = processCpu_ms(pid);
+        ::kill(pid_t(pid), SIGCONT);
+    }
     process.terminate();
     if (!process.waitForFinished(5000)) {
         process.kill();
@@ -188,6 +267,11 @@ int main(int argc, char **argv) {
         std::printf("no private X server (install xvfb): nothing measured\n");
         return 1;
     }
+    const bench::PrivateSessionBus bus;
+    if (bus.address().isEmpty()) {
+        std::printf("no private session bus (install dbus-daemon): nothing measured\n");
+        return 1;
+    }
     SandboxServer server;
     if (!server.start()) {
         std::printf("the stand-in service did not start\n");
@@ -199,6 +283,7 @@ int main(int argc, char **argv) {
     env.insert(QStringLiteral("DISPLAY"), x.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QString folder = home.filePath(QString::fromLatin1(name));
         QDir().mkpath(folder);
@@ -224,15 +309,20 @@ int main(int argc, char **argv) {
         std::printf("\nexec -> first painted frame, %d runs per side alternated (one warm-up start each "
                     "first), load %s\n",
                     runs, qPrintable(bench::loadAverage()));
+        FrameWatch watch(x.display());
+        if (!watch.ready()) {
+            std::printf("the X server's DAMAGE extension is not there: nothing measured\n");
+            return 1;
+        }
         for (const Side &side : sides)
-            firstPaint(side, env);
+            firstPaint(watch, side, env);
         std::map<QString, std::vector<double>> times, mainCpu, totalCpu;
         std::map<QString, int> failed;
         std::map<QString, int> started;
         for (const size_t turn : turnOrder(sides.size(), runs)) {
             const Side &side = sides[turn];
             const int run = started[side.name]++;
-            const FirstPaint paint = firstPaint(side, env);
+            const FirstPaint paint = firstPaint(watch, side, env);
             const double ms = paint.wall_ms;
             times[side.name].push_back(ms);
             mainCpu[side.name].push_back(paint.mainCpu_ms);
