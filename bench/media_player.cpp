@@ -31,8 +31,9 @@
 // `apt-get install mpv` (the benchmark skips that side without it).
 //
 // The HLS first picture has its floors beside it in the same turns: a bare Qt window's first
-// frame and a program that only links FFmpeg's libraries (bench/anchors), and with --before
-// PROGRAM another build of the example player.
+// frame, a program that only links FFmpeg's libraries, and the bare window linked to FFmpeg's
+// libraries too, the floor of any player of a Qt window over FFmpeg (bench/anchors), and with
+// --before PROGRAM another build of the example player.
 //
 // Run: build/bench/bench_media_player [--rounds N] [--rtmp-rounds N] [--play-rounds N]
 //      [--play-seconds S] [--play-cases A,B|all] [--memory-seconds S] [--room-seconds S]
@@ -326,6 +327,13 @@ std::vector<Side> anchorSides(const QString &before) {
                        {"QT_LOGGING_RULES=qt.widgets.painting=true"}});
     anchors.push_back(
         {"bare-ff", dir + "/bench_anchor_bare_ffmpeg", none, "ffmpeg libraries loaded", nullptr, true, {}});
+    anchors.push_back({"bare-qt-ff",
+                       dir + "/bench_anchor_bare_window_ffmpeg",
+                       none,
+                       "Flushing top level",
+                       nullptr,
+                       true,
+                       {"QT_LOGGING_RULES=qt.widgets.painting=true"}});
     std::erase_if(anchors, [](const Side &a) { return !QFile::exists(a.program); });
     return anchors;
 }
@@ -758,23 +766,16 @@ int main(int argc, char **argv) {
                         percentile(samples, 0.95));
     }
 
-    // One private X server for every side, so each shows its pictures on a display.
-    QString display;
-    QProcess xvfb;
-    if (!QStandardPaths::findExecutable("Xvfb").isEmpty()) {
-        // Xvfb picks a free display and writes its number once it accepts clients.
-        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        QByteArray number;
-        RtmpServer::waitFor(
-            [&] {
-                number += xvfb.readAllStandardOutput();
-                return number.contains('\n') || xvfb.state() == QProcess::NotRunning;
-            },
-            10000);
-        if (number.contains('\n'))
-            display = ":" + QString::fromLatin1(number.trimmed());
-    }
-    const QProcessEnvironment env = childEnvironment(display);
+    // One private X server for every side, so each shows its pictures on a display, and a session
+    // bus, as on a desktop (bench/BenchSupport.h): without them, each Qt side would wait for the X
+    // server to start over after the last side left and for a failed try to start a bus, which
+    // the other players do not.
+    const bench::PrivateDisplay x;
+    const bench::PrivateSessionBus bus;
+    const QString display = x.display();
+    QProcessEnvironment env = childEnvironment(display);
+    if (!bus.address().isEmpty())
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
     const std::vector<Side> players = sides(display);
     if (startup) {
         std::printf("\nWhole process, exec -> first picture shown (%s):\n",
@@ -831,10 +832,6 @@ int main(int argc, char **argv) {
     if (only.contains("room") &&
         !runRoomVisit(argc, argv, server, display, env, problem.isEmpty() ? rtmp720.publishUrl() : QString()))
         status = 1;
-    if (xvfb.state() != QProcess::NotRunning) {
-        xvfb.terminate();
-        xvfb.waitForFinished(5000);
-    }
     if (!g_goals.empty()) {
         std::printf("\nGoals:\n");
         for (const Goal &g : g_goals)
