@@ -4,18 +4,16 @@
 // 70 ms to every start measured before, the same for both sides), with the stand-in service in
 // this process:
 //   frame   exec to the first painted frame: the moment the X server tells this benchmark of the
-//           first drawing into a new top-level window (the DAMAGE extension), which needs nothing
-//           of the program measured. (Qt's painting log, used before, made the client write some
-//           50 lines to a pipe before its first frame against the bare window's 11, a cost it
-//           pays only when measured.)
+//           first drawing into a new top-level window (the DAMAGE extension), which asks nothing of
+//           the program measured (a log of its own would cost it the writing).
 //           The sides take turns in an order where each follows each (itself included) equally
 //           often: a start runs faster right after one of the same program, so a plain rotation
 //           of three sides gave the side that mostly followed the bare window some 15 ms more
 //           with the very same program. One unmeasured start of each comes first, so all start
 //           warm (the client with its caches of the last run).
-//           Beside it, the CPU time of the main thread and of the whole process up to that line (the
-//           process is stopped as the news arrives): figures a loaded machine moves less than the
-//           wall time, which waits for the CPU as well
+//           Beside it, the CPU time of the main thread and of the whole process up to that moment
+//           (the process is stopped as the news arrives): figures a loaded machine moves less than
+//           the wall time, which waits for the CPU as well
 //   memory  resident memory after --idle-seconds (60) on the home tab, untouched, beside the bare
 //           window started at the same moment; anonymous and file-backed parts shown apart
 // Goals: first frame <= 1.05x the bare window's (medians), idle resident <= 2x. Failed starts are
@@ -33,7 +31,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
