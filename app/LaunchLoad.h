@@ -58,9 +58,14 @@ inline bool willUseX11(int argc, char **argv) {
            !(session && std::strcmp(session, "wayland") == 0);
 }
 
+// How far loadProgram() goes. The client takes all of it; the start-up benchmark's anchors also
+// stop after the X11 layer or after Qt's libraries, to show what each part costs the first frame.
+enum class LoadStage { X11Platform, QtLibraries, Program };
+
 // Loads the program's library from `folder` piece by piece (see above); the handle of the last,
-// or null with the loader's message in `error`.
-inline void *loadProgram(const std::string &folder, bool withX11, std::string *error) {
+// or null with the loader's message in `error` (null without an error when `upTo` stops earlier).
+inline void *loadProgram(const std::string &folder, bool withX11, std::string *error,
+                         LoadStage upTo = LoadStage::Program) {
     const auto letOthersLoad = [] { std::this_thread::sleep_for(std::chrono::microseconds(100)); };
     if (withX11) {
         for (const char *piece : kX11Platform) {
@@ -68,10 +73,14 @@ inline void *loadProgram(const std::string &folder, bool withX11, std::string *e
             letOthersLoad();
         }
     }
+    if (upTo == LoadStage::X11Platform)
+        return nullptr;
     for (const char *dependency : kDependencies) {
         ::dlopen(dependency, RTLD_NOW | RTLD_GLOBAL);
         letOthersLoad();
     }
+    if (upTo == LoadStage::QtLibraries)
+        return nullptr;
     // The program's own two libraries look their names up among their own dependencies first: most
     // of their references are to themselves and to each other, which the process-wide order finds
     // only after the seventy-odd libraries of Qt and the system loaded before them (their loads

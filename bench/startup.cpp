@@ -21,7 +21,9 @@
 // --client PROGRAM times another build of the client; --before PROGRAM adds a side, another build
 // (say, before a change), in the same turns. --loads adds the bare window that first loads what the
 // client loads before its first frame (its libraries, on a worker beside the application object,
-// app/LaunchLoad.h): how much of the client's time those loads alone take.
+// app/LaunchLoad.h): how much of the client's time those loads alone take; and, to show what each
+// part of them costs, the bare window that loads only the X11 layer ("bare + x11"), and the one that
+// loads that and Qt's libraries the program needs, without the program's own ("bare + qt").
 //   bench_startup [--runs N] [--idle-seconds S] [--only frame,memory] [--client PROGRAM]
 //                 [--before PROGRAM] [--loads]
 #include "bench/BenchSupport.h"
@@ -296,10 +298,16 @@ int main(int argc, char **argv) {
     const QString before = option(argc, argv, "--before", QString());
     if (!before.isEmpty())
         sides.push_back({"before", before, {"--services", services}});
-    if (std::find(argv + 1, argv + argc, std::string_view("--loads")) != argv + argc)
+    if (std::find(argv + 1, argv + argc, std::string_view("--loads")) != argv + argc) {
+        for (const char *stage : {"x11", "qt"})
+            sides.push_back({QStringLiteral("bare + ") + QLatin1String(stage),
+                             dir + "/bench_anchor_bare_window",
+                             {QStringLiteral("--load-program"), QFileInfo(client).absolutePath(),
+                              QStringLiteral("--load-upto"), QLatin1String(stage)}});
         sides.push_back({"bare + loads",
                          dir + "/bench_anchor_bare_window",
                          {QStringLiteral("--load-program"), QFileInfo(client).absolutePath()}});
+    }
     std::vector<Goal> goals;
 
     if (only.contains("frame")) {
