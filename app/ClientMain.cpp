@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppResources.h"
+#include "app/LaunchHandOff.h"
 #include "app/LaunchOptions.h"
 #include "app/ZVTabBarController.h"
 #include "app/browser/ZVWebScreen.h"
@@ -49,13 +50,7 @@ void quitOnSignals(QCoreApplication &app) {
 
 } // namespace
 
-int zorvClientMain(QApplication &app) {
-    QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
-    QCoreApplication::setApplicationName(QStringLiteral("zorv"));
-    // What desktop notifications and the window manager call the program.
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zorv"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("zorv"));
-
+int zorvClientMain(QApplication &app, launch::HandOff *handOff) {
     QString error;
     if (!LaunchOptions::current().parse(QCoreApplication::arguments(), &error)) {
         qCWarning(lcApp, "%s", qPrintable(error));
@@ -83,10 +78,12 @@ int zorvClientMain(QApplication &app) {
         desktop.listen();
 
     quitOnSignals(app);
+    launch::placeShellAtLaunchScreen(*handOff);
     AppDelegate &delegate = AppDelegate::instance();
     delegate.applicationDidFinishLaunchingWithOptions({});
     ZVWebScreen::installInRouter();
     if (QWidget *screen = delegate.window() ? delegate.window()->window() : nullptr) {
+        launch::takeOverFromLaunchScreen(screen, *handOff);
         // The icon (of the window and of desktop notifications) is drawn from its picture once the
         // first frame is out.
         afterFirstFrame(screen, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/zorv.svg"))); });

@@ -1,18 +1,29 @@
 // The client's start: this program links only Qt Widgets (and Qt's bus library, which Qt's GUI
 // library loads anyway) and loads the program's library (and with it the libraries a bare window
-// does not need) on a worker while the application object connects to the display
-// (app/LaunchLoad.h), then runs the client from it.
+// does not need) on a worker (app/LaunchLoad.h), then runs the client from it. When the shell's
+// picture of the last start is there (app/LaunchScreen.h), it is shown as soon as the application
+// object is made, and the program's own libraries load behind it; otherwise all is loaded while the
+// application object connects to the display.
 #include "app/ClientMain.h"
 #include "app/LaunchLoad.h"
+#include "app/LaunchOptions.h"
+#include "app/LaunchScreen.h"
+#include "app/router/SingleInstanceChannel.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFile>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -44,6 +55,46 @@ std::string programFolder() {
     return slash == std::string::npos ? std::string(".") : program.substr(0, slash);
 }
 
+// Whether a client answers on the local socket at `path` (it is told nothing: a connection closed
+// unread is no message).
+bool instanceAnswers(const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.isEmpty() || size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    const bool answers = result == 0 || errno == EAGAIN || errno == EINPROGRESS;
+    ::close(fd);
+    return answers;
+}
+
+// Whether this start will show the client's window: its arguments are good and no client of the
+// same stand-in service runs (to which it would hand them and end). Help and bad arguments are the
+// program's to tell.
+bool opensWindow(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-h" || argument == "-?" || argument.startsWith("--help"))
+            return false;
+        arguments << QString::fromLocal8Bit(argument);
+    }
+    LaunchOptions options;
+    return options.parse(arguments) &&
+           !instanceAnswers(SingleInstanceChannel::defaultSocketPath(options.services()));
+}
+
+// Runs the event loop until `done()`.
+template <class Done> void processEventsUntil(QApplication &app, Done done) {
+    while (!done())
+        app.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -51,18 +102,71 @@ int main(int argc, char **argv) {
     // which falls in the launch; read here, beside the application object's connection to the
     // display. Qt's own lookup then finds it ready (fontconfig makes it once, atomically).
     LaunchWorker fontConfiguration([] { FcInit(); });
-    // Bound at once, on the worker: calls into the program then find their addresses resolved.
+    QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
+    QCoreApplication::setApplicationName(QStringLiteral("zorv"));
+    const std::string folder = programFolder();
+    launch::HandOff handOff;
+    handOff.snapshotPath = launch::snapshotPath();
+    handOff.identity = launch::buildIdentity(QString::fromStdString(folder + "/libzorvcorebase.so"));
+    QByteArray pictureStorage;
+    QImage picture = opensWindow(argc, argv)
+                         ? launch::readSnapshot(handOff.snapshotPath, handOff.identity, &pictureStorage)
+                         : QImage();
+    // Bound at once, on the worker: calls into the program then find their addresses resolved. With
+    // a launch screen to show, the X11 layer and Qt's libraries beside the application object, the
+    // program's own two once the screen is asked for (in 20 starts a side: the launch screen as soon
+    // as with the X11 layer alone first, the shell some 10 ms sooner; with all of it first, the
+    // launch screen some 7 ms later).
     void *program = nullptr;
     std::string loadError;
     const bool withX11 = launch::willUseX11(argc, argv);
-    LaunchWorker programLoad([withX11, &program, &loadError] {
-        program = launch::loadProgram(programFolder(), withX11, &loadError);
+    const bool launchScreen = !picture.isNull();
+    std::atomic<bool> goOn = !launchScreen;
+    std::atomic<bool> loaded = false;
+    QApplication *application = nullptr; // set before goOn
+    LaunchWorker programLoad([&] {
+        if (launchScreen) {
+            launch::loadProgram(folder, withX11, &loadError, launch::LoadStage::QtLibraries);
+            goOn.wait(false);
+        }
+        program = launch::loadProgram(folder, withX11, &loadError);
+        loaded = true;
+        if (launchScreen && application)
+            QMetaObject::invokeMethod(
+                application, [] {}, Qt::QueuedConnection); // wakes the loop below
     });
+    const auto loadTheRest = [&goOn] {
+        goOn = true;
+        goOn.notify_one();
+    };
     QApplication app(argc, argv);
+    application = &app;
+    // What desktop notifications and the window manager call the program.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zorv"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zorv"));
     // The accessibility bridge connects to the session bus as the first window is made, and waits for
     // the connection (the bus's handshake; where no bus runs, the failed try to start one): made here
     // on a worker, beside the program's own start, it is ready when the bridge asks.
     LaunchWorker sessionBus([] { QDBusConnection::sessionBus(); });
+    if (launchScreen && qFuzzyCompare(picture.devicePixelRatio(), app.devicePixelRatio())) {
+        handOff.screen = new launch::LaunchScreen(picture, pictureStorage);
+        handOff.screen->show();
+    }
+    // Held by the launch screen alone, and gone with it.
+    picture = QImage();
+    pictureStorage.clear();
+    handOff.snapshotCurrent = handOff.screen != nullptr;
+    // As the window is asked for: the loads then run while the X server maps it and the screen is
+    // drawn (in 20 starts a side, the launch screen came as soon, the shell some 10 ms sooner than
+    // with the loads after the drawing).
+    loadTheRest();
+    if (launchScreen) {
+        // The launch screen is drawn and answers the display (its exposures, a close) while the rest
+        // loads.
+        processEventsUntil(app, [&loaded] { return loaded.load(); });
+        if (handOff.screen && handOff.screen->wasClosed())
+            return 0;
+    }
     programLoad.join();
     auto *run =
         program ? reinterpret_cast<decltype(&zorvClientMain)>(::dlsym(program, "zorvClientMain")) : nullptr;
@@ -71,5 +175,5 @@ int main(int argc, char **argv) {
                      program ? "no entry zorvClientMain" : loadError.c_str());
         return 1;
     }
-    return run(app);
+    return run(app, &handOff);
 }

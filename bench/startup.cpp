@@ -5,7 +5,9 @@
 // this process:
 //   frame   exec to the first painted frame: the moment the X server tells this benchmark of the
 //           first drawing into a new top-level window (the DAMAGE extension), which asks nothing of
-//           the program measured (a log of its own would cost it the writing).
+//           the program measured (a log of its own would cost it the writing). The client's first
+//           frame is its launch screen (the picture of its shell from the last start, a window of
+//           role "launch-screen"): beside it, the shell's own first frame in its own window.
 //           The sides take turns in an order where each follows each (itself included) equally
 //           often: a start runs faster right after one of the same program, so a plain rotation
 //           of three sides gave the side that mostly followed the bare window some 15 ms more
@@ -79,7 +81,8 @@ double processCpu_ms(qint64 pid) {
 }
 
 struct FirstPaint {
-    double wall_ms = INFINITY;     // exec to the first flush of a top-level window (infinity: none came)
+    double wall_ms = INFINITY;  // exec to the first flush of a top-level window (infinity: none came)
+    double shell_ms = INFINITY; // exec to the shell's own first frame, after a launch screen's (or the same)
     double mainCpu_ms = INFINITY;  // the main thread's CPU time up to then
     double totalCpu_ms = INFINITY; // the whole process's
 };
@@ -124,9 +127,16 @@ public:
             std::free(event);
     }
 
-    // The monotonic time at which the first drawing into a top-level window made since reset() was
-    // heard of; infinity when none came within `timeout_ms` or `ended()` said the program ended.
-    double waitForFirstDrawing(const std::function<bool()> &ended, int timeout_ms) {
+    struct Drawing {
+        double at_ms = INFINITY; // monotonic; infinity when none came
+        xcb_window_t window = XCB_NONE;
+    };
+
+    // The first drawing into a top-level window made since reset() (other than `besides`): when it
+    // was heard of, and into which. None when none came within `timeout_ms` or `ended()` said the
+    // program ended.
+    Drawing waitForFirstDrawing(const std::function<bool()> &ended, int timeout_ms,
+                                xcb_window_t besides = XCB_NONE) {
         const double deadline = monotonicMs() + timeout_ms;
         while (monotonicMs() < deadline) {
             while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
@@ -138,22 +148,48 @@ public:
                                       XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
                     xcb_flush(m_connection);
                 } else if (type == m_damageNotify) {
+                    const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
+                    const Drawing drawing{monotonicMs(), damage->drawable};
                     std::free(event);
-                    return monotonicMs();
+                    if (drawing.window != besides)
+                        return drawing;
+                    continue;
                 }
                 std::free(event);
             }
             if (xcb_connection_has_error(m_connection) || ended())
-                return INFINITY;
+                return {};
             pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
             ::poll(&fd, 1, 20);
         }
-        return INFINITY;
+        return {};
+    }
+
+    // The window's role (WM_WINDOW_ROLE), empty when it has none.
+    QByteArray role(xcb_window_t window) {
+        if (m_roleAtom == XCB_NONE) {
+            xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+                m_connection, xcb_intern_atom(m_connection, 0, 14, "WM_WINDOW_ROLE"), nullptr);
+            if (!atom)
+                return {};
+            m_roleAtom = atom->atom;
+            std::free(atom);
+        }
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, m_roleAtom, XCB_ATOM_STRING, 0, 64),
+            nullptr);
+        if (!reply)
+            return {};
+        const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        std::free(reply);
+        return value;
     }
 
 private:
     xcb_connection_t *m_connection = nullptr;
     uint8_t m_damageNotify = 0;
+    xcb_atom_t m_roleAtom = XCB_NONE;
     bool m_ready = false;
 };
 
@@ -166,19 +202,23 @@ FirstPaint firstPaint(FrameWatch &watch, const Side &side, const QProcessEnviron
     watch.reset();
     const double start_ms = monotonicMs();
     process.start(side.program, side.arguments);
-    const double frame_ms = watch.waitForFirstDrawing(
-        [&process] {
-            process.waitForFinished(0);
-            return process.state() == QProcess::NotRunning;
-        },
-        kStartTimeout_ms);
-    if (!std::isinf(frame_ms)) {
+    const auto ended = [&process] {
+        process.waitForFinished(0);
+        return process.state() == QProcess::NotRunning;
+    };
+    const FrameWatch::Drawing frame = watch.waitForFirstDrawing(ended, kStartTimeout_ms);
+    if (!std::isinf(frame.at_ms)) {
         const qint64 pid = process.processId();
         ::kill(pid_t(pid), SIGSTOP);
-        paint.wall_ms = frame_ms - start_ms;
+        paint.wall_ms = frame.at_ms - start_ms;
         paint.mainCpu_ms = mainThreadCpu_ms(pid);
         paint.totalCpu_ms = processCpu_ms(pid);
         ::kill(pid_t(pid), SIGCONT);
+        // After a launch screen (the client's picture of its shell), the shell's own window.
+        paint.shell_ms = paint.wall_ms;
+        if (watch.role(frame.window) == "launch-screen")
+            paint.shell_ms =
+                watch.waitForFirstDrawing(ended, kStartTimeout_ms, frame.window).at_ms - start_ms;
     }
     process.terminate();
     if (!process.waitForFinished(5000)) {
@@ -321,7 +361,7 @@ int main(int argc, char **argv) {
         }
         for (const Side &side : sides)
             firstPaint(watch, side, env);
-        std::map<QString, std::vector<double>> times, mainCpu, totalCpu;
+        std::map<QString, std::vector<double>> times, shellTimes, mainCpu, totalCpu;
         std::map<QString, int> failed;
         std::map<QString, int> started;
         for (const size_t turn : turnOrder(sides.size(), runs)) {
@@ -330,18 +370,24 @@ int main(int argc, char **argv) {
             const FirstPaint paint = firstPaint(watch, side, env);
             const double ms = paint.wall_ms;
             times[side.name].push_back(ms);
+            shellTimes[side.name].push_back(paint.shell_ms);
             mainCpu[side.name].push_back(paint.mainCpu_ms);
             totalCpu[side.name].push_back(paint.totalCpu_ms);
             if (std::isinf(ms))
                 ++failed[side.name];
-            std::printf("  run %2d %-12s %s   load %s\n", run + 1, qPrintable(side.name),
-                        std::isinf(ms)
-                            ? "no frame"
-                            : qPrintable(QString("%1 ms (CPU: main thread %2 ms, whole process %3 ms)")
-                                             .arg(ms, 0, 'f', 0)
-                                             .arg(paint.mainCpu_ms, 0, 'f', 0)
-                                             .arg(paint.totalCpu_ms, 0, 'f', 0)),
-                        qPrintable(bench::loadAverage()));
+            std::printf(
+                "  run %2d %-12s %s   load %s\n", run + 1, qPrintable(side.name),
+                std::isinf(ms)
+                    ? "no frame"
+                    : qPrintable(
+                          QString("%1 ms%4 (CPU: main thread %2 ms, whole process %3 ms)")
+                              .arg(ms, 0, 'f', 0)
+                              .arg(paint.mainCpu_ms, 0, 'f', 0)
+                              .arg(paint.totalCpu_ms, 0, 'f', 0)
+                              .arg(paint.shell_ms == ms
+                                       ? QString()
+                                       : QString(", the shell's own %1 ms").arg(paint.shell_ms, 0, 'f', 0))),
+                qPrintable(bench::loadAverage()));
             std::fflush(stdout);
         }
         for (const Side &side : sides)
@@ -353,16 +399,29 @@ int main(int argc, char **argv) {
                 failed[side.name], runs, median(times[side.name]) / median(times["bare window"]), "",
                 median(mainCpu[side.name]), median(mainCpu[side.name]) / median(mainCpu["bare window"]),
                 median(totalCpu[side.name]), median(totalCpu[side.name]) / median(totalCpu["bare window"]));
+        for (const Side &side : sides) {
+            if (shellTimes[side.name] != times[side.name])
+                std::printf(
+                    "  %-12s after its launch screen, the shell's own first frame: median %6.0f ms  p95 "
+                    "%6.0f ms (%.2fx the bare window)\n",
+                    qPrintable(side.name), median(shellTimes[side.name]),
+                    bench::Samples::pct(shellTimes[side.name], 0.95),
+                    median(shellTimes[side.name]) / median(times["bare window"]));
+        }
         const double ours = median(times["client"]), bare = median(times["bare window"]);
+        const double shell = median(shellTimes["client"]);
         goals.push_back({"first painted frame <= 1.05x the bare window",
                          ours / bare <= 1.05 && failed["client"] == 0,
-                         QString("client %1 ms, bare window %2 ms: %3x; client failed %4 of %5; load %6")
+                         QString("client %1 ms, bare window %2 ms: %3x; client failed %4 of %5; the shell's "
+                                 "own frame %7 ms, %8x; load %6")
                              .arg(ours, 0, 'f', 0)
                              .arg(bare, 0, 'f', 0)
                              .arg(ours / bare, 0, 'f', 2)
                              .arg(failed["client"])
                              .arg(runs)
-                             .arg(bench::loadAverage())});
+                             .arg(bench::loadAverage())
+                             .arg(shell, 0, 'f', 0)
+                             .arg(shell / bare, 0, 'f', 2)});
     }
 
     if (only.contains("memory")) {

@@ -2,43 +2,12 @@
 
 #include "platform/foundation/FileUtil.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 #include <sys/stat.h>
-
-QString SingleInstanceChannel::defaultSocketPath(const QJsonObject &services) {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (services.isEmpty())
-        return dir + QStringLiteral("/zorv.sock");
-    const QByteArray key = QJsonDocument(services).toJson(QJsonDocument::Compact);
-    const QString tag =
-        QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(12));
-    return dir + QStringLiteral("/zorv-%1.sock").arg(tag);
-}
-
-QString SingleInstanceChannel::refusalOf(const QString &address, int index) {
-    const QByteArray line = address.toUtf8();
-    if (index >= kMaxAddressesPerConnection)
-        return QStringLiteral("more than %1 launch addresses; refused the %2th")
-            .arg(kMaxAddressesPerConnection)
-            .arg(index + 1);
-    if (line.size() > kMaxAddressBytes)
-        return QStringLiteral("launch address %1 is longer than %2 KB (%3 bytes); refused it")
-            .arg(index + 1)
-            .arg(kMaxAddressBytes / 1024)
-            .arg(line.size());
-    if (line.isEmpty() || line.contains('\n'))
-        return QStringLiteral("launch address %1 is not one line of text; refused it").arg(index + 1);
-    return {};
-}
 
 SingleInstanceChannel::SingleInstanceChannel(QString socketPath, QObject *parent)
     : QObject(parent), m_socketPath(std::move(socketPath)) {}
