@@ -1,7 +1,8 @@
 #pragma once
 
-// What the client loads on a worker while its application object starts (app/main.cpp), kept in
-// one place for the client and for the start-up benchmark's anchor that loads the same (bench/).
+// What the client loads on a worker while its application object starts (app/main.cpp; with a
+// launch screen to show, the program's own two libraries once that is asked for), kept in one place
+// for the client and for the start-up benchmark's anchor that loads the same (bench/).
 //
 // The program's code is libzorvcorebase.so, with the libraries it needs and a bare window does not
 // (its platform layer, Qt Network with its Kerberos, proxy and compression libraries, Qt SQL, SVG

@@ -22,10 +22,11 @@
 // counted and kept in the figures as never-painted. The machine's load is printed with each figure.
 // --client PROGRAM times another build of the client; --before PROGRAM adds a side, another build
 // (say, before a change), in the same turns. --loads adds the bare window that first loads what the
-// client loads before its first frame (its libraries, on a worker beside the application object,
-// app/LaunchLoad.h): how much of the client's time those loads alone take; and, to show what each
-// part of them costs, the bare window that loads only the X11 layer ("bare + x11"), and the one that
-// loads that and Qt's libraries the program needs, without the program's own ("bare + qt").
+// client loads before its shell's first frame (its libraries, on a worker beside the application
+// object, app/LaunchLoad.h): how much of the client's time those loads alone take; and, to show what
+// each part of them costs, the bare window that loads only the X11 layer ("bare + x11"), and the one
+// that loads that and Qt's libraries the program needs, without the program's own ("bare + qt", what
+// the client loads before its launch screen).
 //   bench_startup [--runs N] [--idle-seconds S] [--only frame,memory] [--client PROGRAM]
 //                 [--before PROGRAM] [--loads]
 #include "bench/BenchSupport.h"

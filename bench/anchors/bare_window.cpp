@@ -5,7 +5,7 @@
 // floor of any player that shows its pictures in a Qt window and decodes them with FFmpeg.
 //
 // With --load-program FOLDER it first loads, on a worker beside its application object, what the
-// client loads there before its first frame (app/LaunchLoad.h, the program's libraries from
+// client loads there before its shell's first frame (app/LaunchLoad.h, the program's libraries from
 // FOLDER), and waits for that before showing its label, as the client does before its shell: the
 // cost of those loads alone, without the client's own work. --load-upto x11 or qt stops after the
 // X11 layer or after Qt's libraries the program needs (the default, program, loads all).
