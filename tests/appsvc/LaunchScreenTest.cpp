@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchHandOff.h"
 #include "app/LaunchScreen.h"
+#include "platform/crash/CrashReporter.h"
 #include "platform/ui/system/StatusBar.h"
 #include "sandbox/SandboxRequestLog.h"
 
@@ -91,6 +92,7 @@ TEST(LaunchScreen, TheShellKeepsItsPictureAndClosesTheLaunchScreenAfterItsFirstF
     AppDelegate delegate;
     delegate.services().checkVersion = [] {};
     ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({}));
+    CrashReporter::stop(); // the launch starts it for the process
     QWidget *shell = delegate.window()->window();
     ui::StatusBar &strip = ui::StatusBar::shared();
     ASSERT_FALSE(strip.isHidden());
