@@ -1,13 +1,14 @@
 #pragma once
 
-// The launch screen: the picture of the tab shell's first frame, kept from the last start, which
-// main() shows in a window of its own as soon as the application object is made, before the
-// program's libraries are loaded (as a phone shows an app's launch screen while the app starts).
-// The shell, once it has drawn its own first frame in its window at the same place, closes it.
+// The launch screen: the picture of the tab shell's first frame, kept from an earlier start, which
+// main() shows in a window of its own as soon as the application object is made, while the
+// program's own libraries load behind it (as a phone shows an app's launch screen while the app
+// starts). The shell, once it has drawn its own first frame in its window at the same place, closes
+// it.
 //
 // The picture is the shell's own drawing (ui::Screen rendered just before its first frame), so what
-// the launch screen shows is what the shell draws; it is kept for one build of the program, one
-// screen size and one pixel ratio, and made again when any of them differs. This source is built
+// the launch screen shows is what the shell draws; it is kept for one build of the program (whose
+// phone size is fixed) and one pixel ratio, and made again when either differs. This source is built
 // into the program (which writes the picture) and into main()'s executable (which shows it).
 
 #include <QByteArray>
