@@ -107,31 +107,38 @@ int main(int argc, char **argv) {
     const std::string folder = programFolder();
     launch::HandOff handOff;
     handOff.snapshotPath = launch::snapshotPath();
-    handOff.identity = launch::buildIdentity(QString::fromStdString(folder + "/libzorvcorebase.so"));
-    QByteArray pictureStorage;
-    QImage picture = opensWindow(argc, argv)
-                         ? launch::readSnapshot(handOff.snapshotPath, handOff.identity, &pictureStorage)
-                         : QImage();
-    // Bound at once, on the worker: calls into the program then find their addresses resolved. With
-    // a launch screen to show, the X11 layer and Qt's libraries beside the application object, the
-    // program's own two once the screen is asked for (in 20 starts a side: the launch screen as soon
-    // as with the X11 layer alone first, the shell some 10 ms sooner; with all of it first, the
-    // launch screen some 7 ms later).
+    const bool mayShowLaunchScreen = opensWindow(argc, argv);
+    // On a worker, bound at once (calls into the program then find their addresses resolved): the
+    // X11 layer; the launch screen's picture, read from the disk (1 MB) while the application object
+    // connects to the display; then, with a picture to show, Qt's libraries beside the application
+    // object and the program's own two once the screen is asked for (in 20 starts a side: the launch
+    // screen as soon as with the X11 layer alone first, the shell some 10 ms sooner; with all of it
+    // first, the launch screen some 7 ms later); without one, all of it at once.
     void *program = nullptr;
     std::string loadError;
     const bool withX11 = launch::willUseX11(argc, argv);
-    const bool launchScreen = !picture.isNull();
-    std::atomic<bool> goOn = !launchScreen;
+    QByteArray pictureStorage;
+    QImage picture;
+    std::atomic<bool> pictureRead = false;
+    std::atomic<bool> goOn = false;
     std::atomic<bool> loaded = false;
     QApplication *application = nullptr; // set before goOn
     LaunchWorker programLoad([&] {
+        launch::loadProgram(folder, withX11, &loadError, launch::LoadStage::X11Platform);
+        if (mayShowLaunchScreen) {
+            handOff.identity = launch::buildIdentity(QString::fromStdString(folder + "/libzorvcorebase.so"));
+            picture = launch::readSnapshot(handOff.snapshotPath, handOff.identity, &pictureStorage);
+        }
+        const bool launchScreen = !picture.isNull();
+        pictureRead = true;
+        pictureRead.notify_one();
         if (launchScreen) {
-            launch::loadProgram(folder, withX11, &loadError, launch::LoadStage::QtLibraries);
+            launch::loadProgram(folder, false, &loadError, launch::LoadStage::QtLibraries);
             goOn.wait(false);
         }
-        program = launch::loadProgram(folder, withX11, &loadError);
+        program = launch::loadProgram(folder, false, &loadError);
         loaded = true;
-        if (launchScreen && application)
+        if (launchScreen)
             QMetaObject::invokeMethod(
                 application, [] {}, Qt::QueuedConnection); // wakes the loop below
     });
@@ -148,6 +155,8 @@ int main(int argc, char **argv) {
     // the connection (the bus's handshake; where no bus runs, the failed try to start one): made here
     // on a worker, beside the program's own start, it is ready when the bridge asks.
     LaunchWorker sessionBus([] { QDBusConnection::sessionBus(); });
+    pictureRead.wait(false);
+    const bool launchScreen = !picture.isNull();
     if (launchScreen && qFuzzyCompare(picture.devicePixelRatio(), app.devicePixelRatio())) {
         handOff.screen = new launch::LaunchScreen(picture, pictureStorage);
         handOff.screen->show();
