@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFile>
+#include <QScreen>
 
 #include <atomic>
 #include <cerrno>
@@ -157,7 +158,11 @@ int main(int argc, char **argv) {
     LaunchWorker sessionBus([] { QDBusConnection::sessionBus(); });
     pictureRead.wait(false);
     const bool launchScreen = !picture.isNull();
-    if (launchScreen && qFuzzyCompare(picture.devicePixelRatio(), app.devicePixelRatio())) {
+    // The shell opens on the primary screen, at its pixel ratio (the highest of all screens would
+    // never match a picture drawn on a lower one beside it, and the picture would be drawn anew at
+    // every start).
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (launchScreen && screen && qFuzzyCompare(picture.devicePixelRatio(), screen->devicePixelRatio())) {
         handOff.screen = new launch::LaunchScreen(picture, pictureStorage);
         handOff.screen->show();
     }
