@@ -12,19 +12,14 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QFile>
 #include <QScreen>
 
 #include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -56,24 +51,6 @@ std::string programFolder() {
     return slash == std::string::npos ? std::string(".") : program.substr(0, slash);
 }
 
-// Whether a client answers on the local socket at `path` (it is told nothing: a connection closed
-// unread is no message).
-bool instanceAnswers(const QString &path) {
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    if (name.isEmpty() || size_t(name.size()) >= sizeof address.sun_path)
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
-    const int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-    const bool answers = result == 0 || errno == EAGAIN || errno == EINPROGRESS;
-    ::close(fd);
-    return answers;
-}
-
 // Whether this start will show the client's window: its arguments are good and no client of the
 // same stand-in service runs (to which it would hand them and end). Help and bad arguments are the
 // program's to tell.
@@ -87,7 +64,7 @@ bool opensWindow(int argc, char **argv) {
     }
     LaunchOptions options;
     return options.parse(arguments) &&
-           !instanceAnswers(SingleInstanceChannel::defaultSocketPath(options.services()));
+           !SingleInstanceChannel::answersAt(SingleInstanceChannel::defaultSocketPath(options.services()));
 }
 
 // Runs the event loop until `done()`.

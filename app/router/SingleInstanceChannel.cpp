@@ -35,14 +35,6 @@ bool SingleInstanceChannel::sendToRunningInstance(const QStringList &addresses, 
     return true;
 }
 
-bool SingleInstanceChannel::isAnswering(int timeoutMs) const {
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath, QIODevice::WriteOnly);
-    const bool answering = socket.waitForConnected(timeoutMs);
-    socket.abort();
-    return answering;
-}
-
 bool SingleInstanceChannel::listen() {
     if (m_server && m_server->isListening())
         return true;

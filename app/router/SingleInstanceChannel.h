@@ -37,7 +37,10 @@ public:
     bool sendToRunningInstance(const QStringList &addresses, int timeoutMs = 1000) const;
 
     // Whether an instance answers on the socket (it is told nothing).
-    bool isAnswering(int timeoutMs = 500) const;
+    bool isAnswering() const { return answersAt(m_socketPath); }
+    // The same for the socket at `path`, without the network library: the launch asks it before that
+    // is loaded (a connection closed unread is no message).
+    static bool answersAt(const QString &path);
 
     // Starts answering later starts. A socket left by a crashed instance is replaced.
     bool listen();

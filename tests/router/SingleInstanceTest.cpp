@@ -26,6 +26,7 @@ QString socketPath() {
 TEST(SingleInstance, ASecondStartHandsItsAddressesToTheFirst) {
     SingleInstanceChannel first(socketPath());
     EXPECT_FALSE(first.sendToRunningInstance({QStringLiteral("vantoktv://open?jump_type=60")}, 200));
+    EXPECT_FALSE(SingleInstanceChannel::answersAt(socketPath())); // nothing there yet
     ASSERT_TRUE(first.listen());
 
     struct stat st {};
@@ -35,6 +36,8 @@ TEST(SingleInstance, ASecondStartHandsItsAddressesToTheFirst) {
     QSignalSpy addresses(&first, &SingleInstanceChannel::addressReceived);
     QSignalSpy activations(&first, &SingleInstanceChannel::activationRequested);
     SingleInstanceChannel second(socketPath());
+    // Asking whether it answers tells it nothing (the launch asks so before it shows anything).
+    EXPECT_TRUE(second.isAnswering());
     // The second start blocks on its own thread of control; the first answers from its event loop.
     bool sent = false;
     QTimer::singleShot(0, [&] {
@@ -46,6 +49,8 @@ TEST(SingleInstance, ASecondStartHandsItsAddressesToTheFirst) {
     ASSERT_EQ(addresses.size(), 2);
     EXPECT_EQ(addresses[0][0].toString(), QStringLiteral("vantoktv://open?jump_type=60"));
     EXPECT_EQ(addresses[1][0].toString(), QStringLiteral("vantoktv://x?jump_id=1"));
+    QTest::qWait(50);
+    EXPECT_EQ(activations.size(), 1);
 }
 
 TEST(SingleInstance, ALeftoverSocketIsReplacedAndFloodsAreCut) {
@@ -55,8 +60,10 @@ TEST(SingleInstance, ALeftoverSocketIsReplacedAndFloodsAreCut) {
         QFile stale(socketPath());
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     }
+    EXPECT_FALSE(SingleInstanceChannel::answersAt(socketPath())); // a file nobody listens on
     SingleInstanceChannel channel(socketPath());
     ASSERT_TRUE(channel.listen());
+    EXPECT_TRUE(SingleInstanceChannel::answersAt(socketPath()));
     QSignalSpy addresses(&channel, &SingleInstanceChannel::addressReceived);
 
     QLocalSocket peer;
