@@ -228,7 +228,8 @@ void installRoomRoutes(SandboxServer &server) {
         {"/member/blacklist/remove", Moderation::BlacklistRemove},
     };
     for (const auto &[path, what] : moderation)
-        http.route(QString::fromLatin1(path), [&server, what](const SandboxRequest &req, SandboxReply reply) {
-            moderate(server, req, std::move(reply), what);
-        });
+        http.route(QString::fromLatin1(path),
+                   [&server, what = what](const SandboxRequest &req, SandboxReply reply) {
+                       moderate(server, req, std::move(reply), what);
+                   });
 }
