@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -97,19 +98,15 @@ struct Samples {
     }
 };
 
-// A benchmark's goals: each check prints PASS or FAIL with its figures and the machine's load at
-// once, and summary() lists them all again at the end.
+// A benchmark's verdicts. Each goal prints PASS or FAIL with its figures and the machine's load
+// at once, and so does each case's count of failed runs: a case with a failed run is a FAIL,
+// whether or not it has a goal of its own. finish() lists every verdict again and gives the
+// program's exit status, non-zero when any failed; a program with goals ends with it.
 class Goals {
 public:
     void check(const QString &name, bool pass, const QString &figures) {
-        const QString line =
-            QStringLiteral("%1 %2  (%3; load %4)")
-                .arg(name, -52)
-                .arg(pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"), figures, loadAverage());
-        m_lines << line;
+        record(name, pass ? "PASS" : "FAIL", figures);
         m_failed += pass ? 0 : 1;
-        std::printf("  goal %s\n", qPrintable(line));
-        std::fflush(stdout);
     }
     // A figure at most `limit` ms, with no failed runs.
     void atMost(const QString &name, double value, double limit, int failures = 0) {
@@ -119,15 +116,45 @@ public:
                   .arg(limit)
                   .arg(failures));
     }
-    // Prints every goal again; the number that failed.
-    int summary() const {
+    // A case without a goal of its own: FAIL when any of its `total` runs failed.
+    void runs(const QString &name, int failed, qsizetype total) {
+        check(name + QStringLiteral(": no failed runs"), failed == 0,
+              QStringLiteral("%1 runs, failed %2").arg(total).arg(failed));
+    }
+    void runs(const QString &name, const Stats &s) {
+        runs(name, s.failures, qsizetype(s.ms.size()) + s.failures);
+    }
+    void runs(const QString &name, const Samples &s) {
+        runs(name, s.failed, qsizetype(s.cpu.size()) + s.failed);
+    }
+    // A goal this run could not measure because an option left its part out: neither a pass nor a
+    // failure, and said so.
+    void skip(const QString &name, const QString &why) { record(name, "SKIP", why); }
+    int failed() const { return m_failed; }
+    // Prints every verdict again and the count that failed; the exit status: 1 when any failed.
+    int finish() const {
         std::printf("\nGoals:\n");
         for (const QString &line : m_lines)
             std::printf("  %s\n", qPrintable(line));
-        return m_failed;
+        if (m_failed)
+            std::printf("verdict: FAIL (%d of %lld failed)\n", m_failed,
+                        static_cast<long long>(m_lines.size()));
+        else
+            std::printf("verdict: PASS (%lld checked)\n", static_cast<long long>(m_lines.size()));
+        std::fflush(stdout);
+        return m_failed ? 1 : 0;
     }
 
 private:
+    void record(const QString &name, const char *verdict, const QString &figures) {
+        const QString line = QStringLiteral("%1 %2  (%3; load %4)")
+                                 .arg(name, -52)
+                                 .arg(QLatin1String(verdict), figures, loadAverage());
+        m_lines << line;
+        std::printf("  goal %s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+
     QStringList m_lines;
     int m_failed = 0;
 };
@@ -202,6 +229,25 @@ private:
                           QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")}};
 };
 
+// Random pauses before each start of a live stream's viewer, so that starts fall anywhere in the
+// stream's keyframe cycle: back-to-back starts lock to it, each waiting the same share of a cycle
+// for its first keyframe. The seed is printed; given again, it repeats the pauses.
+class RandomPause {
+public:
+    RandomPause(unsigned seed, int maxMs) : m_seed(seed), m_random(seed), m_wait(0, maxMs) {
+        std::printf("random pauses of 0-%d ms before each start of a stream's viewer: seed %u\n", maxMs,
+                    seed);
+    }
+    unsigned seed() const { return m_seed; }
+    int nextMs() { return m_wait(m_random); }
+    void sleep() { QThread::msleep(static_cast<unsigned long>(nextMs())); }
+
+private:
+    unsigned m_seed;
+    std::mt19937 m_random;
+    std::uniform_int_distribution<int> m_wait;
+};
+
 inline long residentKb() {
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
@@ -257,14 +303,58 @@ inline int runsOption(int argc, char **argv, int fallback) {
     return fallback;
 }
 
-// Runs the program's Google Benchmark cases between two readings of the machine's load.
-inline int runBenchmarks(int argc, char **argv) {
-    uptime();
+using BenchmarkRun = benchmark::BenchmarkReporter::Run;
+
+// Google Benchmark's console output, keeping each case's run for the verdicts.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    RecordingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+    void ReportRuns(const std::vector<BenchmarkRun> &reports) override {
+        ConsoleReporter::ReportRuns(reports);
+        for (const BenchmarkRun &r : reports)
+            if (r.run_type == BenchmarkRun::RT_Iteration)
+                runs.push_back(r);
+    }
+    std::vector<BenchmarkRun> runs;
+};
+
+// Runs the program's Google Benchmark cases (its flags apply); each case run is a verdict, FAIL
+// when it stopped with an error (SkipWithError) or counted failures (a counter "failures").
+inline std::vector<BenchmarkRun> runBenchmarkCases(int &argc, char **argv, Goals &goals) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    for (const BenchmarkRun &r : reporter.runs) {
+        const auto counted = r.counters.find("failures");
+        const int failed = counted == r.counters.end() ? 0 : int(counted->second.value);
+        goals.check(QString::fromStdString(r.benchmark_name()), !r.error_occurred && failed == 0,
+                    r.error_occurred
+                        ? QStringLiteral("stopped: %1").arg(QString::fromStdString(r.error_message))
+                        : QStringLiteral("%1 iterations, failed %2").arg(r.iterations).arg(failed));
+    }
+    return std::move(reporter.runs);
+}
+
+// The first run of the case whose function is `name` (BENCHMARK(name)), or null when it did not run.
+inline const BenchmarkRun *findRun(const std::vector<BenchmarkRun> &runs, const std::string &name) {
+    for (const BenchmarkRun &r : runs)
+        if (r.run_name.function_name == name)
+            return &r;
+    return nullptr;
+}
+
+// Runs the program's Google Benchmark cases between two readings of the machine's load, then
+// `goalsOf` checks its goals on their runs; the exit status of the verdicts.
+using BenchmarkGoals = std::function<void(const std::vector<BenchmarkRun> &, Goals &)>;
+inline int runBenchmarks(int argc, char **argv, const BenchmarkGoals &goalsOf = {}) {
     uptime();
-    return 0;
+    Goals goals;
+    const std::vector<BenchmarkRun> runs = runBenchmarkCases(argc, argv, goals);
+    if (goalsOf)
+        goalsOf(runs, goals);
+    uptime();
+    return goals.finish();
 }
 
 // A gradient with a white disc, different for each seed.

@@ -7,7 +7,9 @@
 //   - tap to the share sheet's first frame, and one frame of its slide;
 //   - one follow announcement reaching 200 follow buttons of the same anchor;
 //   - a purchase from the store's answer to the credited balance (the dialog answered at once).
-// A small program rather than Google Benchmark, for medians and p95 of alternated runs.
+// A small program rather than Google Benchmark, for medians and p95 of alternated runs. A case
+// with a failed run (a page without its record, a blur without a picture, a button the
+// announcement missed, a purchase never credited) prints FAIL and the exit status is non-zero.
 //   bench_anchor_screens [RUNS]      (default 20)
 #include "bench/BenchApp.h"
 #include "bench/BenchSupport.h"
@@ -202,6 +204,13 @@ int main(int argc, char **argv) {
     sheetSlide.print("share sheet: one slide frame");
     announce.print("follow announcement to 200 buttons");
     purchase.print("purchase: store answer to credited balance");
+
+    bench::Goals goals;
+    goals.runs("anchor page: tap to first frame", firstFrame.failures, runs);
+    goals.runs("header blur on the worker", pageBlurWorker.failures, runs / 4 + 1);
+    goals.runs("header blur: today's helper", helperBlur.failures, runs / 4 + 1);
+    goals.runs("follow announcement to 200 buttons", announce.failures, runs);
+    goals.runs("purchase: store answer to credited balance", purchase.failures, runs);
     bench::uptime();
-    return 0;
+    return goals.finish();
 }

@@ -5,7 +5,10 @@
 // process (`bench_api_replies --one CASE`), so peaks never carry over; runs of the cases are
 // alternated. Cases: limit (a valid reply just under the size limit), large (a valid 50 MB
 // reply), endless (a reply that never ends), drip (one byte a second; ends at the deadline).
+// A case with a failed run (a process that crashed, hung or printed no figures) prints FAIL and
+// the exit status is non-zero.
 #include "app/net/ZVHTTPAPIManager.h"
+#include "bench/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -180,17 +183,19 @@ int main(int argc, char **argv) {
     const int runs = 5;
     const QStringList kinds{"limit", "large", "endless"};
     QMap<QString, std::vector<Figures>> figures;
-    int failures = 0;
+    QMap<QString, int> failures;
     const auto runCase = [&](const QString &kind) {
         QProcess one;
         one.start(app.applicationFilePath(), {"--one", kind});
-        if (!one.waitForFinished(120000) || one.exitCode() != 0) {
-            ++failures;
+        if (!one.waitForFinished(120000) || one.exitStatus() != QProcess::NormalExit || one.exitCode() != 0) {
+            one.kill();
+            one.waitForFinished();
+            ++failures[kind];
             return;
         }
         const QList<QByteArray> f = one.readAllStandardOutput().trimmed().split(' ');
         if (f.size() < 6) {
-            ++failures;
+            ++failures[kind];
             return;
         }
         figures[kind].push_back({f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toLongLong(),
@@ -204,8 +209,8 @@ int main(int argc, char **argv) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
-    std::printf("%-8s %5s %14s %14s %14s %14s  %s\n", "case", "runs", "busy ms (med)", "stall ms (med)",
-                "outcome s (med)", "peak KiB (med)", "outcome");
+    std::printf("%-8s %5s %6s %14s %14s %14s %14s  %s\n", "case", "runs", "failed", "busy ms (med)",
+                "stall ms (med)", "outcome s (med)", "peak KiB (med)", "outcome");
     for (const QString &kind : kinds + QStringList{"drip"}) {
         std::vector<double> busy, stall, seconds, peak;
         for (const Figures &f : figures.value(kind)) {
@@ -214,10 +219,14 @@ int main(int argc, char **argv) {
             seconds.push_back(f.outcome_s);
             peak.push_back(double(f.peak_kib));
         }
-        std::printf("%-8s %5zu %14.2f %14.2f %14.3f %14.0f  %s\n", qPrintable(kind), stall.size(),
-                    median(busy), median(stall), median(seconds), median(peak),
+        std::printf("%-8s %5zu %6d %14.2f %14.2f %14.3f %14.0f  %s\n", qPrintable(kind), stall.size(),
+                    failures.value(kind), median(busy), median(stall), median(seconds), median(peak),
                     figures.value(kind).empty() ? "-" : qPrintable(figures.value(kind).front().outcome));
     }
-    std::printf("failed runs: %d\n", failures);
-    return 0;
+    bench::Goals goals;
+    for (const QString &kind : kinds)
+        goals.runs(kind, failures.value(kind), runs);
+    goals.runs(QStringLiteral("drip"), failures.value(QStringLiteral("drip")), 1);
+    std::printf("load: %s\n", qPrintable(bench::loadAverage()));
+    return goals.finish();
 }

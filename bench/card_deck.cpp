@@ -2,6 +2,9 @@
 // moves and turns as a freshly taken picture, the two cards behind grow), beside the plain form of
 // the same picture (three cards shown as pictures, one turned a little more at each step); the time
 // to take a picture of a card; and 100 reloads of the deck, counting card widgets and memory.
+// Goals: at most four card widgets (three and one on its way out) and one search model at a time;
+// a drag that did not spring back or a picture not taken fails its case. Each prints PASS or FAIL,
+// and the exit status is non-zero on any FAIL.
 // A small program rather than Google Benchmark, for medians and p95 of alternated runs.
 //   bench_card_deck [RUNS]      (default 5 runs of each side, alternated)
 #include "app/net/ZVHTTPAPIManager.h"
@@ -216,6 +219,14 @@ int main(int argc, char **argv) {
     std::printf(
         "100 searches: at most %d search models; resident memory after 10: %ld kB, after 100: %ld kB\n",
         mostModels, searchStartKb, bench::residentKb());
+
+    bench::Goals goals;
+    goals.runs("deck drags, each springing back", deckStep.failures, runs);
+    goals.runs("taking a picture of a card", grab.failures, qsizetype(grab.ms.size()));
+    goals.check("100 reloads: at most 4 card widgets", mostCards <= 4,
+                QStringLiteral("at most %1 card widgets").arg(mostCards));
+    goals.check("100 searches: one search model at a time", mostModels <= 1,
+                QStringLiteral("at most %1 search models").arg(mostModels));
     bench::uptime();
-    return mostCards <= 4 && mostModels <= 1 ? 0 : 1;
+    return goals.finish();
 }

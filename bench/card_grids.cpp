@@ -2,7 +2,9 @@
 // the stand-in (whose two lists are made 1,000 long here, pages of 20): the cell widgets against the
 // rows in sight, a 12-point scroll step with its repaint, and the grid's reload when 20 entries
 // come. The hot list's goals apply: scroll p50 <= 4 ms and p95 <= 10 ms, widgets within the rows in
-// sight plus two, a page appended in <= 3 ms.
+// sight plus two, a page appended in <= 3 ms (the median); the figures are the main thread's CPU
+// time, as the hot list's (bench_discovery_screens), with the wall time beside it. Each goal prints
+// PASS or FAIL, and the exit status is non-zero on any FAIL (a grid that did not load fails them).
 // A pass is four stretches of 75 scroll steps, from the top to the end of the grid.
 //   bench_card_grids [RUNS]      (default 1 measured pass down each grid, the two grids alternated)
 #include "app/net/ZVHTTPAPIManager.h"
@@ -19,7 +21,6 @@
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxServer.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QStandardPaths>
 
@@ -75,7 +76,7 @@ struct GridScreen {
     const char *name;
     ZVPagedGridController *screen = nullptr;
     std::function<qsizetype()> count;
-    bench::Stats scroll, append;
+    bench::Samples scroll, append;
     int mostWidgets = 0, mostRows = 0, rowsInSightGoal = 0, columns = 1;
     bool loaded = false;
 
@@ -101,26 +102,22 @@ struct GridScreen {
     void pass() {
         ui::CollectionView *cv = screen->collectionView();
         if (!loaded || cv->numberOfItemsInSection(0) < kEntries) {
-            ++scroll.failures;
+            ++scroll.failed;
             return;
         }
         const qreal top = -cv->contentInset().top();
         for (const qreal y : bench::scrollOffsets(top, cv->maximumContentOffset().y())) {
-            QElapsedTimer t;
-            t.start();
-            cv->setContentOffset({0, y});
-            paint(screen->view());
-            scroll.add(double(t.nsecsElapsed()) / 1e6);
+            scroll.time([&] {
+                cv->setContentOffset({0, y});
+                paint(screen->view());
+            });
             idle();
             mostWidgets = std::max(mostWidgets, cv->cellWidgetCount());
             mostRows = std::max(mostRows, bench::rowsInSight(cv));
         }
         // A page coming in at the end: the screen reloads its grid.
         for (int i = 0; i < 20; ++i) {
-            QElapsedTimer t;
-            t.start();
-            cv->reloadData();
-            append.add(double(t.nsecsElapsed()) / 1e6);
+            append.time([cv] { cv->reloadData(); });
             idle();
         }
         cv->setContentOffset({0, top});
@@ -132,8 +129,27 @@ struct GridScreen {
                     "(goal <= %d rows + 2 = %d widgets)\n",
                     name, (long long)count(), mostWidgets, mostRows, rowsInSightGoal,
                     (rowsInSightGoal + 2) * columns);
-        scroll.print((std::string(name) + " 12-point scroll + repaint (goal p50 <= 4, p95 <= 10)").c_str());
-        append.print((std::string(name) + " grid reload with 1,000 held (goal <= 3)").c_str());
+        scroll.print((std::string(name) + " scroll step + repaint").c_str(), "goal p50 <= 4, p95 <= 10 ms");
+        append.print((std::string(name) + " reload, 1,000 held").c_str(), "goal <= 3 ms");
+    }
+
+    void checkGoals(bench::Goals &goals) const {
+        const QString grid = QString::fromLatin1(name);
+        const int widgets = (rowsInSightGoal + 2) * columns;
+        goals.check(grid + QStringLiteral(" cell widgets within the rows in sight and two more"),
+                    loaded && mostWidgets <= widgets,
+                    QStringLiteral("%1 widgets, at most %2; %3 entries held")
+                        .arg(mostWidgets)
+                        .arg(widgets)
+                        .arg(count()));
+        const auto cpu = [](const bench::Samples &s, double q) { return bench::Samples::pct(s.cpu, q); };
+        goals.atMost(grid + QStringLiteral(" scroll step + repaint, CPU p50"), cpu(scroll, 0.5), 4,
+                     scroll.failed);
+        goals.atMost(grid + QStringLiteral(" scroll step + repaint, CPU p95"), cpu(scroll, 0.95), 10,
+                     scroll.failed);
+        // A reload is measured only on a pass, so a grid that failed to load fails here too.
+        goals.atMost(grid + QStringLiteral(" grid reload with 1,000 held, CPU p50"), cpu(append, 0.5), 3,
+                     scroll.failed);
     }
 };
 
@@ -182,8 +198,11 @@ int main(int argc, char **argv) {
     }
     a.print();
     b.print();
+    bench::Goals goals;
+    a.checkGoals(goals);
+    b.checkGoals(goals);
     delete games;
     delete category;
     bench::uptime();
-    return a.scroll.failures + b.scroll.failures == 0 ? 0 : 1;
+    return goals.finish();
 }

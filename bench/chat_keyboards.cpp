@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QWindow>
 
 #include <algorithm>
@@ -227,7 +226,6 @@ int main(int argc, char **argv) {
     goals.atMost("keyboard move frame, p95", moveFrame.at(0.95), 8, moveFrame.failures);
     goals.atMost("a frame of 20 barrage pills, p50", pills.at(0.5), 2, pills.failures);
     goals.atMost("200 faces built, p50", faces.at(0.5), 20, faces.failures);
-    goals.summary();
     bench::uptime();
-    return 0;
+    return goals.finish();
 }

@@ -4,10 +4,12 @@
 //             widgets against the rows in sight, a 12-point scroll step with its repaint, 20 rooms
 //             appended (the screen reloads its grid), and what a second pass down the grid decodes
 //             and blurs once the pictures are in the caches, with the caches' use against budget
-//   home      from making the home screen to its first painted frame with the sections (loopback)
+//   home      from making the home screen in the phone's window (on screen already, as after the
+//             launch) to its first painted frame with the sections from the service (loopback)
 //   cache     the hot list's first page answered from the reply cache when the service fails
 //   carousel  one frame of the banner's advance, and the page widgets it keeps
-// Figures are the main thread's CPU time with the wall time beside it. Options: --runs N.
+// Figures are the main thread's CPU time with the wall time beside it. Each goal prints PASS or
+// FAIL, failed runs fail their case, and the exit status is non-zero on any FAIL. Options: --runs N.
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVJSONMapper.h"
@@ -22,7 +24,9 @@
 #include "discovery/ZVHotLivingViewController.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/image/ImageLoader.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/lists/FlowLayout.h"
+#include "platform/ui/system/Window.h"
 #include "platform/ui/views/BlurCache.h"
 #include "sandbox/SandboxFaults.h"
 #include "sandbox/SandboxHttp.h"
@@ -32,9 +36,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +46,6 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <set>
 #include <vector>
 
 namespace {
@@ -51,13 +54,7 @@ using bench::Samples;
 using bench::threadCpuMs;
 using bench::wallMs;
 
-long residentKb() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
-}
+using bench::residentKb;
 
 void paint(QWidget *screen) {
     static QImage target(375, 667, QImage::Format_ARGB32_Premultiplied);
@@ -65,10 +62,6 @@ void paint(QWidget *screen) {
 }
 
 using bench::waitFor;
-
-void wait(int ms) {
-    waitFor([] { return false; }, ms);
-}
 
 void idle() {
     QCoreApplication::sendPostedEvents();
@@ -140,18 +133,22 @@ int main(int argc, char **argv) {
     Samples scroll;
     int mostWidgets = 0, mostRows = 0;
     // Passes down the grid: four stretches of 75 steps from the top to the end. The first
-    // brings the pictures over loopback, decoded and blurred as cells show them.
+    // brings the pictures over loopback, decoded and blurred as cells show them: each step waits
+    // for the pictures it asked for, or on a loaded machine a picture could land after its cell
+    // has moved on, and the second pass would make its blur.
+    const auto settle = [&] {
+        waitFor([&] { return loader.pendingCount() == 0; }, 10000);
+        blur.waitForJobs();
+        idle();
+    };
     const std::vector<qreal> offsets = bench::scrollOffsets(-64, cv->maximumContentOffset().y());
     for (const qreal y : offsets) {
         cv->setContentOffset({0, y});
         paint(&screen);
-        QCoreApplication::processEvents();
+        settle();
     }
-    wait(1500);
-    blur.waitForJobs();
     cv->setContentOffset({0, -64});
-    wait(300);
-    blur.waitForJobs();
+    settle();
     const int decodesBefore = loader.decodeCount();
     const int blursBefore = blur.jobsRun();
     for (const qreal y : offsets) {
@@ -161,13 +158,9 @@ int main(int argc, char **argv) {
         });
         idle();
         mostWidgets = std::max(mostWidgets, cv->cellWidgetCount());
-        std::set<qreal> rowsInSight;
-        for (ui::CollectionViewCell *cell : cv->visibleCells())
-            rowsInSight.insert(ui::frame(cell).y());
-        mostRows = std::max(mostRows, int(rowsInSight.size()));
+        mostRows = std::max(mostRows, bench::rowsInSight(cv));
     }
-    wait(300);
-    blur.waitForJobs();
+    settle();
     const long rssAfterGrid = residentKb();
     const int secondDecodes = loader.decodeCount() - decodesBefore;
     const int secondBlurs = blur.jobsRun() - blursBefore;
@@ -201,24 +194,36 @@ int main(int argc, char **argv) {
     delete cv;
     idle();
 
-    // --- home: made, asked over loopback, its sections painted
+    // --- home: made in the phone's window, asked over loopback, its sections painted. The window is
+    // on screen, so the screen builds its list as it appears (at launch that waits for the window's
+    // first frame, which bench_startup times).
     Samples home;
-    for (int r = 0; r < std::max(9, runs / 20); ++r) {
-        ZVResponseCache::sharedCache().removeAllObjects();
-        auto *controller = new ZVHomeViewController;
-        const double c = threadCpuMs(), w = wallMs();
-        QWidget *v = controller->view();
-        v->setParent(&screen);
-        ui::setFrame(v, QRectF(0, 0, 375, 667));
-        v->show();
-        const bool ok = waitFor([&] { return !controller->viewModel()->items().isEmpty(); }, 5000);
-        paint(&screen);
-        if (ok)
-            home.add(threadCpuMs() - c, wallMs() - w);
-        else
-            ++home.failed;
-        delete controller;
-        idle();
+    {
+        ui::Window window;
+        window.makeKeyAndVisible();
+        ui::Screen &phone = ui::Screen::mainScreen();
+        waitFor([&] { return phone.windowHandle() && phone.windowHandle()->isExposed(); }, 5000);
+        for (int r = 0; r < std::max(9, runs / 20); ++r) {
+            ZVResponseCache::sharedCache().removeAllObjects();
+            const double c = threadCpuMs(), w = wallMs();
+            auto *controller = new ZVHomeViewController;
+            auto *stack = new ui::NavigationController(controller);
+            window.setRootViewController(stack);
+            const bool ok = waitFor(
+                [&] {
+                    ui::CollectionView *list = controller->collectionView();
+                    return list && !list->visibleCells().empty();
+                },
+                5000);
+            phone.repaint();
+            if (ok)
+                home.add(threadCpuMs() - c, wallMs() - w);
+            else
+                ++home.failed;
+            window.setRootViewController(nullptr);
+            delete stack;
+            idle();
+        }
     }
 
     // --- hot list first page from the reply cache when the service fails
@@ -299,9 +304,24 @@ int main(int argc, char **argv) {
     cached.print("hot list first page from the cache", "goal <= 50 ms wall");
     advance.print("carousel advance frame", "goal <= 2 ms");
     std::printf("carousel page widgets at most %d (goal 3)\n", pageWidgets);
-    QProcess uptime;
-    uptime.start(QStringLiteral("uptime"));
-    uptime.waitForFinished(2000);
-    std::printf("uptime: %s", uptime.readAllStandardOutput().constData());
-    return 0;
+
+    bench::Goals goals;
+    const auto cpu = [](const Samples &s, double q) { return Samples::pct(s.cpu, q); };
+    const auto wall = [](const Samples &s, double q) { return Samples::pct(s.wall, q); };
+    goals.check("grid cell widgets within the rows in sight and two more",
+                mostWidgets <= (visibleRows + 2) * 2,
+                QStringLiteral("%1 widgets, at most %2").arg(mostWidgets).arg((visibleRows + 2) * 2));
+    goals.atMost("grid scroll step + repaint, CPU p50", cpu(scroll, 0.5), 4, scroll.failed);
+    goals.atMost("grid scroll step + repaint, CPU p95", cpu(scroll, 0.95), 10, scroll.failed);
+    goals.atMost("grid 20 rooms appended (reload), CPU p50", cpu(append, 0.5), 3, append.failed);
+    goals.runs("grid 20 rooms inserted at the end", insert);
+    goals.check("grid second pass decodes and blurs nothing", secondDecodes == 0 && secondBlurs == 0,
+                QStringLiteral("%1 decoded, %2 blurred").arg(secondDecodes).arg(secondBlurs));
+    goals.atMost("home made to first painted sections, wall p50", wall(home, 0.5), 100, home.failed);
+    goals.atMost("hot list first page from the cache, wall p50", wall(cached, 0.5), 50, cached.failed);
+    goals.atMost("carousel advance frame, CPU p50", cpu(advance, 0.5), 2, advance.failed);
+    goals.check("carousel page widgets at most 3", pageWidgets <= 3,
+                QStringLiteral("%1 widgets").arg(pageWidgets));
+    bench::uptime();
+    return goals.finish();
 }

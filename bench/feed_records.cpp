@@ -4,7 +4,9 @@
 // reloads, the previous list stays alive until the new one is built.
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
+#include "bench/BenchSupport.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -66,4 +68,7 @@ void BM_ParseAndBuildFeedRecords(benchmark::State &state) {
 BENCHMARK(BM_ParseAndBuildFeedRecords)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    return bench::runBenchmarks(argc, argv);
+}

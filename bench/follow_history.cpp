@@ -209,7 +209,8 @@ int main(int argc, char **argv) {
     page->setContentInset({0, 60, 0, 48});
     v->show();
     page->reloadData();
-    bench::waitFor([&] { return page->collectionView()->numberOfItemsInSection(0) == 500; }, 5000);
+    const bool scrollLoaded =
+        bench::waitFor([&] { return page->collectionView()->numberOfItemsInSection(0) == 500; }, 5000);
     ui::CollectionView *cv = page->collectionView();
     ImageLoader &loader = ImageLoader::shared();
     ui::BlurCache &blur = ui::BlurCache::shared();
@@ -229,6 +230,7 @@ int main(int argc, char **argv) {
     const int decodesBefore = loader.decodeCount();
     const int blursBefore = blur.jobsRun();
     bench::Stats scroll, plainScroll;
+    scroll.failures = scrollLoaded ? 0 : 1;
     int mostWidgets = 0, mostRows = 0;
     for (size_t step = 0; step < offsets.size(); ++step) {
         const qreal y = offsets[step];
@@ -281,7 +283,7 @@ int main(int argc, char **argv) {
                 QString("%1 widgets, at most %2").arg(mostWidgets).arg((rowsInView + 1) * 2));
     goals.check("second pass decodes no picture", secondDecodes == 0,
                 QString("%1 decoded, %2 blurs").arg(secondDecodes).arg(secondBlurs));
-    goals.summary();
+    goals.runs("old: unbounded read of 5,000", read5000Old);
     bench::uptime();
-    return 0;
+    return goals.finish();
 }

@@ -9,7 +9,9 @@
 //   flood      1,000 gift lines a second for 60 s of the flash display's time: resident memory
 //              before and after (goal under 5 MB growth)
 // Each figure is the thread's CPU time with the wall time beside it; the machine's load (uptime) is
-// printed first. Options: --runs N (default 200 for the per-frame figures).
+// printed first. Each goal prints PASS or FAIL (on the CPU time: the median, or the p95 where said),
+// and the exit status is non-zero on any FAIL. Options: --runs N (default 200 for the per-frame
+// figures).
 #include "BenchSupport.h"
 #include "app/im/RCRichMessage.h"
 #include "app/im/RichMessageExtra.h"
@@ -211,9 +213,22 @@ int main(int argc, char **argv) {
         QCoreApplication::processEvents();
     }
     const long after = bench::residentKb();
+    const double growthMb = double(after - before) / 1024.0;
     std::printf(
         "%-10s 60,000 lines: resident %ld kB -> %ld kB, growth %.2f MB, queued %zu (goal under 5 MB)\n",
-        "flood", before, after, double(after - before) / 1024.0, flashes->flashList().size());
+        "flood", before, after, growthMb, flashes->flashList().size());
     delete window;
-    return 0;
+
+    bench::Goals goals;
+    const auto cpu = [](const Samples &s, double q) { return Samples::pct(s.cpu, q); };
+    goals.atMost("open to the panel's first frame, CPU p50", cpu(open, 0.5), 16, open.failed);
+    goals.check("reopenings decode no picture", reopenDecodes == 0,
+                QStringLiteral("%1 decoded on %2 reopenings").arg(reopenDecodes).arg(open.cpu.size()));
+    goals.atMost("page step + repaint, CPU p95", cpu(page, 0.95), 8, page.failed);
+    goals.atMost("lanes frame, CPU p95", cpu(lanes, 0.95), 2, lanes.failed);
+    goals.atMost("reward shake frame, CPU p50", cpu(shake, 0.5), 2, shake.failed);
+    goals.check("flood of 60,000 lines grows resident memory under 5 MB", growthMb < 5,
+                QStringLiteral("%1 MB").arg(growthMb, 0, 'f', 2));
+    bench::uptime();
+    return goals.finish();
 }

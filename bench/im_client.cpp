@@ -10,6 +10,9 @@
 // loopback for ZORV_FLOOD_SECONDS (default 60) while the hook works as above; reports the
 // process's resident memory growth from the start of the flood to its end (goal: under 10 MB)
 // and the most it grew on the way.
+//
+// Each goal prints PASS or FAIL (SKIP when its case was filtered out), and so does each case (a case
+// that stopped with an error fails); the exit status is non-zero on any FAIL.
 #include "BenchSupport.h"
 #include "app/im/RCRichMessage.h"
 #include "platform/im/RCIMClient.h"
@@ -27,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <unistd.h>
 
 namespace {
@@ -183,9 +187,38 @@ void BM_FloodMemory(benchmark::State &state) {
 }
 BENCHMARK(BM_FloodMemory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// A counter of a case's run; NaN when the run has none (it stopped before setting it).
+double counter(const bench::BenchmarkRun &run, const std::string &name) {
+    const auto it = run.counters.find(name);
+    return it == run.counters.end() ? NAN : it->second.value;
+}
+
+// The goals, on the runs of the cases: a goal whose case was filtered out is skipped.
+void checkGoals(const std::vector<bench::BenchmarkRun> &runs, bench::Goals &goals) {
+    const QString rate = QStringLiteral("decode and deliver: 20,000 lines/s or more");
+    if (const bench::BenchmarkRun *r = bench::findRun(runs, "BM_DecodeAndDeliver")) {
+        const double perSecond = counter(*r, "lines_per_s");
+        goals.check(
+            rate, !r->error_occurred && perSecond >= 20000,
+            QStringLiteral("%1 lines/s (one core only when pinned: taskset -c 0)").arg(perSecond, 0, 'f', 0));
+    } else {
+        goals.skip(rate, QStringLiteral("not run"));
+    }
+    const QString memory = QStringLiteral("flood: resident memory growth under 10 MB");
+    if (const bench::BenchmarkRun *r = bench::findRun(runs, "BM_FloodMemory")) {
+        const double growth = counter(*r, "rss_growth_MB");
+        goals.check(memory, !r->error_occurred && growth < 10,
+                    QStringLiteral("%1 MB, the most on the way %2 MB")
+                        .arg(growth, 0, 'f', 2)
+                        .arg(counter(*r, "rss_peak_growth_MB"), 0, 'f', 2));
+    } else {
+        goals.skip(memory, QStringLiteral("not run"));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    return bench::runBenchmarks(argc, argv);
+    return bench::runBenchmarks(argc, argv, checkGoals);
 }

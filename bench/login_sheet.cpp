@@ -2,7 +2,8 @@
 // the frames of its slide (beside a plain screen presented with the same animator), one keystroke
 // in the mobile-number field (beside a plain line edit), and the account screen built from the
 // cached list while the service does not answer. A small program rather than Google Benchmark,
-// for medians and p95 of alternated runs.
+// for medians and p95 of alternated runs. A case with a failed run (a raise with no frame, a
+// reformat gone wrong, an account screen without rows) prints FAIL and the exit status is non-zero.
 //   bench_login_sheet [RUNS]      (default 15 runs of each side, alternated)
 #include "bench/BenchApp.h"
 #include "bench/BenchSupport.h"
@@ -205,6 +206,13 @@ int main(int argc, char **argv) {
     }
     live.print("account screen: push to rows, list from the service");
     cached.print("account screen: push to rows, service down, cache");
+
+    bench::Goals goals;
+    goals.runs("login sheet: call to first frame", loginFirst.failures, runs);
+    goals.runs("plain screen: call to first frame", plainFirst.failures, runs);
+    goals.runs("phone field: the typed number reformatted", phone.failures, 1);
+    goals.runs("account screen from the service", live);
+    goals.runs("account screen from the cache", cached);
     uptime();
-    return 0;
+    return goals.finish();
 }

@@ -7,7 +7,8 @@
 //                 appearance), a changed record (new balances and name), and, for comparison in the
 //                 same runs, blurring the avatar's backdrop on the main thread as a synchronous
 //                 helper would
-// Figures are the main thread's CPU time with the wall time beside it. Options: --runs N.
+// Figures are the main thread's CPU time with the wall time beside it. A case with a failed run
+// prints FAIL and the exit status is non-zero. Options: --runs N.
 #include "BenchApp.h"
 #include "BenchSupport.h"
 
@@ -155,7 +156,13 @@ int main(int argc, char **argv) {
     syncBlur.print("backdrop blurred on the main thread");
     std::printf("blurs asked %d, stale results dropped %d\n", head.blursRequested(),
                 head.staleBlursDropped());
+
+    bench::Goals goals;
+    goals.runs("me tab first frame, logged in", firstIn.cpu.failures, runs);
+    goals.runs("me tab first frame, logged out", firstOut.cpu.failures, runs);
+    goals.runs("backdrop blurred on the main thread", syncBlur.cpu.failures,
+               qsizetype(syncBlur.cpu.ms.size()));
     bench::uptime();
     UserViewModel::sharedInstance().setCurUserAll(nullptr);
-    return 0;
+    return goals.finish();
 }

@@ -7,7 +7,8 @@
 //   - one barrage line fed to the overlay (descriptor built and queued);
 //   - 100 address / reset cycles: widgets, the view's delayed calls, threads and memory before
 //     and after;
-// each with the machine's load printed, and every failed run counted.
+// each with the machine's load printed, and every failed run counted: a case with a failed run
+// prints FAIL and the exit status is non-zero.
 // Run: build/bench/bench_player_view [RUNS]   (offscreen where there is no display)
 #include "BenchSupport.h"
 #include "app/ZVBaseViewController.h"
@@ -203,6 +204,13 @@ int main(int argc, char **argv) {
     }
     census("after");
     std::printf("cycles failed: %d\n", cycleFailed);
+
+    bench::Goals goals;
+    goals.runs("address to first picture, FLV", flvFailed, runs);
+    goals.runs("address to first picture, HLS", hlsFailed, runs);
+    goals.runs("turn to landscape, painted", turnFailed, runs);
+    goals.runs("fade frames over a playing stream", fadeFailed, 1);
+    goals.runs("100 address / reset cycles", cycleFailed, 100);
     printLoad();
-    return 0;
+    return goals.finish();
 }

@@ -4,7 +4,8 @@
 // client's receive queue does for the same line (parsing its extra and the filter), which
 // runs off the main thread. Time runs on a manual clock, so each line's 0.1 s hop fires when
 // the clock is moved; the work is timed on the real clock. Lines that did not end up last in
-// the pool are counted as failures. The machine's load average is printed first.
+// the pool are counted as failures: the case then prints FAIL and the exit status is non-zero.
+// The machine's load average is printed first.
 #include "BenchSupport.h"
 #include "app/im/RCRichMessage.h"
 #include "platform/foundation/ManualClock.h"

@@ -17,7 +17,7 @@
 //           resident memory before and after (counted from after a first room; see benchRooms).
 // ZORV_BENCH_ONLY (a comma-separated list of the part names above) runs only those parts.
 // Failures (a room that never played, a line that did not reach the list) are counted and
-// printed, never dropped.
+// printed, never dropped: a part with one prints FAIL and the exit status is non-zero.
 #include "BenchApp.h"
 #include "BenchSupport.h"
 #include "app/im/RCRichMessage.h"
@@ -349,21 +349,25 @@ int main(int argc, char **argv) {
                                : 10.0;
     // ZORV_BENCH_ONLY=line,rooms runs those parts alone (all of them by default).
     const QStringList only = qEnvironmentVariable("ZORV_BENCH_ONLY").split(',', Qt::SkipEmptyParts);
-    const auto wanted = [&only](const char *part) { return only.isEmpty() || only.contains(part); };
-    if (wanted("open"))
-        benchOpen(12);
-    if (wanted("line")) {
+    bench::Goals goals;
+    // Runs a part when it is wanted, its failures the verdict of its `runs` runs.
+    const auto part = [&](const char *name, int runs, const std::function<void()> &body) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(name)))
+            return;
+        const int before = failures;
+        body();
+        goals.runs(QLatin1String(name), failures - before, runs);
+    };
+    part("open", 12, [] { benchOpen(12); });
+    part("line", 600, [] {
         benchLineAtFullPool(300, true);
         benchLineAtFullPool(300, false);
-    }
-    if (wanted("flood"))
-        benchFlood(seconds);
-    if (wanted("drag"))
-        benchDrag();
-    if (wanted("rooms"))
-        benchRooms(50);
+    });
+    part("flood", 1, [seconds] { benchFlood(seconds); });
+    part("drag", 5, [] { benchDrag(); });
+    part("rooms", 54, [] { benchRooms(50); });
     std::printf("failures: %d\n", failures);
     GlobalRongManager::manager().setClientForTesting(nullptr);
     delete window;
-    return failures == 0 ? 0 : 2;
+    return goals.finish();
 }

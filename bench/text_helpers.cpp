@@ -2,7 +2,9 @@
 #include "app/util/StringUtil.h"
 #include "app/util/TQMaxLength.h"
 #include "app/util/YTExtension.h"
+#include "bench/BenchSupport.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <benchmark/benchmark.h>
@@ -55,4 +57,7 @@ BENCHMARK(BM_lengthLimitCheck);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    return bench::runBenchmarks(argc, argv);
+}

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QProcess>
 
 #include <algorithm>
 #include <chrono>
@@ -482,10 +481,6 @@ int main(int argc, char **argv) {
                     .arg(cpu(bareLabels.append, 0.95), 0, 'f', 3));
     goals.atMost("chat list append + animated scroll, CPU p95", cpu(listAppendAnimated, 0.95), 1,
                  listAppendAnimated.failed);
-    goals.summary();
-    QProcess uptime;
-    uptime.start(QStringLiteral("uptime"));
-    uptime.waitForFinished(2000);
-    std::printf("uptime: %s", uptime.readAllStandardOutput().constData());
-    return 0;
+    bench::uptime();
+    return goals.finish();
 }

@@ -2,7 +2,9 @@
 // (through a pan recogniser, beside a widget that moves the card from its own mouse handler), and
 // what a 750 x 490 blur costs the main thread (BlurView, the blur made on a worker) beside the
 // app's blur helper run on the calling thread; plus the worker's own time for the blur.
-// A small program rather than Google Benchmark, for medians and p95 of alternated runs.
+// A small program rather than Google Benchmark, for medians and p95 of alternated runs. A case
+// with a failed run (a card that did not come back, a blur without a picture) prints FAIL and the
+// exit status is non-zero.
 //   bench_ui_views [RUNS]      (default 5 runs of each side, alternated)
 #include "app/util/UIImage+Util.h"
 #include "bench/BenchSupport.h"
@@ -178,6 +180,13 @@ int main(int argc, char **argv) {
     mainThread.print("750x490 blur, main thread (BlurView)");
     worker.print("750x490 blur, worker thread (BlurCache::blur)");
     callingThread.print("750x490 blur, app helper on calling thread");
+
+    bench::Goals goals;
+    goals.runs("pan, pan recogniser", recogniser.failures, runs);
+    goals.runs("pan, widget's own handler", plain.failures, runs);
+    goals.runs("750x490 blur, main thread (BlurView)", mainThread.failures, runs * 4);
+    goals.runs("750x490 blur, worker thread", worker.failures, runs * 4);
+    goals.runs("750x490 blur, app helper", callingThread.failures, runs * 4);
     bench::uptime();
-    return 0;
+    return goals.finish();
 }

@@ -11,8 +11,8 @@
 // stand-in's about page, served in process. Load averages come before and after; failed samples
 // are counted and reported, never dropped silently.
 //
-// Usage: bench_web_pages [RUNS]   (under a display, else offscreen); exits non-zero when every
-// sample of a side failed
+// Usage: bench_web_pages [RUNS]   (under a display, else offscreen). A side with a failed sample
+// prints FAIL and the exit status is non-zero.
 #include "BenchSupport.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchOptions.h"
@@ -30,7 +30,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QQuickWindow>
@@ -156,12 +155,6 @@ int child(const QString &mode, int argc, char **argv) {
     return client();
 }
 
-QString loadAverage() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    f.open(QIODevice::ReadOnly);
-    return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
-}
-
 double median(std::vector<double> v) {
     if (v.empty())
         return 0;
@@ -179,7 +172,7 @@ int main(int argc, char **argv) {
         return child(QString::fromLatin1(argv[2]), argc, argv);
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
-    std::printf("load average %s\n", qPrintable(loadAverage()));
+    std::printf("load average %s\n", qPrintable(bench::loadAverage()));
     std::map<QString, std::vector<double>> samples;
     std::map<QString, int> failures;
     for (int run = 0; run < runs; ++run) {
@@ -214,13 +207,9 @@ int main(int argc, char **argv) {
         std::printf("client first / bare first: %.2f\n", clientFirst / bareFirst);
     for (const auto &[mode, count] : failures)
         std::printf("%s: %d failed runs\n", qPrintable(mode), count);
-    std::printf("load average %s\n", qPrintable(loadAverage()));
-    // A side without a single painted page measured nothing: the run failed.
-    for (const QString &mode : {QStringLiteral("bare"), QStringLiteral("client")}) {
-        if (samples[mode + QStringLiteral(" first")].empty()) {
-            std::printf("%s: every sample failed\n", qPrintable(mode));
-            return 1;
-        }
-    }
-    return 0;
+    std::printf("load average %s\n", qPrintable(bench::loadAverage()));
+    bench::Goals goals;
+    for (const QString &mode : {QStringLiteral("bare"), QStringLiteral("client")})
+        goals.runs(mode + QStringLiteral(": a page painted in each process"), failures[mode], runs);
+    return goals.finish();
 }
