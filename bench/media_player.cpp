@@ -8,7 +8,8 @@
 // rotates, video only (this machine may have no sound device), under one private X server when
 // Xvfb is installed. Streams: the stand-in service's live FLV and HLS, and RTMP from nginx with
 // its RTMP module fed a 720p clip with a keyframe a second (skipped, saying why, without it);
-// RTMP runs start after a random wait so that they fall anywhere between keyframes. Failed
+// RTMP runs start after a random wait of up to a second, so that they fall anywhere in the
+// keyframe cycle rather than lock to it (the seed is printed; --seed N repeats the waits). Failed
 // starts are counted and stay in the figures as never-shown (a p95 past the time-out prints
 // as "fail").
 //
@@ -25,7 +26,9 @@
 // wall time, in % of one core; the goal compares ours with mpv's median in the same run. Then
 // ours alone plays 720p for --memory-seconds (600 by default) and its resident memory from 10 s
 // to the end is the memory goal. Each goal prints PASS or FAIL; the machine's load (uptime) is
-// printed before and after each part. Failed runs are counted, never dropped silently.
+// printed before and after each part. Failed runs are counted, never dropped silently: an
+// in-process case that failed, a part that could not run (no RTMP server, no X server) and a goal
+// that failed each print FAIL, and the exit status is then non-zero.
 //
 // mpv is not a dependency of the build or the tests; for this comparison install it with
 // `apt-get install mpv` (the benchmark skips that side without it).
@@ -37,7 +40,8 @@
 //
 // Run: build/bench/bench_media_player [--rounds N] [--rtmp-rounds N] [--play-rounds N]
 //      [--play-seconds S] [--play-cases A,B|all] [--memory-seconds S] [--room-seconds S]
-//      [--room-rounds N] [--room-cases A,B] [--before PROGRAM] [--only startup,play,memory,room]
+//      [--room-rounds N] [--room-cases A,B] [--before PROGRAM] [--seed N]
+//      [--only startup,play,memory,room]
 //      (room: media_player/room_visit.h). The default run is short (under two minutes): the
 //      first pictures only (--only startup), 4 rounds of FLV and HLS and 3 of RTMP. --only play
 //      plays each case once for 20 s; the long form is --rounds 20 --rtmp-rounds 50 --play-rounds
@@ -81,15 +85,10 @@ namespace {
 
 SandboxServer *g_server = nullptr;
 std::map<std::string, std::vector<double>> g_samples_ms; // in-process figures, per name
+bench::Goals g_goals;
 
 QUrl streamUrl(const char *path) {
     return QUrl(g_server->baseUrl() + QString::fromLatin1(path));
-}
-
-QString load() {
-    QFile f("/proc/loadavg");
-    f.open(QIODevice::ReadOnly);
-    return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
 }
 
 int threadCount() {
@@ -374,19 +373,6 @@ double wholeProcess_ms(const Side &side, const QString &url, const QProcessEnvir
     return seen ? ms : -1;
 }
 
-struct Goal {
-    QString name;
-    bool pass;
-    QString figures;
-};
-std::vector<Goal> g_goals;
-
-void goal(const QString &name, bool pass, const QString &figures) {
-    g_goals.push_back({name, pass, figures});
-    std::printf("  goal %-44s %s  (%s)\n", qPrintable(name), pass ? "PASS" : "FAIL", qPrintable(figures));
-    std::fflush(stdout);
-}
-
 struct Figures {
     std::vector<double> all_ms; // failures as infinity
     int fails = 0;
@@ -407,21 +393,22 @@ void printFigures(const char *stream, const std::vector<Side> &players, std::map
     }
 }
 
-// Runs every side `rounds` times on url, alternating, the first side rotating each round.
-std::map<QString, Figures> compare(const char *stream, const QString &url, int rounds, bool randomStart,
-                                   const std::vector<Side> &players, const QProcessEnvironment &env) {
-    std::printf("\n%s: %s, %d rounds, load %s\n", stream, qPrintable(url), rounds, qPrintable(load()));
+// Runs every side `rounds` times on url, alternating, the first side rotating each round; with
+// `randomStart`, each start after a random pause (a keyframe cycle's worth at most).
+std::map<QString, Figures> compare(const char *stream, const QString &url, int rounds,
+                                   bench::RandomPause *randomStart, const std::vector<Side> &players,
+                                   const QProcessEnvironment &env) {
+    std::printf("\n%s: %s, %d rounds, load %s\n", stream, qPrintable(url), rounds,
+                qPrintable(bench::loadAverage()));
     std::fflush(stdout);
     std::map<QString, Figures> figures;
     QElapsedTimer took;
     took.start();
-    std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> wait_ms(0, 1000);
     for (int round = 0; round < rounds; ++round) {
         for (size_t k = 0; k < players.size(); ++k) {
             const Side &side = players[(size_t(round) + k) % players.size()];
             if (randomStart)
-                QThread::msleep(ulong(wait_ms(random)));
+                randomStart->sleep();
             const double ms = wholeProcess_ms(side, url, env);
             Figures &f = figures[side.name];
             f.all_ms.push_back(ms < 0 ? INFINITY : ms);
@@ -430,7 +417,7 @@ std::map<QString, Figures> compare(const char *stream, const QString &url, int r
         }
     }
     printFigures(stream, players, figures);
-    std::printf("  load %s; %.0f s\n", qPrintable(load()), double(took.elapsed()) / 1000.0);
+    std::printf("  load %s; %.0f s\n", qPrintable(bench::loadAverage()), double(took.elapsed()) / 1000.0);
     return figures;
 }
 
@@ -442,16 +429,16 @@ void firstPictureGoal(const char *stream, std::map<QString, Figures> &figures, c
     const double ours = percentile(figures["ours"].all_ms, 0.5),
                  theirs = percentile(figures[other].all_ms, 0.5);
     if (figures[other].all_ms.empty() || std::isinf(ours) || std::isinf(theirs) || std::isnan(theirs)) {
-        goal(name, false, QString("no figures for both sides"));
+        g_goals.check(name, false, QString("no figures for both sides"));
         return;
     }
     const double ratio = ours / theirs;
-    goal(name, ratio <= before * 1.1 && figures["ours"].fails == 0,
-         QString("%1x, ours p50 %2 ms, failed starts %3 of %4")
-             .arg(ratio, 0, 'f', 2)
-             .arg(ours, 0, 'f', 0)
-             .arg(figures["ours"].fails)
-             .arg(figures["ours"].all_ms.size()));
+    g_goals.check(name, ratio <= before * 1.1 && figures["ours"].fails == 0,
+                  QString("%1x, ours p50 %2 ms, failed starts %3 of %4")
+                      .arg(ratio, 0, 'f', 2)
+                      .arg(ours, 0, 'f', 0)
+                      .arg(figures["ours"].fails)
+                      .arg(figures["ours"].all_ms.size()));
 }
 
 // First picture at most `ratio` times the fastest other player's (medians, same run), and no
@@ -471,7 +458,7 @@ void bestAnchorGoal(const char *stream, std::map<QString, Figures> &figures, con
         }
     }
     if (best.isEmpty() || std::isinf(ours) || std::isnan(ours)) {
-        goal(name, false, QString("no figures for both sides"));
+        g_goals.check(name, false, QString("no figures for both sides"));
         return;
     }
     QString floors;
@@ -480,15 +467,15 @@ void bestAnchorGoal(const char *stream, std::map<QString, Figures> &figures, con
         if (s.anchor && !std::isinf(p50) && !std::isnan(p50))
             floors += QString("; %1 %2x").arg(s.name).arg(p50 / theirs, 0, 'f', 2);
     }
-    goal(name, ours / theirs <= ratio && figures["ours"].fails == 0,
-         QString("%1x of %2 (%3 ms), ours p50 %4 ms, failed starts %5 of %6%7")
-             .arg(ours / theirs, 0, 'f', 2)
-             .arg(best)
-             .arg(theirs, 0, 'f', 0)
-             .arg(ours, 0, 'f', 0)
-             .arg(figures["ours"].fails)
-             .arg(figures["ours"].all_ms.size())
-             .arg(floors));
+    g_goals.check(name, ours / theirs <= ratio && figures["ours"].fails == 0,
+                  QString("%1x of %2 (%3 ms), ours p50 %4 ms, failed starts %5 of %6%7")
+                      .arg(ours / theirs, 0, 'f', 2)
+                      .arg(best)
+                      .arg(theirs, 0, 'f', 0)
+                      .arg(ours, 0, 'f', 0)
+                      .arg(figures["ours"].fails)
+                      .arg(figures["ours"].all_ms.size())
+                      .arg(floors));
 }
 
 // ---- CPU and memory while playing
@@ -613,17 +600,18 @@ void comparePlaying(const std::vector<PlayCase> &cases, const std::vector<Side> 
             mpvCpu.push_back(r.cpu_pct);
         const QString name = QString("CPU %1 <= 1.0x mpv").arg(c.name);
         if (mpvCpu.empty() || oursCpu.empty()) {
-            goal(name, false, mpvCpu.empty() ? "no mpv runs (apt-get install mpv)" : "no runs of ours");
+            g_goals.check(name, false,
+                          mpvCpu.empty() ? "no mpv runs (apt-get install mpv)" : "no runs of ours");
             continue;
         }
         const double ratio = percentile(oursCpu, 0.5) / percentile(mpvCpu, 0.5);
         const int oursFailed = failed[{c.name, "ours"}];
-        goal(name, ratio <= 1.0 && oursFailed == 0,
-             QString("ours %1 %, mpv %2 % of a core: %3x; ours failed %4 runs")
-                 .arg(percentile(oursCpu, 0.5), 0, 'f', 1)
-                 .arg(percentile(mpvCpu, 0.5), 0, 'f', 1)
-                 .arg(ratio, 0, 'f', 2)
-                 .arg(oursFailed));
+        g_goals.check(name, ratio <= 1.0 && oursFailed == 0,
+                      QString("ours %1 %, mpv %2 % of a core: %3x; ours failed %4 runs")
+                          .arg(percentile(oursCpu, 0.5), 0, 'f', 1)
+                          .arg(percentile(mpvCpu, 0.5), 0, 'f', 1)
+                          .arg(ratio, 0, 'f', 2)
+                          .arg(oursFailed));
     }
 }
 
@@ -636,18 +624,19 @@ void memoryRun(const Side &ours, const QString &url, QSize window, bool sound, c
     std::fflush(stdout);
     const PlayRun r = playFor(ours, url, window, sound, env, seconds, 10);
     if (!r.ok) {
-        goal(QString("resident memory flat over %1 s (+2 MB)").arg(seconds), false,
-             "the run failed (did not start, or ended early)");
+        g_goals.check(QString("resident memory flat over %1 s (+2 MB)").arg(seconds), false,
+                      "the run failed (did not start, or ended early)");
         return;
     }
     std::printf(
         "  resident %.1f MB at 10 s, %.1f MB at %d s (%+.2f MB), max %.1f MB; CPU %.1f %% of a core\n",
         r.rssStart_mb, r.rssEnd_mb, seconds, r.rssEnd_mb - r.rssStart_mb, r.rssMax_mb, r.cpu_pct);
     bench::uptime();
-    goal(QString("resident memory flat over %1 s (+2 MB)").arg(seconds), r.rssEnd_mb - r.rssStart_mb <= 2.0,
-         QString("%1 MB from 10 s to the end, max %2 MB above the start")
-             .arg(r.rssEnd_mb - r.rssStart_mb, 0, 'f', 2)
-             .arg(r.rssMax_mb - r.rssStart_mb, 0, 'f', 2));
+    g_goals.check(QString("resident memory flat over %1 s (+2 MB)").arg(seconds),
+                  r.rssEnd_mb - r.rssStart_mb <= 2.0,
+                  QString("%1 MB from 10 s to the end, max %2 MB above the start")
+                      .arg(r.rssEnd_mb - r.rssStart_mb, 0, 'f', 2)
+                      .arg(r.rssMax_mb - r.rssStart_mb, 0, 'f', 2));
 }
 
 int option(int argc, char **argv, const char *name, int fallback) {
@@ -727,6 +716,8 @@ int main(int argc, char **argv) {
     };
     const QString before = textOption(argc, argv, "--before", QString());
     const QStringList only = textOption(argc, argv, "--only", "startup").split(',');
+    const QString seedText = textOption(argc, argv, "--seed", QString());
+    const unsigned seed = seedText.isEmpty() ? std::random_device{}() : seedText.toUInt();
     const bool startup = only.contains("startup"), play = only.contains("play"),
                memory = only.contains("memory");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -745,7 +736,7 @@ int main(int argc, char **argv) {
                       qstrcmp(argv[i], "--play-seconds") == 0 || qstrcmp(argv[i], "--play-cases") == 0 ||
                       qstrcmp(argv[i], "--before") == 0 || qstrcmp(argv[i], "--only") == 0 ||
                       qstrcmp(argv[i], "--room-seconds") == 0 || qstrcmp(argv[i], "--room-rounds") == 0 ||
-                      qstrcmp(argv[i], "--room-cases") == 0)) {
+                      qstrcmp(argv[i], "--room-cases") == 0 || qstrcmp(argv[i], "--seed") == 0)) {
             ++i;
             continue;
         }
@@ -753,10 +744,9 @@ int main(int argc, char **argv) {
     }
     int benchArgc = int(benchArgs.size());
     bench::uptime();
+    bench::RandomPause rtmpPause(seed, 1000); // the clips have a keyframe a second
     if (startup) {
-        benchmark::Initialize(&benchArgc, benchArgs.data());
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        bench::runBenchmarkCases(benchArgc, benchArgs.data(), g_goals);
         std::printf("\nin process: %.0f s so far\n", double(wholeRun.elapsed()) / 1000.0);
 
         std::printf("\nIn process (not comparable with the whole-process figures below):\n");
@@ -780,13 +770,13 @@ int main(int argc, char **argv) {
     if (startup) {
         std::printf("\nWhole process, exec -> first picture shown (%s):\n",
                     display.isEmpty() ? "no X server: offscreen and null outputs" : "on a private X server");
-        auto flv = compare("flv", server.baseUrl() + "/stream/bench/259.flv", rounds, false, players, env);
+        auto flv = compare("flv", server.baseUrl() + "/stream/bench/259.flv", rounds, nullptr, players, env);
         firstPictureGoal("flv", flv, "ffplay", 0.46);
         std::vector<Side> withFloors = players;
         for (Side &a : anchorSides(before))
             withFloors.push_back(std::move(a));
-        auto hls =
-            compare("hls", server.baseUrl() + "/stream/bench/259/index.m3u8", rounds, false, withFloors, env);
+        auto hls = compare("hls", server.baseUrl() + "/stream/bench/259/index.m3u8", rounds, nullptr,
+                           withFloors, env);
         bestAnchorGoal("hls", hls, withFloors, 0.5);
     }
 
@@ -801,21 +791,20 @@ int main(int argc, char **argv) {
         problem = makeClip(clip1080, QSize(1920, 1080), 30)
                       ? rtmp1080.start(clip1080)
                       : QString("the ffmpeg tool could not make the clip");
-    int status = 0;
     if (!problem.isEmpty()) {
         std::printf("\nrtmp: skipped: %s\n", qPrintable(problem));
-        status = 1;
+        g_goals.check("an RTMP stream to play", false, problem);
     } else {
         // Let the feeds reach the servers before the first viewer.
         RtmpServer::waitFor([] { return false; }, 1500);
         if (startup) {
-            auto rtmp = compare("rtmp", rtmp720.publishUrl(), rtmpRounds, true, players, env);
+            auto rtmp = compare("rtmp", rtmp720.publishUrl(), rtmpRounds, &rtmpPause, players, env);
             firstPictureGoal("rtmp", rtmp, "ffmpeg", 0.42);
         }
         const bool sound = media::AudioOutput::deviceFormat().isValid();
         if (display.isEmpty() && (play || memory)) {
             std::printf("\nplaying: skipped: no X server (install Xvfb) to show the windows on\n");
-            status = 1;
+            g_goals.check("an X server to show the players' windows on", false, "install Xvfb");
         } else {
             if (play) {
                 std::vector<PlayCase> cases{{"720p25 375x211", rtmp720.publishUrl(), QSize(375, 211)},
@@ -829,16 +818,10 @@ int main(int argc, char **argv) {
                 memoryRun(players.front(), rtmp720.publishUrl(), QSize(375, 211), sound, env, memorySeconds);
         }
     }
-    if (only.contains("room") &&
-        !runRoomVisit(argc, argv, server, display, env, problem.isEmpty() ? rtmp720.publishUrl() : QString()))
-        status = 1;
-    if (!g_goals.empty()) {
-        std::printf("\nGoals:\n");
-        for (const Goal &g : g_goals)
-            std::printf("  %-48s %s  (%s)\n", qPrintable(g.name), g.pass ? "PASS" : "FAIL",
-                        qPrintable(g.figures));
-    }
+    if (only.contains("room"))
+        runRoomVisit(argc, argv, server, display, env, problem.isEmpty() ? rtmp720.publishUrl() : QString(),
+                     rtmpPause, g_goals);
     std::printf("whole run: %.0f s\n", double(wholeRun.elapsed()) / 1000.0);
     bench::uptime();
-    return status;
+    return g_goals.finish();
 }

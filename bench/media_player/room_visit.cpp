@@ -8,6 +8,10 @@
 // the first side changing each round. The watching reward is reset before each run of the
 // client and turns claimable (and shakes) inside the run: after a third of a short run, and at
 // 180 s, as the sample data has it, in runs of 240 s and more.
+// The default run is long enough to decide: over windows of some 10 s a side's CPU moves by a
+// tenth or more from run to run (the inline FLV case read 1.11x mpv on 9 s and 0.75x on 40 s).
+// Each RTMP start waits a random pause first, so that the sides do not start at the same point of
+// the keyframe cycle run after run.
 #include "room_visit.h"
 
 #include "bench/BenchSupport.h"
@@ -174,16 +178,20 @@ double median(std::vector<double> v) {
 
 } // namespace
 
-bool runRoomVisit(int argc, char **argv, SandboxServer &server, const QString &display,
-                  const QProcessEnvironment &baseEnv, const QString &rtmp720Url) {
-    const int seconds = std::max(10, option(argc, argv, "--room-seconds", 12));
+void runRoomVisit(int argc, char **argv, SandboxServer &server, const QString &display,
+                  const QProcessEnvironment &baseEnv, const QString &rtmp720Url,
+                  bench::RandomPause &rtmpPause, bench::Goals &goals) {
+    const int seconds = std::max(10, option(argc, argv, "--room-seconds", 45));
     const int rounds = std::max(1, option(argc, argv, "--room-rounds", 1));
-    std::printf("\nRoom 10001: the whole client against mpv (--vo=x11), %d s per side and case, %d round(s), "
-                "load %s\n",
-                seconds, rounds, qPrintable(bench::loadAverage()));
+    std::printf(
+        "\nRoom 10001: the whole client against mpv (--vo=x11), %d s per side and case (CPU from 3 s, "
+        "6 s in landscape, to the end), %d round(s), load %s\n",
+        seconds, rounds, qPrintable(bench::loadAverage()));
     if (display.isEmpty()) {
         std::printf("  skipped: no X server (install Xvfb) to show the windows on\n");
-        return false;
+        goals.check(QStringLiteral("room: an X server to show the windows on"), false,
+                    QStringLiteral("install Xvfb"));
+        return;
     }
     const QString client = QCoreApplication::applicationDirPath() + "/../zorv";
     const bool haveMpv = !QStandardPaths::findExecutable("mpv").isEmpty();
@@ -248,22 +256,25 @@ bool runRoomVisit(int argc, char **argv, SandboxServer &server, const QString &d
             const int settle = c.landscape ? 6 : 3;
             for (int k = 0; k < 2; ++k) {
                 const bool ours = (round + k) % 2 == 0;
-                std::printf("  round %d %-16s %s\n", round + 1, qPrintable(c.name), ours ? "client" : "mpv");
+                if (!ours && !haveMpv)
+                    continue;
+                const int pause = c.rtmp ? rtmpPause.nextMs() : 0;
+                std::printf("  round %d %-16s %s%s\n", round + 1, qPrintable(c.name), ours ? "client" : "mpv",
+                            pause ? qPrintable(QStringLiteral(" (after a pause of %1 ms)").arg(pause)) : "");
                 std::fflush(stdout);
+                pump(pause);
                 Run r;
                 if (ours) {
                     post(server, "/sandbox/reward/schedule", QJsonObject{{"schedule", schedule}});
                     post(server, "/sandbox/reward/reset", {});
                     r = runSide("client", client, clientArgs, env, c.landscape, seconds, settle);
-                } else if (haveMpv) {
+                } else {
                     const QSize size = c.landscape ? QSize(667, 375) : QSize(375, 211);
                     r = runSide("mpv", "mpv",
                                 {"--no-config", "--no-terminal", "--osc=no", "--vo=x11", "--aid=no",
                                  QStringLiteral("--geometry=%1x%2").arg(size.width()).arg(size.height()),
                                  c.rtmp ? rtmp720Url : flvUrl},
                                 env, false, seconds, settle);
-                } else {
-                    continue;
                 }
                 if (!r.ok)
                     std::printf("    failed (did not start, turn or last)\n");
@@ -272,7 +283,6 @@ bool runRoomVisit(int argc, char **argv, SandboxServer &server, const QString &d
         }
     }
 
-    bool pass = true;
     std::printf("\n  %-16s %-7s %4s  %14s  %-26s %s\n", "case", "side", "runs", "CPU-s/min p50",
                 "resident p50 start -> end", "load at the end");
     for (const Case &c : cases) {
@@ -296,14 +306,13 @@ bool runRoomVisit(int argc, char **argv, SandboxServer &server, const QString &d
                         v.size(), cpu[side], median(r0), median(r1), qPrintable(load));
         }
         const double ratio = cpu["client"] / cpu["mpv"];
-        const bool ok = failed == 0 && std::isfinite(ratio) && ratio <= 1.0;
-        pass = pass && ok;
-        std::printf(
-            "  goal room %-16s CPU <= 1.0x mpv   %s  (client %.2f, mpv %.2f CPU-s/min: %.2fx; failed runs "
-            "%d; load %s)\n",
-            qPrintable(c.name), ok ? "PASS" : "FAIL", cpu["client"], cpu["mpv"], ratio, failed,
-            qPrintable(bench::loadAverage()));
+        goals.check(QStringLiteral("room %1 CPU <= 1.0x mpv").arg(c.name),
+                    failed == 0 && std::isfinite(ratio) && ratio <= 1.0,
+                    QStringLiteral("client %1, mpv %2 CPU-s/min: %3x over %4 s runs; failed runs %5")
+                        .arg(cpu["client"], 0, 'f', 2)
+                        .arg(cpu["mpv"], 0, 'f', 2)
+                        .arg(ratio, 0, 'f', 2)
+                        .arg(seconds)
+                        .arg(failed));
     }
-    std::fflush(stdout);
-    return pass;
 }
