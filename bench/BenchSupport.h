@@ -129,18 +129,20 @@ public:
     }
     // A goal this run could not measure because an option left its part out: neither a pass nor a
     // failure, and said so.
-    void skip(const QString &name, const QString &why) { record(name, "SKIP", why); }
-    int failed() const { return m_failed; }
+    void skip(const QString &name, const QString &why) {
+        record(name, "SKIP", why);
+        ++m_skipped;
+    }
     // Prints every verdict again and the count that failed; the exit status: 1 when any failed.
     int finish() const {
         std::printf("\nGoals:\n");
         for (const QString &line : m_lines)
             std::printf("  %s\n", qPrintable(line));
+        const int checked = int(m_lines.size()) - m_skipped;
         if (m_failed)
-            std::printf("verdict: FAIL (%d of %lld failed)\n", m_failed,
-                        static_cast<long long>(m_lines.size()));
+            std::printf("verdict: FAIL (%d of %d failed, %d skipped)\n", m_failed, checked, m_skipped);
         else
-            std::printf("verdict: PASS (%lld checked)\n", static_cast<long long>(m_lines.size()));
+            std::printf("verdict: PASS (%d checked, %d skipped)\n", checked, m_skipped);
         std::fflush(stdout);
         return m_failed ? 1 : 0;
     }
@@ -157,6 +159,7 @@ private:
 
     QStringList m_lines;
     int m_failed = 0;
+    int m_skipped = 0;
 };
 
 inline void uptime() {
