@@ -21,14 +21,14 @@
 // Goals: first frame <= 1.05x the bare window's (medians), idle resident <= 2x. Failed starts are
 // counted and kept in the figures as never-painted. The machine's load is printed with each figure.
 // --client PROGRAM times another build of the client; --before PROGRAM adds a side, another build
-// (say, before a change), in the same turns. --loads adds the bare window that first loads what the
-// client loads before its shell's first frame (its libraries, on a worker beside the application
-// object, app/LaunchLoad.h): how much of the client's time those loads alone take; and, to show what
-// each part of them costs, the bare window that loads only the X11 layer ("bare + x11"), and the one
-// that loads that and Qt's libraries the program needs, without the program's own ("bare + qt", what
-// the client loads before its launch screen).
-//   bench_startup [--runs N] [--idle-seconds S] [--only frame,memory] [--client PROGRAM]
-//                 [--before PROGRAM] [--loads]
+// (say, before a change), in the same turns, and --side NAME=PROGRAM (repeatable) more of them; each
+// side has folders of its own. --sets N measures the frame N times over (each set its own turns and
+// warm-up starts) and ends with each side's median of each set: the spread between sets is most of
+// what separates two builds. --loads adds the bare window that first loads what the client loads
+// before its shell's first frame (its libraries, on a worker beside the application object,
+// app/LaunchLoad.h): how much of the client's time those loads alone take.
+//   bench_startup [--runs N] [--sets N] [--idle-seconds S] [--only frame,memory] [--client PROGRAM]
+//                 [--before PROGRAM] [--side NAME=PROGRAM]... [--loads]
 #include "bench/BenchSupport.h"
 #include "sandbox/SandboxServer.h"
 
@@ -56,6 +56,7 @@ struct Side {
     QString name;
     QString program;
     QStringList arguments;
+    QProcessEnvironment env; // with folders of its own (see main)
 };
 
 double monotonicMs() {
@@ -194,9 +195,9 @@ private:
     bool m_ready = false;
 };
 
-FirstPaint firstPaint(FrameWatch &watch, const Side &side, const QProcessEnvironment &env) {
+FirstPaint firstPaint(FrameWatch &watch, const Side &side) {
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(side.env);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     FirstPaint paint;
@@ -279,6 +280,64 @@ Resident resident(qint64 pid) {
     return r;
 }
 
+// One set of starts: each side `runs` times in turns (after one warm-up start each), with each
+// start's line and each side's medians printed.
+struct FrameSet {
+    std::map<QString, std::vector<double>> times, shellTimes;
+    std::map<QString, int> failed;
+};
+
+FrameSet measureFrames(FrameWatch &watch, const std::vector<Side> &sides, int runs) {
+    for (const Side &side : sides)
+        firstPaint(watch, side);
+    FrameSet set;
+    std::map<QString, std::vector<double>> mainCpu, totalCpu;
+    std::map<QString, int> started;
+    for (const size_t turn : turnOrder(sides.size(), runs)) {
+        const Side &side = sides[turn];
+        const int run = started[side.name]++;
+        const FirstPaint paint = firstPaint(watch, side);
+        const double ms = paint.wall_ms;
+        set.times[side.name].push_back(ms);
+        set.shellTimes[side.name].push_back(paint.shell_ms);
+        mainCpu[side.name].push_back(paint.mainCpu_ms);
+        totalCpu[side.name].push_back(paint.totalCpu_ms);
+        if (std::isinf(ms))
+            ++set.failed[side.name];
+        std::printf("  run %2d %-14s %s   load %s\n", run + 1, qPrintable(side.name),
+                    std::isinf(ms)
+                        ? "no frame"
+                        : qPrintable(QString("%1 ms%4 (CPU: main thread %2 ms, whole process %3 ms)")
+                                         .arg(ms, 0, 'f', 0)
+                                         .arg(paint.mainCpu_ms, 0, 'f', 0)
+                                         .arg(paint.totalCpu_ms, 0, 'f', 0)
+                                         .arg(paint.shell_ms == ms ? QString()
+                                                                   : QString(", the shell's own %1 ms")
+                                                                         .arg(paint.shell_ms, 0, 'f', 0))),
+                    qPrintable(bench::loadAverage()));
+        std::fflush(stdout);
+    }
+    const std::vector<double> &bare = set.times["bare window"];
+    for (const Side &side : sides)
+        std::printf("  %-14s median %6.0f ms  p95 %6.0f ms  failed %d of %d  (%.2fx the bare window)\n"
+                    "  %-14s CPU to the frame, medians: main thread %4.0f ms (%.2fx), whole process %4.0f ms "
+                    "(%.2fx)\n",
+                    qPrintable(side.name), median(set.times[side.name]),
+                    bench::Samples::pct(set.times[side.name], 0.95), set.failed[side.name], runs,
+                    median(set.times[side.name]) / median(bare), "", median(mainCpu[side.name]),
+                    median(mainCpu[side.name]) / median(mainCpu["bare window"]), median(totalCpu[side.name]),
+                    median(totalCpu[side.name]) / median(totalCpu["bare window"]));
+    for (const Side &side : sides) {
+        if (set.shellTimes[side.name] != set.times[side.name])
+            std::printf("  %-14s after its launch screen, the shell's own first frame: median %6.0f ms  p95 "
+                        "%6.0f ms (%.2fx the bare window)\n",
+                        qPrintable(side.name), median(set.shellTimes[side.name]),
+                        bench::Samples::pct(set.shellTimes[side.name], 0.95),
+                        median(set.shellTimes[side.name]) / median(bare));
+    }
+    return set;
+}
+
 struct Goal {
     QString name;
     bool pass;
@@ -296,6 +355,7 @@ QString option(int argc, char **argv, const char *name, const QString &fallback)
 
 int main(int argc, char **argv) {
     const int runs = std::max(1, option(argc, argv, "--runs", "9").toInt());
+    const int sets = std::max(1, option(argc, argv, "--sets", "1").toInt());
     const int idleSeconds = std::max(1, option(argc, argv, "--idle-seconds", "60").toInt());
     const QStringList only = option(argc, argv, "--only", "frame,memory").split(QLatin1Char(','));
     bench::offscreenUnlessSet();
@@ -317,100 +377,101 @@ int main(int argc, char **argv) {
         std::printf("the stand-in service did not start\n");
         return 1;
     }
-    // The client's own folders, kept across its runs (a start after the first is a warm one).
-    QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), x.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString folder = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QString::fromLatin1(name), folder);
-    }
+    // Each side's own folders, kept across its runs (a start after the first is a warm one): two
+    // builds of the client in one cache folder would each find the other's launch screen picture,
+    // of another build, and start without one.
+    QTemporaryDir home;
+    const auto withOwnFolders = [&home, &env](const QString &sideName) {
+        QProcessEnvironment sideEnv = env;
+        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder = home.filePath(sideName + QLatin1Char('/') + QLatin1String(name));
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            sideEnv.insert(QString::fromLatin1(name), folder);
+        }
+        return sideEnv;
+    };
     const QString dir = QCoreApplication::applicationDirPath();
     const QString services =
         QString::fromUtf8(QJsonDocument(server.portsJson()).toJson(QJsonDocument::Compact));
     const QString client = option(argc, argv, "--client", dir + "/../zorv");
-    std::vector<Side> sides{{"client", client, {"--services", services}},
-                            {"bare window", dir + "/bench_anchor_bare_window", {}}};
+    std::vector<Side> sides{{"client", client, {"--services", services}, {}},
+                            {"bare window", dir + "/bench_anchor_bare_window", {}, {}}};
     const QString before = option(argc, argv, "--before", QString());
     if (!before.isEmpty())
-        sides.push_back({"before", before, {"--services", services}});
+        sides.push_back({"before", before, {"--services", services}, {}});
+    // --side NAME=PROGRAM, repeatable: more builds of the client in the same turns.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--side") != 0)
+            continue;
+        const QString spec = QString::fromLocal8Bit(argv[i + 1]);
+        const qsizetype equals = spec.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            std::printf("--side wants NAME=PROGRAM, not %s\n", qPrintable(spec));
+            return 1;
+        }
+        sides.push_back({spec.left(equals), spec.mid(equals + 1), {"--services", services}, {}});
+    }
     if (std::find(argv + 1, argv + argc, std::string_view("--loads")) != argv + argc) {
-        for (const char *stage : {"x11", "qt"})
-            sides.push_back({QStringLiteral("bare + ") + QLatin1String(stage),
-                             dir + "/bench_anchor_bare_window",
-                             {QStringLiteral("--load-program"), QFileInfo(client).absolutePath(),
-                              QStringLiteral("--load-upto"), QLatin1String(stage)}});
         sides.push_back({"bare + loads",
                          dir + "/bench_anchor_bare_window",
-                         {QStringLiteral("--load-program"), QFileInfo(client).absolutePath()}});
+                         {QStringLiteral("--load-program"), QFileInfo(client).absolutePath()},
+                         {}});
     }
+    for (size_t i = 0; i < sides.size(); ++i)
+        sides[i].env = withOwnFolders(QStringLiteral("side-%1").arg(i));
     std::vector<Goal> goals;
 
     if (only.contains("frame")) {
-        std::printf("\nexec -> first painted frame, %d runs per side alternated (one warm-up start each "
-                    "first), load %s\n",
-                    runs, qPrintable(bench::loadAverage()));
         FrameWatch watch(x.display());
         if (!watch.ready()) {
             std::printf("the X server's DAMAGE extension is not there: nothing measured\n");
             return 1;
         }
-        for (const Side &side : sides)
-            firstPaint(watch, side, env);
-        std::map<QString, std::vector<double>> times, shellTimes, mainCpu, totalCpu;
+        std::map<QString, std::vector<double>> setMedians, setShellMedians;
         std::map<QString, int> failed;
-        std::map<QString, int> started;
-        for (const size_t turn : turnOrder(sides.size(), runs)) {
-            const Side &side = sides[turn];
-            const int run = started[side.name]++;
-            const FirstPaint paint = firstPaint(watch, side, env);
-            const double ms = paint.wall_ms;
-            times[side.name].push_back(ms);
-            shellTimes[side.name].push_back(paint.shell_ms);
-            mainCpu[side.name].push_back(paint.mainCpu_ms);
-            totalCpu[side.name].push_back(paint.totalCpu_ms);
-            if (std::isinf(ms))
-                ++failed[side.name];
+        for (int set = 1; set <= sets; ++set) {
             std::printf(
-                "  run %2d %-12s %s   load %s\n", run + 1, qPrintable(side.name),
-                std::isinf(ms)
-                    ? "no frame"
-                    : qPrintable(
-                          QString("%1 ms%4 (CPU: main thread %2 ms, whole process %3 ms)")
-                              .arg(ms, 0, 'f', 0)
-                              .arg(paint.mainCpu_ms, 0, 'f', 0)
-                              .arg(paint.totalCpu_ms, 0, 'f', 0)
-                              .arg(paint.shell_ms == ms
-                                       ? QString()
-                                       : QString(", the shell's own %1 ms").arg(paint.shell_ms, 0, 'f', 0))),
-                qPrintable(bench::loadAverage()));
-            std::fflush(stdout);
+                "\nexec -> first painted frame, set %d of %d, %d runs per side alternated (one warm-up "
+                "start each first), load %s\n",
+                set, sets, runs, qPrintable(bench::loadAverage()));
+            const FrameSet result = measureFrames(watch, sides, runs);
+            for (const Side &side : sides) {
+                setMedians[side.name].push_back(median(result.times.at(side.name)));
+                setShellMedians[side.name].push_back(median(result.shellTimes.at(side.name)));
+                failed[side.name] += result.failed.count(side.name) ? result.failed.at(side.name) : 0;
+            }
         }
-        for (const Side &side : sides)
-            std::printf(
-                "  %-12s median %6.0f ms  p95 %6.0f ms  failed %d of %d  (%.2fx the bare window)\n"
-                "  %-12s CPU to the frame, medians: main thread %4.0f ms (%.2fx), whole process %4.0f ms "
-                "(%.2fx)\n",
-                qPrintable(side.name), median(times[side.name]), bench::Samples::pct(times[side.name], 0.95),
-                failed[side.name], runs, median(times[side.name]) / median(times["bare window"]), "",
-                median(mainCpu[side.name]), median(mainCpu[side.name]) / median(mainCpu["bare window"]),
-                median(totalCpu[side.name]), median(totalCpu[side.name]) / median(totalCpu["bare window"]));
-        for (const Side &side : sides) {
-            if (shellTimes[side.name] != times[side.name])
-                std::printf(
-                    "  %-12s after its launch screen, the shell's own first frame: median %6.0f ms  p95 "
-                    "%6.0f ms (%.2fx the bare window)\n",
-                    qPrintable(side.name), median(shellTimes[side.name]),
-                    bench::Samples::pct(shellTimes[side.name], 0.95),
-                    median(shellTimes[side.name]) / median(times["bare window"]));
+        const auto mean = [](const std::vector<double> &v) {
+            double sum = 0;
+            for (const double x : v)
+                sum += x;
+            return sum / double(v.size());
+        };
+        const double bare = mean(setMedians["bare window"]);
+        if (sets > 1) {
+            std::printf("\nmedians of each set (ms), and their mean:\n");
+            for (const Side &side : sides) {
+                const auto row = [&](const char *what, const std::vector<double> &medians) {
+                    QString cells;
+                    for (const double m : medians)
+                        cells += QString::asprintf(" %6.0f", m);
+                    std::printf("  %-14s %-12s%s   mean %6.1f (%.2fx the bare window)\n",
+                                qPrintable(side.name), what, qPrintable(cells), mean(medians),
+                                mean(medians) / bare);
+                };
+                row("frame", setMedians[side.name]);
+                if (setShellMedians[side.name] != setMedians[side.name])
+                    row("shell's own", setShellMedians[side.name]);
+            }
         }
-        const double ours = median(times["client"]), bare = median(times["bare window"]);
-        const double shell = median(shellTimes["client"]);
+        const double ours = mean(setMedians["client"]);
+        const double shell = mean(setShellMedians["client"]);
         goals.push_back({"first painted frame <= 1.05x the bare window",
                          ours / bare <= 1.05 && failed["client"] == 0,
                          QString("client %1 ms, bare window %2 ms: %3x; client failed %4 of %5; the shell's "
@@ -419,7 +480,7 @@ int main(int argc, char **argv) {
                              .arg(bare, 0, 'f', 0)
                              .arg(ours / bare, 0, 'f', 2)
                              .arg(failed["client"])
-                             .arg(runs)
+                             .arg(runs * sets)
                              .arg(bench::loadAverage())
                              .arg(shell, 0, 'f', 0)
                              .arg(shell / bare, 0, 'f', 2)});
@@ -430,15 +491,10 @@ int main(int argc, char **argv) {
                     qPrintable(bench::loadAverage()));
         std::vector<std::unique_ptr<QProcess>> processes;
         for (const Side &side : sides) {
-            // Two clients at once (--before) each need a runtime folder of their own: in a shared one
+            // Two clients at once (--before) each have a runtime folder of their own: in a shared one
             // the second would hand its start to the first (one client per user) and end.
-            QProcessEnvironment sideEnv = env;
-            const QString runtime = home.filePath(QStringLiteral("run-") + QString::number(processes.size()));
-            QDir().mkpath(runtime);
-            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            sideEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
             auto p = std::make_unique<QProcess>();
-            p->setProcessEnvironment(sideEnv);
+            p->setProcessEnvironment(side.env);
             p->setStandardOutputFile(QProcess::nullDevice());
             p->setStandardErrorFile(QProcess::nullDevice());
             p->start(side.program, side.arguments);
