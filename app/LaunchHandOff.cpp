@@ -3,13 +3,31 @@
 #include "app/LaunchScreen.h"
 #include "app/util/AfterFirstFrame.h"
 #include "app/util/ZVLogging.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/ui/system/StatusBar.h"
 #include "platform/ui/system/Window.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
 
+#include <sys/stat.h>
+
 namespace launch {
+
+bool writeSnapshot(const QString &path, quint64 identity, const QImage &image) {
+    const QByteArray file = identity != 0 ? snapshotFile(identity, image) : QByteArray();
+    if (file.isEmpty() || !FileUtil::ensurePrivateDir(QFileInfo(path).absolutePath()))
+        return false;
+    // A folder there cannot be renamed over; it is no picture, and the cache is the program's.
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) == 0 && S_ISDIR(entry.st_mode))
+        QDir(path).removeRecursively();
+    FileUtil::removeStaleTemporaries(path);
+    return FileUtil::writeFileAtomically(path, file);
+}
 
 void placeShellAtLaunchScreen(const HandOff &handOff) {
     if (handOff.screen)

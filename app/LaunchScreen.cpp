@@ -1,37 +1,78 @@
 #include "app/LaunchScreen.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 namespace launch {
 
 namespace {
 
-// The file: this header, then the rows of pixels (RGB32) as they are in memory. It is the program's
-// own cache, read back on the machine that wrote it, so the numbers are in the machine's order.
+// The file: this header, then the rows of pixels (RGB32, width * 4 bytes each) as they are in
+// memory. It is the program's own cache, read back on the machine that wrote it, so the numbers are
+// in the machine's order.
 struct Header {
     char magic[8];
     quint64 identity;
-    qint32 width;        // pixels
-    qint32 height;       // pixels
-    qint32 bytesPerLine; // width * 4
-    qint32 ratioMilli;   // the device pixel ratio, times 1000
+    double ratio;     // the device pixel ratio it was drawn at
+    qint32 width;     // pixels
+    qint32 height;    // pixels
+    quint32 checksum; // CRC-32 of the pixels
+    quint32 reserved; // 0
 };
-static_assert(sizeof(Header) == 32);
+static_assert(sizeof(Header) == 40);
 
-constexpr char kMagic[8] = {'Z', 'V', 'L', 'N', 'C', 'H', '0', '1'};
-constexpr qint32 kMaxSide = 8192;
+constexpr char kMagic[8] = {'Z', 'V', 'L', 'N', 'C', 'H', '0', '2'};
 
-qint32 milli(qreal ratio) {
-    return qint32(qRound(ratio * 1000));
+// CRC-32 (zlib's, some 0.2 ms for the megabyte of a picture at pixel ratio 1).
+quint32 checksumOf(const char *data, qint64 size) {
+    return quint32(::crc32_z(::crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data), size_t(size)));
+}
+
+bool readFully(int fd, char *into, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::read(fd, into, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        into += n;
+        size -= n;
+    }
+    return true;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The picture's size for `points` at `ratio`, as the shell's grab makes it.
+QSize pixelsOf(QSize points, double ratio) {
+    return (QSizeF(points) * ratio).toSize();
+}
+
+bool ratioKept(double ratio) {
+    return std::isfinite(ratio) && ratio >= kMinRatio && ratio <= kMaxRatio;
 }
 
 } // namespace
@@ -56,48 +97,55 @@ quint64 buildIdentity(const QString &libraryPath) {
     return hash ? hash : 1;
 }
 
-QImage readSnapshot(const QString &path, quint64 identity, QByteArray *storage) {
-    QFile file(path);
-    if (identity == 0 || !file.open(QIODevice::ReadOnly))
+QImage readSnapshot(const QString &path, quint64 identity, QSize points, QByteArray *storage) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat entry {};
+    // Anything but a plain file is passed over unopened (opening a pipe would wait for a writer, a
+    // device could do anything), and a link is not followed, then or at the open.
+    if (identity == 0 || ::lstat(name.constData(), &entry) != 0 || !S_ISREG(entry.st_mode))
+        return {};
+    const FileDescriptor fd(
+        ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     Header header{};
-    if (file.read(reinterpret_cast<char *>(&header), sizeof header) != qint64(sizeof header) ||
+    if (!readFully(fd.get(), reinterpret_cast<char *>(&header), sizeof header) ||
         std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.identity != identity ||
-        header.ratioMilli < 250 || header.ratioMilli > 16000 || header.width <= 0 || header.height <= 0 ||
-        header.width > kMaxSide || header.height > kMaxSide || header.bytesPerLine != header.width * 4)
+        !ratioKept(header.ratio) || QSize(header.width, header.height) != pixelsOf(points, header.ratio) ||
+        header.width <= 0 || header.height <= 0)
         return {};
-    const qint64 pixels = qint64(header.bytesPerLine) * header.height;
-    if (file.size() != qint64(sizeof header) + pixels)
+    const qint64 bytes = qint64(header.width) * 4 * header.height;
+    if (info.st_size != qint64(sizeof header) + bytes)
         return {};
-    QByteArray data(pixels, Qt::Uninitialized);
-    if (file.read(data.data(), pixels) != pixels)
+    QByteArray data(bytes, Qt::Uninitialized);
+    if (!readFully(fd.get(), data.data(), bytes) || checksumOf(data.constData(), bytes) != header.checksum)
         return {};
     *storage = data;
     QImage image(reinterpret_cast<const uchar *>(storage->constData()), header.width, header.height,
-                 header.bytesPerLine, QImage::Format_RGB32);
-    image.setDevicePixelRatio(header.ratioMilli / 1000.0);
+                 header.width * 4, QImage::Format_RGB32);
+    image.setDevicePixelRatio(header.ratio);
     return image;
 }
 
-bool writeSnapshot(const QString &path, quint64 identity, const QImage &image) {
-    if (identity == 0 || image.isNull() || image.width() > kMaxSide || image.height() > kMaxSide)
-        return false;
+QByteArray snapshotFile(quint64 identity, const QImage &image) {
+    if (image.isNull() || !ratioKept(image.devicePixelRatio()))
+        return {};
     const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
     Header header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);
     header.identity = identity;
+    header.ratio = image.devicePixelRatio();
     header.width = pixels.width();
     header.height = pixels.height();
-    header.bytesPerLine = pixels.width() * 4;
-    header.ratioMilli = milli(image.devicePixelRatio());
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(reinterpret_cast<const char *>(&header), sizeof header);
-    for (int y = 0; y < pixels.height(); ++y)
-        file.write(reinterpret_cast<const char *>(pixels.constScanLine(y)), header.bytesPerLine);
-    return file.commit();
+    const qsizetype row = qsizetype(pixels.width()) * 4;
+    QByteArray file(qsizetype(sizeof header) + row * pixels.height(), Qt::Uninitialized);
+    char *at = file.data() + sizeof header;
+    for (int y = 0; y < pixels.height(); ++y, at += row)
+        std::memcpy(at, pixels.constScanLine(y), size_t(row));
+    header.checksum = checksumOf(file.constData() + sizeof header, file.size() - qsizetype(sizeof header));
+    std::memcpy(file.data(), &header, sizeof header);
+    return file;
 }
 
 LaunchScreen::LaunchScreen(QImage picture, QByteArray storage)

@@ -8,15 +8,26 @@
 //
 // The picture is the shell's own drawing (ui::Screen rendered just before its first frame), so what
 // the launch screen shows is what the shell draws; it is kept for one build of the program (whose
-// phone size is fixed) and one pixel ratio, and made again when either differs. This source is built
-// into the program (which writes the picture) and into main()'s executable (which shows it).
+// phone size is fixed) and one pixel ratio, and made again when either differs. This source is in a
+// library of its own (libzorvlaunch), linked by main()'s executable (which reads and shows the
+// picture) and by the program (which writes it, app/LaunchHandOff.h).
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
 namespace launch {
+
+// The shell's size in points at its first frame: the phone's portrait screen
+// (ui::Screen::portraitSize() of the client, which sets no other).
+inline constexpr QSize kPoints(375, 667);
+
+// The pixel ratios a picture is kept for. Beyond the highest, a start goes without a launch screen:
+// a picture's size is bounded before anything but its header is read.
+inline constexpr qreal kMinRatio = 0.5;
+inline constexpr qreal kMaxRatio = 4;
 
 // <cache folder>/launch-screen (the application's names must be set).
 QString snapshotPath();
@@ -25,13 +36,16 @@ QString snapshotPath();
 // inode, size and change time. 0 when there is no such file.
 quint64 buildIdentity(const QString &libraryPath);
 
-// The picture at `path` if it was written by writeSnapshot() for `identity` and is whole, with the
-// pixel ratio it was drawn at; a null image otherwise (no file, another build, a short or altered
-// file). The image refers to `storage`, which must outlive it.
-QImage readSnapshot(const QString &path, quint64 identity, QByteArray *storage);
+// The picture at `path` if it was kept for `identity`, is of the size the launch screen asks for
+// (`points` times the pixel ratio it was drawn at) and whole (its checksum holds), with that pixel
+// ratio; a null image otherwise. Only a plain file is read, never through a link, and nothing else
+// there is opened (a pipe would block the start). The image refers to `storage`, which must outlive
+// it.
+QImage readSnapshot(const QString &path, quint64 identity, QSize points, QByteArray *storage);
 
-// Writes `image` for `identity` to `path`, whole or not at all (a new file renamed over the old).
-bool writeSnapshot(const QString &path, quint64 identity, const QImage &image);
+// The file readSnapshot() reads back: `image` kept for `identity`. Empty for a pixel ratio outside
+// kMinRatio..kMaxRatio.
+QByteArray snapshotFile(quint64 identity, const QImage &image);
 
 // The launch screen's window: the picture, at its own size, untouched by input. Closing it (the
 // window manager's close button) while the program loads ends the start. Its window role is

@@ -1,24 +1,22 @@
-// The client's start: this program links only Qt Widgets (and Qt's bus library, which Qt's GUI
-// library loads anyway) and loads the program's library (and with it the libraries a bare window
-// does not need) on a worker (app/LaunchLoad.h), then runs the client from it. When the shell's
-// picture of the last start is there (app/LaunchScreen.h), it is shown as soon as the application
-// object is made, and the program's own libraries load behind it; otherwise all is loaded while the
-// application object connects to the display.
+// The client's start: this program links only Qt Widgets and the launch's library, and loads the
+// program's library (and with it the libraries a bare window does not need) on a worker
+// (app/LaunchLoad.h), then runs the client from it. When the shell's picture of the last start is
+// there (app/LaunchScreen.h), it is shown as soon as the application object is made, and the
+// program loads behind it; otherwise it loads while the application object connects to the display.
 #include "app/ClientMain.h"
 #include "app/LaunchLoad.h"
 #include "app/LaunchOptions.h"
 #include "app/LaunchScreen.h"
 #include "app/router/SingleInstanceChannel.h"
 
+#include <QAccessible>
 #include <QApplication>
-#include <QDBusConnection>
 #include <QScreen>
 
 #include <atomic>
 #include <climits>
 #include <cstdio>
 #include <dlfcn.h>
-#include <fontconfig/fontconfig.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -76,25 +74,17 @@ template <class Done> void processEventsUntil(QApplication &app, Done done) {
 } // namespace
 
 int main(int argc, char **argv) {
-    // Fontconfig reads its configuration (some sixty files) the first time a font is looked up,
-    // which falls in the launch; read here, beside the application object's connection to the
-    // display. Qt's own lookup then finds it ready (fontconfig makes it once, atomically).
-    LaunchWorker fontConfiguration([] { FcInit(); });
     QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
     QCoreApplication::setApplicationName(QStringLiteral("zorv"));
     const std::string folder = programFolder();
     launch::HandOff handOff;
     handOff.snapshotPath = launch::snapshotPath();
     const bool mayShowLaunchScreen = opensWindow(argc, argv);
-    // On a worker, bound at once (calls into the program then find their addresses resolved): the
-    // X11 layer; the launch screen's picture, read from the disk (1 MB) while the application object
-    // connects to the display; then, with a picture to show, Qt's libraries beside the application
-    // object and the program's own two once the screen is asked for (in 20 starts a side: the launch
-    // screen as soon as with the X11 layer alone first, the shell some 10 ms sooner; with all of it
-    // first, the launch screen some 7 ms later); without one, all of it at once.
+    // On one worker, beside the application object's start: the launch screen's picture (1 MB read
+    // from the disk), then the program's library; with a picture to show, the program once the
+    // launch screen is asked for.
     void *program = nullptr;
     std::string loadError;
-    const bool withX11 = launch::willUseX11(argc, argv);
     QByteArray pictureStorage;
     QImage picture;
     std::atomic<bool> pictureRead = false;
@@ -102,42 +92,31 @@ int main(int argc, char **argv) {
     std::atomic<bool> loaded = false;
     QApplication *application = nullptr; // set before goOn
     LaunchWorker programLoad([&] {
-        launch::loadProgram(folder, withX11, &loadError, launch::LoadStage::X11Platform);
         if (mayShowLaunchScreen) {
             handOff.identity = launch::buildIdentity(QString::fromStdString(folder + "/libzorvcorebase.so"));
-            picture = launch::readSnapshot(handOff.snapshotPath, handOff.identity, &pictureStorage);
+            picture = launch::readSnapshot(handOff.snapshotPath, handOff.identity, launch::kPoints,
+                                           &pictureStorage);
         }
         const bool launchScreen = !picture.isNull();
         pictureRead = true;
         pictureRead.notify_one();
-        if (launchScreen) {
-            launch::loadProgram(folder, false, &loadError, launch::LoadStage::QtLibraries);
+        if (launchScreen)
             goOn.wait(false);
-        }
-        program = launch::loadProgram(folder, false, &loadError);
+        program = launch::loadProgram(folder, &loadError);
         loaded = true;
         if (launchScreen)
             QMetaObject::invokeMethod(
                 application, [] {}, Qt::QueuedConnection); // wakes the loop below
     });
-    const auto loadTheRest = [&goOn] {
-        goOn = true;
-        goOn.notify_one();
-    };
     QApplication app(argc, argv);
     application = &app;
     // What desktop notifications and the window manager call the program.
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zorv"));
     QGuiApplication::setDesktopFileName(QStringLiteral("zorv"));
-    // The accessibility bridge connects to the session bus as the first window is made, and waits for
-    // the connection (the bus's handshake; where no bus runs, the failed try to start one): made here
-    // on a worker, beside the program's own start, it is ready when the bridge asks.
-    LaunchWorker sessionBus([] { QDBusConnection::sessionBus(); });
     pictureRead.wait(false);
     const bool launchScreen = !picture.isNull();
-    // The shell opens on the primary screen, at its pixel ratio (the highest of all screens would
-    // never match a picture drawn on a lower one beside it, and the picture would be drawn anew at
-    // every start).
+    // The shell opens on the primary screen, at its pixel ratio: a picture drawn at another is not
+    // the size this screen asks for (and the shell keeps a new one).
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (launchScreen && screen && qFuzzyCompare(picture.devicePixelRatio(), screen->devicePixelRatio())) {
         handOff.screen = new launch::LaunchScreen(picture, pictureStorage);
@@ -147,18 +126,22 @@ int main(int argc, char **argv) {
     picture = QImage();
     pictureStorage.clear();
     handOff.snapshotCurrent = handOff.screen != nullptr;
-    // As the window is asked for: the loads then run while the X server maps it and the screen is
-    // drawn (in 20 starts a side, the launch screen came as soon, the shell some 10 ms sooner than
-    // with the loads after the drawing).
-    loadTheRest();
+    goOn = true;
+    goOn.notify_one();
     if (launchScreen) {
-        // The launch screen is drawn and answers the display (its exposures, a close) while the rest
-        // loads.
+        // The launch screen is drawn and answers the display (its exposures, a close) while the
+        // program loads.
         processEventsUntil(app, [&loaded] { return loaded.load(); });
         if (handOff.screen && handOff.screen->wasClosed())
             return 0;
     }
     programLoad.join();
+    // The accessibility bridge connects to the session bus when it is first asked for (with a launch
+    // screen, as that was shown, while the worker waited). Where no bus is known, the bus library
+    // forks a helper to look for one, and a child forked while another thread allocates can hang on
+    // the allocator's lock (glibc's debug allocator), and the start with it: asked here, while no
+    // other thread of the start runs, not as the shell is built beside its picture workers.
+    QAccessible::isActive();
     auto *run =
         program ? reinterpret_cast<decltype(&zorvClientMain)>(::dlsym(program, "zorvClientMain")) : nullptr;
     if (!run) {

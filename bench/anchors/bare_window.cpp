@@ -7,8 +7,7 @@
 // With --load-program FOLDER it first loads, on a worker beside its application object, what the
 // client loads there before its shell's first frame (app/LaunchLoad.h, the program's libraries from
 // FOLDER), and waits for that before showing its label, as the client does before its shell: the
-// cost of those loads alone, without the client's own work. --load-upto x11 or qt stops after the
-// X11 layer or after Qt's libraries the program needs (the default, program, loads all).
+// cost of those loads alone, without the client's own work.
 #include "app/LaunchLoad.h"
 
 #include <QApplication>
@@ -28,21 +27,15 @@ extern "C" {
 
 int main(int argc, char **argv) {
     std::string folder;
-    launch::LoadStage upTo = launch::LoadStage::Program;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--load-program") == 0)
             folder = argv[i + 1];
-        if (std::strcmp(argv[i], "--load-upto") == 0)
-            upTo = std::strcmp(argv[i + 1], "x11") == 0  ? launch::LoadStage::X11Platform
-                   : std::strcmp(argv[i + 1], "qt") == 0 ? launch::LoadStage::QtLibraries
-                                                         : launch::LoadStage::Program;
     }
     std::thread load;
     if (!folder.empty()) {
-        const bool withX11 = launch::willUseX11(argc, argv);
-        load = std::thread([folder, withX11, upTo] {
+        load = std::thread([folder] {
             std::string error;
-            launch::loadProgram(folder, withX11, &error, upTo);
+            launch::loadProgram(folder, &error);
         });
     }
 #ifdef ZORV_BARE_WITH_FFMPEG

@@ -9,6 +9,7 @@
 #include "platform/ui/system/StatusBar.h"
 #include "sandbox/SandboxRequestLog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
@@ -17,16 +18,21 @@
 #include <QThreadPool>
 
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace appsvctest;
 
 namespace {
 
-QImage testPicture() {
-    QImage image(30, 20, QImage::Format_ARGB32_Premultiplied);
+// A picture of 15 x 10 points at pixel ratio 2.
+constexpr QSize kPoints(15, 10);
+
+QImage testPicture(QSize pixels = {30, 20}, qreal ratio = 2) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter(&image).fillRect(5, 5, 10, 8, QColor(246, 146, 0));
-    image.setDevicePixelRatio(2);
+    image.setDevicePixelRatio(ratio);
     return image;
 }
 
@@ -41,50 +47,139 @@ void overwrite(const QString &path, const QByteArray &data) {
     file.write(data);
 }
 
+QImage read(const QString &path, quint64 build, QSize points = kPoints) {
+    QByteArray storage;
+    return launch::readSnapshot(path, build, points, &storage).copy();
+}
+
+mode_t modeOf(const QString &path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+}
+
 } // namespace
 
-TEST(LaunchScreen, APictureComesBackOnlyWholeAndForTheBuildThatKeptIt) {
+TEST(LaunchScreen, APictureComesBackOnlyWholeOfTheSizeAskedForAndForTheBuildThatKeptIt) {
     QTemporaryDir dir;
     const QString path = dir.filePath("cache/launch-screen");
     constexpr quint64 kBuild = 0x1234;
     ASSERT_TRUE(launch::writeSnapshot(path, kBuild, testPicture()));
-    QByteArray storage;
-    const QImage back = launch::readSnapshot(path, kBuild, &storage);
+    const QImage back = read(path, kBuild);
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back.size(), QSize(30, 20));
     EXPECT_EQ(back.devicePixelRatio(), 2);
     EXPECT_EQ(back, testPicture().convertToFormat(QImage::Format_RGB32));
+    // The client's cache is its owner's alone.
+    EXPECT_EQ(modeOf(path) & 07777, 0600u);
+    EXPECT_EQ(modeOf(dir.filePath("cache")) & 07777, 0700u);
 
     const QByteArray good = contents(path);
-    QByteArray wider = good;
-    const qint32 width = 31;
-    std::memcpy(wider.data() + 16, &width, sizeof width); // the header's width
+    constexpr int kHeader = 40, kWidthAt = 24, kRatioAt = 16;
+    QByteArray flipped = good; // one pixel's byte changed under a valid header
+    flipped[kHeader + 100] = char(flipped[kHeader + 100] ^ 0x01);
+    QByteArray noise = good;
+    for (int i = kHeader; i < noise.size(); ++i)
+        noise[i] = char(i * 37);
     QByteArray huge = good;
     const qint32 side = 1 << 30;
-    std::memcpy(huge.data() + 16, &side, sizeof side);
-    std::memcpy(huge.data() + 20, &side, sizeof side);
+    std::memcpy(huge.data() + kWidthAt, &side, sizeof side);
+    std::memcpy(huge.data() + kWidthAt + 4, &side, sizeof side);
+    QByteArray steep = good;
+    const double ratio = 100;
+    std::memcpy(steep.data() + kRatioAt, &ratio, sizeof ratio);
+    const auto fileOf = [&](QSize pixels, qreal ratio) {
+        QTemporaryDir other;
+        const QString at = other.filePath("launch-screen");
+        EXPECT_TRUE(launch::writeSnapshot(at, kBuild, testPicture(pixels, ratio)));
+        return contents(at);
+    };
     const struct {
         const char *what;
         QByteArray file;
         quint64 build;
+        QSize points;
     } refused[] = {
-        {"another build's", good, kBuild + 1},
-        {"no build", good, 0},
-        {"cut short", good.left(good.size() - 1), kBuild},
-        {"with more after it", good + "x", kBuild},
-        {"a header only", good.left(32), kBuild},
-        {"not a picture", QByteArray("ZVLNCH01"), kBuild},
-        {"another kind of file", QByteArray(good.size(), 'z'), kBuild},
-        {"its width changed", wider, kBuild},
-        {"sides past any screen", huge, kBuild},
+        {"another build's", good, kBuild + 1, kPoints},
+        {"no build", good, 0, kPoints},
+        {"for a screen of another size", good, kBuild, QSize(16, 10)},
+        {"a pixel wider than the screen asks for", fileOf({31, 20}, 2), kBuild, kPoints},
+        {"drawn at ratio 2, said to be at 1", fileOf({30, 20}, 1), kBuild, kPoints},
+        {"of another ratio's size", fileOf({45, 30}, 2), kBuild, kPoints},
+        {"sides past any screen", huge, kBuild, kPoints},
+        {"a ratio past any screen", steep, kBuild, kPoints},
+        {"one pixel changed", flipped, kBuild, kPoints},
+        {"other pixels under its header", noise, kBuild, kPoints},
+        {"cut short", good.left(good.size() - 1), kBuild, kPoints},
+        {"with more after it", good + "x", kBuild, kPoints},
+        {"a header only", good.left(kHeader), kBuild, kPoints},
+        {"not a picture", QByteArray("ZVLNCH02"), kBuild, kPoints},
+        {"another kind of file", QByteArray(good.size(), 'z'), kBuild, kPoints},
     };
     for (const auto &c : refused) {
         overwrite(path, c.file);
-        QByteArray kept;
-        EXPECT_TRUE(launch::readSnapshot(path, c.build, &kept).isNull()) << c.what;
+        EXPECT_TRUE(read(path, c.build, c.points).isNull()) << c.what;
+        // The next picture replaces it.
+        ASSERT_TRUE(launch::writeSnapshot(path, kBuild, testPicture())) << c.what;
+        EXPECT_FALSE(read(path, kBuild).isNull()) << c.what;
     }
-    QByteArray none;
-    EXPECT_TRUE(launch::readSnapshot(dir.filePath("missing"), kBuild, &none).isNull());
+    EXPECT_TRUE(read(dir.filePath("missing"), kBuild).isNull());
+    // A ratio no screen is expected to have is not kept at all.
+    EXPECT_FALSE(launch::writeSnapshot(path, kBuild, testPicture({150, 100}, 10)));
+}
+
+// Whatever stands at the picture's path is read only if it is a plain file, and replaced by the next
+// picture without being written through.
+TEST(LaunchScreen, WhatStandsAtThePathIsPassedOverAndReplacedNeverWrittenThrough) {
+    constexpr quint64 kBuild = 7;
+    const struct {
+        const char *what;
+        std::function<void(const QString &path, const QString &elsewhere)> make;
+    } entries[] = {
+        {"a link to a file of the user's",
+         [](const QString &path, const QString &elsewhere) {
+             overwrite(elsewhere, "the user's own");
+             QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner);
+             ASSERT_TRUE(QFile::link(elsewhere, path));
+         }},
+        {"a link to a good picture",
+         [](const QString &path, const QString &elsewhere) {
+             ASSERT_TRUE(launch::writeSnapshot(elsewhere, kBuild, testPicture()));
+             ASSERT_TRUE(QFile::link(elsewhere, path));
+         }},
+        {"a dangling link",
+         [](const QString &path, const QString &elsewhere) { ASSERT_TRUE(QFile::link(elsewhere, path)); }},
+        {"a named pipe",
+         [](const QString &path, const QString &) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         }},
+        {"a folder with a file in it",
+         [](const QString &path, const QString &) {
+             ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+             overwrite(path + "/inside/file", "x");
+         }},
+    };
+    for (const auto &c : entries) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("launch-screen");
+        const QString elsewhere = dir.filePath("elsewhere");
+        c.make(path, elsewhere);
+        const QByteArray before = contents(elsewhere);
+        const mode_t beforeMode = modeOf(elsewhere);
+        // Refused at once (a pipe is not opened: that would wait for a writer for good).
+        EXPECT_TRUE(read(path, kBuild).isNull()) << c.what;
+        ASSERT_TRUE(launch::writeSnapshot(path, kBuild, testPicture())) << c.what;
+        EXPECT_TRUE(S_ISREG(modeOf(path))) << c.what;
+        EXPECT_EQ(modeOf(path) & 07777, 0600u) << c.what;
+        EXPECT_FALSE(read(path, kBuild).isNull()) << c.what;
+        // What a link pointed to is as it was (a dangling one's target is still not there).
+        EXPECT_EQ(contents(elsewhere), before) << c.what;
+        EXPECT_EQ(modeOf(elsewhere), beforeMode) << c.what;
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QFileInfo::exists(elsewhere) ? QStringList({"elsewhere", "launch-screen"})
+                                         : QStringList({"launch-screen"}))
+            << c.what; // no temporary file left beside it
+    }
 }
 
 TEST(LaunchScreen, TheShellKeepsItsPictureAndClosesTheLaunchScreenAfterItsFirstFrame) {
@@ -118,7 +213,9 @@ TEST(LaunchScreen, TheShellKeepsItsPictureAndClosesTheLaunchScreenAfterItsFirstF
     EXPECT_TRUE(QTest::qWaitFor([&] { return launchScreen.isNull(); }, 5000));
     QThreadPool::globalInstance()->waitForDone();
     QByteArray storage;
-    const QImage kept = launch::readSnapshot(handOff.snapshotPath, 42, &storage);
+    // Of the size the client's launch screen asks for.
+    EXPECT_EQ(ui::Screen::portraitSize().toSize(), launch::kPoints);
+    const QImage kept = launch::readSnapshot(handOff.snapshotPath, 42, shell->size(), &storage);
     ASSERT_FALSE(kept.isNull());
     EXPECT_EQ(kept.deviceIndependentSize().toSize(), shell->size());
     EXPECT_EQ(kept, expected);
@@ -136,13 +233,8 @@ TEST(LaunchScreen, TheShellKeepsItsPictureAndClosesTheLaunchScreenAfterItsFirstF
     EXPECT_FALSE(QFile::exists(handOff.snapshotPath));
 }
 
-// The whole client: the first start keeps the picture, a later one finds it current and keeps it
-// as it is, and a start that finds a damaged one starts as without one and replaces it.
-TEST(LaunchScreen, TheClientKeepsItsPictureAcrossStartsAndReplacesADamagedOne) {
-    SandboxServer server;
-    ASSERT_TRUE(server.start());
-    QTemporaryDir home;
-    const QString picture = home.path() + "/cache/zorv/zorv/launch-screen";
+// The client's own folders in `home`, and no display.
+QProcessEnvironment clientEnvironment(const QTemporaryDir &home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
@@ -150,31 +242,54 @@ TEST(LaunchScreen, TheClientKeepsItsPictureAcrossStartsAndReplacesADamagedOne) {
     env.insert("XDG_CACHE_HOME", home.path() + "/cache");
     env.insert("XDG_RUNTIME_DIR", home.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    const quint16 port = quint16(QUrl(server.baseUrl()).port());
-    // One start, until it has asked the service for anything; the picture as it was left.
+    return env;
+}
+
+// Starts the client on `server` and waits until it has asked the service for anything (its home
+// screen is out) and `ready()` holds, then ends it as the session would.
+void startClient(
+    SandboxServer &server, const QProcessEnvironment &env,
+    const std::function<bool()> &ready = [] { return true; }) {
+    server.requestLog().clear();
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.start(QStringLiteral(ZORV_CLIENT_PROGRAM),
+                 {"--services", QStringLiteral("{\"http\":%1}").arg(QUrl(server.baseUrl()).port())});
+    EXPECT_TRUE(client.waitForStarted(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server.requestLog().entries().isEmpty() && ready(); }, 30000))
+        << client.readAllStandardError().constData();
+    client.terminate();
+    if (!client.waitForFinished(10000)) {
+        client.kill();
+        client.waitForFinished(5000);
+    }
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+}
+
+// The whole client: the first start keeps the picture, a later one finds it current and keeps it
+// as it is, and a start that finds a damaged one, or a pipe, starts as without one and replaces it.
+TEST(LaunchScreen, TheClientKeepsItsPictureAcrossStartsAndReplacesADamagedOne) {
+    SandboxServer server;
+    ASSERT_TRUE(server.start());
+    QTemporaryDir home;
+    const QString picture = home.path() + "/cache/zorv/zorv/launch-screen";
+    const quint64 build = launch::buildIdentity(
+        QFileInfo(QStringLiteral(ZORV_CLIENT_PROGRAM)).absolutePath() + "/libzorvcorebase.so");
+    // One start, until a current picture is kept; the picture as it was left.
     const auto start = [&] {
-        server.requestLog().clear();
-        QProcess client;
-        client.setProcessEnvironment(env);
-        client.start(QStringLiteral(ZORV_CLIENT_PROGRAM),
-                     {"--services", QStringLiteral("{\"http\":%1}").arg(port)});
-        EXPECT_TRUE(client.waitForStarted(10000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !server.requestLog().entries().isEmpty(); }, 30000))
-            << client.readAllStandardError().constData();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(picture); }, 10000));
-        client.terminate();
-        if (!client.waitForFinished(10000)) {
-            client.kill();
-            client.waitForFinished(5000);
-        }
-        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
-        return contents(picture);
+        startClient(server, clientEnvironment(home),
+                    [&] { return !read(picture, build, launch::kPoints).isNull(); });
+        return S_ISREG(modeOf(picture)) ? contents(picture) : QByteArray();
     };
     const QByteArray first = start();
-    ASSERT_GT(first.size(), 32);
+    ASSERT_GT(first.size(), 40);
     const QDateTime written = QFileInfo(picture).lastModified();
     EXPECT_EQ(start(), first);
     EXPECT_EQ(QFileInfo(picture).lastModified(), written);
     overwrite(picture, first.left(first.size() / 2));
+    EXPECT_EQ(start(), first);
+    // A pipe there would block a start that opened it.
+    ASSERT_TRUE(QFile::remove(picture));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
     EXPECT_EQ(start(), first);
 }
