@@ -47,7 +47,7 @@ void overwrite(const QString &path, const QByteArray &data) {
     file.write(data);
 }
 
-QImage read(const QString &path, quint64 build, QSize points = kPoints) {
+QImage readBack(const QString &path, quint64 build, QSize points = kPoints) {
     QByteArray storage;
     return launch::readSnapshot(path, build, points, &storage).copy();
 }
@@ -64,7 +64,7 @@ TEST(LaunchScreen, APictureComesBackOnlyWholeOfTheSizeAskedForAndForTheBuildThat
     const QString path = dir.filePath("cache/launch-screen");
     constexpr quint64 kBuild = 0x1234;
     ASSERT_TRUE(launch::writeSnapshot(path, kBuild, testPicture()));
-    const QImage back = read(path, kBuild);
+    const QImage back = readBack(path, kBuild);
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back.size(), QSize(30, 20));
     EXPECT_EQ(back.devicePixelRatio(), 2);
@@ -117,12 +117,12 @@ TEST(LaunchScreen, APictureComesBackOnlyWholeOfTheSizeAskedForAndForTheBuildThat
     };
     for (const auto &c : refused) {
         overwrite(path, c.file);
-        EXPECT_TRUE(read(path, c.build, c.points).isNull()) << c.what;
+        EXPECT_TRUE(readBack(path, c.build, c.points).isNull()) << c.what;
         // The next picture replaces it.
         ASSERT_TRUE(launch::writeSnapshot(path, kBuild, testPicture())) << c.what;
-        EXPECT_FALSE(read(path, kBuild).isNull()) << c.what;
+        EXPECT_FALSE(readBack(path, kBuild).isNull()) << c.what;
     }
-    EXPECT_TRUE(read(dir.filePath("missing"), kBuild).isNull());
+    EXPECT_TRUE(readBack(dir.filePath("missing"), kBuild).isNull());
     // A ratio no screen is expected to have is not kept at all.
     EXPECT_FALSE(launch::writeSnapshot(path, kBuild, testPicture({150, 100}, 10)));
 }
@@ -166,11 +166,11 @@ TEST(LaunchScreen, WhatStandsAtThePathIsPassedOverAndReplacedNeverWrittenThrough
         const QByteArray before = contents(elsewhere);
         const mode_t beforeMode = modeOf(elsewhere);
         // Refused at once (a pipe is not opened: that would wait for a writer for good).
-        EXPECT_TRUE(read(path, kBuild).isNull()) << c.what;
+        EXPECT_TRUE(readBack(path, kBuild).isNull()) << c.what;
         ASSERT_TRUE(launch::writeSnapshot(path, kBuild, testPicture())) << c.what;
         EXPECT_TRUE(S_ISREG(modeOf(path))) << c.what;
         EXPECT_EQ(modeOf(path) & 07777, 0600u) << c.what;
-        EXPECT_FALSE(read(path, kBuild).isNull()) << c.what;
+        EXPECT_FALSE(readBack(path, kBuild).isNull()) << c.what;
         // What a link pointed to is as it was (a dangling one's target is still not there).
         EXPECT_EQ(contents(elsewhere), before) << c.what;
         EXPECT_EQ(modeOf(elsewhere), beforeMode) << c.what;
@@ -233,6 +233,8 @@ TEST(LaunchScreen, TheShellKeepsItsPictureAndClosesTheLaunchScreenAfterItsFirstF
     EXPECT_FALSE(QFile::exists(handOff.snapshotPath));
 }
 
+namespace {
+
 // The client's own folders in `home`, and no display.
 QProcessEnvironment clientEnvironment(const QTemporaryDir &home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -266,6 +268,8 @@ void startClient(
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
 }
 
+} // namespace
+
 // The whole client: the first start keeps the picture, a later one finds it current and keeps it
 // as it is, and a start that finds a damaged one, or a pipe, starts as without one and replaces it.
 TEST(LaunchScreen, TheClientKeepsItsPictureAcrossStartsAndReplacesADamagedOne) {
@@ -278,7 +282,7 @@ TEST(LaunchScreen, TheClientKeepsItsPictureAcrossStartsAndReplacesADamagedOne) {
     // One start, until a current picture is kept; the picture as it was left.
     const auto start = [&] {
         startClient(server, clientEnvironment(home),
-                    [&] { return !read(picture, build, launch::kPoints).isNull(); });
+                    [&] { return !readBack(picture, build, launch::kPoints).isNull(); });
         return S_ISREG(modeOf(picture)) ? contents(picture) : QByteArray();
     };
     const QByteArray first = start();
