@@ -18,8 +18,10 @@
 //           the wall time, which waits for the CPU as well
 //   memory  resident memory after --idle-seconds (60) on the home tab, untouched, beside the bare
 //           window started at the same moment; anonymous and file-backed parts shown apart
-// Goals: first frame <= 1.05x the bare window's (medians), idle resident <= 2x. Failed starts are
-// counted and kept in the figures as never-painted. The machine's load is printed with each figure.
+// Goals: first frame <= 1.05x the bare window's (medians), idle resident <= 2x, and with --before the
+// shell's own first frame <= 1.05x before's. Failed starts are counted and kept in the figures as
+// never-painted, and any side's failed start fails the run; a FAIL exits 1. The machine's load is
+// printed with each figure.
 // --client PROGRAM times another build of the client; --before PROGRAM adds a side, another build
 // (say, before a change), in the same turns, and --side NAME=PROGRAM (repeatable) more of them; each
 // side has folders of its own. --sets N measures the frame N times over (each set its own turns and
@@ -338,12 +340,6 @@ FrameSet measureFrames(FrameWatch &watch, const std::vector<Side> &sides, int ru
     return set;
 }
 
-struct Goal {
-    QString name;
-    bool pass;
-    QString figures;
-};
-
 QString option(int argc, char **argv, const char *name, const QString &fallback) {
     for (int i = 1; i + 1 < argc; ++i)
         if (qstrcmp(argv[i], name) == 0)
@@ -425,7 +421,7 @@ int main(int argc, char **argv) {
     }
     for (size_t i = 0; i < sides.size(); ++i)
         sides[i].env = withOwnFolders(QStringLiteral("side-%1").arg(i));
-    std::vector<Goal> goals;
+    bench::Goals goals;
 
     if (only.contains("frame")) {
         FrameWatch watch(x.display());
@@ -472,18 +468,29 @@ int main(int argc, char **argv) {
         }
         const double ours = mean(setMedians["client"]);
         const double shell = mean(setShellMedians["client"]);
-        goals.push_back({"first painted frame <= 1.05x the bare window",
-                         ours / bare <= 1.05 && failed["client"] == 0,
-                         QString("client %1 ms, bare window %2 ms: %3x; client failed %4 of %5; the shell's "
-                                 "own frame %7 ms, %8x; load %6")
-                             .arg(ours, 0, 'f', 0)
-                             .arg(bare, 0, 'f', 0)
-                             .arg(ours / bare, 0, 'f', 2)
-                             .arg(failed["client"])
-                             .arg(runs * sets)
-                             .arg(bench::loadAverage())
-                             .arg(shell, 0, 'f', 0)
-                             .arg(shell / bare, 0, 'f', 2)});
+        goals.check(
+            "first painted frame <= 1.05x the bare window", ours / bare <= 1.05 && failed["client"] == 0,
+            QString("client %1 ms, bare window %2 ms: %3x; client failed %4 of %5; the shell's own frame "
+                    "%6 ms, %7x")
+                .arg(ours, 0, 'f', 0)
+                .arg(bare, 0, 'f', 0)
+                .arg(ours / bare, 0, 'f', 2)
+                .arg(failed["client"])
+                .arg(runs * sets)
+                .arg(shell, 0, 'f', 0)
+                .arg(shell / bare, 0, 'f', 2));
+        if (setShellMedians.count("before")) {
+            // A build compared with the one before it: the live shell may come at most 5% later.
+            const double beforeShell = mean(setShellMedians["before"]);
+            goals.check("the shell's own first frame <= 1.05x before's", shell / beforeShell <= 1.05,
+                        QString("client %1 ms, before %2 ms: %3x")
+                            .arg(shell, 0, 'f', 0)
+                            .arg(beforeShell, 0, 'f', 0)
+                            .arg(shell / beforeShell, 0, 'f', 2));
+        }
+        for (const Side &side : sides)
+            if (side.name != QLatin1String("client"))
+                goals.runs(side.name + QStringLiteral(" starts"), failed[side.name], qsizetype(runs) * sets);
     }
 
     if (only.contains("memory")) {
@@ -519,19 +526,13 @@ int main(int argc, char **argv) {
                 processes[i]->kill();
         }
         const double ours = use["client"].rss_mb, bare = use["bare window"].rss_mb;
-        goals.push_back({QString("idle resident at %1 s <= 2x the bare window").arg(idleSeconds),
-                         !std::isnan(ours) && !std::isnan(bare) && ours / bare <= 2.0,
-                         QString("client %1 MB, bare window %2 MB: %3x; load %4")
-                             .arg(ours, 0, 'f', 1)
-                             .arg(bare, 0, 'f', 1)
-                             .arg(ours / bare, 0, 'f', 2)
-                             .arg(bench::loadAverage())});
+        goals.check(QString("idle resident at %1 s <= 2x the bare window").arg(idleSeconds),
+                    !std::isnan(ours) && !std::isnan(bare) && ours / bare <= 2.0,
+                    QString("client %1 MB, bare window %2 MB: %3x")
+                        .arg(ours, 0, 'f', 1)
+                        .arg(bare, 0, 'f', 1)
+                        .arg(ours / bare, 0, 'f', 2));
     }
 
-    std::printf("\nGoals:\n");
-    for (const Goal &g : goals)
-        std::printf("  %-46s %s  (%s)\n", qPrintable(g.name), g.pass ? "PASS" : "FAIL",
-                    qPrintable(g.figures));
-    std::printf("load %s\n", qPrintable(bench::loadAverage()));
-    return 0;
+    return goals.finish();
 }

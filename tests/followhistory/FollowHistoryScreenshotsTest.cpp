@@ -36,7 +36,7 @@ void waitForPictures() {
 
 TEST(FollowHistoryScreenshots, Screenshots) {
     ZORV_PICTURES_ONLY(); // what these screens show is checked by the tests beside it
-    ManualClock clock(double(QDateTime::currentSecsSinceEpoch()));
+    ManualClock clock{double(QDateTime::currentSecsSinceEpoch())};
     SandboxServer server;
     ASSERT_TRUE(server.start());
     ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(server.baseUrl()));

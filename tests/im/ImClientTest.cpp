@@ -146,7 +146,11 @@ TEST(ImClient, ALaterConnectOrALogoutCancelsTheConnectUnderWayAndTheCurrentUserF
 TEST(ImClient, TwoClientsExchangeLinesInOrderWithRelayStampedSendersAndNoHistory) {
     ChatService service;
     AliceAndBob pair(service);
-    auto &[a, b, alice, bob, connected] = pair;
+    // Named references rather than a structured binding: lambdas below capture them, which
+    // clang refuses for bindings.
+    Recorder &a = pair.a, &b = pair.b;
+    auto &alice = pair.alice, &bob = pair.bob;
+    const bool connected = pair.connected;
     ASSERT_TRUE(connected);
     ASSERT_TRUE(service.join(*alice, "room-1", a));
 
@@ -186,7 +190,9 @@ TEST(ImClient, TwoClientsExchangeLinesInOrderWithRelayStampedSendersAndNoHistory
 TEST(ImClient, RelayRefusesSilencedUsersReservedKindsAndOversizedBodies) {
     ChatService service;
     AliceAndBob pair(service);
-    auto &[a, b, alice, bob, connected] = pair;
+    Recorder &a = pair.a, &b = pair.b;
+    auto &alice = pair.alice, &bob = pair.bob;
+    const bool connected = pair.connected;
     ASSERT_TRUE(connected);
     ASSERT_TRUE(service.join(*bob, "room-1", b));
     service.relay->setSilenced("room-1", "1001", true, 0, /*quiet=*/true);
