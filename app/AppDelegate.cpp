@@ -16,6 +16,7 @@
 #include "interaction/keyboard/LandscapePlayerChatBar.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/DelayedCalls.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/im/RCIMClient.h"
 #include "platform/push/PushClient.h"
 #include "platform/share/ShareService.h"
@@ -33,6 +34,7 @@
 #include <QDebug>
 #include <QNetworkDiskCache>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QUrl>
 
 AppDelegate &AppDelegate::instance() {
@@ -103,8 +105,14 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &la
 void AppDelegate::configureUrlCache() {
     // Qt's URL cache is the disk layer only; the memory capacity is the phone's figure.
     auto *cache = new QNetworkDiskCache(this);
-    cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                             QStringLiteral("/URLCache"));
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/URLCache");
+    // The owner's alone, as the program's other caches. The folder is closed before Qt makes its
+    // layout inside it; Qt makes those folders open to others, and an earlier build may have left
+    // files open too: they are closed on a worker thread.
+    FileUtil::ensurePrivateDir(folder);
+    cache->setCacheDirectory(folder);
+    QThreadPool::globalInstance()->start([folder] { FileUtil::makeTreeOwnerOnly(folder); });
     cache->setMaximumCacheSize(kUrlCacheDiskCapacity);
     delete m_urlCache;
     m_urlCache = cache;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -49,6 +50,21 @@ bool FileUtil::makeOwnerOnly(const QString &path) {
     if (!QFileInfo::exists(path))
         return false;
     return QFile::setPermissions(path, kOwnerOnly);
+}
+
+bool FileUtil::makeTreeOwnerOnly(const QString &root) {
+    const auto close = [](const QByteArray &path) {
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || S_ISLNK(info.st_mode) || !(info.st_mode & 077))
+            return true; // gone meanwhile, a link, or closed already
+        return ::chmod(path.constData(), S_ISDIR(info.st_mode) ? 0700 : 0600) == 0;
+    };
+    bool ok = close(QFile::encodeName(root));
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ok = close(QFile::encodeName(it.next())) && ok;
+    return ok;
 }
 
 bool FileUtil::writeFileAtomically(const QString &path, const QByteArray &bytes) {

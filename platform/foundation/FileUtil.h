@@ -12,6 +12,11 @@ inline constexpr char kTemporarySuffix[] = ".tmp-";
 bool ensurePrivateDir(const QString &path);
 // Sets the file's mode to 0600 when it exists.
 bool makeOwnerOnly(const QString &path);
+// Closes a folder and everything beneath it to others, as an earlier build may have left them:
+// folders 0700, files 0600 (only those open to group or others are changed; links are neither
+// changed nor followed). Walks the whole tree: call it off the main thread. True when nothing
+// was left open (a folder that is not there counts as closed).
+bool makeTreeOwnerOnly(const QString &root);
 // Writes the bytes to a temporary file beside `path`, mode 0600, then renames it into place:
 // a crash leaves the old file or the new one, never a half-written one.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes);

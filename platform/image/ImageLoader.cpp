@@ -18,6 +18,7 @@
 #include <QNetworkReply>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,9 @@ ImageLoader::ImageLoader(const QString &diskDirectory, QObject *parent)
     m_memory.setMaxCost(50LL * 1024 * 1024);
     m_decoders->setMaxThreadCount(2);
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The downloaded pictures are the user's own: what an earlier build left open to others is
+    // closed (new folders and files are made closed).
+    m_diskWriter->async([dir = m_dir] { FileUtil::makeTreeOwnerOnly(dir); });
 }
 
 ImageLoader::~ImageLoader() {
@@ -208,12 +212,14 @@ void ImageLoader::dropWaiters(const QString &key, const QObject *context) {
     if (!it->waiters.empty())
         return;
     // Nobody wants the picture any more. A disk lookup under way finds no waiters when it returns.
-    auto queued = std::find_if(m_downloadQueue.begin(), m_downloadQueue.end(),
-                               [&key](const auto &entry) { return entry.first == key; });
-    if (queued != m_downloadQueue.end()) {
-        m_downloadQueue.erase(queued);
-        m_pending.erase(it);
-        return;
+    for (auto *queue : {&m_downloadQueue, &m_retryQueue}) {
+        auto queued = std::find_if(queue->begin(), queue->end(),
+                                   [&key](const auto &entry) { return entry.first == key; });
+        if (queued != queue->end()) {
+            queue->erase(queued);
+            m_pending.erase(it);
+            return;
+        }
     }
     if (QPointer<QNetworkReply> reply = m_inFlight.value(key))
         reply->abort();
@@ -304,19 +310,32 @@ void ImageLoader::startDiskLookup(const QString &key, const QUrl &url) {
                 } else if (self->m_pending.value(key).waiters.empty()) {
                     self->m_pending.remove(key); // cancelled while the disk was looked at
                 } else {
-                    self->m_downloadQueue.emplace_back(key, url);
-                    self->pumpDownloads();
+                    self->enqueueDownload(key, url);
                 }
             },
             Qt::QueuedConnection);
     });
 }
 
+void ImageLoader::enqueueDownload(const QString &key, const QUrl &url) {
+    (m_failures.contains(key) ? m_retryQueue : m_downloadQueue).emplace_back(key, url);
+    pumpDownloads();
+}
+
 void ImageLoader::pumpDownloads() {
-    while (m_downloading < kMaxParallelDownloads && !m_downloadQueue.empty()) {
-        auto [key, url] = m_downloadQueue.front();
-        m_downloadQueue.pop_front();
-        startDownload(key, url);
+    while (m_downloading < kMaxParallelDownloads) {
+        std::pair<QString, QUrl> next;
+        if (!m_downloadQueue.empty()) {
+            next = std::move(m_downloadQueue.front());
+            m_downloadQueue.pop_front();
+        } else if (!m_retryQueue.empty() && m_retrying.size() < kMaxRetryingDownloads) {
+            next = std::move(m_retryQueue.front());
+            m_retryQueue.pop_front();
+            m_retrying.insert(next.first);
+        } else {
+            return;
+        }
+        startDownload(next.first, next.second);
     }
 }
 
@@ -326,19 +345,45 @@ void ImageLoader::startDownload(const QString &key, const QUrl &url) {
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     net::ReplyLimits limits;
     limits.maxBytes = kMaxDownloadBytes;
+    // What came in the current window, counted across redirects, and whether the download was
+    // stopped for too little of it.
+    struct Headway {
+        qint64 received = 0;
+        qint64 inWindow = 0;
+        bool stalled = false;
+    };
+    auto headway = std::make_shared<Headway>();
     QNetworkReply *reply = net::BoundedReply::send(
         *m_network, request, "GET", {}, limits, this,
-        [this, key](QNetworkReply *reply, net::BoundedBody body) {
+        [this, key, headway](QNetworkReply *reply, net::BoundedBody body) {
             m_inFlight.remove(key);
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (body.cut == net::ReplyCut::None && reply->error() == QNetworkReply::NoError &&
                 status >= 200 && status < 300 && body.size > 0)
                 return downloaded(key, std::move(body));
             // Stopped because nobody wanted it any more: that says nothing against the address.
-            const bool cancelled =
-                body.cut == net::ReplyCut::None && reply->error() == QNetworkReply::OperationCanceledError;
+            const bool cancelled = !headway->stalled && body.cut == net::ReplyCut::None &&
+                                   reply->error() == QNetworkReply::OperationCanceledError;
             fetched(key, QImage(), cancelled ? Fetch::Cancelled : Fetch::Failed);
         });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [headway](qint64 received, qint64) {
+        // A redirect's next answer counts from zero again.
+        headway->inWindow += received >= headway->received ? received - headway->received : received;
+        headway->received = received;
+    });
+    auto *watch = new QTimer(reply);
+    watch->setInterval(kProgressWindowMs);
+    connect(watch, &QTimer::timeout, reply, [reply, headway] {
+        if (reply->isFinished())
+            return;
+        if (headway->inWindow >= kMinProgressBytes) {
+            headway->inWindow = 0;
+            return;
+        }
+        headway->stalled = true;
+        reply->abort(); // finishes it: its place goes to the next picture
+    });
+    watch->start();
     m_inFlight.insert(key, reply);
 }
 
@@ -378,6 +423,7 @@ void ImageLoader::downloaded(const QString &key, net::BoundedBody body) {
 
 void ImageLoader::fetched(const QString &key, const QImage &image, Fetch outcome) {
     --m_downloading;
+    m_retrying.remove(key);
     if (outcome == Fetch::Failed)
         rememberFailure(key);
     else if (outcome == Fetch::Succeeded)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 
 #include <deque>
@@ -29,10 +30,16 @@ class ImageView;
 //
 // What pictures on their way hold is bounded together, not only each on its own: a picture keeps
 // one of kMaxParallelDownloads places from the start of its download until it is decoded, and
-// takes at most kMaxDownloadBytes. An address that failed (no answer, an error status, a reply
-// too large or too slow, bytes that are no picture) is not fetched again for a while, however
-// many views ask: kFirstRetryDelaySeconds after its first failure, twice as long after each
-// further one, up to kMaxRetryDelaySeconds; meanwhile it is answered with no picture at once.
+// takes at most kMaxDownloadBytes. A download that brings fewer than kMinProgressBytes in a
+// window of kProgressWindowMs (the first one counted from its start) gives its place up: silent
+// or dripping addresses hold the other pictures of a screen up for one window, not for the whole
+// deadline. An address that failed (no answer, no headway, an error status, a reply too large or
+// too slow, bytes that are no picture) is not fetched again for a while, however many views ask:
+// kFirstRetryDelaySeconds after its first failure, twice as long after each further one, up to
+// kMaxRetryDelaySeconds; meanwhile it is answered with no picture at once. When it may be
+// fetched again it waits behind addresses that have not failed, and at most
+// kMaxRetryingDownloads such addresses are on their way at once, so a screen's other pictures
+// never wait for ones that failed before.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -93,6 +100,14 @@ public:
     // the limit of one.
     static constexpr qint64 kMaxDownloadBytes = 4 * 1024 * 1024;
     static constexpr int kMaxParallelDownloads = 4;
+    // A picture host that is up starts answering within a second or two, even over a slow mobile
+    // link (name look-up, connection and encryption included): four seconds is twice that, and
+    // all that four silent pictures cost a screen. At 1 KiB a second a list's cover (20 to 30 KiB)
+    // just makes the 30 s deadline; a download slower than that would keep its place until the
+    // deadline and fail all the same.
+    static constexpr int kProgressWindowMs = 4000;
+    static constexpr qint64 kMinProgressBytes = 4 * 1024;
+    static constexpr int kMaxRetryingDownloads = kMaxParallelDownloads / 2;
     static constexpr double kFirstRetryDelaySeconds = 10;
     static constexpr double kMaxRetryDelaySeconds = 600;
     // Failed addresses remembered at most; past it, those free to be fetched again go first.
@@ -115,6 +130,7 @@ private:
     static QString keyFor(const QUrl &url);
     QString pathFor(const QString &key) const;
     void startDiskLookup(const QString &key, const QUrl &url);
+    void enqueueDownload(const QString &key, const QUrl &url);
     void startDownload(const QString &key, const QUrl &url);
     void downloaded(const QString &key, net::BoundedBody body);
     // A download's place is given back here, once its picture is decoded or it came to nothing.
@@ -132,7 +148,10 @@ private:
     qint64 m_diskBudget = 100LL * 1024 * 1024;
     QHash<QString, Pending> m_pending;
     std::deque<std::pair<QString, QUrl>> m_downloadQueue;
+    // Addresses that failed before and may be fetched again: they go after m_downloadQueue.
+    std::deque<std::pair<QString, QUrl>> m_retryQueue;
     QHash<QString, QPointer<QNetworkReply>> m_inFlight;
+    QSet<QString> m_retrying; // of those keeping a place, the ones from m_retryQueue
     QHash<QString, Failure> m_failures;
     int m_downloading = 0;
     int m_decodes = 0;

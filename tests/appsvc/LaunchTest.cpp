@@ -1,3 +1,5 @@
+#include "FileModes.h"
+
 #include "app/AppDelegate.h"
 #include "app/ZVTabBarController.h"
 #include "app/net/ZVErrorHandler.h"
@@ -9,6 +11,11 @@
 #include "platform/push/PushClient.h"
 #include "platform/share/ShareService.h"
 #include "platform/ui/system/Application.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +112,41 @@ TEST(Launch, AMemoryWarningEmptiesTheMemoryLayersInOrder) {
     delegate.services().clearImageMemoryCache = [&] { order << "image"; };
     delegate.applicationDidReceiveMemoryWarning();
     EXPECT_EQ(order, (QStringList{"url", "image", "response"}));
+}
+
+TEST(Launch, TheUrlCacheIsTheOwnersAloneAlsoWhereAnEarlierBuildLeftItOpen) {
+    using zorvtest::fileMode;
+    ManualClock clock;
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/URLCache");
+    // As an earlier build left it: folders and a file open to others.
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/data8/3")));
+    QFile old(folder + QStringLiteral("/data8/3/old.d"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    for (const QString &path :
+         {folder, folder + QStringLiteral("/data8"), folder + QStringLiteral("/data8/3")})
+        ASSERT_TRUE(zorvtest::setFileMode(path, 0755));
+    ASSERT_TRUE(zorvtest::setFileMode(old.fileName(), 0644));
+
+    AppDelegate delegate;
+    LaunchLog log(delegate, false);
+    ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({}));
+    CrashReporter::stop();
+    EXPECT_EQ(fileMode(folder), 0700) << "closed before anything is made inside it";
+    // The folders Qt makes (prepared, data8 and its sixteen) and what was there, on a worker.
+    const auto open = [&folder] {
+        QStringList found;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (fileMode(path) != (it.fileInfo().isDir() ? 0700 : 0600))
+                found << path;
+        }
+        return found;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open().isEmpty(); }, 10000)) << open().join(' ').toStdString();
+    EXPECT_EQ(fileMode(folder + QStringLiteral("/prepared")), 0700);
+    EXPECT_EQ(fileMode(old.fileName()), 0600);
 }

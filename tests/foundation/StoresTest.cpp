@@ -1,3 +1,4 @@
+#include "FileModes.h"
 #include "TempHome.h"
 
 #include "platform/foundation/DefaultsStore.h"
@@ -14,6 +15,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,43 @@ TEST(Stores, TemporaryFilesAKilledWriteLeftGoAtStart) {
         EXPECT_FALSE(QFile::exists(dir + QLatin1Char('/') + name)) << name.toStdString();
     for (const QString &name : kept)
         EXPECT_TRUE(QFile::exists(dir + QLatin1Char('/') + name)) << name.toStdString();
+}
+
+TEST(Stores, AnOpenFolderTreeIsClosedButWhatLinksPointAtIsLeftAlone) {
+    using zorvtest::fileMode;
+    QTemporaryDir scratch;
+    const QString root = scratch.path() + QStringLiteral("/cache");
+    const QString outside = scratch.path() + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/data/3")));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const auto make = [](const QString &path, int mode) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        ASSERT_TRUE(zorvtest::setFileMode(path, mode));
+    };
+    make(root + QStringLiteral("/data/3/open"), 0644);
+    make(root + QStringLiteral("/.hidden"), 0666);
+    make(root + QStringLiteral("/readonly"), 0400);
+    make(outside + QStringLiteral("/target"), 0644);
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/target"), root + QStringLiteral("/link")));
+    ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/dirlink")));
+    for (const QString &dir :
+         {root, root + QStringLiteral("/data"), root + QStringLiteral("/data/3"), outside})
+        ASSERT_TRUE(zorvtest::setFileMode(dir, 0755));
+
+    EXPECT_TRUE(FileUtil::makeTreeOwnerOnly(root));
+    struct Case {
+        QString path;
+        int mode;
+    };
+    for (const Case &c :
+         {Case{root, 0700}, Case{root + "/data", 0700}, Case{root + "/data/3", 0700},
+          Case{root + "/data/3/open", 0600}, Case{root + "/.hidden", 0600}, Case{root + "/readonly", 0400},
+          Case{outside, 0755}, Case{outside + "/target", 0644}})
+        EXPECT_EQ(fileMode(c.path), c.mode) << c.path.toStdString();
+    EXPECT_TRUE(FileUtil::makeTreeOwnerOnly(scratch.path() + QStringLiteral("/not-there")));
 }
 
 // Run by the next test in a child process, which it kills at random moments.

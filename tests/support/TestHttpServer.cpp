@@ -88,6 +88,20 @@ void TestHttpServer::reply(QTcpSocket *socket, const Response &response) {
     if (!response.location.isEmpty())
         out += "Location: " + response.location + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
-    out += response.body;
+    if (response.trickleBytes <= 0) {
+        socket->write(out + response.body);
+        return;
+    }
     socket->write(out);
+    auto *drip = new QTimer(socket);
+    drip->setInterval(response.trickleMs);
+    connect(
+        drip, &QTimer::timeout, socket,
+        [socket, drip, body = response.body, step = response.trickleBytes, sent = qsizetype(0)]() mutable {
+            socket->write(body.mid(sent, step));
+            sent += step;
+            if (sent >= body.size())
+                drip->deleteLater();
+        });
+    drip->start();
 }

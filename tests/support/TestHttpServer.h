@@ -33,6 +33,9 @@ public:
         bool hangUp = false; // close the connection without answering
         bool neverAnswer = false;
         QByteArray location; // sent as the Location header when set (redirects)
+        // When set, the body goes out trickleBytes at a time, one piece every trickleMs.
+        int trickleBytes = 0;
+        int trickleMs = 0;
     };
     using Handler = std::function<Response(const Request &)>;
 

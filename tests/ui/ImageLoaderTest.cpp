@@ -1,3 +1,4 @@
+#include "FileModes.h"
 #include "TestHttpServer.h"
 
 #include "platform/foundation/ManualClock.h"
@@ -5,7 +6,9 @@
 #include "platform/ui/views/ImageView.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -19,6 +22,19 @@ namespace {
 QByteArray png(int w, int h, QColor color) {
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Noise does not compress: the file is about w × h × 4 bytes.
+QByteArray noisePng(int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, QRandomGenerator::global()->generate());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -306,4 +322,109 @@ TEST_F(Loader, EndlessPicturesAreBoundedTogetherAndNotFetchedAgainForAWhile) {
         }
         loader.reset();
     }
+}
+
+TEST_F(Loader, SilentPicturesGiveUpTheirPlacesAndWhenTriedAgainTheOthersPassThem) {
+    ManualClock clock; // the back-off moves only when told
+    server.setHandler([](const zorvtest::TestHttpServer::Request &r) {
+        zorvtest::TestHttpServer::Response resp;
+        resp.neverAnswer = r.path.startsWith(QLatin1String("/silent/"));
+        resp.body = png(20, 10, Qt::red);
+        resp.contentType = "image/png";
+        return resp;
+    });
+    const auto requestsFor = [this](const QString &prefix) {
+        return std::count_if(server.requests().cbegin(), server.requests().cend(),
+                             [&prefix](const auto &r) { return r.path.startsWith(prefix); });
+    };
+    QList<QUrl> silent;
+    for (int i = 0; i < ImageLoader::kMaxParallelDownloads; ++i)
+        silent << url(QStringLiteral("/silent/%1.png").arg(i));
+    QObject context;
+    int silentAnswered = 0;
+    int othersArrived = 0;
+    const auto askAll = [&](const QString &wave, qsizetype silentOnTheirWay) {
+        for (const QUrl &u : silent)
+            loader->loadImage(u, &context, [&](const QPixmap &pm) {
+                EXPECT_TRUE(pm.isNull());
+                ++silentAnswered;
+            });
+        // The others are asked once the silent ones have taken their places.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return requestsFor("/silent/") == silentOnTheirWay; }, 5000));
+        for (int i = 0; i < 6; ++i)
+            loader->loadImage(url(QStringLiteral("/img/%1-%2.png").arg(wave).arg(i)), &context,
+                              [&](const QPixmap &pm) {
+                                  EXPECT_FALSE(pm.isNull());
+                                  ++othersArrived;
+                              });
+    };
+
+    // The silent ones take every place; each gives it up after a window without a byte, not at
+    // the 30 s deadline, and is held back as any failed address.
+    askAll("first", silent.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return othersArrived == 6; }, 20000)) << "held up until the deadline";
+    EXPECT_EQ(silentAnswered, silent.size());
+    for (const QUrl &u : silent)
+        EXPECT_DOUBLE_EQ(loader->retryDelay(u), ImageLoader::kFirstRetryDelaySeconds);
+
+    // The next wave, once they may be fetched again: they keep at most half the places and go
+    // after the others, which arrive while the silent ones are still waited for.
+    clock.advance(ImageLoader::kFirstRetryDelaySeconds);
+    server.clearRequests();
+    silentAnswered = othersArrived = 0;
+    askAll("second", ImageLoader::kMaxRetryingDownloads);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return othersArrived == 6; }, 20000));
+    EXPECT_EQ(silentAnswered, 0);
+    EXPECT_EQ(requestsFor("/silent/"), ImageLoader::kMaxRetryingDownloads);
+}
+
+TEST_F(Loader, ADripGivesUpItsPlaceButASlowSteadyPictureArrives) {
+    ManualClock clock;
+    const QByteArray large = noisePng(56, 56);
+    constexpr int kPiece = 2048;
+    constexpr int kEveryMs = 700; // about three times the least headway a window asks for
+    ASSERT_GT(large.size(), kPiece * (ImageLoader::kProgressWindowMs / kEveryMs)) << "it outlasts a window";
+    server.setHandler([&large](const zorvtest::TestHttpServer::Request &r) {
+        zorvtest::TestHttpServer::Response resp;
+        resp.contentType = "image/png";
+        const bool drip = r.path == QLatin1String("/drip.png");
+        resp.body = drip ? png(20, 10, Qt::red) : large;
+        resp.trickleBytes = drip ? 1 : kPiece;
+        resp.trickleMs = drip ? 250 : kEveryMs;
+        return resp;
+    });
+    QObject context;
+    QPixmap drip, slow;
+    int answered = 0;
+    for (auto [path, got] : {std::pair{"/drip.png", &drip}, std::pair{"/slow.png", &slow}})
+        loader->loadImage(url(path), &context, [&answered, got](const QPixmap &pm) {
+            *got = pm;
+            ++answered;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 2; }, 20000));
+    EXPECT_TRUE(drip.isNull());
+    EXPECT_DOUBLE_EQ(loader->retryDelay(url("/drip.png")), ImageLoader::kFirstRetryDelaySeconds);
+    EXPECT_EQ(slow.size(), QSize(56, 56));
+    EXPECT_EQ(loader->retryDelay(url("/slow.png")), 0);
+}
+
+TEST_F(Loader, PicturesOnDiskAreTheOwnersAloneAlsoWhereAnEarlierBuildLeftThemOpen) {
+    using zorvtest::fileMode;
+    const QString folder = dir.path() + QStringLiteral("/older");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile old(folder + QStringLiteral("/old"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(png(20, 10, Qt::red));
+    old.close();
+    ASSERT_TRUE(zorvtest::setFileMode(folder, 0755));
+    ASSERT_TRUE(zorvtest::setFileMode(old.fileName(), 0644));
+
+    loader = std::make_unique<ImageLoader>(folder);
+    ASSERT_FALSE(load(url("/img/new.png")).isNull());
+    loader->waitForDiskWrites();
+    EXPECT_EQ(fileMode(folder), 0700);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 2);
+    for (const QString &name : files)
+        EXPECT_EQ(fileMode(folder + QLatin1Char('/') + name), 0600) << name.toStdString();
 }
