@@ -362,8 +362,8 @@ TEST_F(Loader, SilentPicturesGiveUpTheirPlacesAndWhenTriedAgainTheOthersPassThem
     // The silent ones take every place; each gives it up after a window without a byte, not at
     // the 30 s deadline, and is held back as any failed address.
     askAll("first", silent.size());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return othersArrived == 6; }, 20000)) << "held up until the deadline";
-    EXPECT_EQ(silentAnswered, silent.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return othersArrived == 6 && silentAnswered == silent.size(); }, 20000))
+        << "held up until the deadline";
     for (const QUrl &u : silent)
         EXPECT_DOUBLE_EQ(loader->retryDelay(u), ImageLoader::kFirstRetryDelaySeconds);
 
@@ -396,11 +396,14 @@ TEST_F(Loader, ADripGivesUpItsPlaceButASlowSteadyPictureArrives) {
     QObject context;
     QPixmap drip, slow;
     int answered = 0;
-    for (auto [path, got] : {std::pair{"/drip.png", &drip}, std::pair{"/slow.png", &slow}})
+    const auto ask = [&](const char *path, QPixmap *got) {
         loader->loadImage(url(path), &context, [&answered, got](const QPixmap &pm) {
             *got = pm;
             ++answered;
         });
+    };
+    ask("/drip.png", &drip);
+    ask("/slow.png", &slow);
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 2; }, 20000));
     EXPECT_TRUE(drip.isNull());
     EXPECT_DOUBLE_EQ(loader->retryDelay(url("/drip.png")), ImageLoader::kFirstRetryDelaySeconds);
