@@ -1,5 +1,6 @@
-// Anchors of the stand-in service: each anchor's page record (sandbox/data/anchors.json, plus the
-// sample users who are anchors), its share information, and following. Follows and live-notice
+// Anchors of the stand-in service: each anchor's page record (sandbox/data/anchors.json and the
+// made-up live rooms' anchors, SampleCatalogue.cpp, plus the sample users who are anchors), its
+// share information, and following. Follows and live-notice
 // switches are kept per user in the state; follower counts move with them, once per user. The
 // sample user starts out following 25 anchors.
 #include "sandbox/SandboxHttp.h"
@@ -24,21 +25,18 @@ constexpr int kFollowPage = 20;
 constexpr qint64 kFirstMadeAnchor = 21000;
 constexpr qint64 kMaxFollows = 1000;
 
-const QJsonArray &sampleAnchors() {
-    static const QJsonArray anchors = SandboxServer::sampleData(QStringLiteral("anchors")).toArray();
-    return anchors;
-}
-
+// A sample anchor, the anchor of a made-up live room, or a made-up followed anchor.
 std::optional<QJsonObject> sampleAnchor(const QString &id) {
-    for (const QJsonValue &a : sampleAnchors())
-        if (!id.isEmpty() && a.toObject().value(QLatin1String("acc_id")).toString() == id)
-            return a.toObject();
+    if (auto anchor = catalogueAnchor(id))
+        return anchor;
+    if (auto anchor = madeUpLiveAnchor(id))
+        return anchor;
     bool number = false;
     const qint64 made = id.toLongLong(&number) - kFirstMadeAnchor;
     if (!number || made < 0 || made >= kMaxFollows || QString::number(made + kFirstMadeAnchor) != id ||
-        sampleAnchors().isEmpty())
+        catalogueAnchors().isEmpty())
         return std::nullopt;
-    QJsonObject anchor = sampleAnchors().at(made % sampleAnchors().size()).toObject();
+    QJsonObject anchor = catalogueAnchors().at(made % catalogueAnchors().size()).toObject();
     anchor.insert(QStringLiteral("acc_id"), id);
     anchor.insert(QStringLiteral("nick_name"),
                   anchor.value(QLatin1String("nick_name")).toString() + QString::number(made + 1));
@@ -207,7 +205,7 @@ std::optional<QJsonObject> anchorShareJson(SandboxServer &server, const QString 
     if (!anchor)
         return std::nullopt;
     const QString nick = anchor->value(QLatin1String("nick_name")).toString();
-    QJsonObject share{{"url", server.baseUrl() + QStringLiteral("/share/anchor/") + anchorId},
+    QJsonObject share{{"url", sandboxAddress(QStringLiteral("/share/anchor/") + anchorId)},
                       {"type", "2"},
                       {"title", nick + QStringLiteral("的直播间")},
                       {"subtitle", nick + QStringLiteral("邀请你来看直播")}};

@@ -1,5 +1,5 @@
 // The fresh deck, search, columns, categories, events and games of the stand-in service.
-//   "/api/fresh"          {"offset": "0" as text}: 15 playable rooms under "data"/"data"
+//   "/api/fresh"          {"offset": "0" as text}: 15 live rooms under "data"/"data"
 //   "/search/room|master" {"offset", "_auth", "keywords"}: pages of 10 rooms (titles match) or anchors
 //                         (nick names match); the access code is sandbox/data/search.json's
 //   "/api/column"         the column sections: titled event (21) and game (22) sections; after
@@ -21,25 +21,14 @@ namespace {
 constexpr int kPageSize = 20;
 constexpr int kSearchPageSize = 10;
 constexpr int kWrongAuth = 100003;
-const QString kStatic = QStringLiteral("http://127.0.0.1/static/");
+const QString kStatic = sandboxAddress(QStringLiteral("/static/"));
 
 QJsonArray sampleRooms() {
     return SandboxServer::sampleData(QStringLiteral("rooms")).toArray();
 }
 
-// The sample rooms that play (10011 and 10012 answer errors for their stream address).
-QJsonArray playableRooms() {
-    QJsonArray out;
-    for (const QJsonValue &r : sampleRooms()) {
-        const QString id = r.toObject().value("jump_id").toString();
-        if (id != "10011" && id != "10012")
-            out.append(r);
-    }
-    return out;
-}
-
-QString download(quint16 httpPort, const QString &what) {
-    return QStringLiteral("http://127.0.0.1:%1/download/%2").arg(httpPort).arg(what);
+QString download(const QString &what) {
+    return sandboxAddress(QStringLiteral("/download/") + what);
 }
 
 const QString kColumnsSection = QStringLiteral("columns");
@@ -50,9 +39,9 @@ QJsonObject withTag(QJsonObject room, const QString &tag, const QString &colour)
     return room;
 }
 
-// `count` rooms cycling through the playable ones, every third tagged.
+// `count` rooms cycling through the live sample rooms (those that open), every third tagged.
 QJsonArray roomsFor(int seed, int count) {
-    const QJsonArray rooms = playableRooms();
+    const QJsonArray rooms = liveSampleRooms();
     QJsonArray out;
     for (int i = 0; i < count; ++i) {
         QJsonObject room = rooms[(seed + i) % rooms.size()].toObject();
@@ -83,8 +72,8 @@ QJsonObject withoutStartTime(QJsonObject event) {
     return event;
 }
 
-// Game download addresses lead to the service itself, on the port it took.
-QJsonObject game(int i, quint16 httpPort) {
+// Game download addresses lead to the service itself.
+QJsonObject game(int i) {
     static const QStringList names = {"英雄联盟", "王者荣耀", "绝地求生", "炉石传说", "单机游戏", "手游专区"};
     const QString id = QString::number(i);
     QJsonObject g{{"title", names[(i - 1) % names.size()]},
@@ -96,8 +85,8 @@ QJsonObject game(int i, quint16 httpPort) {
                   {"live_count", i == 3 ? 0 : 3 + i},
                   {"jump_type", "30"},
                   {"jump_id", id},
-                  {"ios_url", download(httpPort, QStringLiteral("ios/") + id)},
-                  {"down_url", download(httpPort, QStringLiteral("game/") + id)}};
+                  {"ios_url", download(QStringLiteral("ios/") + id)},
+                  {"down_url", download(QStringLiteral("game/") + id)}};
     if (i == 4) // a download address that is no web address
         g.insert("down_url", "file:///etc/passwd");
     return g;
@@ -121,21 +110,21 @@ QJsonArray hotSections(const QJsonArray &events, const QJsonArray &games) {
     };
 }
 
-QJsonArray sixGames(quint16 httpPort) {
+QJsonArray sixGames() {
     QJsonArray games;
     for (int i = 1; i <= 6; ++i)
-        games.append(game(i, httpPort));
+        games.append(game(i));
     return games;
 }
 
 // What a service sends: titled sections whose styles fit their lists.
-QJsonArray columnSections(quint16 httpPort) {
+QJsonArray columnSections() {
     QJsonArray events, moreEvents;
     for (int i = 1; i <= 4; ++i)
         events.append(event(i));
     for (int i = 5; i <= 8; ++i)
         moreEvents.append(event(i));
-    QJsonArray sections = hotSections(events, sixGames(httpPort));
+    QJsonArray sections = hotSections(events, sixGames());
     sections.append(QJsonObject{{"name", "more-events"},
                                 {"title", "精彩赛事"},
                                 {"style", "21"},
@@ -147,14 +136,14 @@ QJsonArray columnSections(quint16 httpPort) {
 
 // Sections that try the screen's fallbacks: no title, an empty one, games in an event section,
 // uneven lists, a style the screen has no cell for and an event without a start time.
-QJsonArray oddColumnSections(quint16 httpPort) {
+QJsonArray oddColumnSections() {
     QJsonArray events, onlyGames;
     for (int i = 1; i <= 3; ++i)
         events.append(event(i));
     events.append(withoutStartTime(event(4)));
-    onlyGames.append(game(2, httpPort));
-    onlyGames.append(game(5, httpPort));
-    QJsonArray sections = hotSections(events, sixGames(httpPort));
+    onlyGames.append(game(2));
+    onlyGames.append(game(5));
+    QJsonArray sections = hotSections(events, sixGames());
     for (const QJsonValue &odd : QJsonArray{
              QJsonObject{
                  {"name", "more-events"}, {"style", "21"}, {"events", QJsonArray{event(5), event(6)}}},
@@ -168,7 +157,7 @@ QJsonArray oddColumnSections(quint16 httpPort) {
                          {"style", "21"},
                          {"jump_type", "70"},
                          {"events", QJsonArray{event(7)}},
-                         {"games", QJsonArray{game(1, httpPort), game(2, httpPort), game(3, httpPort)}}},
+                         {"games", QJsonArray{game(1), game(2), game(3)}}},
              QJsonObject{
                  {"name", "big"}, {"title", "大图"}, {"style", "13"}, {"events", QJsonArray{event(8)}}},
          })
@@ -184,10 +173,10 @@ QJsonArray allEvents() {
     return out;
 }
 
-QJsonArray allGames(quint16 httpPort) {
+QJsonArray allGames() {
     QJsonArray out;
     for (int i = 1; i <= 30; ++i)
-        out.append(game(i, httpPort));
+        out.append(game(i));
     return out;
 }
 
@@ -238,18 +227,23 @@ QString searchAuth() {
     return SandboxServer::sampleData(QStringLiteral("search")).toObject().value("auth").toString();
 }
 
-// A sample room, live now, as the search sees it.
+// A sample room as the search sees it now: live when its anchor is, else off air since its last
+// programme.
 QJsonObject liveEntry(const QJsonObject &r) {
-    return QJsonObject{{"title", r.value("title")},
-                       {"nick", r.value("nick_name")},
-                       {"master_id", r.value("acc_id")},
-                       {"room_id", r.value("jump_id")},
-                       {"snapshot", r.value("img")},
-                       {"online", r.value("online").toString().toLongLong()},
-                       {"live", true}};
+    const bool live = isLiveSampleRoom(r.value("jump_id").toString());
+    QJsonObject entry{{"title", r.value("title")},
+                      {"nick", r.value("nick_name")},
+                      {"master_id", r.value("acc_id")},
+                      {"room_id", r.value("jump_id")},
+                      {"snapshot", r.value("img")},
+                      {"online", live ? r.value("online").toString().toLongLong() : 0},
+                      {"live", live}};
+    if (!live)
+        entry.insert("last_broad", 1'765'090'000);
+    return entry;
 }
 
-// Rooms to search: the sample rooms, live now, and 20 past programmes of their anchors.
+// Rooms to search: the sample rooms as they are now and 20 past programmes of their anchors.
 QJsonArray searchRooms() {
     static const QStringList past = {"昨夜巅峰赛回放", "新手教学回放", "周末开黑回放", "赛事复盘",
                                      "深夜电台回放"};
@@ -368,7 +362,7 @@ void installCardsRoutes(SandboxServer &server) {
         if (!rq.json().value("offset").isString())
             return reply.sendJson(
                 Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("参数错误")));
-        const QJsonArray rooms = playableRooms();
+        const QJsonArray rooms = liveSampleRooms();
         QJsonArray deck;
         for (int i = 0; i < 15; ++i)
             deck.append(rooms[i % rooms.size()]);
@@ -386,8 +380,7 @@ void installCardsRoutes(SandboxServer &server) {
         if (refused(rq, reply))
             return;
         const bool odd = SandboxState::of(server).section(kColumnsSection).value("odd").toBool();
-        reply.sendJson(
-            Envelope::ok(odd ? oddColumnSections(server.httpPort()) : columnSections(server.httpPort())));
+        reply.sendJson(Envelope::ok(odd ? oddColumnSections() : columnSections()));
     });
     // {"odd": true} serves the sections that try the screen's fallbacks, {"odd": false} the usual ones.
     http.route(QStringLiteral("/sandbox/columns"), [&server](const SandboxRequest &rq, SandboxReply reply) {
@@ -398,14 +391,6 @@ void installCardsRoutes(SandboxServer &server) {
         setOddColumnSections(server, odd.toBool());
         reply.sendJson(Envelope::ok());
     });
-    // Where a game's download button leads: a page saying what would be downloaded.
-    http.routePrefix(QStringLiteral("/download/"), [](const SandboxRequest &rq, SandboxReply reply) {
-        reply.send(QStringLiteral("zorv-sandbox: the download of %1 would start here.\n")
-                       .arg(rq.path.mid(QStringLiteral("/download/").size()))
-                       .toUtf8(),
-                   "text/plain; charset=utf-8");
-    });
-
     // Paged lists: the id after the prefix (for the "/<id>" routes) and the page's offset.
     auto paged = [&http](const QString &path, bool withId,
                          std::function<void(const QString &id, qint64 offset, SandboxReply &reply)> pager) {
@@ -446,21 +431,20 @@ void installCardsRoutes(SandboxServer &server) {
               listPage(n >= 1 && n <= 30 ? roomsFor(n, n % 2 ? 25 : 8) : QJsonArray(), offset, reply);
           });
     paged(QStringLiteral("/api/game"), false,
-          [listPage, &server](const QString &, qint64 offset, SandboxReply &reply) {
-              listPage(allGames(server.httpPort()), offset, reply);
+          [listPage](const QString &, qint64 offset, SandboxReply &reply) {
+              listPage(allGames(), offset, reply);
           });
     // Game 3 has no live rooms; the others 26, in two pages.
-    paged(QStringLiteral("/api/game/"), true,
-          [&server](const QString &id, qint64 offset, SandboxReply &reply) {
-              const int n = id.toInt();
-              if (n < 1 || n > 30)
-                  return reply.sendJson(
-                      Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("没有这款游戏")));
-              QJsonObject g = game(n, server.httpPort());
-              qint64 next = 0;
-              g.insert("data", page(n == 3 ? QJsonArray() : roomsFor(n, 26), offset, kPageSize, &next));
-              sendPage(reply, g, next);
-          });
+    paged(QStringLiteral("/api/game/"), true, [](const QString &id, qint64 offset, SandboxReply &reply) {
+        const int n = id.toInt();
+        if (n < 1 || n > 30)
+            return reply.sendJson(
+                Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("没有这款游戏")));
+        QJsonObject g = game(n);
+        qint64 next = 0;
+        g.insert("data", page(n == 3 ? QJsonArray() : roomsFor(n, 26), offset, kPageSize, &next));
+        sendPage(reply, g, next);
+    });
 }
 
 void setOddColumnSections(SandboxServer &server, bool odd) {

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kHotRoomCount = 200;
 constexpr int kHotPageSize = 20;
 constexpr int kRepeatedRoom = 3; // a room of the first page that the second page sends again
 
@@ -20,43 +19,11 @@ QJsonObject tagged(QJsonObject room, const QString &tag, const QString &colour) 
     return room;
 }
 
-// The sample rooms, then invented ones up to 200; every room has an empty column id, every
-// ninth a tag (some with a colour that is no colour).
+// The live rooms (SampleCatalogue.cpp): every room has an empty column id, every ninth a tag (some
+// with a colour that is no colour).
 const QJsonArray &hotRooms() {
     static const QJsonArray rooms = [] {
-        static const QStringList names = {"峡谷夜话", "极限操作", "萌新教学", "深夜电台",   "巅峰对决",
-                                          "手速担当", "冷门英雄", "开黑车队", "老司机带飞", "一局定胜负"};
-        static const QStringList nicks = {"青柠", "木子", "阿浪", "星野", "白鹭", "南风", "小七", "九歌"};
-        static const QStringList games = {"英雄联盟", "王者荣耀", "绝地求生", "炉石传说"};
-        QJsonArray out;
-        const QJsonArray sample = SandboxServer::sampleData(QStringLiteral("rooms")).toArray();
-        for (const QJsonValue &r : sample)
-            out.append(r);
-        for (int i = int(out.size()); i < kHotRoomCount; ++i) {
-            const QString id = QString::number(10001 + i);
-            const QString nick = nicks[i % nicks.size()] + QString::number(i);
-            const QString title = names[i % names.size()];
-            out.append(QJsonObject{
-                {"img", "http://127.0.0.1/static/cover/" + id + ".jpg"},
-                {"avatar", "http://127.0.0.1/static/avatar/" + id + ".jpg"},
-                {"jump_type", "20"},
-                {"jump_id", id},
-                {"room_name", title},
-                {"nick_name", nick},
-                {"title", title},
-                {"chatroom_id", "chat" + id},
-                {"online", QString::number((i * 7919) % 90000 + 100)},
-                {"game_id", QString::number(i % games.size() + 1)},
-                {"game_name", games[i % games.size()]},
-                {"acc_id", QString::number(20001 + i)},
-                {"followed", "0"},
-                {"vdoid", "v" + id},
-                {"follow_number", QString::number((i * 131) % 50000)},
-                {"url", ""},
-                {"column_id", ""},
-                {"room_master", nick},
-            });
-        }
+        QJsonArray out = liveRooms();
         for (int i = 0; i < out.size(); ++i) {
             QJsonObject room = out[i].toObject();
             room.insert("column_id", "");
@@ -71,17 +38,20 @@ const QJsonArray &hotRooms() {
     return rooms;
 }
 
-// Rooms of the sample data by index, with or without a tag.
-QJsonArray homeRooms(std::initializer_list<int> indexes, bool tagFirst) {
+// Live sample rooms by id, without tags but for "推荐" on the first when asked.
+QJsonArray homeRooms(std::initializer_list<const char *> ids, bool tagFirst) {
     QJsonArray out;
-    const QJsonArray &rooms = hotRooms();
-    for (int i : indexes) {
-        QJsonObject room = rooms[i].toObject();
-        room.remove("tag");
-        room.remove("tag_color");
-        if (tagFirst && out.isEmpty())
-            room = tagged(room, QStringLiteral("推荐"), QStringLiteral("#FF6A00"));
-        out.append(room);
+    for (const char *id : ids) {
+        for (const QJsonValue &value : hotRooms()) {
+            if (value.toObject().value("jump_id").toString() != QLatin1String(id))
+                continue;
+            QJsonObject room = value.toObject();
+            room.remove("tag");
+            room.remove("tag_color");
+            if (tagFirst && out.isEmpty())
+                room = tagged(room, QStringLiteral("推荐"), QStringLiteral("#FF6A00"));
+            out.append(room);
+        }
     }
     return out;
 }
@@ -97,9 +67,10 @@ QJsonObject entry(const QString &img, const QString &title, const QString &jumpT
 // The home sections: every style the client knows and one it does not; titles present, empty
 // and absent; sections with and without a jump type.
 QJsonArray homeSections() {
-    const QString banner = QStringLiteral("http://127.0.0.1/static/banner/");
-    const QString icon = QStringLiteral("http://127.0.0.1/static/icon/");
-    QJsonArray banners{entry(banner + "spring.jpg", "春季赛开幕", "90", "", "http://127.0.0.1/"),
+    const QString banner = sandboxAddress(QStringLiteral("/static/banner/"));
+    const QString icon = sandboxAddress(QStringLiteral("/static/icon/"));
+    // The web pages open in the in-app browser: each is a page of the service (WebPageRoutes.cpp).
+    QJsonArray banners{entry(banner + "spring.jpg", "春季赛开幕", "90", "", sandboxAddress("/events/spring")),
                        entry(banner + "rookie.jpg", "新人主播招募", "20", "10002"),
                        entry(banner + "cup.jpg", "城市杯决赛", "40", "3")};
     QJsonArray columns;
@@ -110,8 +81,9 @@ QJsonArray homeSections() {
                                    {"jump_type", "30"},
                                    {"jump_id", QString::number(i + 1)},
                                    {"column_id", QString::number(i + 1)}});
-    const QJsonArray longAds{entry(banner + "ad-long.jpg", "赛事直播", "90", "", "http://127.0.0.1/")};
-    const QJsonArray shortAds{entry(banner + "ad-left.jpg", "礼包领取", "90", "", "http://127.0.0.1/"),
+    const QJsonArray longAds{
+        entry(banner + "ad-long.jpg", "赛事直播", "90", "", sandboxAddress("/events/live"))};
+    const QJsonArray shortAds{entry(banner + "ad-left.jpg", "礼包领取", "90", "", sandboxAddress("/gifts")),
                               entry(banner + "ad-right.jpg", "充值优惠", "60", "")};
     return QJsonArray{
         QJsonObject{{"name", "banner"}, {"style", "11"}, {"data", banners}},
@@ -126,17 +98,19 @@ QJsonArray homeSections() {
                     {"title", "精彩推荐"},
                     {"jump_type", ""},
                     {"tag", "精选"},
-                    {"data", homeRooms({0, 1}, true)}},
+                    {"data", homeRooms({"10001", "10002"}, true)}},
         QJsonObject{{"name", "long-ad"}, {"style", "91"}, {"data", longAds}},
         QJsonObject{{"name", "hot"},
                     {"style", "14"},
                     {"title", ""},
                     {"jump_type", "50"},
                     {"jump_id", "1"},
-                    {"data", homeRooms({2, 3, 4, 5}, true)}},
+                    {"data", homeRooms({"10014", "10004", "10005", "10007"}, true)}},
         QJsonObject{{"name", "short-ads"}, {"style", "92"}, {"data", shortAds}},
-        QJsonObject{
-            {"name", "future"}, {"style", "77"}, {"title", "新版本专区"}, {"data", homeRooms({6}, false)}},
+        QJsonObject{{"name", "future"},
+                    {"style", "77"},
+                    {"title", "新版本专区"},
+                    {"data", homeRooms({"10008"}, false)}},
     };
 }
 

@@ -16,8 +16,8 @@ struct SandboxReplyTracker {
 };
 
 namespace {
-// The address the sample data gives its pictures, without a port.
-const QByteArray kPortlessStatic = "http://127.0.0.1/static/";
+// The service's own addresses as the sample data and the state write them: without a port.
+constexpr char kPortless[] = "http://127.0.0.1/";
 // Reading the log is not itself logged.
 const QString kLogPath = QStringLiteral("/sandbox/requests");
 // Requests held by "no-answer" faults, at most; the oldest are let go.
@@ -223,14 +223,18 @@ void SandboxHttp::answered(const SandboxReply::State &state, int status) {
     }
 }
 
+QString sandboxAddress(const QString &path) {
+    return QString::fromLatin1(kPortless) + (path.startsWith(QLatin1Char('/')) ? path.mid(1) : path);
+}
+
 QByteArray SandboxHttp::rewriteAddresses(QByteArray body) {
-    if (m_portedStatic.isEmpty()) {
+    if (m_ported.isEmpty()) {
         const QList<quint16> ports = serverPorts();
         if (ports.isEmpty())
             return body;
-        m_portedStatic = "http://127.0.0.1:" + QByteArray::number(ports.first()) + "/static/";
+        m_ported = "http://127.0.0.1:" + QByteArray::number(ports.first()) + '/';
     }
-    return body.replace(kPortlessStatic, m_portedStatic);
+    return body.replace(QByteArrayView(kPortless), m_ported);
 }
 
 void SandboxHttp::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {

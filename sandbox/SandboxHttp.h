@@ -34,9 +34,14 @@ struct SandboxRequest {
     bool hasParam(const QString &name) const;
 };
 
+// The service's own address of a path as the sample data writes it, "http://127.0.0.1/PATH"
+// without a port: every JSON reply hands it out with the port the service took
+// (SandboxHttp::rewriteAddresses), pictures, web pages and downloads alike.
+QString sandboxAddress(const QString &path);
+
 // A reply that can be sent now or later (slow replies); the first send wins. A reply to a client
-// that has gone meanwhile is dropped (logged as unanswered). Picture addresses
-// of the sample data ("http://127.0.0.1/static/...") leave a JSON reply with the service's port.
+// that has gone meanwhile is dropped (logged as unanswered). The service's own addresses
+// ("http://127.0.0.1/...") leave a JSON reply with the service's port.
 class SandboxReply {
 public:
     explicit SandboxReply(QHttpServerResponder &&responder);
@@ -102,8 +107,9 @@ public:
     // exact routes win over prefixes).
     void routePrefix(const QString &prefix, Handler handler);
 
-    // Picture addresses of the sample data and the state ("http://127.0.0.1/static/...") with the
-    // port the service answers on: every reply and chat line hands them out so.
+    // The service's own addresses in the sample data and the state ("http://127.0.0.1/...": pictures,
+    // web pages, downloads) with the port the service answers on: every reply and chat line hands
+    // them out so.
     QByteArray rewriteAddresses(QByteArray text);
 
 protected:
@@ -122,7 +128,7 @@ private:
     SandboxFaults m_faults;
     std::deque<SandboxReply> m_unanswered; // requests a "no-answer" fault holds
     std::shared_ptr<SandboxReplyTracker> m_tracker;
-    QByteArray m_portedStatic; // "http://127.0.0.1:PORT/static/", once the port is known
+    QByteArray m_ported; // "http://127.0.0.1:PORT/", once the port is known
     std::function<void(const SandboxRequest &)> m_afterRequest;
     bool m_consoleLog = false;
 };

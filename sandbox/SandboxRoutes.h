@@ -53,6 +53,18 @@ std::optional<QJsonObject> anchorAsServed(SandboxServer &server, const QString &
                                           const QString &userId);
 // The share record of an anchor ("/api/share" with type "2"), or nothing for an unknown anchor.
 std::optional<QJsonObject> anchorShareJson(SandboxServer &server, const QString &anchorId);
+// Who is live and who plays what (SampleCatalogue.cpp), read by every route that tells of it.
+// The sample anchors (sandbox/data/anchors.json) with their games as records
+// (sandbox/data/games.json), and one of them by id.
+const QJsonArray &catalogueAnchors();
+std::optional<QJsonObject> catalogueAnchor(const QString &anchorId);
+// The rooms live now, in the hot list's order: the sample rooms whose anchors are live, then
+// made-up rooms (to 200), each with a live anchor of its own, whose record this gives by id.
+const QJsonArray &liveRooms();
+std::optional<QJsonObject> madeUpLiveAnchor(const QString &anchorId);
+// The sample rooms whose anchors are live, in the sample data's order; whether one is.
+QJsonArray liveSampleRooms();
+bool isLiveSampleRoom(const QString &roomId);
 // A room of the sample data (sandbox/data/rooms.json) by its id.
 std::optional<QJsonObject> sampleRoom(const QString &roomId);
 // The me tab's calls: feedback (MeRoutes.cpp); what was sent, oldest first.

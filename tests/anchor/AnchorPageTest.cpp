@@ -133,7 +133,7 @@ TEST_F(AnchorPage, SectionsFollowLiveStateAndDescriptions) {
         int firstRows;
         bool liveInFirst, liveInSecond;
         int games;
-    } cases[] = {{"20001", 1, true, false, 0}, {"20002", 0, false, true, 1}, {"20003", 1, false, false, 2}};
+    } cases[] = {{"20001", 1, true, false, 2}, {"20002", 0, false, true, 1}, {"20003", 1, false, false, 2}};
     int answers = 0;
     for (const auto &c : cases) {
         auto *page = open(c.id, ++answers);

@@ -1,51 +1,148 @@
 // The stand-in's sample users, anchors and rooms tell of the same people wherever they show: a
-// room's anchor, that anchor's page and search row, and the sample anchor's own account.
+// room's anchor, that anchor's page and search row, and the sample anchor's own account; who is
+// live and what they play is the same in every list.
 #include "Fetch.h"
 
 #include "sandbox/SandboxServer.h"
 #include "sandbox/SandboxSessions.h"
 
+#include <QHash>
 #include <QJsonArray>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
+using sandboxtest::allPages;
 using sandboxtest::Headers;
 using sandboxtest::post;
+using sandboxtest::postData;
+using sandboxtest::sessionOf;
 
 namespace {
 
-const Headers kDeviceHeaders{{"dev_id", "d1"}, {"X-ZORV-DEV", "d1"}, {"X-ZORV-V", "i-1.0.0-1"}};
-
-// The device headers with the session of the user logged in by mobile.
-Headers sessionOf(const QString &base, const QString &mobile) {
-    const QJsonObject data =
-        post(base + "/passport/user/login",
-             {{"mobile", mobile}, {"password", SandboxSessions::kSamplePassword}}, kDeviceHeaders)
-            .json()
-            .value("data")
-            .toObject();
-    Headers h = kDeviceHeaders;
-    h["token"] = h["X-ZORV-TOKEN"] = data["token"].toObject()["id"].toString().toUtf8();
-    h["acc_id"] = data["user"].toObject()["id"].toString().toUtf8();
-    return h;
-}
-
-QJsonObject data(const QString &url, const QJsonObject &body, const Headers &headers = kDeviceHeaders) {
-    return post(url, body, headers).json().value("data").toObject();
-}
+const Headers kDeviceHeaders = sandboxtest::deviceHeaders();
 
 // The anchors search finds for the keywords.
 QJsonArray anchorsFound(const QString &base, const QString &keywords,
                         const Headers &headers = kDeviceHeaders) {
     const QString auth = SandboxServer::sampleData("search").toObject().value("auth").toString();
-    return data(base + "/search/master", {{"keywords", keywords}, {"offset", 0}, {"_auth", auth}}, headers)
+    return postData(base + "/search/master", {{"keywords", keywords}, {"offset", 0}, {"_auth", auth}},
+                    headers)
         .value("master_block")
         .toObject()
         .value("list")
         .toArray();
 }
 
+QJsonArray dataOf(const QJsonObject &envelope) {
+    return envelope.value("data").toArray();
+}
+
+QJsonArray dataOfData(const QJsonObject &envelope) {
+    return envelope.value("data").toObject().value("data").toArray();
+}
+
 } // namespace
+
+// Every room a list shows live (hot list, home, fresh deck, category, event, game, search) is its
+// anchor's live room on the anchor's page, where the anchor plays the room's game; a followed
+// anchor is live in the following list exactly when the hot list has the room.
+TEST(SampleData, EveryListTellsTheSameLiveStateAndGames) {
+    SandboxServer server;
+    ASSERT_TRUE(server.start());
+    const QString base = server.baseUrl();
+    const Headers me = sessionOf(base, SandboxSessions::kSampleMobile);
+    QHash<QString, QJsonObject> pages;
+    auto page = [&](const QString &anchorId) {
+        if (!pages.contains(anchorId))
+            pages.insert(anchorId, postData(base + "/api/master/info", {{"acc_id", anchorId}}, me));
+        return pages.value(anchorId);
+    };
+
+    QList<std::pair<QString, QJsonObject>> shownLive; // the list's name and the room
+    auto shown = [&](const char *list, const QJsonArray &rooms) {
+        ASSERT_FALSE(rooms.isEmpty()) << list;
+        for (const QJsonValue &room : rooms) // rooms, not entries that lead to one (a banner)
+            if (room.toObject().value("jump_type").toString() == "20" && room.toObject().contains("acc_id"))
+                shownLive.append({QString::fromLatin1(list), room.toObject()});
+    };
+    const QJsonArray hot = allPages(base + "/api/hotwar", {{"offset", 0}}, me, dataOfData);
+    shown("hot", hot);
+    for (const QJsonValue &section : post(base + "/api/home", {}, me).json().value("data").toArray())
+        shown("home", section.toObject().value("data").toArray());
+    shown("fresh", postData(base + "/api/fresh", {{"offset", "0"}}, me).value("data").toArray());
+    shown("category", allPages(base + "/api/category/1", {{"offset", 0}}, me, dataOfData));
+    shown("event", allPages(base + "/api/event/1", {{"offset", 0}}, me, dataOf));
+    shown("game", allPages(base + "/api/game/1", {{"offset", 0}}, me, dataOfData));
+    const QString auth = SandboxServer::sampleData("search").toObject().value("auth").toString();
+    QJsonArray searchedLive;
+    for (const QJsonValue &hit :
+         allPages(base + "/search/room", {{"offset", 0}, {"keywords", ""}, {"_auth", auth}}, me,
+                  [](const QJsonObject &envelope) {
+                      return envelope.value("data")
+                          .toObject()
+                          .value("room_block")
+                          .toObject()
+                          .value("list")
+                          .toArray();
+                  })) {
+        const QJsonObject room = hit.toObject().value("room").toObject();
+        if (room.value("vdo_status").toInteger() == 1)
+            searchedLive.append(QJsonObject{{"jump_type", "20"},
+                                            {"jump_id", hit.toObject().value("jump_id")},
+                                            {"acc_id", room.value("master_id")},
+                                            {"nick_name", hit.toObject()["master"].toObject()["nick_name"]}});
+    }
+    shown("search", searchedLive);
+
+    QSet<QString> hotRooms;
+    for (const QJsonValue &room : hot)
+        hotRooms.insert(room.toObject().value("jump_id").toString());
+    for (const auto &[list, room] : shownLive) {
+        const QString roomId = room.value("jump_id").toString();
+        SCOPED_TRACE((list + " " + roomId).toStdString());
+        const QJsonObject anchor = page(room.value("acc_id").toString());
+        EXPECT_EQ(anchor.value("vdo_status").toInteger(), 1);
+        EXPECT_EQ(anchor.value("room_id").toString(), roomId);
+        EXPECT_EQ(anchor.value("nick_name").toString(), room.value("nick_name").toString());
+        if (room.contains("game_name")) {
+            EXPECT_EQ(anchor.value("game_name").toString(), room.value("game_name").toString());
+        }
+        EXPECT_TRUE(hotRooms.contains(roomId)) << "every live room is in the hot list";
+    }
+
+    const QJsonArray follows = allPages(base + "/api/user/myfollow", {{"offset", 0}}, me, dataOf);
+    ASSERT_EQ(follows.size(), 25);
+    int liveFollows = 0;
+    for (const QJsonValue &value : follows) {
+        const QJsonObject followed = value.toObject();
+        const QString anchorId = followed.value("acc_id").toString();
+        SCOPED_TRACE(followed.value("nick_name").toString().toStdString());
+        const bool live = followed.value("vdo_status").toInteger() == 1;
+        liveFollows += live;
+        EXPECT_EQ(page(anchorId).value("vdo_status").toInteger(), followed.value("vdo_status").toInteger());
+        EXPECT_EQ(hotRooms.contains(followed.value("room_id").toString()), live);
+    }
+    EXPECT_GT(liveFollows, 0);
+    EXPECT_LT(liveFollows, follows.size());
+
+    // Everybody with a page plays the games it names: the anchor's own game among them.
+    ASSERT_GT(pages.size(), 200);
+    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QString game = it->value("game_name").toString();
+        const QJsonArray playlist = it->value("playlist").toArray();
+        QStringList played;
+        for (const QJsonValue &g : playlist) {
+            played << g.toObject().value("game_name").toString();
+            EXPECT_FALSE(g.toObject().value("img").toString().isEmpty());
+        }
+        if (!game.isEmpty()) {
+            EXPECT_TRUE(played.contains(game))
+                << game.toStdString() << " in " << played.join(',').toStdString();
+        }
+    }
+}
 
 TEST(SampleData, EachRoomsAnchorIsTheSamePersonOnTheAnchorPageAndInSearch) {
     SandboxServer server;
@@ -58,7 +155,7 @@ TEST(SampleData, EachRoomsAnchorIsTheSamePersonOnTheAnchorPageAndInSearch) {
         const QString nick = room.value("nick_name").toString();
         SCOPED_TRACE(roomId.toStdString());
         EXPECT_EQ(room.value("room_master").toString(), nick);
-        const QJsonObject anchor = data(base + "/api/master/info", {{"acc_id", anchorId}});
+        const QJsonObject anchor = postData(base + "/api/master/info", {{"acc_id", anchorId}});
         EXPECT_EQ(anchor.value("nick_name").toString(), nick);
         EXPECT_EQ(anchor.value("room_id").toString(), roomId);
         bool found = false;
@@ -88,20 +185,20 @@ TEST(SampleData, TheSampleAnchorsAccountIsTheAnchorOfItsRoom) {
     const Headers anchorSession = sessionOf(base, SandboxSessions::kSampleAnchorMobile);
     const QString id = QString::fromUtf8(anchorSession.value("acc_id"));
     auto account = [&] {
-        return data(base + "/passport/user/getUserInfo", {{"user_id", id}}, anchorSession);
+        return postData(base + "/passport/user/getUserInfo", {{"user_id", id}}, anchorSession);
     };
     const QJsonObject me = account();
     const QJsonObject user = me.value("user").toObject();
     EXPECT_TRUE(user.value("is_master").toBool());
     const QString roomId = me.value("room").toObject().value("id").toString();
 
-    const QJsonObject room = data(base + "/api/room", {{"room_id", roomId}}, anchorSession);
+    const QJsonObject room = postData(base + "/api/room", {{"room_id", roomId}}, anchorSession);
     EXPECT_EQ(room.value("acc_id").toString(), id);
     EXPECT_EQ(room.value("nick_name").toString(), user.value("nick_name").toString());
-    const QJsonObject entry = data(base + "/live/room/enter", {{"room_id", roomId}}, anchorSession);
+    const QJsonObject entry = postData(base + "/live/room/enter", {{"room_id", roomId}}, anchorSession);
     EXPECT_EQ(entry.value("room_permission").toObject().value("role").toString(), "master");
 
-    const QJsonObject page = data(base + "/api/master/info", {{"acc_id", id}}, anchorSession);
+    const QJsonObject page = postData(base + "/api/master/info", {{"acc_id", id}}, anchorSession);
     EXPECT_EQ(page.value("acc_id").toString(), id); // the client shows "自己" on it
     EXPECT_EQ(page.value("nick_name").toString(), user.value("nick_name").toString());
     EXPECT_EQ(page.value("avatar").toString(), user.value("avatar").toString());
@@ -113,7 +210,7 @@ TEST(SampleData, TheSampleAnchorsAccountIsTheAnchorOfItsRoom) {
     // The sample user manages the anchor's room and follows the anchor: one more follower on the
     // page, in the room and on the anchor's own account.
     const Headers viewer = sessionOf(base, SandboxSessions::kSampleMobile);
-    EXPECT_EQ(data(base + "/live/room/enter", {{"room_id", roomId}}, viewer)
+    EXPECT_EQ(postData(base + "/live/room/enter", {{"room_id", roomId}}, viewer)
                   .value("room_permission")
                   .toObject()
                   .value("role")
@@ -122,12 +219,12 @@ TEST(SampleData, TheSampleAnchorsAccountIsTheAnchorOfItsRoom) {
     const qint64 before = user.value("follow_number").toInteger();
     post(base + "/member/friends/follow", {{"follow_id", id}}, viewer);
     EXPECT_EQ(account().value("user").toObject().value("follow_number").toInteger(), before + 1);
-    EXPECT_EQ(data(base + "/api/master/info", {{"acc_id", id}}, viewer)
+    EXPECT_EQ(postData(base + "/api/master/info", {{"acc_id", id}}, viewer)
                   .value("follow_number")
                   .toVariant()
                   .toLongLong(),
               before + 1);
-    EXPECT_EQ(data(base + "/api/room", {{"room_id", roomId}}, viewer)
+    EXPECT_EQ(postData(base + "/api/room", {{"room_id", roomId}}, viewer)
                   .value("follow_number")
                   .toVariant()
                   .toLongLong(),
