@@ -147,9 +147,15 @@ void moderate(SandboxServer &server, const SandboxRequest &req, SandboxReply rep
 } // namespace
 
 std::optional<QJsonObject> sampleRoom(const QString &roomId) {
-    for (const QJsonValue &room : SandboxServer::sampleData(QStringLiteral("rooms")).toArray())
-        if (!roomId.isEmpty() && room.toObject().value(QLatin1String("jump_id")).toString() == roomId)
-            return room.toObject();
+    if (roomId.isEmpty())
+        return std::nullopt;
+    // The sample rooms first (those off air too), then the made-up rooms of the live list, which
+    // open as any other.
+    for (const QJsonArray &rooms :
+         {SandboxServer::sampleData(QStringLiteral("rooms")).toArray(), liveRooms()})
+        for (const QJsonValue &room : rooms)
+            if (room.toObject().value(QLatin1String("jump_id")).toString() == roomId)
+                return room.toObject();
     return std::nullopt;
 }
 

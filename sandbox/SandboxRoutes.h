@@ -65,7 +65,7 @@ std::optional<QJsonObject> madeUpLiveAnchor(const QString &anchorId);
 // The sample rooms whose anchors are live, in the sample data's order; whether one is.
 QJsonArray liveSampleRooms();
 bool isLiveSampleRoom(const QString &roomId);
-// A room of the sample data (sandbox/data/rooms.json) by its id.
+// A room by its id: of the sample data (sandbox/data/rooms.json), or a made-up room of the live list.
 std::optional<QJsonObject> sampleRoom(const QString &roomId);
 // The me tab's calls: feedback (MeRoutes.cpp); what was sent, oldest first.
 void installMeRoutes(SandboxServer &server);

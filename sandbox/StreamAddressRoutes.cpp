@@ -22,13 +22,6 @@ constexpr Quality kQualities[] = {
 const QString kEndedRoom = QStringLiteral("10012");  // broadcast over
 const QString kClosedRoom = QStringLiteral("10011"); // room shut down
 
-bool isSampleRoom(const QString &roomId) {
-    for (const QJsonValue &room : SandboxServer::sampleData(QStringLiteral("rooms")).toArray())
-        if (room.toObject().value(QLatin1String("jump_id")).toString() == roomId)
-            return true;
-    return false;
-}
-
 QJsonObject failure(int status, const QString &msg) {
     return QJsonObject{{"status", status}, {"msg", msg}};
 }
@@ -70,7 +63,7 @@ void installStreamAddressRoutes(SandboxServer &server) {
                 reply.sendJson(Envelope::ok(closedPortStreams(streams(roomId, server.httpPort()))));
             else if (!forced.isEmpty())
                 reply.sendJson(Envelope::ok(failure(forced.toInt(), QStringLiteral("测试应答"))));
-            else if (!isSampleRoom(roomId))
+            else if (!sampleRoom(roomId))
                 reply.sendJson(Envelope::ok(failure(121002, QStringLiteral("房间不存在"))));
             else if (roomId == kClosedRoom)
                 reply.sendJson(Envelope::ok(failure(121001, QStringLiteral("房间已关闭"))));
