@@ -3,6 +3,7 @@
 #include "app/TipManager.h"
 #include "app/im/RCRichMessage.h"
 #include "app/net/IdsFeedItem.h"
+#include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserViewModel.h"
 #include "app/settings/ZVSettingsStore.h"
 #include "app/util/ZVLogging.h"
@@ -39,6 +40,12 @@ namespace {
 const QString kBackButtonAction = QStringLiteral("backButtonAction");
 // Kept for diagnostics only: the probe never contacts it.
 const QString kReachabilityHost = QStringLiteral("www.apple.com");
+
+// The service was out of reach (refused, reset, timed out, no answer fit to read), as opposed to
+// an answer of its own: worth asking again, and nothing to show the user in the library's words.
+bool isTransportFailure(const ZVError &error) {
+    return error.domain == ZVHTTPAPIManager::kTransportErrorDomain;
+}
 
 } // namespace
 
@@ -147,6 +154,7 @@ void QVPlayerView::paintEvent(QPaintEvent *) {
 // Playback.
 
 void QVPlayerView::setVideoURL(const QUrl &url) {
+    m_streamRetry.restart();
     m_videoURL = url;
     setLayerContents(LayerContents::Loading);
     removeObservers();
@@ -198,9 +206,16 @@ void QVPlayerView::playRoom(const std::shared_ptr<IdsFeedItem> &room,
     source->setAnchorRoomModel(room);
     const quint64 visit = ++m_visit;
     QPointer<QVPlayerView> self(this);
-    auto fail = [self, visit, failed = std::move(failed)](const ZVError &error) {
+    auto fail = [self, visit, model, failed = std::move(failed)](const ZVError &error) {
         if (!self || self->m_visit != visit)
             return;
+        if (isTransportFailure(error)) {
+            // The room waits for its service as a stream lost in play does; the first address
+            // that comes plays with the room's model.
+            self->setViewModel(model);
+            self->retryStreamLater();
+            return;
+        }
         self->setVideoURL(QUrl());
         self->showError(error);
         if (failed)
@@ -354,6 +369,7 @@ void QVPlayerView::handlePlayerNotify(const Notification &n) {
         return;
     using namespace MediaPlayerNotification;
     if (n.name == IsPreparedToPlayDidChange) {
+        m_streamRetry.restart(); // the stream is back: a later loss starts a new run
         if (m_isPauseByUser) {
             setState(StatePausedByUser);
             pause();
@@ -406,13 +422,27 @@ void QVPlayerView::handlePlayerNotify(const Notification &n) {
 }
 
 void QVPlayerView::connectionFailureRecovery() {
-    if (m_networkStatus == 0) {
-        setState(StateNetworkFailed);
+    if (m_isRequestServiceLivingStatus || m_streamRetry.isPending()) {
+        if (m_networkStatus == 0)
+            setState(StateNetworkFailed);
+        return; // one fetch at a time
+    }
+    // Without a network, or when the stream was fetched again and lost again, the next fetch
+    // waits its turn; the first loss of a playing stream is fetched at once.
+    if (m_networkStatus == 0 || m_streamRetry.attempts() > 0) {
+        retryStreamLater();
         return;
     }
-    if (m_isRequestServiceLivingStatus)
-        return;
+    m_streamRetry.countAttemptNow();
     fetchAgain(true);
+}
+
+void QVPlayerView::retryStreamLater() {
+    setState(StateNetworkFailed);
+    m_streamRetry.schedule([this, visit = m_visit] {
+        if (visit == m_visit && !m_isRequestServiceLivingStatus)
+            fetchAgain(true);
+    });
 }
 
 // Empties the address cache and asks for the chosen quality's address anew. Without a chosen
@@ -446,11 +476,19 @@ void QVPlayerView::fetchAgain(bool recovery) {
                 return;
             if (recovery)
                 self->m_isRequestServiceLivingStatus = false;
-            self->fetchFailed(error);
+            if (isTransportFailure(error))
+                self->retryStreamLater();
+            else
+                self->fetchFailed(error);
         });
 }
 
 void QVPlayerView::applyFetchedAddress(const QString &url) {
+    if (!m_player && !m_waitingForMedia) {
+        // The room's first address never came: this one starts the stream.
+        setVideoURL(QUrl(url));
+        return;
+    }
     m_videoURL = QUrl(url);
     if (m_player)
         m_player->reloadWithFlush(m_videoURL);
@@ -468,10 +506,12 @@ void QVPlayerView::retry() {
     if (m_state == StateFailed) {
         fetchAgain(false);
     } else if (m_state == StateNetworkFailed) {
-        if (!m_videoURL.isEmpty() && m_player) {
-            m_player->reloadWithFlush(m_videoURL);
-            setState(StateLoading);
-        }
+        // The attempt the rhythm would make, made now: the address may have moved while the
+        // service was away.
+        if (m_isRequestServiceLivingStatus)
+            return;
+        m_streamRetry.countAttemptNow();
+        fetchAgain(true);
     }
 }
 
@@ -521,6 +561,7 @@ void QVPlayerView::deleyGoBack() {
 void QVPlayerView::resetPlayer() {
     ZVSocketManager::manager().endZorvheart();
     DelayedCalls::cancelAll(this);
+    m_streamRetry.restart();
     dataManager()->setQualityTag(QString());
     dataManager()->resetStatus();
     if (parentWidget())
@@ -579,6 +620,12 @@ void QVPlayerView::netWorkStateChanged(const Notification &n) {
         }
     } else if (status == HostReachability::NotReachable) {
         TipManager::showError(QStringLiteral("网络似乎已经断开，请检查网络"));
+        return;
+    }
+    // A stream lost while the network was gone need not wait out its spacing.
+    if (m_streamRetry.isPending()) {
+        m_streamRetry.countAttemptNow();
+        fetchAgain(true);
     }
 }
 

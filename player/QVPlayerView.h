@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/net/ZVError.h"
+#include "platform/foundation/RetryRhythm.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
 #include "player/QVPlayerBars.h"
 #include "player/QVPlayerBaseView.h"
@@ -37,6 +38,11 @@ class TapGestureRecognizer;
 // Everything that belongs to one room visit (address fetches, the heartbeat's replies, the
 // media module's arrival) carries the visit number it was started under: reset and each new
 // address start a new visit, and a reply of an older visit changes nothing.
+//
+// A stream lost to the network (the library's connection failure, or an address fetch that
+// could not reach the service) shows "network failed" and is fetched and reloaded again, at
+// once the first time and then after 1, 2, 4, 8 s and every 10 s, until it plays, the service
+// answers with an error of its own, or the room is left; a tap on the status tries at once.
 class QVPlayerView : public QVPlayerBaseView, public ui::GestureRecognizerDelegate {
     Q_OBJECT
 public:
@@ -115,6 +121,8 @@ public:
     int networkStatus() const { return m_networkStatus; }
     HostReachability *hostReachability() const;
     bool isRequestServiceLivingStatus() const { return m_isRequestServiceLivingStatus; }
+    // A fetch of the lost stream waits its turn.
+    bool isStreamRetryPending() const { return m_streamRetry.isPending(); }
     bool isWWANShowAlert() const { return m_isWWANShowAlert; }
     bool isWWANShowingAlert() const { return m_isWWANShowingAlert; }
     // Continuing over cellular data, once accepted, holds for the rest of the process (this view
@@ -211,6 +219,7 @@ private:
     void retry();
     void fetchAgain(bool recovery);
     void applyFetchedAddress(const QString &url);
+    void retryStreamLater();
     void fetchFailed(const ZVError &error);
     bool isKeyboardOpen() const;
     void wireBars();
@@ -247,4 +256,7 @@ private:
     quint64 m_visit = 0;
     LayerContents m_layerContents = LayerContents::Loading;
     ui::TapGestureRecognizer *m_tapRecognizer = nullptr;
+    // The first fetch after a loss goes at once and counts as the run's first attempt.
+    RetryRhythm m_streamRetry{this, QStringLiteral("streamRetry"),
+                              [](int attempt) { return RetryRhythm::doubling(attempt - 1); }};
 };

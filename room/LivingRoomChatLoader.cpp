@@ -8,8 +8,10 @@
 #include <QDebug>
 #include <QPointer>
 
-namespace {
-const QString kLoadName = QStringLiteral("loadChatRoomData");
+#include <algorithm>
+
+double LivingRoomChatLoader::retrySpacing(int retry) {
+    return std::min(2.0 * double(retry) * double(retry), kLongestRetrySeconds);
 }
 
 LivingRoomChatLoader::LivingRoomChatLoader(QObject *parent) : QObject(parent) {}
@@ -26,33 +28,36 @@ void LivingRoomChatLoader::loadChatRoomData() {
             self->retryloadChatRoomData();
             return;
         }
-        LivingRoomViewModel::manager().joinChatRoom([self](const std::optional<ZVError> &error) {
-            if (!self || self->m_quit)
-                return;
-            if (error) {
+        auto retry = [self] {
+            if (self && !self->m_quit)
                 self->retryloadChatRoomData();
-                return;
-            }
-            DelayedCalls::onMain(self, [self] {
-                if (self && !self->m_quit && self->m_onJoined)
-                    self->m_onJoined();
-            });
-        });
+        };
+        LivingRoomViewModel::manager().joinChatRoom(
+            [self, retry](const std::optional<ZVError> &error) {
+                if (!self || self->m_quit)
+                    return;
+                if (error) {
+                    retry();
+                    return;
+                }
+                DelayedCalls::onMain(self, [self] {
+                    if (self && !self->m_quit && self->m_onJoined)
+                        self->m_onJoined();
+                });
+            },
+            retry);
     });
 }
 
 void LivingRoomChatLoader::retryloadChatRoomData() {
     if (m_quit)
         return;
-    DelayedCalls::cancel(this, kLoadName);
-    const double delay = 2.0 * double(m_retryInitChatRoomCount) * double(m_retryInitChatRoomCount);
+    const double delay = m_retry.schedule([this] { loadChatRoomData(); });
     qCDebug(lcRoom).noquote() << QStringLiteral("retryloadChatRoomData  %1").arg(delay, 0, 'f', 6);
-    DelayedCalls::after(
-        this, delay, [this] { loadChatRoomData(); }, kLoadName);
-    ++m_retryInitChatRoomCount;
 }
 
 void LivingRoomChatLoader::quit() {
     m_quit = true;
+    m_retry.cancel();
     DelayedCalls::cancelAll(this);
 }

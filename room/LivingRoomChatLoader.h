@@ -1,16 +1,24 @@
 #pragma once
 
+#include "platform/foundation/RetryRhythm.h"
+
 #include <QObject>
 
 #include <functional>
 
 // The room screen's chat connection: connect through the room model, join the room's chat
-// room, and after a failed connect or join try again 2·n² seconds later, n counting this
-// loader's retries (2, 8, 18, 32 ... s; no cap, and a success does not start the count again).
-// A failed connect shows its error as a red toast. The screen makes one loader per room and
-// calls quit() when it leaves: the pending retry is cancelled and late outcomes do nothing.
+// room, and after a failed connect or join, or the loss of a joined room's connection, try
+// again 2·n² seconds later, n counting this loader's retries (2, 8, 18 s, then every 20 s; a
+// success does not start the count again). A failed connect shows its error as a red toast.
+// The screen makes one loader per room and calls quit() when it leaves: the pending retry is
+// cancelled and late outcomes do nothing.
 class LivingRoomChatLoader : public QObject {
 public:
+    // The longest wait between two tries: a room whose service was away for minutes gets its
+    // chat back soon after the service returns.
+    static constexpr double kLongestRetrySeconds = 20.0;
+    static double retrySpacing(int retry);
+
     explicit LivingRoomChatLoader(QObject *parent = nullptr);
 
     // Runs on the main thread, in a later turn of the event loop, after each successful join
@@ -19,13 +27,13 @@ public:
 
     void loadChatRoomData();
     void retryloadChatRoomData();
-    qint64 retryInitChatRoomCount() const { return m_retryInitChatRoomCount; }
+    qint64 retryInitChatRoomCount() const { return m_retry.attempts() + 1; }
 
     void quit();
     bool isQuit() const { return m_quit; }
 
 private:
     std::function<void()> m_onJoined;
-    qint64 m_retryInitChatRoomCount = 1;
+    RetryRhythm m_retry{this, QStringLiteral("loadChatRoomData"), retrySpacing};
     bool m_quit = false;
 };

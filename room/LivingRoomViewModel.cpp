@@ -219,6 +219,8 @@ void LivingRoomViewModel::receiptLeaveRoomService() {
 }
 
 void LivingRoomViewModel::initRongClond(Completion completion) {
+    m_joinedAttempt = 0;
+    m_chatLost = nullptr;
     quitChatRoom();
     addLocalRoomStatusMessage(LivingRoomStatusLineConnecting);
     const quint64 gen = m_generation.load();
@@ -238,18 +240,28 @@ void LivingRoomViewModel::initRongClond(Completion completion) {
         });
 }
 
-void LivingRoomViewModel::joinChatRoom(Completion completion) {
+void LivingRoomViewModel::joinChatRoom(Completion completion, std::function<void()> lost) {
     RCIMClient &client = chatClient();
     client.setReceiveMessageDelegate(this, nullptr);
     client.setConnectionStatusDelegate(this);
     const quint64 gen = m_generation.load();
     const quint64 attempt = m_chatAttempt.load();
-    auto finish = [this, gen, attempt, completion](std::optional<qint64> errorCode) {
-        onMainIfCurrent(gen, [this, attempt, completion, errorCode] {
+    auto finish = [this, gen, attempt, completion, lost](std::optional<qint64> outcome) {
+        onMainIfCurrent(gen, [this, attempt, completion, lost, outcome] {
             if (m_chatAttempt.load() != attempt)
                 return;
+            std::optional<qint64> errorCode = outcome;
+            // The connection dropped between the relay's answer and now: its loss was not
+            // heard as a joined room's, so the join counts as failed.
+            if ((!errorCode || *errorCode == kSilencedCode) &&
+                chatClient().connectionStatus() != ConnectionStatus_Connected)
+                errorCode = qint64(RC_CONNECTION_LOST);
             if (errorCode)
                 handleWithErrorCode(*errorCode);
+            if (!errorCode || *errorCode == kSilencedCode) {
+                m_joinedAttempt = attempt;
+                m_chatLost = lost;
+            }
             if (!errorCode) {
                 addLocalRoomStatusMessage(LivingRoomStatusLineConnected);
             } else if (*errorCode != kSilencedCode) {
@@ -286,6 +298,8 @@ void LivingRoomViewModel::quitChatRoom() {
 }
 
 void LivingRoomViewModel::reset() {
+    m_joinedAttempt = 0;
+    m_chatLost = nullptr;
     quitChatRoom();
     receiptLeaveRoomService();
     m_roomAuthorityManager->clearCurrentBlockList();
@@ -329,6 +343,19 @@ void LivingRoomViewModel::onReceived(const RCMessage &message, int, QObject *) {
 }
 
 void LivingRoomViewModel::onConnectionStatusChanged(RCConnectionStatus status) {
+    if (status == ConnectionStatus_NETWORK_UNAVAILABLE) {
+        // The connection of a joined room dropped (the relay went away, the network failed):
+        // the room says so and is joined again, rather than still reading as connected.
+        const quint64 attempt = m_chatAttempt.load();
+        onMainIfCurrent(m_generation.load(), [this, attempt] {
+            if (m_chatAttempt.load() != attempt || m_joinedAttempt != attempt)
+                return;
+            m_joinedAttempt = 0;
+            addLocalRoomStatusMessage(LivingRoomStatusLineJoinError);
+            if (const std::function<void()> lost = std::exchange(m_chatLost, nullptr))
+                lost();
+        });
+    }
     if (status != ConnectionStatus_Connected) {
         qCDebug(lcRoom) << "chat connection status" << int(status);
         return;

@@ -113,8 +113,10 @@ public:
     // An error writes "加入直播间出错了,正在尝试重连..." after the completion ran.
     void initRongClond(Completion completion);
     // Installs the hooks and joins the room's chat room (no earlier lines). Error 23408
-    // (silenced) counts as joined.
-    void joinChatRoom(Completion completion);
+    // (silenced) counts as joined. When the connection of a joined room drops later, the
+    // room writes "加入直播间出错了,正在尝试重连..." and `lost` runs, once, on the main thread
+    // (the room screen connects again); a join whose connection is already gone is a failure.
+    void joinChatRoom(Completion completion, std::function<void()> lost = {});
     void handleWithErrorCode(qint64 code);
     // Quits the room's chat room (when the room names one) and logs the client out.
     void quitChatRoom();
@@ -201,4 +203,7 @@ private:
     QString m_currentUserId;
     std::atomic<quint64> m_generation{0};
     std::atomic<quint64> m_chatAttempt{0};
+    // The chat attempt whose room is joined (0: none) and what its loss runs (main thread).
+    quint64 m_joinedAttempt = 0;
+    std::function<void()> m_chatLost;
 };

@@ -108,6 +108,13 @@ quint16 ChatRelay::port() const {
     return m_server->serverPort();
 }
 
+void ChatRelay::close() {
+    m_server->close();
+    const auto peers = m_peers;
+    for (const auto &peer : peers)
+        peer->socket->abort();
+}
+
 QString ChatRelay::issueToken(const QString &userId, const QString &name) {
     QString token;
     for (int i = 0; i < 4; ++i)

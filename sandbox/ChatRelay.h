@@ -35,6 +35,8 @@ public:
 
     quint16 listen(quint16 port); // loopback; 0 on failure
     quint16 port() const;
+    // Stops listening and cuts every connection; tokens and moderation stay.
+    void close();
 
     QString appKey() const { return m_appKey; }
     void setAppKey(const QString &key) { m_appKey = key; }

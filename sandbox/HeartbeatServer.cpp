@@ -38,6 +38,12 @@ quint16 HeartbeatServer::port() const {
     return m_server->serverPort();
 }
 
+void HeartbeatServer::close() {
+    m_server->close();
+    for (QTcpSocket *socket : m_peers.keys())
+        socket->abort();
+}
+
 void HeartbeatServer::accept() {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
@@ -130,8 +136,12 @@ HeartbeatServer *HeartbeatServer::of(SandboxServer &server) {
 }
 
 bool startHeartbeatServer(SandboxServer &server, unsigned short port) {
-    auto *heartbeat = new HeartbeatServer(&server);
-    heartbeat->setObjectName(QStringLiteral("heartbeat"));
+    // A service started again keeps its heartbeat host and the audiences it counts.
+    HeartbeatServer *heartbeat = HeartbeatServer::of(server);
+    if (!heartbeat) {
+        heartbeat = new HeartbeatServer(&server);
+        heartbeat->setObjectName(QStringLiteral("heartbeat"));
+    }
     const quint16 taken = heartbeat->listen(port);
     if (taken == 0)
         return false;

@@ -21,6 +21,8 @@ public:
     static HeartbeatServer *of(SandboxServer &server);
     quint16 listen(quint16 port);
     quint16 port() const;
+    // Stops listening and cuts every connection.
+    void close();
 
     int watchers(const QString &roomId) const { return m_watchers.value(roomId); }
     qint64 visits(const QString &roomId) const { return m_visits.value(roomId); }

@@ -62,6 +62,12 @@ quint16 PushServer::listen(quint16 port) {
     return m_server->serverPort();
 }
 
+void PushServer::close() {
+    m_server->close();
+    for (QWebSocket *socket : findChildren<QWebSocket *>(QString(), Qt::FindDirectChildrenOnly))
+        socket->abort();
+}
+
 void PushServer::reply(QWebSocket *socket, const QJsonObject &frame) {
     socket->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
 }

@@ -32,6 +32,8 @@ public:
     explicit PushServer(QObject *parent = nullptr);
 
     quint16 listen(quint16 port);
+    // Stops listening and cuts every connection; registered devices stay.
+    void close();
 
     // Sends a frame to the devices named by token or alias (both empty: every device);
     // answers how many connected devices it reached.

@@ -1,5 +1,8 @@
 #include "sandbox/SandboxServer.h"
 
+#include "sandbox/ChatRelay.h"
+#include "sandbox/HeartbeatServer.h"
+#include "sandbox/PushServer.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRoutes.h"
 #include "sandbox/SandboxSessions.h"
@@ -74,6 +77,17 @@ bool SandboxServer::start(const QMap<QString, quint16> &ports) {
         state.save();
     }
     return true;
+}
+
+void SandboxServer::stop() {
+    // The HTTP front's connections are its listeners' children: they go with them.
+    for (QTcpServer *listener : m_http->servers())
+        delete listener;
+    if (HeartbeatServer *heartbeat = HeartbeatServer::of(*this))
+        heartbeat->close();
+    if (ChatRelay *relay = ChatRelay::of(*this))
+        relay->close();
+    PushServer::of(*this).close();
 }
 
 SandboxRequestLog &SandboxServer::requestLog() {

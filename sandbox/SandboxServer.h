@@ -19,6 +19,12 @@ public:
     // Ports of 0 (or ports not named) are chosen by the system. Returns false when a port
     // could not be taken.
     bool start(const QMap<QString, quint16> &ports = {});
+    // Goes away as a crashed service does: every endpoint stops listening and every connection
+    // is cut. What the service keeps (sessions, tokens, moderation, the request log) stays, and
+    // start(portsJson-named ports) brings it back where it was.
+    void stop();
+    // The ports in use, to start again on.
+    QMap<QString, quint16> ports() const { return m_ports; }
 
     quint16 port(const QString &name) const { return m_ports.value(name); }
     quint16 httpPort() const { return port(QStringLiteral("http")); }

@@ -61,6 +61,7 @@ void ZVSocketManager::startZorvheart(std::shared_ptr<IdsFeedItem> roomModel, Hea
     m_roomModel = std::move(roomModel);
     m_hearCallBlock = std::move(complete);
     m_active = true;
+    m_reconnect.restart();
     dropSocket();
     makeSocket();
     connectSocket();
@@ -69,6 +70,7 @@ void ZVSocketManager::startZorvheart(std::shared_ptr<IdsFeedItem> roomModel, Hea
 void ZVSocketManager::endZorvheart() {
     m_active = false;
     m_hearCallBlock = nullptr;
+    m_reconnect.restart();
     stopZorvheartLoop();
     dropSocket();
 }
@@ -116,7 +118,7 @@ void ZVSocketManager::connectSocket() {
         return;
     m_readingReplies = false;
     m_reader.reset();
-    // A failed connect reports itself as a disconnect; there is no retry of its own.
+    // A failed connect reports itself as a disconnect, which schedules the next try.
     m_socket->connectToHost(heartbeatHost(), heartbeatPort());
 }
 
@@ -166,7 +168,11 @@ void ZVSocketManager::readReplies() {
     while (socket && socket == m_socket && socket->bytesAvailable() > 0) {
         const QByteArray chunk = socket->read(m_reader.wanted());
         qsizetype used = 0;
-        switch (m_reader.take(chunk, &used)) {
+        const zorvheart::ReplyReader::Event event = m_reader.take(chunk, &used);
+        // A host that answers is back for good: a later loss starts again from the shortest wait.
+        if (event != zorvheart::ReplyReader::Event::None && event != zorvheart::ReplyReader::Event::Oversized)
+            m_reconnect.restart();
+        switch (event) {
         case zorvheart::ReplyReader::Event::Reply: {
             qCDebug(lcPlayer).noquote() << "strBodyData" << m_reader.replyText();
             const ZVZorvHeartModel reply = m_reader.reply();
@@ -194,13 +200,23 @@ void ZVSocketManager::socketDidDisconnect(QTcpSocket *socket) {
         return;
     stopZorvheartLoop();
     m_readingReplies = false;
+    // The host closed, refused or was lost while the room still plays: it is tried again, more
+    // patiently each time, until it answers or the heartbeat ends.
+    if (m_active)
+        m_reconnect.schedule([this] { reconnect(); });
 }
 
 void ZVSocketManager::reachabilityChanged(const Notification &) {
+    reconnect();
+}
+
+void ZVSocketManager::reconnect() {
+    // Without a network the next reachability report brings it back.
     if (m_reachability->currentReachabilityStatus() == HostReachability::NotReachable)
         return;
     if (!m_active || (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState))
         return;
+    m_reconnect.cancel();
     resetSocketStatus();
     // A fresh socket: nothing the dropped connection left unread can be taken for a reply.
     dropSocket();

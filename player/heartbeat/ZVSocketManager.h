@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/RetryRhythm.h"
 #include "player/heartbeat/ZVZorvHeartModel.h"
 #include "player/heartbeat/ZorvheartPacket.h"
 
@@ -17,8 +18,9 @@ struct Notification;
 
 // The heartbeat: while a stream plays, a plain TCP connection to the heartbeat host gets a
 // request every 3 s (the first of each connection names the room and the device), and every
-// reply's audience figures go to the reply block. A dropped connection comes back only when
-// the network does.
+// reply's audience figures go to the reply block. While it beats, a connection the host closed
+// or refused is opened again after 1, 2, 4, 8 s, then every 10 s, and at once when the network
+// comes back; the spacing starts again from 1 s once the host answers.
 class ZVSocketManager : public QObject {
 public:
     using HeartBlock = std::function<void(const ZVZorvHeartModel &)>;
@@ -47,6 +49,8 @@ public:
     quint16 zorvheartCount() const { return m_count; }
     void setZorvheartCount(quint16 count) { m_count = count; } // lets tests reach the wrap quickly
     bool isConnected() const;
+    // A reconnection waits its turn (the host closed or refused the last connection).
+    bool isReconnectPending() const { return m_reconnect.isPending(); }
 
     // Where the heartbeat goes: the stand-in service's heartbeat port when the command line
     // names one, else the defaults store, else the service's host on port 80.
@@ -68,6 +72,7 @@ private:
     void handleDidWriteZorvheartRequest();
     void readReplies();
     void socketDidDisconnect(QTcpSocket *socket);
+    void reconnect();
 
     HostReachability *m_reachability;
     QPointer<QTcpSocket> m_socket;
@@ -78,4 +83,5 @@ private:
     HeartBlock m_hearCallBlock;
     std::shared_ptr<IdsFeedItem> m_roomModel;
     std::function<QString()> m_deviceIdentifier;
+    RetryRhythm m_reconnect{this, QStringLiteral("zorvheartReconnect"), RetryRhythm::doubling};
 };

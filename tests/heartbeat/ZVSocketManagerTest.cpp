@@ -57,6 +57,24 @@ protected:
         ASSERT_TRUE(waitForBytes(5 + int(identity().size())));
         peer.clearReceived();
     }
+    // The host closes the latest connection and the client has seen it.
+    void closeLatestAndWait() {
+        peer.closeLatest();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->isConnected(); }, 5000));
+    }
+    void closeAndExpectReconnectAfter(double spacing) {
+        SCOPED_TRACE(spacing);
+        const int before = peer.connections();
+        closeLatestAndWait();
+        EXPECT_TRUE(manager->isReconnectPending());
+        clock.advance(spacing - 0.1);
+        QTest::qWait(20);
+        EXPECT_EQ(peer.connections(), before);
+        clock.advance(0.1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return peer.connections() == before + 1; }, 5000));
+        ASSERT_TRUE(waitForBytes(5 + int(identity().size())));
+        EXPECT_EQ(peer.received().left(3), QByteArray::fromHex("010001")) << "identifies itself again";
+    }
     // Advances one interval and returns the request that left.
     QByteArray nextRequest(int expectedBytes = 5) {
         peer.clearReceived();
@@ -111,42 +129,54 @@ TEST_F(HeartbeatTest, RepliesAreReadByLengthAndOnlyJsonObjectsReachTheBlock) {
     EXPECT_TRUE(manager->isConnected());
 }
 
-TEST_F(HeartbeatTest, AnOverLongReplyClosesTheConnectionAndTheLoopStops) {
+TEST_F(HeartbeatTest, AnOverLongReplyClosesTheConnectionAndANewOneIdentifiesAgain) {
     startBeating();
     peer.send(QByteArray::fromHex("0100011001") + QByteArray(100, 'x'));
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer.disconnects() == 1; }, 5000));
     EXPECT_FALSE(manager->isConnected());
-    clock.advance(9);
-    QTest::qWait(20);
-    EXPECT_EQ(peer.connections(), 1);
     EXPECT_TRUE(replies.isEmpty());
     EXPECT_TRUE(manager->zorvheartActive());
+    // A new connection, after the first wait, identifies itself again.
+    clock.advance(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.connections() == 2; }, 5000));
+    ASSERT_TRUE(waitForBytes(5 + int(identity().size())));
 }
 
-TEST_F(HeartbeatTest, ADroppedConnectionComesBackOnlyWithTheNetwork) {
+// A connection the host closes comes back 1, 2, 4 s later while no reply came in between, 1 s
+// later again once the host answered, and at once when the network returns; ending the
+// heartbeat drops the pending try.
+TEST_F(HeartbeatTest, AClosedConnectionComesBackWithGrowingSpacingAndAtOnceWithTheNetwork) {
     startBeating();
-    EXPECT_EQ(nextRequest(), QByteArray::fromHex("0100020000"));
-
     // A reachability report while beating changes nothing.
     HostReachability other;
     NotificationCenter::defaultCenter().post(kNetworkReachabilityChangedNotification, &other);
-    EXPECT_EQ(nextRequest(), QByteArray::fromHex("0100030000"));
+    EXPECT_EQ(nextRequest(), QByteArray::fromHex("0100020000"));
     EXPECT_EQ(peer.connections(), 1);
 
-    peer.closeLatest();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->isConnected(); }, 5000));
+    for (const double spacing : {1.0, 2.0, 4.0})
+        closeAndExpectReconnectAfter(spacing);
+    peer.send(replyPacket(R"({"cnt":3})"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replies.size() == 1; }, 5000));
+    closeAndExpectReconnectAfter(1.0);
+    EXPECT_EQ(nextRequest(), QByteArray::fromHex("0100020000"));
+
+    // Without a network nothing is tried; its return connects at once.
+    network.set(NetworkStatus::NotReachable);
+    closeLatestAndWait();
     clock.advance(30);
     QTest::qWait(20);
-    EXPECT_EQ(peer.connections(), 1);
-
-    network.set(NetworkStatus::NotReachable);
-    QTest::qWait(20);
-    EXPECT_EQ(peer.connections(), 1);
+    EXPECT_EQ(peer.connections(), 5);
     network.set(NetworkStatus::ViaCellular);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.connections() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.connections() == 6; }, 5000));
     ASSERT_TRUE(waitForBytes(5 + int(identity().size())));
     EXPECT_EQ(peer.received(), QByteArray::fromHex("0100010024") + identity());
-    EXPECT_EQ(nextRequest(), QByteArray::fromHex("0100020000"));
+
+    closeLatestAndWait();
+    manager->endZorvheart();
+    EXPECT_FALSE(manager->isReconnectPending());
+    clock.advance(30);
+    QTest::qWait(20);
+    EXPECT_EQ(peer.connections(), 6);
 }
 
 TEST_F(HeartbeatTest, StartingWithoutNetworkConnectsWhenItReturns) {

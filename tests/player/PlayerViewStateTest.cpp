@@ -129,14 +129,6 @@ TEST_F(PlayerViewTest, PreparedHonoursTheUserPauseAndSizeChoosesThePattern) {
 TEST_F(PlayerViewTest, ConnectionFailureRecoversWithOneFetchAtATime) {
     answerAddresses(QStringLiteral("http://127.0.0.1:9/again"));
     FakePlayer *player = play();
-    {
-        // The probe reports no network: a connection failure is the network's.
-        ScopedNetworkStatus offline(NetworkStatus::NotReachable);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() == 0; }, 2000));
-        player->post(N::PlaybackDidFinish, finish(1, -1004));
-        EXPECT_EQ(view->state(), 1);
-        EXPECT_EQ(addressRequests(), 0);
-    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() != 0; }, 2000));
     player->post(N::PlaybackDidFinish, finish(1, -1004));
     player->post(N::PlaybackDidFinish, finish(1, -1004));
@@ -146,6 +138,128 @@ TEST_F(PlayerViewTest, ConnectionFailureRecoversWithOneFetchAtATime) {
     ASSERT_EQ(player->reloads.size(), 1);
     EXPECT_EQ(player->reloads.first().path(), QStringLiteral("/again/259.flv"));
     EXPECT_EQ(view->state(), 2);
+
+    // The probe reports no network: the failure is the network's, and the fetch waits for it.
+    {
+        ScopedNetworkStatus offline(NetworkStatus::NotReachable);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() == 0; }, 2000));
+        player->post(N::PlaybackDidFinish, finish(1, -1004));
+        EXPECT_EQ(view->state(), 1);
+        EXPECT_TRUE(view->isStreamRetryPending());
+        EXPECT_EQ(addressRequests(), 1);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->reloads.size() == 2; }, 5000));
+    EXPECT_EQ(addressRequests(), 2) << "fetched when the network came back, not at its turn";
+    EXPECT_FALSE(view->isStreamRetryPending());
+    EXPECT_EQ(view->state(), 2);
+}
+
+// A stream lost with its service: "network failed" with a tap that tries at once, fetches 1, 2,
+// 4, 8 s and then every 10 s apart, and the stream loads again once the service answers; a loss
+// after it played again is fetched at once.
+TEST_F(PlayerViewTest, AStreamLostWithItsServiceIsFetchedAgainInTheRhythmUntilItPlays) {
+    FakePlayer *player = play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() != 0; }, 2000));
+    player->post(N::IsPreparedToPlayDidChange);
+    // What stands in front of the service says it is away (one request per fetch: a connection
+    // closed without an answer is sent again by the network library).
+    service.answerAll({.status = 503});
+    QVPlayStatusView *status = view->controlView()->activity();
+    int fetches = 0;
+    auto waitForFetch = [&] {
+        ++fetches;
+        return QTest::qWaitFor([&] { return addressRequests() == fetches && view->isStreamRetryPending(); },
+                               5000);
+    };
+    player->post(N::PlaybackDidFinish, finish(1, -1004));
+    ASSERT_TRUE(waitForFetch());
+    EXPECT_EQ(view->state(), 1);
+    EXPECT_EQ(status->subStatusLabel()->text(), QStringLiteral("网络异常"));
+    EXPECT_TRUE(status->statusLabel()->text().isEmpty()) << "no words of the network library";
+    EXPECT_TRUE(status->statusBtn()->isEnabled());
+    EXPECT_EQ(view->videoURL().path(), QStringLiteral("/live/259.flv"));
+
+    for (const double spacing : {1.0, 2.0, 4.0, 8.0, 10.0, 10.0}) {
+        SCOPED_TRACE(spacing);
+        clock.advance(spacing - 0.1);
+        EXPECT_TRUE(view->isStreamRetryPending()) << "not yet";
+        clock.advance(0.1);
+        ASSERT_TRUE(waitForFetch());
+        EXPECT_EQ(view->state(), 1);
+    }
+    status->statusBtn()->click();
+    ASSERT_TRUE(waitForFetch()) << "a tap tries at once";
+
+    answerAddresses(QStringLiteral("http://127.0.0.1:9/back"));
+    clock.advance(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->reloads.isEmpty(); }, 5000));
+    EXPECT_EQ(player->reloads.last().path(), QStringLiteral("/back/259.flv"));
+    EXPECT_EQ(view->state(), 2);
+    EXPECT_FALSE(view->isStreamRetryPending());
+    player->post(N::IsPreparedToPlayDidChange);
+    EXPECT_EQ(view->state(), 4);
+    player->post(N::PlaybackDidFinish, finish(1, -1004));
+    EXPECT_TRUE(view->isRequestServiceLivingStatus());
+}
+
+// A run of fetches ends with the service's own answer (121000 ends the broadcast, 121001 goes back
+// 2 s later), a room handed over while its service is away plays once it answers, and after
+// leaving nothing is fetched any more.
+TEST_F(PlayerViewTest, TheServicesAnswerOrLeavingEndsTheFetches) {
+    struct Row {
+        const char *what;
+        int code; // the service's answer at the next try; 0: addresses
+        int state;
+        int backs;
+    };
+    // The state is the one the run showed, except for the end of the broadcast.
+    for (const Row &row : QList<Row>{{"ended", 121000, 6, 0}, {"closed", 121001, 1, 1}}) {
+        SCOPED_TRACE(row.what);
+        FakePlayer *player = play();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() != 0; }, 2000));
+        int backs = 0;
+        view->goBackBlock = [&] { ++backs; };
+        service.answerAll({.hangUp = true});
+        player->post(N::PlaybackDidFinish, finish(1, -1004));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isStreamRetryPending(); }, 5000));
+        answerError(row.code, QStringLiteral("主播已下播"));
+        clock.advance(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->videoURL().isEmpty(); }, 5000));
+        EXPECT_EQ(view->state(), row.state);
+        EXPECT_EQ(view->controlView()->activity()->statusLabel()->text(), QStringLiteral("主播已下播"));
+        EXPECT_FALSE(view->isStreamRetryPending());
+        clock.advance(2);
+        EXPECT_EQ(backs, row.backs);
+        view->goBackBlock = {};
+        view->resetPlayer();
+        service.clearRequests();
+    }
+
+    // The room's first address cannot be fetched: it waits for its service and then plays.
+    service.answerAll({.hangUp = true});
+    int failures = 0;
+    view->playRoom(anchor, nullptr, [&](const ZVError &) { ++failures; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isStreamRetryPending(); }, 5000));
+    EXPECT_EQ(view->state(), 1);
+    EXPECT_TRUE(view->controlView()->activity()->statusLabel()->text().isEmpty());
+    answerAddresses(QStringLiteral("http://127.0.0.1:9/first"));
+    clock.advance(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->player() != nullptr; }, 5000));
+    EXPECT_EQ(view->videoURL().path(), QStringLiteral("/first/259.flv"));
+    EXPECT_EQ(view->state(), 2);
+    EXPECT_EQ(failures, 0);
+
+    // Left while the service is away: nothing more is asked for.
+    service.answerAll({.hangUp = true});
+    media.last->post(N::PlaybackDidFinish, finish(1, -1004));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isStreamRetryPending(); }, 5000));
+    const int asked = addressRequests();
+    view->resetPlayer();
+    clock.advance(60);
+    ASSERT_TRUE(zorvtest::repliesHandled());
+    EXPECT_EQ(addressRequests(), asked);
+    EXPECT_EQ(view->state(), 5);
+    EXPECT_FALSE(view->isStreamRetryPending());
 }
 
 TEST_F(PlayerViewTest, RepliesOfAnEndedVisitChangeNothing) {
@@ -220,7 +334,7 @@ TEST_F(PlayerViewTest, AHandedRoomIsFetchedOnceAndALeftRoomsReplyChangesNothing)
 TEST_F(PlayerViewTest, RetryAndFetchFailures) {
     struct Row {
         const char *what;
-        int errorCode; // 0: addresses answered
+        int errorCode; // 0: addresses answered; -1: the service out of reach
         int state;
         bool goesBack;
     };
@@ -228,10 +342,13 @@ TEST_F(PlayerViewTest, RetryAndFetchFailures) {
                                      {"ended", 121000, 6, false},
                                      {"no such room", 121002, 0, true},
                                      {"closed", 121001, 0, true},
-                                     {"other", 500, 0, false}}) {
+                                     {"other", 500, 0, false},
+                                     {"out of reach", -1, 1, false}}) {
         SCOPED_TRACE(row.what);
-        if (row.errorCode)
+        if (row.errorCode > 0)
             answerError(row.errorCode);
+        else if (row.errorCode < 0)
+            service.answerAll({.hangUp = true});
         else
             answerAddresses(QStringLiteral("http://127.0.0.1:9/retry"));
         FakePlayer *player = play();
@@ -245,6 +362,10 @@ TEST_F(PlayerViewTest, RetryAndFetchFailures) {
         EXPECT_EQ(view->state(), row.state);
         if (!row.errorCode) {
             EXPECT_EQ(player->reloads.value(0).path(), QStringLiteral("/retry/259.flv"));
+        } else if (row.errorCode < 0) {
+            // Kept for the next try, which a tap makes at once.
+            EXPECT_FALSE(view->videoURL().isEmpty());
+            EXPECT_TRUE(view->controlView()->activity()->statusBtn()->isEnabled());
         } else {
             EXPECT_TRUE(view->videoURL().isEmpty());
             EXPECT_FALSE(view->controlView()->activity()->statusBtn()->isEnabled());

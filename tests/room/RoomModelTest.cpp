@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/im/RCTextMessage.h"
 #include "room/LivingRoomChatLoader.h"
+#include "sandbox/SandboxRequestLog.h"
 
 using namespace roomtest;
 
@@ -344,8 +345,9 @@ TEST_F(RoomFixture, SendingIsLimitedToOneAttemptEveryTwoSeconds) {
     ASSERT_TRUE(poolUntil([] { return poolTexts().contains("@凌霜 看这里"); }));
 }
 
-// Failed connects are tried again 2, 8, 18 s later; leaving cancels the pending try.
-TEST_F(RoomFixture, ChatRetriesAfterTwoEightEighteenSecondsUntilLeft) {
+// Failed connects are tried again 2, 8, 18 s later and then every 20 s; leaving cancels the
+// pending try.
+TEST_F(RoomFixture, ChatRetriesAfterTwoEightEighteenThenEveryTwentySecondsUntilLeft) {
     ASSERT_TRUE(loadRoom("10001"));
     settlePool();
     client.setServerUrl(QUrl("ws://127.0.0.1:1/")); // nothing listens there
@@ -359,7 +361,7 @@ TEST_F(RoomFixture, ChatRetriesAfterTwoEightEighteenSecondsUntilLeft) {
         return QTest::qWaitFor([&] { return loader.retryInitChatRoomCount() == count; }, 5000);
     };
     ASSERT_TRUE(waitRetries(2));
-    for (const double delay : {2.0, 8.0, 18.0}) {
+    for (const double delay : {2.0, 8.0, 18.0, 20.0, 20.0}) {
         SCOPED_TRACE(delay);
         const qint64 count = loader.retryInitChatRoomCount();
         clock->advance(delay - 0.1);
@@ -369,14 +371,64 @@ TEST_F(RoomFixture, ChatRetriesAfterTwoEightEighteenSecondsUntilLeft) {
         ASSERT_TRUE(waitRetries(count + 1));
     }
     settlePool();
-    EXPECT_EQ(lines(kConnecting), 4);
-    EXPECT_EQ(lines(kJoinError), 4);
+    EXPECT_EQ(lines(kConnecting), 6);
+    EXPECT_EQ(lines(kJoinError), 6);
     EXPECT_EQ(DelayedCalls::pendingCount(&loader, "loadChatRoomData"), 1);
 
     loader.quit();
     EXPECT_EQ(DelayedCalls::pendingCount(&loader, "loadChatRoomData"), 0);
     clock->advance(60);
     QTest::qWait(20);
-    EXPECT_EQ(loader.retryInitChatRoomCount(), 5);
+    EXPECT_EQ(loader.retryInitChatRoomCount(), 7);
     EXPECT_EQ(joined, 0);
+}
+
+// A joined room whose connection drops says so at once and, at the retry's turn, connects and
+// joins again: lines flow again. Nothing of the drop reaches a room already left.
+TEST_F(RoomFixture, AJoinedRoomWhoseConnectionDropsSaysSoAndJoinsAgain) {
+    ASSERT_TRUE(loadRoom("10001"));
+    LivingRoomChatLoader loader;
+    int joined = 0;
+    loader.setOnJoined([&] { ++joined; });
+    loader.loadChatRoomData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return joined == 1; }, 5000));
+    ASSERT_TRUE(poolUntil([] { return poolTexts().contains("弹幕连接成功"); }));
+    const auto me = client.currentUserInfo();
+    ASSERT_TRUE(me.has_value());
+
+    service.relay->disconnectUser(me->userId);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return DelayedCalls::pendingCount(&loader, "loadChatRoomData") == 1; }, 5000));
+    settlePool();
+    EXPECT_EQ(poolTexts().last(), kJoinError);
+    EXPECT_EQ(loader.retryInitChatRoomCount(), 2);
+    clock->advance(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return joined == 2; }, 5000));
+    EXPECT_EQ(service.relay->memberCount("chat10001"), 1);
+    ASSERT_TRUE(poolUntil([] {
+        const QStringList texts = poolTexts();
+        return texts.mid(texts.lastIndexOf(kJoinError)).contains("弹幕连接成功");
+    }));
+    EXPECT_EQ(poolTexts().count(kJoinError), 1) << "one drop, one line";
+    EXPECT_EQ(poolTexts().count(kConnecting), 2);
+
+    Recorder otherRec;
+    auto other = service.makeClient();
+    ASSERT_TRUE(service.connect(*other, "20050", otherRec));
+    ASSERT_TRUE(service.join(*other, "chat10001", otherRec));
+    other->registerMessageType<RCRichMessage>();
+    auto line = RCRichMessage::messageWithContent("又连上了");
+    line->setItemID("199");
+    other->sendMessage(ConversationType_CHATROOM, "chat10001", line, {}, {}, otherRec.sent(),
+                       otherRec.sendFailed());
+    ASSERT_TRUE(poolUntil([] { return poolTexts().contains("又连上了"); }));
+
+    // The room screen has left when the connection drops: nothing tries again.
+    loader.quit();
+    service.relay->disconnectUser(client.currentUserInfo()->userId); // a visitor has a new id each time
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 1; }, 5000));
+    clock->advance(60);
+    QTest::qWait(50);
+    EXPECT_EQ(service.server.requestLog().count("/live/chat/token"), 2);
+    EXPECT_EQ(joined, 2);
 }

@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWebSocket>
 
 #include <gtest/gtest.h>
 
@@ -67,4 +70,57 @@ TEST(SandboxPorts, ARestartTakesTheLastRunsPortsWhileTheyAreFree) {
     probe.close();
     ASSERT_TRUE(named.start({{"http", free}}));
     EXPECT_EQ(named.httpPort(), free);
+}
+
+// Stopped, the service cuts every connection and refuses new ones, as a crashed one does; started
+// again on its ports it answers as before.
+TEST(SandboxPorts, AStoppedServiceCutsItsConnectionsAndStartsAgainOnItsPorts) {
+    SandboxServer server;
+    ASSERT_TRUE(server.start());
+    const QMap<QString, quint16> ports = portsOf(server);
+
+    // An API connection kept alive after an answer, a heartbeat connection and two web sockets.
+    QTcpSocket api;
+    api.connectToHost(QHostAddress::LocalHost, ports.value("http"));
+    ASSERT_TRUE(api.waitForConnected(5000));
+    api.write("GET /sandbox/none HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return api.bytesAvailable() > 0; }, 5000));
+    QTcpSocket heartbeat;
+    heartbeat.connectToHost(QHostAddress::LocalHost, ports.value("heartbeat"));
+    ASSERT_TRUE(heartbeat.waitForConnected(5000));
+    QWebSocket chat, push;
+    chat.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(ports.value("chat"))));
+    push.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(ports.value("push"))));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return chat.state() == QAbstractSocket::ConnectedState &&
+                   push.state() == QAbstractSocket::ConnectedState;
+        },
+        5000));
+
+    server.stop();
+    const QList<std::function<bool()>> cut = {
+        [&] { return api.state() == QAbstractSocket::UnconnectedState; },
+        [&] { return heartbeat.state() == QAbstractSocket::UnconnectedState; },
+        [&] { return chat.state() == QAbstractSocket::UnconnectedState; },
+        [&] { return push.state() == QAbstractSocket::UnconnectedState; },
+    };
+    for (int i = 0; i < cut.size(); ++i)
+        EXPECT_TRUE(QTest::qWaitFor(cut[i], 5000)) << kEndpoints[i].toStdString();
+    for (const QString &name : kEndpoints) {
+        QTcpSocket refused;
+        refused.connectToHost(QHostAddress::LocalHost, ports.value(name));
+        EXPECT_FALSE(refused.waitForConnected(5000)) << name.toStdString();
+        EXPECT_EQ(refused.error(), QAbstractSocket::ConnectionRefusedError) << name.toStdString();
+    }
+
+    ASSERT_TRUE(server.start(server.ports()));
+    EXPECT_EQ(portsOf(server), ports);
+    for (const QString &name : kEndpoints) {
+        QTcpSocket again;
+        again.connectToHost(QHostAddress::LocalHost, ports.value(name));
+        EXPECT_TRUE(again.waitForConnected(5000)) << name.toStdString();
+    }
+    chat.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(ports.value("chat"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat.state() == QAbstractSocket::ConnectedState; }, 5000));
 }
