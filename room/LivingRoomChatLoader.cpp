@@ -1,6 +1,7 @@
 #include "room/LivingRoomChatLoader.h"
 
 #include "app/TipManager.h"
+#include "app/net/ZVHTTPAPIManager.h"
 #include "app/util/ZVLogging.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "room/LivingRoomViewModel.h"
@@ -24,7 +25,7 @@ void LivingRoomChatLoader::loadChatRoomData() {
         if (!self || self->m_quit)
             return;
         if (error) {
-            TipManager::showError(error->localizedDescription());
+            TipManager::showError(ZVHTTPAPIManager::messageForUser(*error));
             self->retryloadChatRoomData();
             return;
         }
@@ -58,6 +59,5 @@ void LivingRoomChatLoader::retryloadChatRoomData() {
 
 void LivingRoomChatLoader::quit() {
     m_quit = true;
-    m_retry.cancel();
     DelayedCalls::cancelAll(this);
 }

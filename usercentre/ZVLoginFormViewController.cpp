@@ -222,7 +222,5 @@ std::function<void()> ZVLoginFormViewController::caretLater(QLineEdit *field) {
 }
 
 QString ZVLoginFormViewController::errorText(const ZVError &error) {
-    if (error.domain == ZVHTTPAPIManager::kTransportErrorDomain)
-        return QStringLiteral("网络异常，请稍后重试");
-    return error.localizedDescription();
+    return ZVHTTPAPIManager::messageForUser(error);
 }

@@ -84,6 +84,12 @@ void ZVMultipartFormData::appendPartWithFormData(const QByteArray &data, const Q
     m_multipart->append(part);
 }
 
+QString ZVHTTPAPIManager::messageForUser(const ZVError &error) {
+    if (error.domain == kTransportErrorDomain)
+        return QStringLiteral("网络异常，请稍后重试");
+    return error.localizedDescription();
+}
+
 ZVHTTPAPIManager &ZVHTTPAPIManager::manager() {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     static ZVHTTPAPIManager *instance = new ZVHTTPAPIManager;

@@ -61,6 +61,9 @@ public:
         TransportErrorCannotDecode = -1016,
         TransportErrorTooLarge = -1103,
     };
+    // What a failed call tells the user: the service's own message, or for a transport failure
+    // "网络异常，请稍后重试" rather than the network library's words.
+    static QString messageForUser(const ZVError &error);
     // No reply of the service's comes near this; a larger one fails with TransportErrorTooLarge
     // as soon as it is known to be larger, and never takes more memory than this.
     static constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;

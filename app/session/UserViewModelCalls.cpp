@@ -139,9 +139,7 @@ void UserViewModel::userDidLogin(const std::shared_ptr<UserAllItem> &record) {
 void UserViewModel::loginWithPhone(const QString &phone, const QString &pass, Completion completion) {
     const QVariantMap params{{QStringLiteral("mobile"), phone}, {QStringLiteral("password"), pass}};
     auto fail = [completion](const std::optional<ZVError> &error) {
-        TipManager::showError(error->domain == ZVHTTPAPIManager::kTransportErrorDomain
-                                  ? QStringLiteral("网络异常，请稍后重试")
-                                  : error->localizedDescription());
+        TipManager::showError(ZVHTTPAPIManager::messageForUser(*error));
         complete(completion, error);
     };
     post(

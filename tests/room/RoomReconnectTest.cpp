@@ -64,14 +64,19 @@ protected:
         }
         return QTest::qWaitFor(done, 15000);
     }
+    // As runUntil for a fixed time, keeping the texts of the toasts that showed meanwhile.
     void runFor(double seconds) {
         for (double t = 0; t < seconds; t += 0.5) {
             clock->advance(0.5);
             QTest::qWait(10);
+            for (QWidget *bar : TipManager::bars())
+                for (const QLabel *label : bar->findChildren<QLabel *>())
+                    toasts.insert(label->text());
         }
     }
 
     HeartbeatServer *heartbeat = nullptr;
+    QSet<QString> toasts;
 };
 
 } // namespace
@@ -94,7 +99,11 @@ TEST_F(RoomReconnect, EachConnectionComesBackWithinThirtySecondsOfTheServicesRet
             return lastChatStatus(room) != kConnected &&
                    player->state() == QVPlayerView::StateNetworkFailed && heartbeat->watchers(kRoom) == 0;
         }));
+        toasts.clear();
         runFor(away - 10);
+        // Each failed chat connect says so, in the program's words.
+        EXPECT_TRUE(toasts.contains(QStringLiteral("网络异常，请稍后重试")));
+        EXPECT_FALSE(toasts.contains(QStringLiteral("Connection refused")));
         EXPECT_NE(lastChatStatus(room), kConnected);
         EXPECT_TRUE(visibleLines(room).contains(kReconnecting));
         EXPECT_EQ(player->state(), QVPlayerView::StateNetworkFailed);
