@@ -8,6 +8,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/system/SystemKeyboard.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/View.h"
@@ -22,10 +23,17 @@ const QColor kBackground(237, 234, 229);
 constexpr qreal kRowHeight = 50;
 constexpr qreal kTextHeight = 160;
 
-// The form's text view: unlike the chat bar's, Return types a new line.
+constexpr qreal kEdge = ZVLoginFormViewController::kEdgeInset;
+
+// The form's text view: unlike the chat bar's, Return types a new line, and the keyboard's return
+// key says so ("换行", also on an empty text). Its text keeps the forms' edge.
 class FeedbackTextView : public RFTextView {
 public:
-    using RFTextView::RFTextView;
+    explicit FeedbackTextView(QWidget *parent) : RFTextView(parent) {
+        ui::setReturnKeyType(this, ui::ReturnKeyType::Default);
+        ui::setEnablesReturnKeyAutomatically(this, false);
+        setFormInset(kEdge);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent *e) override {
@@ -62,7 +70,7 @@ void ZVFeedbackViewController::loadView() {
     auto *caption = new ui::Label(QStringLiteral("手机号"), phoneRow);
     caption->setPixelFont(15);
     caption->setTextColor(QColor(51, 51, 51));
-    ui::setFrame(caption, QRectF(15, 0, 70, kRowHeight));
+    ui::setFrame(caption, QRectF(kEdge, 0, 70, kRowHeight));
     m_phoneTextField = new ZVPhoneTextField(phoneRow);
     ZVLoginFormViewController::configureField(m_phoneTextField, QStringLiteral("请输入手机号"));
 
@@ -91,10 +99,10 @@ void ZVFeedbackViewController::layoutForm() {
     const qreal w = b.width();
     QWidget *phoneRow = m_phoneTextField->parentWidget();
     ui::setFrame(phoneRow, QRectF(0, 20, w, kRowHeight));
-    ui::setFrame(m_phoneTextField, QRectF(90, 5, w - 105, kRowHeight - 10));
+    ui::setFrame(m_phoneTextField, QRectF(kEdge + 75, 5, w - 2 * kEdge - 75, kRowHeight - 10));
     ui::setFrame(m_contentTextView, QRectF(0, 20 + kRowHeight + 10, w, kTextHeight));
     const qreal buttonTop = 20 + kRowHeight + 10 + kTextHeight + 30;
-    ui::setFrame(m_feedbackBtn, QRectF(15, buttonTop, w - 30, 44));
+    ui::setFrame(m_feedbackBtn, QRectF(kEdge, buttonTop, w - 2 * kEdge, 44));
     m_scrollView->setContentSize(QSizeF(w, buttonTop + 44 + 20));
 }
 

@@ -39,15 +39,16 @@ protected:
     void layoutSubviews() override {
         ui::TableViewCell::layoutSubviews();
         const QRectF b = contentView()->bounds();
-        ui::setFrame(m_caption, QRectF(15, 0, caption().isEmpty() ? 0 : kCaptionWidth, b.height()));
-        qreal right = b.width() - 15;
+        constexpr qreal edge = ZVLoginFormViewController::kEdgeInset;
+        ui::setFrame(m_caption, QRectF(edge, 0, caption().isEmpty() ? 0 : kCaptionWidth, b.height()));
+        qreal right = b.width() - edge;
         if (m_extra) {
             const QRectF f = ui::frame(m_extra);
             ui::setFrame(m_extra,
                          QRectF(right - f.width(), (b.height() - f.height()) / 2, f.width(), f.height()));
             right -= f.width() + 10;
         }
-        const qreal left = caption().isEmpty() ? 15 : 15 + kCaptionWidth + 5;
+        const qreal left = caption().isEmpty() ? edge : edge + kCaptionWidth + 5;
         if (m_field)
             ui::setFrame(m_field, QRectF(left, 5, qMax<qreal>(0, right - left), b.height() - 10));
     }

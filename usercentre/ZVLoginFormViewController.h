@@ -19,6 +19,9 @@
 class ZVLoginFormViewController : public ZVBaseViewController {
     Q_OBJECT
 public:
+    // Where the forms' captions, texts and buttons start from the screen's edges.
+    static constexpr qreal kEdgeInset = 15;
+
     explicit ZVLoginFormViewController(QObject *parent = nullptr);
 
     ui::TableView *tableView() const { return m_tableView; }

@@ -16,7 +16,7 @@
 namespace {
 const QColor kBackground(237, 234, 229);
 constexpr qreal kTextHeight = 120;
-constexpr qreal kTextInset = 15;
+constexpr qreal kTextInset = ZVLoginFormViewController::kEdgeInset;
 } // namespace
 
 void ZVComposingTextView::inputMethodEvent(QInputMethodEvent *event) {

@@ -71,10 +71,19 @@ qreal RFTextView::textInset() const {
 }
 
 void RFTextView::applyMargins() {
-    // The document's own margin centres a line in 36 points; the content inset adds to it.
-    document()->setDocumentMargin(std::floor(textInset()));
+    // The document's own margin centres a line in 36 points (or keeps a form's edge); the content
+    // inset adds to it.
+    document()->setDocumentMargin(m_formInset >= 0 ? m_formInset : std::floor(textInset()));
     const int v = int(std::lround(m_extraInset));
     setViewportMargins(0, v, 0, v);
+}
+
+void RFTextView::setFormInset(qreal inset) {
+    if (inset == m_formInset)
+        return;
+    m_formInset = inset;
+    applyMargins();
+    viewport()->update();
 }
 
 void RFTextView::setContentInset(qreal inset) {
@@ -161,8 +170,11 @@ void RFTextView::paintEvent(QPaintEvent *e) {
         QPainter p(viewport());
         p.setFont(font());
         p.setPen(m_placeHolderColor);
-        // The placeholder sits 7 points in from the view's edges, 7.5 from its top.
-        const QRectF box = QRectF(rect()).adjusted(7, 7.5, -7, -7.5).translated(-viewport()->pos());
+        // The placeholder sits 7 points in from the view's edges, 7.5 from its top; in a form, where
+        // the text's first line starts.
+        const qreal m = m_formInset;
+        const QRectF box = m >= 0 ? QRectF(viewport()->rect()).adjusted(m, m, -m, -m)
+                                  : QRectF(rect()).adjusted(7, 7.5, -7, -7.5).translated(-viewport()->pos());
         const QString shown = QFontMetricsF(font()).elidedText(m_placeHolder, Qt::ElideRight, box.width());
         p.drawText(box, Qt::AlignLeft | Qt::AlignTop, shown);
     }

@@ -49,6 +49,9 @@ public:
     // The content inset added above and below the text (4 once the text runs past five lines).
     void setContentInset(qreal inset);
     qreal contentInset() const { return m_extraInset; }
+    // A form's text box: the text and the placeholder both keep `inset` points from the view's
+    // edges, where the chat bar centres one line in 36 points and draws its placeholder 7 in.
+    void setFormInset(qreal inset);
     void scrollToBottom();
     void scrollToTop();
 
@@ -72,6 +75,7 @@ private:
     QString m_placeHolder;
     QColor m_placeHolderColor = QColor(199, 199, 205);
     qreal m_extraInset = 0;
+    qreal m_formInset = -1; // none: the chat bar's insets
     mutable QFont m_lineHeightFont;
     mutable qreal m_lineHeight = 0;
 };
