@@ -251,6 +251,13 @@ void PushHandler::userDidLogin(const Notification &) {
 
 void PushHandler::userDidLogout(const Notification &) {
     setAlias(kLogoutAlias);
+    // The counters are the user's unread news: once logged out nobody's dots show, and a restart
+    // (which restores the stored copy) must not bring them back.
+    ZVRedNotify *counters = redNofity();
+    counters->setNotify_broadcast(0);
+    counters->setNotify_sys(0);
+    counters->setNotify_sysandbroadcast(0);
+    storeRedNotify();
 }
 
 void PushHandler::didReceiveNoAPNsMessage(const Notification &n) {
@@ -275,6 +282,10 @@ void PushHandler::appBecomeActive() {
         restoreRedNotify();
 }
 
+void PushHandler::storeRedNotify() {
+    ZVUtil::setPref(ZVJSONMapper::archive(*redNofity()), kRedNotifyPreferenceKey);
+}
+
 void PushHandler::appResignActive() {
     appResignActiveAndClearRedDot();
 }
@@ -282,7 +293,7 @@ void PushHandler::appResignActive() {
 void PushHandler::appResignActiveAndClearRedDot() {
     ZVRedNotify *counters = redNofity();
     const qint64 sum = counters->notify_sysandbroadcast();
-    ZVUtil::setPref(ZVJSONMapper::archive(*counters), kRedNotifyPreferenceKey);
+    storeRedNotify();
     PushClient::shared().setBadge(sum);
     if (m_env.setApplicationIconBadgeNumber)
         m_env.setApplicationIconBadgeNumber(sum);

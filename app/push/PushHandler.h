@@ -74,6 +74,7 @@ public:
 private:
     void installDefaultEnvironment();
     void restoreRedNotify();
+    void storeRedNotify();
     // Opens the push service's connection, after the window's first frame while the launch draws it.
     void connectWhenOnScreen(const QUrl &url);
     // A remote notification that reached the push client.
