@@ -59,7 +59,8 @@ public:
     // Reason 0..3 of the report sheet.
     void reportWithReason(int index);
 
-    bool prefersLightStatusBar() const { return true; }
+    // White time and battery over the dark header, as the bar's white back arrow and buttons.
+    ui::StatusBarStyle preferredStatusBarStyle() override { return ui::StatusBarStyle::LightContent; }
 
     // ListView
     int numberOfSectionsInListView(ui::ListView *) override { return 3; }

@@ -11,6 +11,7 @@
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/system/Application.h"
 #include "platform/ui/views/BlurCache.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/ImageView.h"
@@ -243,6 +244,33 @@ TEST_F(AnchorPage, ScrollingStretchesFadesTheBarAndSwapsTheTitle) {
     stack()->popViewControllerAnimated(false);
     clock.advance(1);
     EXPECT_FALSE(bar->isTransparent());
+}
+
+// Over the dark header the time and the battery are white, as the bar's buttons; the next screen
+// has them dark again.
+TEST_F(AnchorPage, TheStatusBarIsLightOverTheHeader) {
+    QWidget *phone = &ui::Screen::mainScreen();
+    // Light pixels in the battery's outline, at the strip's right end.
+    const auto lightBatteryPixels = [&] {
+        const QImage strip = phone->grab(QRect(int(phone->width()) - 34, 4, 28, 14)).toImage();
+        int light = 0;
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < strip.width(); ++x) {
+                const QRgb p = strip.pixel(x, y);
+                light += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+            }
+        return light;
+    };
+    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::Default);
+    open("20001");
+    ui::BlurCache::shared().waitForJobs();
+    clock.advance(0.5);
+    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::LightContent);
+    EXPECT_GT(lightBatteryPixels(), 10);
+
+    stack()->popViewControllerAnimated(false);
+    clock.advance(1);
+    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::Default);
 }
 
 TEST_F(AnchorPage, LoadFailureKeepsTheGivenRecordAndDownloadsOnlyWebAddresses) {
