@@ -68,6 +68,64 @@ void restrictToItsHint(QWidget *input) {
         line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
 }
 
+bool hidesItsText(const QLineEdit *line) {
+    return line->echoMode() == QLineEdit::Password || line->echoMode() == QLineEdit::NoEcho;
+}
+
+// A line edit that hides its text keeps its caret at the end, as a phone's secure field does: a
+// tap anywhere in it gives it the caret there, a drag selects nothing, and an arrow key that leaves
+// no selection puts the caret back. Otherwise characters the user cannot see would stay after the
+// caret, and a backspace would erase one of the middle. The right button keeps its menu (paste).
+class SecureCaret : public QObject {
+public:
+    static void keep(QWidget *input) {
+        auto *line = qobject_cast<QLineEdit *>(input);
+        if (!line || line->property(kKeptProp).toBool())
+            return;
+        line->setProperty(kKeptProp, true);
+        auto *keeper = new SecureCaret(line);
+        line->installEventFilter(keeper);
+        connect(line, &QLineEdit::cursorPositionChanged, keeper, [line] {
+            if (hidesItsText(line) && !line->hasSelectedText())
+                toEnd(line);
+        });
+        if (hidesItsText(line) && !line->hasSelectedText())
+            toEnd(line);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *line = static_cast<QLineEdit *>(watched);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            break;
+        default:
+            return false;
+        }
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!hidesItsText(line) || !((mouse->buttons() | mouse->button()) & Qt::LeftButton))
+            return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (!line->hasFocus() && (line->focusPolicy() & Qt::ClickFocus))
+                line->setFocus(Qt::MouseFocusReason);
+            line->deselect();
+            toEnd(line);
+        }
+        return true;
+    }
+
+private:
+    static constexpr const char *kKeptProp = "_ui_secureCaret";
+    explicit SecureCaret(QLineEdit *line) : QObject(line) {}
+    static void toEnd(QLineEdit *line) {
+        if (line->cursorPosition() != line->text().size())
+            line->end(false);
+    }
+};
+
 const char *const kReturnTypeProp = "_ui_returnKeyType";
 const char *const kReturnAutoProp = "_ui_returnKeyAuto";
 
@@ -346,6 +404,7 @@ void SystemKeyboard::show(QWidget *input) {
     const bool switching = m_visible && m_input != input;
     m_input = input;
     restrictToItsHint(input);
+    SecureCaret::keep(input);
     ensureWindow();
     m_layout = layoutFor(input);
     m_panel->setInput(input, m_layout, switching);
