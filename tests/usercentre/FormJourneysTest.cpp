@@ -4,7 +4,12 @@
 #include "JourneyFixture.h"
 #include "ToastWait.h"
 
+#include "app/ZVRedBadgeView.h"
+#include "app/net/ZVJSONMapper.h"
+#include "app/push/PushHandler.h"
 #include "app/session/AnchorItem.h"
+#include "app/settings/ZVUtil.h"
+#include "app/ui/RFTextView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/system/Notifications.h"
 #include "platform/ui/views/Label.h"
@@ -14,7 +19,10 @@
 #include "sandbox/SandboxRequestLog.h"
 #include "usercentre/AnchorTableHeadView.h"
 #include "usercentre/AnchorViewModel.h"
+#include "usercentre/ProfileHeadView.h"
+#include "usercentre/ProfileNavigationView.h"
 #include "usercentre/ZVAnchorViewController.h"
+#include "usercentre/ZVFeedbackViewController.h"
 #include "usercentre/ZVPhoneBindPassViewController.h"
 #include "usercentre/ZVPhoneTextField.h"
 #include "usercentre/ZVRegisterSecondViewController.h"
@@ -225,12 +233,7 @@ TEST_F(Journey, TheNumberPadsNextKeyTappedAfterTheLastDigitLeavesThePasswordAlon
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     EXPECT_EQ(password->text(), QString());
     type(SandboxSessions::kSamplePassword);
-    pressKey(QStringLiteral("完成"));
-    ASSERT_TRUE(server.requestLog().waitFor(QStringLiteral("/passport/user/login")));
-    const QJsonObject sent =
-        server.requestLog().entries(QStringLiteral("/passport/user/login")).last().params;
-    EXPECT_EQ(sent.value("password").toString(), SandboxSessions::kSamplePassword);
-    EXPECT_TRUE(waitUntil([] { return UserViewModel::sharedInstance().isLogin(); }));
+    logInWithTheDoneKey(SandboxSessions::kSamplePassword);
     expectNothingTraps();
 }
 
@@ -359,6 +362,148 @@ TEST_F(Journey, APasswordChangeEndsTheAccountsOtherSessions) {
     EXPECT_TRUE(stillValid(here));
     EXPECT_FALSE(stillValid(elsewhere));
     EXPECT_TRUE(stillValid(here));
+}
+
+// The first column, from the left, of the widget's picture that holds ink (a pixel well off the white
+// background) within the rows [top, bottom); -1 for none.
+int firstInkColumn(QWidget *w, int top, int bottom) {
+    const QImage image = w->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = int(top * ratio); y < std::min(image.height(), int(bottom * ratio)); ++y) {
+            const QRgb p = image.pixel(x, y);
+            if ((255 - qRed(p)) + (255 - qGreen(p)) + (255 - qBlue(p)) > 60)
+                return int(x / ratio);
+        }
+    return -1;
+}
+
+// The feedback box is multi-line text: its return key says "换行" and breaks the line, and its
+// placeholder and text start at the forms' 15-point edge.
+TEST_F(Journey, TheFeedbackBoxBreaksLinesAndKeepsTheFormsEdge) {
+    ui::NavigationController *nav = meTab();
+    auto *me = qobject_cast<ZVProfileViewController *>(nav->topViewController());
+    ASSERT_NE(me, nullptr);
+    tapWidget(me->profileHeaderView()->settingsBtn());
+    tap(QStringLiteral("意见反馈"));
+    settle(1);
+    auto *feedback = qobject_cast<ZVFeedbackViewController *>(nav->topViewController());
+    ASSERT_NE(feedback, nullptr);
+    RFTextView *box = feedback->contentTextView();
+    // The first line's band, well inside the box.
+    const int lineTop = 10, lineBottom = 40;
+    const int placeholderInk = firstInkColumn(box, lineTop, lineBottom);
+    EXPECT_GE(placeholderInk, 15);
+    EXPECT_LE(placeholderInk, 17);
+
+    tapWidget(box);
+    ASSERT_TRUE(waitUntil([&] { return keyboard().input() == box && keyboardInSight(); }));
+    EXPECT_EQ(keyboard().returnKeyCaption(), QStringLiteral("换行"));
+    EXPECT_TRUE(keyboard().isReturnKeyEnabled()) << "a new line needs no text before it";
+    type(QStringLiteral("ab"));
+    pressKey(QStringLiteral("换行"));
+    type(QStringLiteral("c"));
+    settle();
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("ab\nc"));
+    EXPECT_EQ(nav->topViewController(), feedback) << "nothing was sent";
+
+    tapWidget(feedback->feedbackBtn()); // the number check refuses and takes the caret away
+    ui::endEditing(screen());
+    settle();
+    const int textInk = firstInkColumn(box, lineTop, lineBottom);
+    EXPECT_GE(textInk, 15);
+    EXPECT_LE(textInk, 17);
+}
+
+// A tap, or a click, into a password already typed puts the caret at its end: a backspace then
+// erases the last of the dots in sight, and the login sends what the user meant.
+TEST_F(Journey, APasswordKeepsItsCaretAtTheEndWhereverItIsTapped) {
+    meTab();
+    tap(QStringLiteral("点击登录"));
+    tap(QStringLiteral("手机号登录"));
+    settle(1);
+    type(SandboxSessions::kSampleMobile); // the eleventh digit moves on to the password
+    auto *password = qobject_cast<QLineEdit *>(keyboard().input());
+    ASSERT_NE(password, nullptr);
+    ASSERT_EQ(password->echoMode(), QLineEdit::Password);
+    type(SandboxSessions::kSamplePassword + QStringLiteral("xy"));
+    ASSERT_EQ(password->text().size(), SandboxSessions::kSamplePassword.size() + 2);
+    // Among the dots: halfway between the text's start and the caret at its end.
+    const auto amongTheDots = [&] {
+        const QRect caret = password->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        return QPoint((password->contentsRect().left() + caret.center().x()) / 2, password->height() / 2);
+    };
+
+    // The finger into the field that has the caret.
+    tapAt(password->mapTo(screen(), QPointF(amongTheDots())));
+    EXPECT_EQ(password->cursorPosition(), password->text().size());
+    pressKey(QStringLiteral("⌫"));
+
+    // A click from another field: the password takes the caret with the press.
+    ZVPhoneTextField *number = nullptr;
+    for (auto *field : screen()->findChildren<ZVPhoneTextField *>())
+        if (field->isVisible())
+            number = field;
+    ASSERT_NE(number, nullptr);
+    tapWidget(number);
+    ASSERT_TRUE(waitUntil([&] { return keyboard().input() == number; }));
+    QTest::mouseClick(password, Qt::LeftButton, Qt::NoModifier, amongTheDots());
+    ASSERT_TRUE(waitUntil([&] { return keyboard().input() == password; }));
+    EXPECT_EQ(password->cursorPosition(), password->text().size());
+    pressKey(QStringLiteral("⌫"));
+
+    server.requestLog().clear();
+    logInWithTheDoneKey(SandboxSessions::kSamplePassword);
+    expectNothingTraps();
+}
+
+// The red dots are the logged-in user's news: the app's push handler follows the login as at launch,
+// and a logout takes them off the me tab, the tab bar and the stored copy a restart reads.
+class DotsJourney : public Journey {
+protected:
+    void SetUp() override {
+        ZVRedNotify *counters = PushHandler::sharedHandler().redNofity();
+        ZVTabBarController::setRedNotifyProvider([counters]() -> QObject * { return counters; });
+        Journey::SetUp();
+        PushHandler::sharedHandler().registerNotification();
+        PushHandler::sharedHandler().appBecomeActive(); // the launch's restore, done with
+    }
+    void TearDown() override {
+        NotificationCenter::defaultCenter().removeObserver(&PushHandler::sharedHandler());
+        PushHandler::sharedHandler().handleRedDot(ZVPushModel{});
+        Journey::TearDown();
+        ZVTabBarController::setRedNotifyProvider({});
+    }
+};
+
+TEST_F(DotsJourney, ALogoutClearsTheUsersRedDots) {
+    logInWithPhone();
+    ui::NavigationController *nav = meTab();
+    auto *me = qobject_cast<ZVProfileViewController *>(nav->topViewController());
+    ASSERT_NE(me, nullptr);
+    PushHandler::sharedHandler().handlePushWith({{"notify_sys", 3}, {"notify_broadcast", 2}}, true);
+    settle();
+    const QList<QWidget *> dots{me->profileHeaderView()->redBadgeView(),
+                                me->profileNavigationView()->redBadgeView(), tabs->redDot()};
+    for (QWidget *dot : dots) {
+        ASSERT_NE(dot, nullptr);
+        EXPECT_TRUE(dot->isVisible()) << qPrintable(dot->parentWidget()->metaObject()->className());
+    }
+
+    tapWidget(me->profileHeaderView()->settingsBtn());
+    tap(QStringLiteral("退出登录"));
+    ASSERT_TRUE(waitUntil([&] { return nav->topViewController() == me; })) << "settings goes with the user";
+    settle();
+    ASSERT_FALSE(UserViewModel::sharedInstance().isLogin());
+    for (QWidget *dot : dots)
+        EXPECT_FALSE(dot->isVisible()) << qPrintable(dot->parentWidget()->metaObject()->className());
+    const auto stored = ZVJSONMapper::unarchive<ZVRedNotify>(
+        ZVUtil::prefForKey(PushHandler::kRedNotifyPreferenceKey).toByteArray());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->notify_sys(), 0);
+    EXPECT_EQ(stored->notify_broadcast(), 0);
+    EXPECT_EQ(stored->notify_sysandbroadcast(), 0);
+    expectNothingTraps();
 }
 
 } // namespace

@@ -15,11 +15,13 @@
 #include "platform/ui/system/SystemKeyboard.h"
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Button.h"
+#include "sandbox/SandboxRequestLog.h"
 #include "usercentre/ZVProfileViewController.h"
 #include "usercentre/ZVUserInfoController.h"
 #include "usercentre/ZVUserInfoEditController.h"
 
 #include <QApplication>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -136,6 +138,16 @@ protected:
         if (!taken)
             ADD_FAILURE() << "the code field did not take the caret";
         return taken;
+    }
+    // "完成" on the password logs in with what was typed: the request carries `password`, and the
+    // login holds.
+    void logInWithTheDoneKey(const QString &password) {
+        pressKey(QStringLiteral("完成"));
+        ASSERT_TRUE(server.requestLog().waitFor(QStringLiteral("/passport/user/login")));
+        const QJsonObject sent =
+            server.requestLog().entries(QStringLiteral("/passport/user/login")).last().params;
+        EXPECT_EQ(sent.value("password").toString(), password);
+        EXPECT_TRUE(waitUntil([] { return UserViewModel::sharedInstance().isLogin(); }));
     }
     // The me tab with its navigation stack.
     ui::NavigationController *meTab() {
