@@ -9,10 +9,23 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <vector>
 
 namespace {
+
+// The real clock's time for calls that wait in real time, apart from Clock: a manual clock a test
+// installs later must not move them.
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+using DueQueue = std::multimap<qint64, quint64>; // real due time -> call id
 
 struct Entry {
     QPointer<QObject> owner;
@@ -20,10 +33,19 @@ struct Entry {
     QString name;
     qint64 dueNs = 0;
     std::function<void()> fn;
-    QTimer *timer = nullptr; // real-time mode only
+    bool realTime = false;
+    DueQueue::iterator due; // real-time calls only
 };
 
 class Scheduler : public QObject {
+    static QTimer *makeTimer(Scheduler *self) {
+        auto *timer = new QTimer(self);
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        connect(timer, &QTimer::timeout, self, [self] { self->runDue(); });
+        return timer;
+    }
+
 public:
     static Scheduler &instance() {
         static Scheduler *s = [] {
@@ -48,15 +70,18 @@ public:
         e.dueNs = Clock::monotonicNs() + qint64(seconds * 1e9);
         e.fn = std::move(fn);
         if (!Clock::isManual()) {
-            e.timer = new QTimer(this);
-            e.timer->setSingleShot(true);
-            e.timer->setTimerType(Qt::PreciseTimer);
-            e.timer->setInterval(int(std::llround(std::min(seconds, 2.0e6) * 1000.0)));
-            connect(e.timer, &QTimer::timeout, this, [this, id] { fire(id); });
-            e.timer->start();
+            // One system timer for every call: the event loop's timer list is searched from end to
+            // end at each start and stop, so a timer per call made a flood of calls (a chat line
+            // each) cost the square of their number, and the main thread took no more input.
+            e.realTime = true;
+            const qint64 wait = qint64(std::min(seconds, 2.0e6) * 1e9);
+            e.due = m_due.emplace(steadyNs() + wait, id);
         }
+        const bool first = e.realTime && e.due == m_due.begin();
         watchOwner(owner);
         m_entries.emplace(id, std::move(e));
+        if (first)
+            arm();
     }
 
     void cancel(const QObject *owner, const QString *name) {
@@ -80,7 +105,7 @@ public:
         for (;;) {
             auto next = m_entries.end();
             for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-                if (it->second.timer || it->second.dueNs > targetNs)
+                if (it->second.realTime || it->second.dueNs > targetNs)
                     continue;
                 if (next == m_entries.end() || it->second.dueNs < next->second.dueNs)
                     next = it; // ties keep scheduling order: map is ordered by id
@@ -97,11 +122,34 @@ public:
 
 private:
     std::map<quint64, Entry>::iterator erase(std::map<quint64, Entry>::iterator it) {
-        if (it->second.timer) {
-            it->second.timer->stop();
-            it->second.timer->deleteLater();
-        }
+        if (it->second.realTime)
+            m_due.erase(it->second.due); // the timer, if it was this call's, finds the next one
         return m_entries.erase(it);
+    }
+
+    // The timer for the earliest real-time call.
+    void arm() {
+        if (m_due.empty()) {
+            m_timer->stop();
+            return;
+        }
+        const qint64 waitNs = std::max<qint64>(0, m_due.begin()->first - steadyNs());
+        m_timer->start(
+            int(std::min<qint64>((waitNs + 999'999) / 1'000'000, std::numeric_limits<int>::max())));
+    }
+
+    // Runs the calls due by now, in due order (ties in scheduling order). A call they schedule
+    // runs at a later turn of the event loop, even without a delay, so input is never held up.
+    void runDue() {
+        const qint64 now = steadyNs();
+        const quint64 lastId = m_nextId;
+        std::vector<quint64> due;
+        for (auto it = m_due.begin(); it != m_due.end() && it->first <= now; ++it)
+            if (it->second <= lastId)
+                due.push_back(it->second);
+        for (quint64 id : due)
+            fire(id);
+        arm();
     }
 
     void fire(quint64 id) {
@@ -125,6 +173,8 @@ private:
     }
 
     std::map<quint64, Entry> m_entries;
+    DueQueue m_due;
+    QTimer *m_timer = makeTimer(this);
     QHash<const QObject *, QMetaObject::Connection> m_watched;
     quint64 m_nextId = 0;
 };

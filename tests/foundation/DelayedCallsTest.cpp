@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numeric>
+#include <vector>
 
 TEST(DelayedCalls, RunInDueOrderOnTheManualClock) {
     ManualClock clock;
@@ -69,4 +71,40 @@ TEST(DelayedCalls, RealTimeCallRunsOnTheMainThreadAndFromAWorker) {
     });
     worker.join();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ranOnMain; }, 2000));
+}
+
+// A flood of calls (a chat line each) holds one timer of the event loop, whose timer list is searched
+// end to end at each start and stop: a timer per call made the cost the square of their number, and
+// the main thread of a room under a chat flood took no tap for minutes. They all run, in due order.
+TEST(DelayedCalls, AFloodOfRealTimeCallsHoldsOneTimerAndRunsInDueOrder) {
+    QObject owner;
+    constexpr int kCalls = 20'000;
+    std::vector<int> ran;
+    ran.reserve(kCalls);
+    for (int i = 0; i < kCalls; ++i)
+        DelayedCalls::after(&owner, 0.05, [&ran, i] { ran.push_back(i); });
+    // A new timer's id is the lowest free one: it lies beyond every timer the calls hold.
+    QObject probe;
+    const int probeId = probe.startTimer(1000);
+    probe.killTimer(probeId);
+    EXPECT_LT(probeId, kCalls / 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return int(ran.size()) == kCalls; }, 30000)) << ran.size();
+    std::vector<int> inOrder(ran.size());
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(ran, inOrder);
+}
+
+// A call that schedules another without a delay lets the event loop turn in between.
+TEST(DelayedCalls, ACallWithoutDelayRunsAtTheLoopsNextTurn) {
+    QObject owner;
+    int rounds = 0;
+    bool posted = false;
+    std::function<void()> again = [&] {
+        if (++rounds < 100)
+            DelayedCalls::after(&owner, 0, again);
+    };
+    DelayedCalls::after(&owner, 0, again);
+    DelayedCalls::onMain(&owner, [&] { posted = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rounds == 100; }, 10000)) << rounds;
+    EXPECT_TRUE(posted);
 }
