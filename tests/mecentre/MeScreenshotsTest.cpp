@@ -13,6 +13,7 @@
 #include "usercentre/ZVFeedbackViewController.h"
 #include "usercentre/ZVSystemMsgViewController.h"
 
+#include <QApplication>
 #include <QDateTime>
 
 #include <QTest>
@@ -46,6 +47,14 @@ TEST(MeScreenshots, Screenshots) {
     clock.advance(1);
     feedback->contentTextView()->setPlainText(QStringLiteral("直播间的声音和画面对不上。"));
     EXPECT_TRUE(saveScreenshot(QStringLiteral("me-feedback")));
+    // Empty, with the caret in the box: the placeholder at the forms' edge, the keys' "换行".
+    feedback->contentTextView()->clear();
+    QApplication::setActiveWindow(&ui::Screen::mainScreen());
+    feedback->contentTextView()->setFocus();
+    clock.advance(1);
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("me-feedback-keyboard")));
+    feedback->contentTextView()->clearFocus();
+    clock.advance(1);
 
     // The messages with their times as now sees them, once their pictures are in.
     nav->popViewControllerAnimated(false);

@@ -6,6 +6,7 @@
 
 #include "app/ZVTabBarController.h"
 #include "app/push/PushHandler.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/BlurCache.h"
@@ -20,9 +21,16 @@ using zorvtest::saveScreenshot;
 
 class MeTabScreenshots : public StandInFixture {
 protected:
+    void SetUp() override {
+        StandInFixture::SetUp();
+        // The push handler follows the login as the app's launch makes it do.
+        PushHandler::sharedHandler().registerNotification();
+        PushHandler::sharedHandler().appBecomeActive();
+    }
     void TearDown() override {
+        NotificationCenter::defaultCenter().removeObserver(&PushHandler::sharedHandler());
         UserViewModel::sharedInstance().setCurUserAll(nullptr);
-        PushHandler::sharedHandler().redNofity()->setNotify_sys(0);
+        PushHandler::sharedHandler().handleRedDot(ZVPushModel{});
         StandInFixture::TearDown();
     }
     // Lets the avatar arrive and its backdrop be blurred.
@@ -54,11 +62,14 @@ TEST_F(MeTabScreenshots, MeTabAndProfileEditing) {
     EXPECT_TRUE(saveScreenshot(QStringLiteral("me-logged-out")));
 
     logIn(SandboxSessions::kSampleMobile);
-    PushHandler::sharedHandler().redNofity()->setNotify_sys(2);
+    PushHandler::sharedHandler().handlePushWith({{"notify_sys", 2}, {"notify_broadcast", 1}}, true);
     settle(me);
     EXPECT_TRUE(saveScreenshot(QStringLiteral("me-viewer")));
 
+    // The dots were the viewer's: gone with the logout.
     UserViewModel::sharedInstance().logout();
+    settle(me);
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("me-after-logout")));
     logIn(SandboxSessions::kSampleAnchorMobile);
     settle(me);
     EXPECT_TRUE(saveScreenshot(QStringLiteral("me-anchor")));
