@@ -142,11 +142,9 @@ private:
     // runs at a later turn of the event loop, even without a delay, so input is never held up.
     void runDue() {
         const qint64 now = steadyNs();
-        const quint64 lastId = m_nextId;
-        std::vector<quint64> due;
+        std::vector<quint64> due; // taken before any runs: what they schedule waits for the next turn
         for (auto it = m_due.begin(); it != m_due.end() && it->first <= now; ++it)
-            if (it->second <= lastId)
-                due.push_back(it->second);
+            due.push_back(it->second);
         for (quint64 id : due)
             fire(id);
         arm();
