@@ -1,9 +1,9 @@
 #include "app/ZVBaseViewController.h"
 
 namespace {
-ZVAutorotationState &autorotationState() {
-    static ZVAutorotationState state;
-    return state;
+std::function<bool()> &autorotationRule() {
+    static std::function<bool()> rule;
+    return rule;
 }
 } // namespace
 
@@ -17,13 +17,11 @@ bool ZVBaseViewController::shouldAutorotate() {
     return autorotationAllowed();
 }
 
-void ZVBaseViewController::setAutorotationState(ZVAutorotationState state) {
-    autorotationState() = std::move(state);
+void ZVBaseViewController::setAutorotationRule(std::function<bool()> rule) {
+    autorotationRule() = std::move(rule);
 }
 
 bool ZVBaseViewController::autorotationAllowed() {
-    const ZVAutorotationState &s = autorotationState();
-    if (!s.isMiniStyle || !s.isTVPlayerActive || !s.isUrlsValid || !s.preferedFullScreenPattern)
-        return false;
-    return !s.isMiniStyle() && s.isTVPlayerActive() && s.isUrlsValid() && s.preferedFullScreenPattern() == 2;
+    const std::function<bool()> &rule = autorotationRule();
+    return rule && rule();
 }

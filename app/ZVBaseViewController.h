@@ -12,15 +12,6 @@ public:
     virtual void willDisapearSubController() {}
 };
 
-// The live room's screen state as the autorotation rule reads it, one question at a time and in the
-// rule's order. The screen-state holder installs its answers at start-up; until then nobody may turn.
-struct ZVAutorotationState {
-    std::function<bool()> isMiniStyle;
-    std::function<bool()> isTVPlayerActive;
-    std::function<bool()> isUrlsValid;
-    std::function<qint64()> preferedFullScreenPattern;
-};
-
 // Base of the app's screens: portrait and both landscapes, and turning only for a live room shown
 // full screen with a stream wider than high.
 class ZVBaseViewController : public ui::ViewController {
@@ -31,6 +22,8 @@ public:
     unsigned supportedInterfaceOrientations() override; // 26
     bool shouldAutorotate() override;
 
-    static void setAutorotationState(ZVAutorotationState state);
+    // Whether the live room lets the screens turn; the room installs it (its screen state is the
+    // room's). Until then nobody may turn.
+    static void setAutorotationRule(std::function<bool()> rule);
     static bool autorotationAllowed();
 };

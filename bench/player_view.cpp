@@ -17,10 +17,10 @@
 #include "platform/media/VideoSurfaceView.h"
 #include "platform/ui/system/Device.h"
 #include "platform/ui/system/Window.h"
-#include "player/QVBrightnessView.h"
 #include "player/QVMediaModule.h"
 #include "player/QVPlayerControlView.h"
 #include "player/QVPlayerView.h"
+#include "player/RoomScreenState.h"
 #include "player/barrage/Driftloom.h"
 #include "room/ZVLivingRoomViewController.h"
 #include "sandbox/SandboxServer.h"
@@ -85,7 +85,7 @@ int main(int argc, char **argv) {
     window->setRootViewController(new ZVBaseViewController);
     window->makeKeyAndVisible();
     ZVLivingRoomViewController::installAutorotationRule();
-    QVBrightnessView::sharedBrightnesView()->setIsTVPlayerActive(true);
+    RoomScreenState::shared().setRoomShown(true);
     QVPlayerView *view = QVPlayerView::sharedPlayerView();
 
     // Address to first picture, FLV and HLS alternated.

@@ -28,9 +28,10 @@ private:
 
 class QVBrightnessDisplay;
 
-// The brightness display, a square that shows for 3 s when the screen's brightness changes. Its
-// flags are the room screen state's (RoomScreenState), kept here under their old names for the
-// places that know them so. One instance for the process, never freed.
+// The brightness display, a square that shows for 3 s when the screen's brightness changes. The
+// screen-state flags it carries are the room screen state's (RoomScreenState), which the program's
+// code reads and writes; these accessors only forward to it. One instance for the process, never
+// freed.
 class QVBrightnessView : public QObject {
 public:
     static QVBrightnessView *sharedBrightnesView();

@@ -21,7 +21,6 @@
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Images.h"
 #include "platform/ui/views/Label.h"
-#include "player/QVBrightnessView.h"
 #include "player/QVMediaModule.h"
 #include "player/QVPlayStatusView.h"
 #include "player/QVPlayerControlView.h"
@@ -70,8 +69,7 @@ QVPlayerView::QVPlayerView() : QVPlayerBaseView(QRectF()), m_bars(new QVPlayerBa
 
 void QVPlayerView::wireBars() {
     m_bars->setContext([this] {
-        return QVPlayerBars::Context{isKeyboardOpen(),
-                                     QVBrightnessView::sharedBrightnesView()->isMiniStyle()};
+        return QVPlayerBars::Context{isKeyboardOpen(), RoomScreenState::shared().isSmall()};
     });
     connect(m_bars, &QVPlayerBars::fadeStarted, this, &QVPlayerView::fadeBars);
     // A press on a control of bars fading out brings them back, whatever the control does.
@@ -160,7 +158,7 @@ void QVPlayerView::setVideoURL(const QUrl &url) {
     removeObservers();
     if (!url.isEmpty()) {
         ++m_visit;
-        QVBrightnessView::sharedBrightnesView()->setIsUrlsValid(true);
+        RoomScreenState::shared().setHasStreamAddress(true);
         addEventHanler();
         registerObservers();
         onDeviceOrientationChange();
@@ -566,7 +564,7 @@ void QVPlayerView::resetPlayer() {
     dataManager()->resetStatus();
     if (parentWidget())
         ui::removeFromSuperview(this);
-    QVBrightnessView::sharedBrightnesView()->setIsUrlsValid(false);
+    RoomScreenState::shared().setHasStreamAddress(false);
     setPattern(Pattern::Inline);
     m_preferedFullScreenPattern = StreamOrientation::Unknown;
     pause();
@@ -661,8 +659,7 @@ void QVPlayerView::fullScreenAction() {
         unLockTheScreen();
         return;
     }
-    QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
-    if (holder->isMiniStyle() || m_preferedFullScreenPattern == StreamOrientation::Unknown)
+    if (RoomScreenState::shared().isSmall() || m_preferedFullScreenPattern == StreamOrientation::Unknown)
         return;
     if (m_preferedFullScreenPattern == StreamOrientation::Portrait) {
         if (!m_player || !m_player->isPlaying())
@@ -730,7 +727,7 @@ void QVPlayerView::willShowLandscape() {
     dissmissPresentView();
     // The login panel raised from the player is closed by itself rather than by announcing a
     // login that did not happen.
-    if (QVBrightnessView::sharedBrightnesView()->isLoginPanelActive()) {
+    if (RoomScreenState::shared().isLoginPanelUp()) {
         ui::ViewController *root = ui::Application::shared().rootViewController();
         if (const auto &dismissLogin = QVPlayerHooks::shared().dismissLoginPanel; root && dismissLogin)
             dismissLogin(root);
@@ -784,16 +781,16 @@ void QVPlayerView::lockScreenAction() {
     ui::Button *lock = controlView()->lockBtn();
     lock->setSelected(!lock->isSelected());
     m_isLocked = lock->isSelected();
-    QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
-    holder->setIsLockScreen(m_isLocked);
-    if (holder->isLockScreen())
+    RoomScreenState &screen = RoomScreenState::shared();
+    screen.setScreenLocked(m_isLocked);
+    if (screen.isScreenLocked())
         controlView()->showLockPlayerUI();
     else
         controlView()->showUnLockPlayerUI();
 }
 
 void QVPlayerView::unLockTheScreen() {
-    QVBrightnessView::sharedBrightnesView()->setIsLockScreen(false);
+    RoomScreenState::shared().setScreenLocked(false);
     controlView()->lockBtn()->setSelected(false);
     m_isLocked = false;
     interfaceOrientation(kPortraitOrientation);
@@ -858,7 +855,7 @@ void QVPlayerView::showDraggableFullModeControlView() {
 }
 
 bool QVPlayerView::shouldReceiveTouch(const QWidget *touched) const {
-    if (QVBrightnessView::sharedBrightnesView()->isMiniStyle())
+    if (RoomScreenState::shared().isSmall())
         return true;
     if (!touched || !m_controlView)
         return false;
@@ -878,7 +875,7 @@ bool QVPlayerView::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer *, 
 }
 
 void QVPlayerView::tapAction(int recognizerState) {
-    if (QVBrightnessView::sharedBrightnesView()->isMiniStyle()) {
+    if (RoomScreenState::shared().isSmall()) {
         hideControlView();
         return;
     }
@@ -953,7 +950,7 @@ void QVPlayerView::giftAction() {
     m_giftView = hooks.showLandscapeGiftView([self = QPointer<QVPlayerView>(this)] {
         if (!self)
             return;
-        QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(true);
+        RoomScreenState::shared().setLoginPanelUp(true);
         self->interfaceOrientation(kPortraitOrientation);
         self->autoFadeOutControlBar();
     });
@@ -1041,7 +1038,7 @@ void QVPlayerView::switchToQuality(const QString &title) {
 }
 
 void QVPlayerView::showPortraitThenLogin() {
-    QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(true);
+    RoomScreenState::shared().setLoginPanelUp(true);
     interfaceOrientation(kPortraitOrientation);
     autoFadeOutControlBar();
     ui::ViewController *root = ui::Application::shared().rootViewController();

@@ -9,17 +9,16 @@
 #include "platform/ui/system/Window.h"
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/views/View.h"
-#include "player/QVBrightnessView.h"
 #include "player/QVPlayerView.h"
 #include "player/RoomScreenState.h"
 #include "room/ZVLivingRoomHooks.h"
 
 namespace {
-QVBrightnessView *holder() {
-    return QVBrightnessView::sharedBrightnesView();
+RoomScreenState &screenState() {
+    return RoomScreenState::shared();
 }
 void present(RoomScreenState::Presentation presentation) {
-    RoomScreenState::shared().setPresentation(presentation);
+    screenState().setPresentation(presentation);
 }
 using Presentation = RoomScreenState::Presentation;
 
@@ -33,7 +32,7 @@ QWidget *keyWindow() {
 class ZVDraggableManager::TapDelegate final : public ui::GestureRecognizerDelegate {
 public:
     bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer *, const ui::Touch &) override {
-        return holder()->isMiniStyle();
+        return screenState().isSmall();
     }
     bool
     gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer *,
@@ -59,7 +58,7 @@ ZVDraggableManager::ZVDraggableManager() : m_tapDelegate(std::make_unique<TapDel
     connect(m_tapRecognizer, &ui::GestureRecognizer::action, this, [this] { tapAction(m_tapRecognizer); });
     NotificationCenter::defaultCenter().addObserver(this, kLoginPanelDidDismissNotification,
                                                     [this](const Notification &) {
-                                                        holder()->setIsLoginPanelActive(false);
+                                                        screenState().setLoginPanelUp(false);
                                                         transferToView(keyWindow());
                                                     });
 }
@@ -162,7 +161,7 @@ QVPlayerView *ZVDraggableManager::openRoom(QWidget *view, bool card) {
     }
     ui::setAutoresizingMask(roomView(), card ? ui::AutoresizingNone : ui::FlexibleSize);
     placeRoomView(view);
-    holder()->setIsTVPlayerActive(true);
+    screenState().setRoomShown(true);
     return player;
 }
 
@@ -402,7 +401,7 @@ void ZVDraggableManager::quitDraggableTVRoom() {
         room->deleteLater();
     }
     m_didInitConfig = false;
-    holder()->setIsTVPlayerActive(false);
+    screenState().setRoomShown(false);
 }
 
 void ZVDraggableManager::quitDraggableTVRoom(ZVLivingRoomViewController *room) {
@@ -417,7 +416,7 @@ void ZVDraggableManager::roomViewDestroyed(ZVLivingRoomViewController *room) {
     m_playerController = nullptr;
     room->deleteLater();
     m_didInitConfig = false;
-    holder()->setIsTVPlayerActive(false);
+    screenState().setRoomShown(false);
 }
 
 void ZVDraggableManager::didDeviceOrientationChange(ZVLivingRoomViewController *, qint64 orientation) {
@@ -435,10 +434,10 @@ void ZVDraggableManager::tapAction(ui::TapGestureRecognizer *tap) {
         return;
     if (m_isSmall && tap->state() == ui::GestureState::Ended) {
         moveToFullModeWithCompletionBlock([] {
-            QVBrightnessView *h = holder();
-            if (!h->isPushAnchorPage())
+            RoomScreenState &state = screenState();
+            if (!state.didPushAnchorPage())
                 return;
-            h->setIsPushAnchorPage(false);
+            state.setDidPushAnchorPage(false);
             ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
             ui::ViewController *top = SubVC::zv_topViewController();
             if (top && hooks.isAnchorPage && hooks.isAnchorPage(top) && top->navigationController())

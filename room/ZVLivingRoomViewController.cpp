@@ -55,8 +55,8 @@ QRectF screenBounds() {
     return ui::Screen::mainScreen().bounds();
 }
 
-QVBrightnessView *holder() {
-    return QVBrightnessView::sharedBrightnesView();
+RoomScreenState &screenState() {
+    return RoomScreenState::shared();
 }
 
 qint64 statusBarCode() {
@@ -97,10 +97,7 @@ ZVLivingRoomViewController::ZVLivingRoomViewController(const QString &roomId)
 
 void ZVLivingRoomViewController::installAutorotationRule() {
     static const bool installed = [] {
-        QVBrightnessView *h = holder();
-        ZVBaseViewController::setAutorotationState(
-            {[h] { return h->isMiniStyle(); }, [h] { return h->isTVPlayerActive(); },
-             [h] { return h->isUrlsValid(); }, [h] { return qint64(h->preferedFullScreenPattern()); }});
+        ZVBaseViewController::setAutorotationRule([] { return screenState().allowsAutorotation(); });
         return true;
     }();
     (void)installed;
@@ -108,6 +105,8 @@ void ZVLivingRoomViewController::installAutorotationRule() {
 
 ZVLivingRoomViewController *ZVLivingRoomViewController::initWithRoomID(const QString &roomId) {
     installAutorotationRule();
+    // The brightness display goes over the window the first room opens in.
+    QVBrightnessView::sharedBrightnesView();
     // The media stack loads while the room builds and asks for its address.
     QVMediaModule::preload();
     auto *room = new ZVLivingRoomViewController(roomId);
@@ -160,9 +159,6 @@ void ZVLivingRoomViewController::registerNotification() {
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, ui::kDeviceOrientationDidChangeNotification,
                        [this](const Notification &) { onDeviceOrientationChange(); });
-    for (const QString &name :
-         {QVPlayerView::kControlViewDidHiddenNotification, QVPlayerView::kControlViewDidShowNotification})
-        center.addObserver(this, name, [this](const Notification &n) { handleNotification(n.name); });
 }
 
 void ZVLivingRoomViewController::removeNotification() {
@@ -194,6 +190,8 @@ void ZVLivingRoomViewController::initUI() {
     const qreal w = screenBounds().width();
     m_playerView = QVPlayerView::sharedPlayerView();
     m_playerView->setFrame(QRectF(0, 0, w, w * kPlayerAspect));
+    connect(m_playerView->bars(), &QVPlayerBars::fadeStarted, this,
+            &ZVLivingRoomViewController::controlBarsDidFade);
     // The first use of the view loads it, and loading starts the room's information request.
     QWidget *room = view();
     ui::addSubview(room, m_playerView);
@@ -223,7 +221,7 @@ void ZVLivingRoomViewController::initUI() {
             return;
         hooks.showAnchorPage(anchor->anchor());
         ZVDraggableManager::manager().moveToWindowModeWithCompletionBlock({});
-        holder()->setIsPushAnchorPage(true);
+        screenState().setDidPushAnchorPage(true);
     };
     if (ZVLivingRoomHooks &hooks = ZVLivingRoomHooks::shared();
         hooks.makeFollowButton && hooks.bindFollowButton)
@@ -394,7 +392,7 @@ void ZVLivingRoomViewController::showWatchingRewardView() {
                         : pattern == Pattern::FullPortrait         ? ZVWatchingRewardUIStatusFullPortrait
                                                                    : ZVWatchingRewardUIStatusNormal);
     if (landscape || pattern == Pattern::FullPortrait)
-        ui::setAlpha(reward, m_isPlayerMaskShow ? 1 : 0);
+        ui::setAlpha(reward, controlBarsShown() ? 1 : 0);
     reward->startService();
 }
 
@@ -697,7 +695,7 @@ void ZVLivingRoomViewController::keyBoardHidden() {
 
 void ZVLivingRoomViewController::keyboardFrameChanged(const QRectF &frame) {
     if (!m_playerView || m_playerView->currentScreenPattern() != int(Pattern::Inline) ||
-        holder()->isMiniStyle() || !isLive())
+        screenState().isSmall() || !isLive())
         return;
     QWidget *room = viewIfLoaded();
     if (!room)
@@ -826,9 +824,9 @@ void ZVLivingRoomViewController::showNomalPortraitUI() {
 }
 
 void ZVLivingRoomViewController::onDeviceOrientationChange() {
-    QVBrightnessView *h = holder();
-    if (!isLive() || !m_playerView || h->isMiniStyle() || !h->isUrlsValid() ||
-        h->preferedFullScreenPattern() != int(RoomScreenState::StreamOrientation::Landscape) ||
+    const RoomScreenState &state = screenState();
+    if (!isLive() || !m_playerView || state.isSmall() || !state.hasStreamAddress() ||
+        state.streamOrientation() != RoomScreenState::StreamOrientation::Landscape ||
         m_playerView->currentScreenPattern() == int(Pattern::FullPortrait))
         return;
     const ui::InterfaceOrientation o = ui::Application::shared().statusBarOrientation();
@@ -847,7 +845,7 @@ void ZVLivingRoomViewController::onDeviceOrientationChange() {
         });
         m_lastOrientation = code;
         if (m_rewardView)
-            ui::setAlpha(m_rewardView, m_isPlayerMaskShow ? 1 : 0);
+            ui::setAlpha(m_rewardView, controlBarsShown() ? 1 : 0);
         keyBoardHidden();
         disMissGiftView();
         showLandScapeUI();
@@ -887,19 +885,22 @@ void ZVLivingRoomViewController::showPortraitUI() {
         this, kRescrollDelay, [this] { stoppedScrolling(); }, kRescrollName);
 }
 
-void ZVLivingRoomViewController::handleNotification(const QString &name) {
-    // Over the full-screen video the reward shows and hides with the bars; under the inline video
-    // it stays.
-    if (name == QVPlayerView::kControlViewDidHiddenNotification) {
-        m_isPlayerMaskShow = false;
-        const bool landscape = ui::isLandscape(ui::Application::shared().statusBarOrientation());
-        if (m_rewardView && (landscape || (m_playerView && m_playerView->currentScreenPattern() == 3)))
-            ui::setAlpha(m_rewardView, 0);
-    } else if (name == QVPlayerView::kControlViewDidShowNotification) {
-        m_isPlayerMaskShow = true;
-        if (m_rewardView)
-            ui::setAlpha(m_rewardView, 1);
+bool ZVLivingRoomViewController::controlBarsShown() const {
+    return m_playerView && m_playerView->bars()->isShownOrShowing();
+}
+
+void ZVLivingRoomViewController::controlBarsDidFade(bool in) {
+    // Over the full-screen video the reward shows and hides with the bars, from the moment their
+    // fade starts; under the inline video it stays.
+    if (!m_rewardView)
+        return;
+    if (in) {
+        ui::setAlpha(m_rewardView, 1);
+        return;
     }
+    const bool landscape = ui::isLandscape(ui::Application::shared().statusBarOrientation());
+    if (landscape || (m_playerView && m_playerView->currentScreenPattern() == int(Pattern::FullPortrait)))
+        ui::setAlpha(m_rewardView, 0);
 }
 
 // ---- The chat lines' sheets ----

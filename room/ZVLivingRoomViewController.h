@@ -150,7 +150,10 @@ public:
     void showFullPortraitUI();
     void showNomalPortraitUI();
     void onDeviceOrientationChange();
-    void handleNotification(const QString &name);
+    // The player's control bars, fading in (true) or out: the reward over the full-screen video
+    // follows them. They count as shown from the start of their fade in to the start of their fade out.
+    void controlBarsDidFade(bool in);
+    bool controlBarsShown() const;
 
     // The chat lines' sheets.
     void didSelectLine(int row);
@@ -223,7 +226,6 @@ private:
     qint64 m_unreadMesaage = 0;
     QList<std::shared_ptr<RCRichMessage>> m_shownLines; // the lines the chat list shows
     qint64 m_lastOrientation = 0;
-    bool m_isPlayerMaskShow = false;
     bool m_detailViewsHidden = false;
     bool m_didInitUI = false;
     bool m_quit = false;

@@ -19,8 +19,9 @@ const QString kClosedRoom = QStringLiteral("10011"); // shut down: 121001
 constexpr int kClosedRoomCode = 121001;
 constexpr int kUnknownRoomCode = 121002;
 const QStringList kSampleManagerRooms = {QStringLiteral("10002"), QStringLiteral("10005")};
-// Rooms whose entry offers the watching reward.
-const QStringList kRewardRooms = {QStringLiteral("10001"), QStringLiteral("10002")};
+// Rooms whose entry offers the watching reward (10013 with a portrait stream, for the reward over the
+// portrait full screen).
+const QStringList kRewardRooms = {QStringLiteral("10001"), QStringLiteral("10002"), QStringLiteral("10013")};
 constexpr int kNoPermission = 121003;
 
 QString sampleUserId(SandboxSessions &sessions) {

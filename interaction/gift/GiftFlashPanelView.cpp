@@ -18,7 +18,7 @@ std::shared_ptr<ZVRichMessageGiftAction> actionOf(const GiftFlashPanelView::Mess
     return extra ? extra->giftAction() : nullptr;
 }
 
-bool isMiniStyle() {
+bool roomIsSmall() {
     return RoomScreenState::shared().isSmall();
 }
 
@@ -41,7 +41,7 @@ void GiftFlashPanelView::initializeThePanel() {
 }
 
 void GiftFlashPanelView::addFlashMessage(const Message &message) {
-    if (isMiniStyle())
+    if (roomIsSmall())
         return;
     m_flashList.push_back(message);
     // Flashes are for the moment: in a busy room the oldest waiting ones give way.
@@ -58,7 +58,7 @@ double GiftFlashPanelView::holdTime(const Message &taken, const Message &success
 }
 
 void GiftFlashPanelView::checkFlahMessage() {
-    if (m_flashList.empty() || isMiniStyle())
+    if (m_flashList.empty() || roomIsSmall())
         return;
     GiftFlashView *lane = nullptr;
     if (m_leftGiftFlash && !m_leftGiftFlash->active())

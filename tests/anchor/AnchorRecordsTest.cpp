@@ -6,7 +6,7 @@
 #include "app/session/AnchorItem.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controllers/AlertView.h"
-#include "player/QVBrightnessView.h"
+#include "player/RoomScreenState.h"
 #include "usercentre/AnchorViewModel.h"
 #include "usercentre/ZVFollowButton.h"
 #include "usercentre/ZVLoginPanelViewController.h"
@@ -166,18 +166,18 @@ TEST_F(AnchorService, StandInFollowIsIdempotentNeedsATokenAndMovesTheCount) {
 }
 
 TEST_F(AnchorService, FollowButtonLoggedOutRaisesTheLoginOverTheRootAndSendsNothing) {
-    QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(false);
+    RoomScreenState::shared().setLoginPanelUp(false);
     ZVFollowButton button;
     button.setAnchorItem(anchorWithId("20001"));
     button.selfClick();
     clock.advance(1);
-    EXPECT_TRUE(QVBrightnessView::sharedBrightnesView()->isLoginPanelActive());
+    EXPECT_TRUE(RoomScreenState::shared().isLoginPanelUp());
     EXPECT_TRUE(qobject_cast<ZVLoginPanelViewController *>(tabs->presentedViewController()));
     ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(sent("/member/friends/follow"), 0);
     tabs->dismissViewControllerAnimated(false); // the login sheet goes with the test
     clock.advance(1);
-    QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(false);
+    RoomScreenState::shared().setLoginPanelUp(false);
 }
 
 TEST_F(AnchorService, FollowButtonBusyUnfollowAlertAnnouncementAndRebinding) {

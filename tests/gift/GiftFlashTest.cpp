@@ -7,7 +7,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
-#include "player/QVBrightnessView.h"
+#include "player/RoomScreenState.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -45,8 +45,10 @@ Message flash(qint64 animate, qint64 minMs = 3000, const QString &gift = QString
 
 class GiftFlashTest : public ::testing::Test {
 protected:
-    void SetUp() override { QVBrightnessView::sharedBrightnesView()->setIsMiniStyle(false); }
-    void TearDown() override { QVBrightnessView::sharedBrightnesView()->setIsMiniStyle(false); }
+    void SetUp() override { RoomScreenState::shared().setPresentation(RoomScreenState::Presentation::Full); }
+    void TearDown() override {
+        RoomScreenState::shared().setPresentation(RoomScreenState::Presentation::Full);
+    }
     // Lets the lanes start (they do in the next turn of the main thread), then moves the clock.
     void run(double seconds) {
         QCoreApplication::processEvents();
@@ -181,11 +183,11 @@ TEST_F(GiftFlashTest, ReusedLaneShowsOnlyItsOwnMessage) {
 
 // As the small card the room drops arriving flashes; the queue keeps the newest hundred.
 TEST_F(GiftFlashTest, MiniStyleDropsAndTheQueueIsBounded) {
-    QVBrightnessView::sharedBrightnesView()->setIsMiniStyle(true);
+    RoomScreenState::shared().setPresentation(RoomScreenState::Presentation::Window);
     add(flash(1));
     EXPECT_TRUE(panel.flashList().empty());
     EXPECT_FALSE(panel.leftGiftFlash()->active());
-    QVBrightnessView::sharedBrightnesView()->setIsMiniStyle(false);
+    RoomScreenState::shared().setPresentation(RoomScreenState::Presentation::Full);
     for (int i = 0; i < 150; ++i)
         panel.addFlashMessage(flash(2, 0, QString::number(i)));
     EXPECT_EQ(panel.flashList().size(), GiftFlashPanelView::kMaxQueued);

@@ -12,7 +12,7 @@
 
 #include "platform/ui/system/Device.h"
 #include "platform/ui/views/Button.h"
-#include "player/QVBrightnessView.h"
+#include "player/RoomScreenState.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -141,7 +141,7 @@ TEST_F(KeyboardTest, PortraitKeyboardFollowsItsPositionTable) {
     EXPECT_EQ(keyboardLog.giftPanels, 1);
 
     // While a login sheet is up the keyboard stays put; the bar's growth still lifts it.
-    QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(true);
+    RoomScreenState::shared().setLoginPanelUp(true);
     tapText(keyboard);
     settle();
     EXPECT_EQ(keyboard->frame().y(), y0);
@@ -153,7 +153,7 @@ TEST_F(KeyboardTest, PortraitKeyboardFollowsItsPositionTable) {
     bar->clearTextViewContent();
     EXPECT_EQ(keyboard->frame(), QRectF(0, y0, 375, 275));
     // Once the sheet is gone the keyboard follows again.
-    QVBrightnessView::sharedBrightnesView()->setIsLoginPanelActive(false);
+    RoomScreenState::shared().setLoginPanelUp(false);
     ui::resignFirstResponder(bar->textView());
     tapText(keyboard);
     settle();

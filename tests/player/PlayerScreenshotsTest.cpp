@@ -13,7 +13,6 @@
 #include "platform/ui/system/Device.h"
 #include "platform/ui/system/Window.h"
 #include "platform/ui/views/Button.h"
-#include "player/QVBrightnessView.h"
 #include "player/QVMediaModule.h"
 #include "player/QVPlayerControlView.h"
 #include "player/QVPlayerDataManager.h"

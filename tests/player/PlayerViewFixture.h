@@ -9,7 +9,6 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/NetworkReachability.h"
-#include "player/QVBrightnessView.h"
 #include "player/QVMediaModule.h"
 #include "player/QVPlayerControlView.h"
 #include "player/QVPlayerDataManager.h"

@@ -15,8 +15,8 @@
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
-#include "player/QVBrightnessView.h"
 #include "player/QVPlayStatusView.h"
+#include "player/RoomScreenState.h"
 #include "player/SourcequalityView.h"
 #include "player/barrage/BarrageAttributedText.h"
 #include "player/barrage/BarrageDescriptor.h"
@@ -36,13 +36,13 @@ protected:
         window->setRootViewController(new ZVBaseViewController);
         window->makeKeyAndVisible();
         ZVLivingRoomViewController::installAutorotationRule();
-        holder->setIsTVPlayerActive(true);
-        holder->setIsMiniStyle(false);
+        state.setRoomShown(true);
+        state.setPresentation(RoomScreenState::Presentation::Full);
     }
     void TearDown() override {
         PlayerViewTest::TearDown();
         ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::Portrait);
-        holder->setIsTVPlayerActive(false);
+        state.setRoomShown(false);
         delete window;
     }
     FakePlayer *playIn(QSize size) {
@@ -55,7 +55,7 @@ protected:
         return player;
     }
     ui::Window *window = nullptr;
-    QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
+    RoomScreenState &state = RoomScreenState::shared();
 };
 
 } // namespace
@@ -180,11 +180,11 @@ TEST_F(PatternTest, BarsFadeAndHideAfterSevenSeconds) {
     view->tapAction(1); // only an ended tap counts
     clock.advance(0.5);
     EXPECT_TRUE(view->isMaskShowing());
-    holder->setIsMiniStyle(true);
+    state.setPresentation(RoomScreenState::Presentation::Window);
     view->tapAction(1);
     clock.advance(0.5);
     EXPECT_FALSE(view->isMaskShowing());
-    holder->setIsMiniStyle(false);
+    state.setPresentation(RoomScreenState::Presentation::Full);
 }
 
 TEST_F(PatternTest, WhichTouchesCountForTheTap) {
@@ -204,9 +204,9 @@ TEST_F(PatternTest, WhichTouchesCountForTheTap) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(view->shouldReceiveTouch(row.touched), row.counts);
     }
-    holder->setIsMiniStyle(true);
+    state.setPresentation(RoomScreenState::Presentation::Window);
     EXPECT_TRUE(view->shouldReceiveTouch(overlay->backBtn()));
-    holder->setIsMiniStyle(false);
+    state.setPresentation(RoomScreenState::Presentation::Full);
 }
 
 // Taps through the view's own tap recogniser, as a finger gives them.
@@ -354,7 +354,7 @@ TEST_F(PatternTest, OverlayPatternTable) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        holder->setIsUrlsValid(row.urlsValid);
+        state.setHasStreamAddress(row.urlsValid);
         row.enter();
         row.enter(); // twice: still one chat bar holding both buttons
         EXPECT_EQ(!overlay->voiceBtn()->isHidden(), row.mute);

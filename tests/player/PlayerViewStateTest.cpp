@@ -6,8 +6,8 @@
 #include "platform/ui/system/Notifications.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/Label.h"
-#include "player/QVBrightnessView.h"
 #include "player/QVPlayStatusView.h"
+#include "player/RoomScreenState.h"
 
 namespace N = MediaPlayerNotification;
 
@@ -122,7 +122,7 @@ TEST_F(PlayerViewTest, PreparedHonoursTheUserPauseAndSizeChoosesThePattern) {
         player->size = size;
         player->post(N::NaturalSizeAvailable);
         EXPECT_EQ(view->preferedFullScreenPattern(), pattern);
-        EXPECT_EQ(QVBrightnessView::sharedBrightnesView()->preferedFullScreenPattern(), pattern);
+        EXPECT_EQ(int(RoomScreenState::shared().streamOrientation()), pattern);
     }
 }
 
@@ -452,7 +452,7 @@ TEST_F(PlayerViewTest, ActivityAudioRouteAndReset) {
     EXPECT_EQ(view->player(), nullptr);
     EXPECT_EQ(view->state(), 5);
     EXPECT_EQ(DelayedCalls::pendingCount(view), 0);
-    EXPECT_FALSE(QVBrightnessView::sharedBrightnesView()->isUrlsValid());
+    EXPECT_FALSE(RoomScreenState::shared().hasStreamAddress());
     EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(N::PlaybackDidFinish), 0);
 }
 
@@ -460,7 +460,7 @@ TEST_F(PlayerViewTest, NoAddressKeepsThePlayerAndDropsTheObservers) {
     FakePlayer *player = play();
     view->setVideoURL(QUrl());
     EXPECT_EQ(view->player(), player);
-    EXPECT_TRUE(QVBrightnessView::sharedBrightnesView()->isUrlsValid());
+    EXPECT_TRUE(RoomScreenState::shared().hasStreamAddress());
     player->post(N::IsPreparedToPlayDidChange);
     EXPECT_EQ(view->state(), 2);
 }

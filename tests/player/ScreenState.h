@@ -1,19 +1,21 @@
 #pragma once
 
-#include "player/QVBrightnessView.h"
+#include "player/RoomScreenState.h"
 
 namespace zorvtest {
 
-// The screen-state holder lives as long as the process: each test that plays or turns the player
+// The room's screen state lives as long as the process: each test that plays or turns the player
 // leaves it clear, as a fresh start has it.
 inline void clearScreenState() {
-    QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
-    for (auto set : {&QVBrightnessView::setIsMiniStyle, &QVBrightnessView::setIsTVPlayerActive,
-                     &QVBrightnessView::setIsUrlsValid, &QVBrightnessView::setIsLoginPanelActive,
-                     &QVBrightnessView::setIsPushAnchorPage, &QVBrightnessView::setIsLockScreen,
-                     &QVBrightnessView::setIsAllowLandscape})
-        (holder->*set)(false);
-    holder->setPreferedFullScreenPattern(0);
+    RoomScreenState &state = RoomScreenState::shared();
+    state.setPresentation(RoomScreenState::Presentation::Full);
+    state.setRoomShown(false);
+    state.setHasStreamAddress(false);
+    state.setLoginPanelUp(false);
+    state.setDidPushAnchorPage(false);
+    state.setScreenLocked(false);
+    state.setLandscapeAllowed(false);
+    state.setStreamOrientation(RoomScreenState::StreamOrientation::Unknown);
 }
 
 } // namespace zorvtest

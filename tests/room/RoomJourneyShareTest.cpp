@@ -26,9 +26,9 @@
 #include "platform/ui/system/Window.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/Label.h"
-#include "player/QVBrightnessView.h"
 #include "player/QVPlayerControlView.h"
 #include "player/QVPlayerView.h"
+#include "player/RoomScreenState.h"
 #include "room/LivingRoomViewModel.h"
 #include "room/ZVAnchorBannerView.h"
 #include "room/ZVDraggableManager.h"
@@ -135,8 +135,8 @@ protected:
             15000);
         EXPECT_TRUE(playing) << "room " << (room ? room->roomID().toStdString() : "none") << " state "
                              << player->state() << " pattern "
-                             << QVBrightnessView::sharedBrightnesView()->preferedFullScreenPattern()
-                             << " share " << bool(LivingRoomViewModel::manager().shareModel());
+                             << int(RoomScreenState::shared().streamOrientation()) << " share "
+                             << bool(LivingRoomViewModel::manager().shareModel());
         return playing ? room : nullptr;
     }
 

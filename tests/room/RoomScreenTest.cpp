@@ -21,7 +21,7 @@ TEST_F(RoomScreen, OpensLoadsInOrderAndShowsTheRoomsLines) {
     EXPECT_EQ(ui::frame(room->anchorBanner()), QRectF(0, 375 * 0.5625, 375, 60));
     EXPECT_EQ(ui::frame(room->tableView()).bottom(), 667 - 49);
     EXPECT_EQ(ui::frame(room->chatToolBar()).top(), 667 - 49);
-    EXPECT_TRUE(QVBrightnessView::sharedBrightnesView()->isTVPlayerActive());
+    EXPECT_TRUE(RoomScreenState::shared().isRoomShown());
 
     ASSERT_TRUE(waitForRoomInfo("10001"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return room->anchorBanner()->nickName()->text() == "凌霜"; }, 5000));
@@ -52,7 +52,7 @@ TEST_F(RoomScreen, AClosedRoomShowsTheMessageAndLeavesTwoSecondsLater) {
     EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), room);
     clock->advance(0.1 + ZVLivingRoomViewController::kLeaveSlideSeconds);
     EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
-    EXPECT_FALSE(QVBrightnessView::sharedBrightnesView()->isTVPlayerActive());
+    EXPECT_FALSE(RoomScreenState::shared().isRoomShown());
     ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
 }
 
@@ -192,9 +192,9 @@ TEST_F(RoomScreen, TheListFollowsTheKeyboard) {
     EXPECT_DOUBLE_EQ(ui::alpha(room->tableView()), 1);
 
     // In the window the keyboard moves nothing.
-    QVBrightnessView::sharedBrightnesView()->setIsMiniStyle(true);
+    RoomScreenState::shared().setPresentation(RoomScreenState::Presentation::Window);
     room->keyboardFrameChanged(QRectF(0, 300, 375, 275));
-    QVBrightnessView::sharedBrightnesView()->setIsMiniStyle(false);
+    RoomScreenState::shared().setPresentation(RoomScreenState::Presentation::Full);
     EXPECT_EQ(ui::frame(room->anchorBanner()).height(), 60);
 }
 
@@ -491,7 +491,7 @@ TEST_F(RoomScreen, DragIntoTheWindowTapBackAndFlingOut) {
     animateFor(ZVDraggableManager::kPanEndSeconds);
     EXPECT_TRUE(presenter().isSmall());
     EXPECT_FALSE(presenter().isAnimation());
-    EXPECT_TRUE(QVBrightnessView::sharedBrightnesView()->isMiniStyle());
+    EXPECT_TRUE(RoomScreenState::shared().isSmall());
     EXPECT_EQ(ui::frame(room->view()), QRectF(187.5, 516, 375, 99));
     EXPECT_FALSE(ui::Application::shared().isStatusBarHidden()) << "the screen under the window has it back";
     EXPECT_TRUE(room->anchorBanner()->isHidden());
@@ -519,7 +519,7 @@ TEST_F(RoomScreen, DragIntoTheWindowTapBackAndFlingOut) {
     EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), room);
     animateFor(ZVDraggableManager::kPanEndSeconds);
     EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
-    EXPECT_FALSE(QVBrightnessView::sharedBrightnesView()->isMiniStyle());
+    EXPECT_FALSE(RoomScreenState::shared().isSmall());
     ASSERT_TRUE(service.server.requestLog().waitFor("/live/room/leave"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 0; }, 5000));
 }
@@ -586,7 +586,7 @@ TEST_F(RoomScreen, ACardPlaysInItsFrameUntilItGoesFullScreen) {
     EXPECT_EQ(ui::frame(room->view()), card);
     EXPECT_EQ(ui::frame(player), QRectF(0, 0, 335, 460));
     EXPECT_TRUE(presenter().isSmall());
-    EXPECT_TRUE(QVBrightnessView::sharedBrightnesView()->isMiniStyle());
+    EXPECT_TRUE(RoomScreenState::shared().isSmall());
     for (QWidget *detail :
          {static_cast<QWidget *>(room->anchorBanner()), static_cast<QWidget *>(room->tableView()),
           static_cast<QWidget *>(room->chatToolBar())})
@@ -623,10 +623,14 @@ TEST_F(RoomScreen, ACardPlaysInItsFrameUntilItGoesFullScreen) {
 // orientation; the presenter hears of each layout.
 TEST_F(RoomScreen, TurnsLayOutOnlyWhenEveryConditionHolds) {
     QVPlayerView *player = QVPlayerView::sharedPlayerView();
-    QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
+    RoomScreenState &state = RoomScreenState::shared();
     ZVLivingRoomViewController *room = open("10001");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return holder->preferedFullScreenPattern() == 2 && holder->isUrlsValid(); }, 15000));
+        [&] {
+            return state.streamOrientation() == RoomScreenState::StreamOrientation::Landscape &&
+                   state.hasStreamAddress();
+        },
+        15000));
     ui::Application &app = ui::Application::shared();
     struct Row {
         const char *what;
@@ -636,11 +640,12 @@ TEST_F(RoomScreen, TurnsLayOutOnlyWhenEveryConditionHolds) {
         bool detailsHidden; // the list and the banner
     };
     const Row rows[] = {
-        {"in the window", [&] { holder->setIsMiniStyle(true); }, ui::InterfaceOrientation::LandscapeLeft,
-         false, false},
-        {"no valid stream addresses", [&] { holder->setIsUrlsValid(false); },
+        {"in the window", [&] { state.setPresentation(RoomScreenState::Presentation::Window); },
          ui::InterfaceOrientation::LandscapeLeft, false, false},
-        {"a portrait-shaped stream", [&] { holder->setPreferedFullScreenPattern(3); },
+        {"no valid stream addresses", [&] { state.setHasStreamAddress(false); },
+         ui::InterfaceOrientation::LandscapeLeft, false, false},
+        {"a portrait-shaped stream",
+         [&] { state.setStreamOrientation(RoomScreenState::StreamOrientation::Portrait); },
          ui::InterfaceOrientation::LandscapeRight, false, false},
         {"upside down lays nothing out", [] {}, ui::InterfaceOrientation::PortraitUpsideDown, false, false},
         {"everything holds", [] {}, ui::InterfaceOrientation::LandscapeRight, true, true},
@@ -665,9 +670,9 @@ TEST_F(RoomScreen, TurnsLayOutOnlyWhenEveryConditionHolds) {
         }
         // The presenter's drag follows the layout: off in landscape (code 3), on in portrait.
         EXPECT_EQ(presenter().dragRecognizer()->isEnabled(), !row.landscape);
-        holder->setIsMiniStyle(false);
-        holder->setIsUrlsValid(true);
-        holder->setPreferedFullScreenPattern(2);
+        state.setPresentation(RoomScreenState::Presentation::Full);
+        state.setHasStreamAddress(true);
+        state.setStreamOrientation(RoomScreenState::StreamOrientation::Landscape);
     }
     EXPECT_EQ(static_cast<ui::View *>(room->view())->backgroundColor(),
               ZVLivingRoomViewController::kRoomColor);

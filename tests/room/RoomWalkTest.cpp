@@ -63,18 +63,21 @@ protected:
                 return true;
         return false;
     }
-    // A room with a playing stream that prefers landscape, its bars shown and its reward in place.
-    ZVLivingRoomViewController *openPlayingRoom() {
-        ZVLivingRoomViewController *room = open("10001");
+    // A room with a playing stream (10001's prefers landscape, 10013's portrait), its bars shown and
+    // its reward in place.
+    ZVLivingRoomViewController *openPlayingRoom(
+        const QString &roomId = QStringLiteral("10001"),
+        RoomScreenState::StreamOrientation orientation = RoomScreenState::StreamOrientation::Landscape) {
+        ZVLivingRoomViewController *room = open(roomId);
         if (!room)
             return nullptr;
-        QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
+        const RoomScreenState &state = RoomScreenState::shared();
         QVPlayerView *player = room->playerView();
         const bool ready = QTest::qWaitFor(
             [&] {
                 return player->state() == QVPlayerView::StatePlaying &&
-                       holder->preferedFullScreenPattern() == 2 && room->rewardView() &&
-                       service.relay->memberCount("chat10001") == 1;
+                       state.streamOrientation() == orientation && room->rewardView() &&
+                       service.relay->memberCount("chat" + roomId) == 1;
             },
             15000);
         animateFor(0.6);
@@ -215,6 +218,53 @@ TEST_F(RoomWalk, ALineSentLeavesTheRewardShowingWithTheBars) {
     EXPECT_DOUBLE_EQ(ui::alpha(reward), 1);
     EXPECT_TRUE(reachable(reward));
 
+    leaveAndSwitchTabs(room);
+}
+
+// Over the full-screen video the reward shows exactly while the bars do, however the video went
+// full screen: a turn made while the bars were away keeps it hidden until they come, and over a
+// portrait stream's full screen it comes and goes with them too.
+TEST_F(RoomWalk, TheRewardOverTheFullScreenVideoShowsWithTheBars) {
+    logInSampleUser();
+    ZVLivingRoomViewController *room = openPlayingRoom();
+    ASSERT_NE(room, nullptr);
+    QVPlayerView *player = room->playerView();
+    QWidget *reward = room->rewardView();
+    if (player->isMaskShowing())
+        tapBareVideo(player);
+    ASSERT_FALSE(player->isMaskShowing());
+    ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::LandscapeLeft);
+    animateFor(0.6);
+    ASSERT_TRUE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
+    ASSERT_EQ(reward->parentWidget(), player->controlView());
+    EXPECT_FALSE(player->isMaskShowing());
+    EXPECT_DOUBLE_EQ(ui::alpha(reward), 0);
+    tapBareVideo(player);
+    ASSERT_TRUE(player->isMaskShowing());
+    EXPECT_DOUBLE_EQ(ui::alpha(reward), 1);
+    ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::Portrait);
+    animateFor(0.6);
+    EXPECT_DOUBLE_EQ(ui::alpha(reward), 1);
+    room->leaveLivingRoom();
+    animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
+
+    room = openPlayingRoom(QStringLiteral("10013"), RoomScreenState::StreamOrientation::Portrait);
+    ASSERT_NE(room, nullptr);
+    reward = room->rewardView();
+    if (!player->isMaskShowing())
+        tapBareVideo(player);
+    tap(player->controlView()->fullScreenBtn());
+    animateFor(0.6);
+    ASSERT_EQ(player->currentScreenPattern(), int(RoomScreenState::ScreenPattern::FullPortrait));
+    EXPECT_EQ(static_cast<ZVWatchingRewardView *>(reward)->uiStatus(), ZVWatchingRewardUIStatusFullPortrait);
+    for (int i = 0; i < 3; ++i) {
+        const bool shown = player->isMaskShowing();
+        EXPECT_DOUBLE_EQ(ui::alpha(reward), shown ? 1 : 0) << i;
+        tapBareVideo(player);
+        EXPECT_NE(player->isMaskShowing(), shown) << i;
+    }
+    tap(player->controlView()->backBtn());
+    animateFor(0.6);
     leaveAndSwitchTabs(room);
 }
 
