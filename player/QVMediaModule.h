@@ -47,8 +47,9 @@ public:
     virtual MediaPlayerStatistics statistics() const = 0;
 };
 
-// What the program asks of the media module (FFmpeg and Qt Multimedia, about a hundred
-// shared libraries): players, and a watcher of the audio outputs that posts route changes.
+// What the program asks of the media module (FFmpeg and Qt Multimedia, some thirty-five shared
+// libraries the program does not load otherwise): players, and a watcher of the audio outputs
+// that posts route changes.
 class QVMedia {
 public:
     virtual ~QVMedia() = default;
