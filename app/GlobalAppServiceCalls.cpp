@@ -110,5 +110,5 @@ void GlobalAppService::illegalReportWithTargetType(qint64 targetType, const QStr
     ZVHTTPAPIManager::manager().sendRequestWithPath(
         QStringLiteral("/system/feedback/reportIllegal"), ZVRequestMethodPOST, params,
         [](const std::shared_ptr<ZVAPIResult> &) { TipManager::showTip(QStringLiteral("举报成功")); },
-        [](const ZVError &error) { TipManager::showError(error.localizedDescription()); });
+        [](const ZVError &error) { TipManager::showError(ZVHTTPAPIManager::messageForUser(error)); });
 }

@@ -290,7 +290,7 @@ void ZVLivingRoomViewController::loadRoomInfo() {
         if (!self || !self->isLive())
             return;
         if (error) {
-            TipManager::showError(error->localizedDescription());
+            TipManager::showError(ZVHTTPAPIManager::messageForUser(*error));
             if (self->m_playerView)
                 self->m_playerView->setVideoURL(QUrl());
             if (QVPlayerView::leavesRoom(error->code))

@@ -175,7 +175,7 @@ bool sendCaution(const std::shared_ptr<AnchorItem> &item, QObject *context,
                 done(true);
         },
         [owner, done](const ZVError &error) {
-            TipManager::showError(error.localizedDescription());
+            TipManager::showError(ZVHTTPAPIManager::messageForUser(error));
             if (owner && done)
                 done(false);
         });

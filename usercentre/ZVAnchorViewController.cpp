@@ -1,4 +1,5 @@
 #include "usercentre/ZVAnchorViewController.h"
+#include "app/net/ZVHTTPAPIManager.h"
 #include "usercentre/ZVFollowButton.h"
 
 #include "room/ZVLivingRoomHooks.h"
@@ -231,7 +232,7 @@ void ZVAnchorViewController::refreshViewWith(const std::optional<ZVError> &error
         m_anchorHeaderView->setItem(m_item);
         m_titleLabel->setText(m_item->nick_name());
         if (error)
-            TipManager::showError(error->localizedDescription());
+            TipManager::showError(ZVHTTPAPIManager::messageForUser(*error));
         return;
     }
     m_tableView->hide();

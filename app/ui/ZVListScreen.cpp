@@ -1,4 +1,5 @@
 #include "app/ui/ZVListScreen.h"
+#include "app/net/ZVHTTPAPIManager.h"
 
 #include "app/TipManager.h"
 #include "app/ui/ZVLoadStatusView.h"
@@ -69,7 +70,7 @@ void ZVListScreen::refreshViewWith(const std::optional<ZVError> &error) {
         if (m_list)
             m_list->reloadData();
         if (error && m_options.toastErrorWithRecords)
-            TipManager::showError(error->localizedDescription());
+            TipManager::showError(ZVHTTPAPIManager::messageForUser(*error));
         return;
     }
     const bool reload = m_options.reloadWhenEmpty == EmptyReload::Always ||

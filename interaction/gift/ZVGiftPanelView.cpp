@@ -1,4 +1,5 @@
 #include "interaction/gift/ZVGiftPanelView.h"
+#include "app/net/ZVHTTPAPIManager.h"
 
 #include "app/TipManager.h"
 #include "app/net/IdsFeedItem.h"
@@ -143,12 +144,12 @@ void ZVGiftPanelView::hanleGiftFootViewSendGift(ZVGiftPanelFootView *) {
     const auto anchor = m_model->anchorModel();
     // The service debits the balance at once; the reply comes after the panel has gone, so it
     // holds nothing of the panel.
-    m_model->giftDataManager().sendGift(*m_selectedGiftModel, anchor ? anchor->acc_id() : QString(),
-                                        anchor ? anchor->jump_id() : QString(),
-                                        [](const std::optional<ZVError> &error) {
-                                            if (error)
-                                                TipManager::showError(error->localizedDescription());
-                                        });
+    m_model->giftDataManager().sendGift(
+        *m_selectedGiftModel, anchor ? anchor->acc_id() : QString(), anchor ? anchor->jump_id() : QString(),
+        [](const std::optional<ZVError> &error) {
+            if (error)
+                TipManager::showError(ZVHTTPAPIManager::messageForUser(*error));
+        });
     dismiss();
 }
 

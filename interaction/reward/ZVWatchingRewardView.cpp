@@ -1,4 +1,5 @@
 #include "interaction/reward/ZVWatchingRewardView.h"
+#include "app/net/ZVHTTPAPIManager.h"
 
 #include "app/TipManager.h"
 #include "app/net/ZVAPIRequest.h"
@@ -393,7 +394,7 @@ void ZVWatchingRewardView::doWatchingReward() {
                 if (!current())
                     return;
                 self->m_isRequesting = false;
-                TipManager::showError(error.localizedDescription());
+                TipManager::showError(ZVHTTPAPIManager::messageForUser(error));
             });
 }
 

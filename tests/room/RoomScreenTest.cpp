@@ -67,7 +67,12 @@ TEST_F(RoomScreen, ARoomOpenedBeforeItsServiceListensLoadsOnceItDoes) {
     ZVLivingRoomViewController *room = open("10001");
     ASSERT_NE(room, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "loadRoomInfo") == 1; }, 5000));
-    EXPECT_FALSE(TipManager::bars().isEmpty());
+    // The toast says so in the program's words, not the network library's ("Connection refused").
+    QStringList toasts;
+    for (QWidget *bar : TipManager::bars())
+        for (const QLabel *label : bar->findChildren<QLabel *>())
+            toasts << label->text();
+    EXPECT_TRUE(toasts.contains(QStringLiteral("网络异常，请稍后重试"))) << toasts.join(' ').toStdString();
     clock->advance(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "loadRoomInfo") == 1; }, 5000));
 
