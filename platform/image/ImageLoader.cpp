@@ -61,6 +61,14 @@ void answerLater(QObject *loader, QObject *context, ImageLoader::Completion done
         Qt::QueuedConnection);
 }
 
+// Whether the network layer sends both over the same connections.
+bool sameHost(const QUrl &a, const QUrl &b) {
+    const auto port = [](const QUrl &url) {
+        return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    };
+    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
+}
+
 qint64 secondsToNs(double seconds) {
     return qint64(seconds * 1e9);
 }
@@ -212,17 +220,18 @@ void ImageLoader::dropWaiters(const QString &key, const QObject *context) {
     if (!it->waiters.empty())
         return;
     // Nobody wants the picture any more. A disk lookup under way finds no waiters when it returns.
-    for (auto *queue : {&m_downloadQueue, &m_retryQueue}) {
+    for (auto *queue : {&m_downloadQueue, &m_retryQueue, &m_placeQueue}) {
         auto queued = std::find_if(queue->begin(), queue->end(),
-                                   [&key](const auto &entry) { return entry.first == key; });
+                                   [&key](const Queued &entry) { return entry.key == key; });
         if (queued != queue->end()) {
             queue->erase(queued);
             m_pending.erase(it);
             return;
         }
     }
-    if (QPointer<QNetworkReply> reply = m_inFlight.value(key))
-        reply->abort();
+    const auto transfer = m_transfers.constFind(key);
+    if (transfer != m_transfers.cend() && transfer->reply && !transfer->reply->isFinished())
+        transfer->reply->abort();
 }
 
 void ImageLoader::queryCachedImage(const QUrl &url, QObject *context, Completion done) {
@@ -318,45 +327,72 @@ void ImageLoader::startDiskLookup(const QString &key, const QUrl &url) {
 }
 
 void ImageLoader::enqueueDownload(const QString &key, const QUrl &url) {
-    (m_failures.contains(key) ? m_retryQueue : m_downloadQueue).emplace_back(key, url);
+    const bool failedBefore = m_failures.contains(key);
+    (failedBefore ? m_retryQueue : m_downloadQueue).push_back({key, url, failedBefore});
     pumpDownloads();
 }
 
+int ImageLoader::transfersIn(Stage stage) const {
+    return int(std::count_if(m_transfers.cbegin(), m_transfers.cend(),
+                             [stage](const Transfer &t) { return t.stage == stage; }));
+}
+
 void ImageLoader::pumpDownloads() {
-    while (m_downloading < kMaxParallelDownloads) {
-        std::pair<QString, QUrl> next;
-        if (!m_downloadQueue.empty()) {
-            next = std::move(m_downloadQueue.front());
-            m_downloadQueue.pop_front();
-        } else if (!m_retryQueue.empty() && m_retrying.size() < kMaxRetryingDownloads) {
-            next = std::move(m_retryQueue.front());
-            m_retryQueue.pop_front();
-            m_retrying.insert(next.first);
-        } else {
-            return;
+    for (;;) {
+        if (!m_placeQueue.empty() && transfersIn(Stage::Placed) < kMaxParallelDownloads) {
+            const Queued next = std::move(m_placeQueue.front());
+            m_placeQueue.pop_front();
+            startDownload(next, Stage::Placed);
+            continue;
         }
-        startDownload(next.first, next.second);
+        // New requests go out while fewer pictures are coming in than there are places: when
+        // they are answered, there is a place for most of them.
+        if (transfersIn(Stage::Asking) >= kMaxAskingDownloads ||
+            transfersIn(Stage::Placed) + transfersIn(Stage::Unplaced) >= kMaxParallelDownloads)
+            return;
+        const auto retrying = std::count_if(m_transfers.cbegin(), m_transfers.cend(),
+                                            [](const Transfer &t) { return t.retrying; });
+        std::deque<Queued> *queue = !m_downloadQueue.empty() ? &m_downloadQueue
+                                    : !m_retryQueue.empty() && retrying < kMaxRetryingDownloads
+                                        ? &m_retryQueue
+                                        : nullptr;
+        if (!queue)
+            return;
+        const Queued next = std::move(queue->front());
+        queue->pop_front();
+        startDownload(next, Stage::Asking);
     }
 }
 
-void ImageLoader::startDownload(const QString &key, const QUrl &url) {
-    ++m_downloading;
-    QNetworkRequest request(url);
+// What a download brought, counted across redirects, and how its request fares.
+struct ImageLoader::Headway {
+    qint64 received = 0; // of the current answer: a redirect's next answer counts from zero
+    qint64 total = 0;
+    qint64 inWindow = 0;
+    bool wentOut = false; // its connection is being made or its request was sent
+    QPointer<QTimer> window;
+    bool stalled = false;    // stopped for too little in a window
+    bool needsPlace = false; // stopped for bringing too much without a place
+};
+
+void ImageLoader::startDownload(const Queued &next, Stage stage) {
+    const QString key = next.key;
+    QNetworkRequest request(next.url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     net::ReplyLimits limits;
     limits.maxBytes = kMaxDownloadBytes;
-    // What came in the current window, counted across redirects, and whether the download was
-    // stopped for too little of it.
-    struct Headway {
-        qint64 received = 0;
-        qint64 inWindow = 0;
-        bool stalled = false;
-    };
     auto headway = std::make_shared<Headway>();
     QNetworkReply *reply = net::BoundedReply::send(
         *m_network, request, "GET", {}, limits, this,
         [this, key, headway](QNetworkReply *reply, net::BoundedBody body) {
-            m_inFlight.remove(key);
+            if (headway->wentOut)
+                hostFreed(m_transfers.value(key).url);
+            if (headway->needsPlace) {
+                const Transfer stopped = m_transfers.take(key);
+                if (m_pending.contains(key))
+                    m_placeQueue.push_back({key, stopped.url, stopped.retrying});
+                return pumpDownloads();
+            }
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (body.cut == net::ReplyCut::None && reply->error() == QNetworkReply::NoError &&
                 status >= 200 && status < 300 && body.size > 0)
@@ -366,25 +402,95 @@ void ImageLoader::startDownload(const QString &key, const QUrl &url) {
                                    reply->error() == QNetworkReply::OperationCanceledError;
             fetched(key, QImage(), cancelled ? Fetch::Cancelled : Fetch::Failed);
         });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [headway](qint64 received, qint64) {
-        // A redirect's next answer counts from zero again.
-        headway->inWindow += received >= headway->received ? received - headway->received : received;
-        headway->received = received;
-    });
-    auto *watch = new QTimer(reply);
-    watch->setInterval(kProgressWindowMs);
-    connect(watch, &QTimer::timeout, reply, [reply, headway] {
-        if (reply->isFinished())
+    m_transfers.insert(key, Transfer{reply, next.url, stage, next.retrying, 0, headway});
+
+    auto *window = new QTimer(reply);
+    window->setInterval(kProgressWindowMs);
+    headway->window = window;
+    const auto wentOut = [window, headway] {
+        if (headway->wentOut)
             return;
-        if (headway->inWindow >= kMinProgressBytes) {
-            headway->inWindow = 0;
-            return;
-        }
-        headway->stalled = true;
-        reply->abort(); // finishes it: its place goes to the next picture
-    });
-    watch->start();
-    m_inFlight.insert(key, reply);
+        headway->wentOut = true;
+        window->start(); // the first window counts from here
+    };
+    connect(reply, &QNetworkReply::socketStartedConnecting, window, wentOut);
+    connect(reply, &QNetworkReply::requestSent, window, wentOut);
+    // Headers, a redirect or bytes: the address answered.
+    const auto answer = [this, key, reply, wentOut] {
+        wentOut();
+        answered(key, reply);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, answer);
+    connect(reply, &QNetworkReply::redirected, this, answer);
+    connect(
+        reply, &QNetworkReply::downloadProgress, this, [this, key, reply, headway](qint64 received, qint64) {
+            const qint64 brought = received >= headway->received ? received - headway->received : received;
+            headway->received = received;
+            headway->total += brought;
+            headway->inWindow += brought;
+            if (brought > 0)
+                progressed(key, reply);
+        });
+    connect(window, &QTimer::timeout, this, [this, key, reply] { windowEnded(key, reply); });
+    window->start();
+}
+
+ImageLoader::Transfer *ImageLoader::transferOf(const QString &key, const QNetworkReply *reply) {
+    const auto it = m_transfers.find(key);
+    return it != m_transfers.end() && it->reply == reply && !reply->isFinished() ? &*it : nullptr;
+}
+
+void ImageLoader::answered(const QString &key, QNetworkReply *reply) {
+    Transfer *transfer = transferOf(key, reply);
+    if (!transfer || transfer->stage != Stage::Asking)
+        return;
+    if (transfersIn(Stage::Placed) < kMaxParallelDownloads) {
+        transfer->stage = Stage::Placed;
+    } else {
+        transfer->stage = Stage::Unplaced;
+        transfer->unplacedSince = ++m_unplacedSerial;
+    }
+    pumpDownloads();
+}
+
+void ImageLoader::progressed(const QString &key, QNetworkReply *reply) {
+    answered(key, reply); // bytes are an answer, whether or not headers were seen first
+    Transfer *transfer = transferOf(key, reply);
+    if (transfer && transfer->stage == Stage::Unplaced && transfer->headway->total > kMaxBytesWithoutPlace) {
+        transfer->headway->needsPlace = true;
+        reply->abort(); // finishes it: it is fetched again with a place of its own
+    }
+}
+
+void ImageLoader::windowEnded(const QString &key, QNetworkReply *reply) {
+    Transfer *transfer = transferOf(key, reply);
+    if (!transfer)
+        return;
+    Headway &headway = *transfer->headway;
+    if (headway.inWindow >= kMinProgressBytes) {
+        headway.inWindow = 0;
+        return;
+    }
+    // A request that has not gone out while others to its host have is waiting for one of
+    // the host's connections, which they hold: its own window has not begun.
+    const QUrl url = transfer->url;
+    const bool hostBusy =
+        std::any_of(m_transfers.cbegin(), m_transfers.cend(), [&url, reply](const Transfer &other) {
+            return other.reply && other.reply != reply && !other.reply->isFinished() &&
+                   other.headway->wentOut && sameHost(other.url, url);
+        });
+    if (!headway.wentOut && hostBusy)
+        return;
+    headway.stalled = true;
+    reply->abort(); // finishes it: what it held goes to the next picture
+}
+
+void ImageLoader::hostFreed(const QUrl &url) {
+    // The next request waiting for a connection of the host gets this one: its window begins
+    // when it goes out, not at a tick that comes just before.
+    for (const Transfer &t : std::as_const(m_transfers))
+        if (!t.headway->wentOut && t.headway->window && sameHost(t.url, url))
+            t.headway->window->start();
 }
 
 void ImageLoader::downloaded(const QString &key, net::BoundedBody body) {
@@ -422,8 +528,17 @@ void ImageLoader::downloaded(const QString &key, net::BoundedBody body) {
 }
 
 void ImageLoader::fetched(const QString &key, const QImage &image, Fetch outcome) {
-    --m_downloading;
-    m_retrying.remove(key);
+    const Transfer done = m_transfers.take(key);
+    if (done.stage == Stage::Placed) {
+        // The place goes to the first answered of those without one: so there are none while a
+        // place is free.
+        Transfer *next = nullptr;
+        for (Transfer &t : m_transfers)
+            if (t.stage == Stage::Unplaced && (!next || t.unplacedSince < next->unplacedSince))
+                next = &t;
+        if (next)
+            next->stage = Stage::Placed;
+    }
     if (outcome == Fetch::Failed)
         rememberFailure(key);
     else if (outcome == Fetch::Succeeded)

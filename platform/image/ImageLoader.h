@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
-#include <QSet>
 #include <QUrl>
 
 #include <deque>
@@ -28,18 +27,24 @@ class ImageView;
 // download per address however many views ask for it. Only http and https addresses load. Reading
 // files and decoding run on worker threads; the main thread only hands out finished pictures.
 //
-// What pictures on their way hold is bounded together, not only each on its own: a picture keeps
-// one of kMaxParallelDownloads places from the start of its download until it is decoded, and
-// takes at most kMaxDownloadBytes. A download that brings fewer than kMinProgressBytes in a
-// window of kProgressWindowMs (the first one counted from its start) gives its place up: silent
-// or dripping addresses hold the other pictures of a screen up for one window, not for the whole
-// deadline. An address that failed (no answer, no headway, an error status, a reply too large or
-// too slow, bytes that are no picture) is not fetched again for a while, however many views ask:
+// What pictures on their way hold is bounded together, not only each on its own. A request that
+// has had no answer yet (no headers, no bytes) holds no bytes: up to kMaxAskingDownloads wait for
+// theirs beside the pictures coming in, and new ones go out while fewer than
+// kMaxParallelDownloads pictures are coming in, so addresses that never answer hold the others
+// up neither at their start nor after. Once answered, a picture takes one of
+// kMaxParallelDownloads places until it is decoded, and takes at most kMaxDownloadBytes. One
+// answered while every place is taken goes on without a place as long as it brings no more
+// than kMaxBytesWithoutPlace, and takes the next place that frees; past that it stops and is
+// fetched again later with a place kept for it from its start. A download that brings fewer
+// than kMinProgressBytes in a window of kProgressWindowMs (the first one counted from when its
+// request goes out, not while it waits for a connection to its host that others hold) is
+// given up, so silent or dripping addresses let go of what they hold within a few seconds. An
+// address that failed (no answer, no headway, an error status, a reply too large or too slow,
+// bytes that are no picture) is not fetched again for a while, however many views ask:
 // kFirstRetryDelaySeconds after its first failure, twice as long after each further one, up to
 // kMaxRetryDelaySeconds; meanwhile it is answered with no picture at once. When it may be
 // fetched again it waits behind addresses that have not failed, and at most
-// kMaxRetryingDownloads such addresses are on their way at once, so a screen's other pictures
-// never wait for ones that failed before.
+// kMaxRetryingDownloads such addresses are on their way at once.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -96,15 +101,22 @@ public:
     double retryDelay(const QUrl &url) const;
 
     static bool isLoadableUrl(const QUrl &url);
-    // Together 16 MiB at most for every picture on its way; no picture a list shows comes near
-    // the limit of one.
+    // Together 16 MiB at most in the places; no picture a list shows comes near the limit of one.
     static constexpr qint64 kMaxDownloadBytes = 4 * 1024 * 1024;
     static constexpr int kMaxParallelDownloads = 4;
+    // Requests still waiting for their answer cost a socket each, no bytes. Eight is more than
+    // the six connections the network layer opens to one host, so silent addresses of one host
+    // cannot keep another host's pictures from starting, and with the four places no more than
+    // twelve requests are out at once.
+    static constexpr int kMaxAskingDownloads = 8;
+    // No more than the network layer may buffer of any reply: covers, avatars and icons come in
+    // well under it, so they pass pictures that hold the places. A picture without a place stops
+    // as soon as it passes this, and at most eight are without one.
+    static constexpr qint64 kMaxBytesWithoutPlace = 256 * 1024;
     // A picture host that is up starts answering within a second or two, even over a slow mobile
-    // link (name look-up, connection and encryption included): four seconds is twice that, and
-    // all that four silent pictures cost a screen. At 1 KiB a second a list's cover (20 to 30 KiB)
-    // just makes the 30 s deadline; a download slower than that would keep its place until the
-    // deadline and fail all the same.
+    // link (connection and encryption included): four seconds is twice that. At 1 KiB a second
+    // a list's cover (20 to 30 KiB) just makes the 30 s deadline; a download slower than that
+    // would keep its place until the deadline and fail all the same.
     static constexpr int kProgressWindowMs = 4000;
     static constexpr qint64 kMinProgressBytes = 4 * 1024;
     static constexpr int kMaxRetryingDownloads = kMaxParallelDownloads / 2;
@@ -126,15 +138,40 @@ private:
         qint64 retryAtNs = 0; // on the monotonic clock
     };
     enum class Fetch { Succeeded, Failed, Cancelled };
+    struct Queued {
+        QString key;
+        QUrl url;
+        bool retrying = false; // it failed before
+    };
+    // Waiting for its answer, answered and holding a place, or answered while every place was
+    // taken.
+    enum class Stage { Asking, Placed, Unplaced };
+    struct Headway;
+    // A download from its start until its picture is decoded or it came to nothing.
+    struct Transfer {
+        QPointer<QNetworkReply> reply; // null or finished once its bytes are in
+        QUrl url;
+        Stage stage = Stage::Asking;
+        bool retrying = false;
+        qint64 unplacedSince = 0; // the order in which unplaced ones take the places that free
+        std::shared_ptr<Headway> headway;
+    };
 
     static QString keyFor(const QUrl &url);
     QString pathFor(const QString &key) const;
     void startDiskLookup(const QString &key, const QUrl &url);
     void enqueueDownload(const QString &key, const QUrl &url);
-    void startDownload(const QString &key, const QUrl &url);
+    void startDownload(const Queued &next, Stage stage);
+    // The transfer `reply` belongs to, while it is coming in.
+    Transfer *transferOf(const QString &key, const QNetworkReply *reply);
+    void answered(const QString &key, QNetworkReply *reply);
+    void progressed(const QString &key, QNetworkReply *reply);
+    void windowEnded(const QString &key, QNetworkReply *reply);
+    void hostFreed(const QUrl &url);
     void downloaded(const QString &key, net::BoundedBody body);
-    // A download's place is given back here, once its picture is decoded or it came to nothing.
+    // A download's share is given back here, once its picture is decoded or it came to nothing.
     void fetched(const QString &key, const QImage &image, Fetch outcome);
+    int transfersIn(Stage stage) const;
     void pumpDownloads();
     void decoded(const QString &key, const QImage &image);
     bool isHeldBack(const QString &key) const;
@@ -147,13 +184,14 @@ private:
     QCache<QString, QPixmap> m_memory;
     qint64 m_diskBudget = 100LL * 1024 * 1024;
     QHash<QString, Pending> m_pending;
-    std::deque<std::pair<QString, QUrl>> m_downloadQueue;
+    std::deque<Queued> m_downloadQueue;
     // Addresses that failed before and may be fetched again: they go after m_downloadQueue.
-    std::deque<std::pair<QString, QUrl>> m_retryQueue;
-    QHash<QString, QPointer<QNetworkReply>> m_inFlight;
-    QSet<QString> m_retrying; // of those keeping a place, the ones from m_retryQueue
+    std::deque<Queued> m_retryQueue;
+    // Stopped for bringing too much without a place: they go first, each with a place of its own.
+    std::deque<Queued> m_placeQueue;
+    QHash<QString, Transfer> m_transfers;
     QHash<QString, Failure> m_failures;
-    int m_downloading = 0;
+    qint64 m_unplacedSerial = 0;
     int m_decodes = 0;
     QNetworkAccessManager *m_network = nullptr;
     std::unique_ptr<QThreadPool> m_decoders;

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -64,6 +65,20 @@ struct Loader : ::testing::Test {
         loader = std::make_unique<ImageLoader>(dir.path() + QStringLiteral("/images"));
     }
     QUrl url(const QString &path) const { return QUrl(server.baseUrl() + path); }
+    // A small picture for every address but those under /silent/, which are never answered.
+    void answerAllButSilent() {
+        server.setHandler([](const zorvtest::TestHttpServer::Request &r) {
+            zorvtest::TestHttpServer::Response resp;
+            resp.neverAnswer = r.path.startsWith(QLatin1String("/silent/"));
+            resp.body = png(20, 10, Qt::red);
+            resp.contentType = "image/png";
+            return resp;
+        });
+    }
+    qsizetype requestsFor(const QString &pathPrefix) const {
+        return std::count_if(server.requests().cbegin(), server.requests().cend(),
+                             [&pathPrefix](const auto &r) { return r.path.startsWith(pathPrefix); });
+    }
 
     QPixmap load(const QUrl &u) {
         QPixmap got;
@@ -205,7 +220,8 @@ namespace {
 
 // A picture server whose bodies never end: each request is answered with a chunked body, a
 // body without a length, or a redirect to such a body, and goes on for as long as the client
-// reads. It counts the requests for bodies, how many stream at once, and the bytes it sent.
+// reads. It counts the requests for bodies, how many stream at once (in all, and of those that
+// sent more than `largeFrom`), and the bytes it sent.
 class EndlessPictures : public QObject {
 public:
     enum class Way { Chunked, NoLength, RedirectToEndless };
@@ -221,9 +237,12 @@ public:
             QStringLiteral("http://127.0.0.1:%1/static/%2.png").arg(m_server.serverPort()).arg(picture));
     }
 
+    qint64 largeFrom = 0;
     int bodies = 0;
     int streaming = 0;
     int peakStreaming = 0;
+    int large = 0;
+    int peakLarge = 0;
     qint64 sent = 0;
 
 private:
@@ -245,7 +264,10 @@ private:
             }
             ++bodies;
             peakStreaming = std::max(peakStreaming, ++streaming);
-            connect(socket, &QTcpSocket::disconnected, this, [this] { --streaming; });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                --streaming;
+                large -= socket->property("large").toBool();
+            });
             socket->write(
                 m_way == Way::Chunked
                     ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nTransfer-Encoding: chunked\r\n\r\n"
@@ -261,6 +283,12 @@ private:
         socket->write(m_way == Way::Chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n"
                                             : piece);
         sent += piece.size();
+        const qint64 before = socket->property("sent").toLongLong();
+        socket->setProperty("sent", before + piece.size());
+        if (before <= largeFrom && before + piece.size() > largeFrom) {
+            socket->setProperty("large", true);
+            peakLarge = std::max(peakLarge, ++large);
+        }
     }
 
     Way m_way;
@@ -272,18 +300,22 @@ private:
 TEST_F(Loader, EndlessPicturesAreBoundedTogetherAndNotFetchedAgainForAWhile) {
     using Way = EndlessPictures::Way;
     constexpr int kPictures = 5;
-    // What all pictures on their way may hold together (six at a time, 20 MiB each, before).
+    // What the pictures in places may hold together (six at a time, 20 MiB each, before).
     constexpr qint64 kHeldTogetherBytes = 16 * 1024 * 1024;
     // Besides what the client read, a stream may still have had this much in flight when cut.
     constexpr qint64 kInFlightBytes = 1024 * 1024;
+    constexpr qint64 kWithoutPlaceBytes = ImageLoader::kMaxBytesWithoutPlace + kInFlightBytes;
     for (const Way way : {Way::Chunked, Way::NoLength, Way::RedirectToEndless}) {
         SCOPED_TRACE(int(way));
         ManualClock clock;
         EndlessPictures server(way);
+        server.largeFrom = kWithoutPlaceBytes;
         ASSERT_TRUE(server.start());
         loader = std::make_unique<ImageLoader>(dir.path() + QStringLiteral("/endless-%1").arg(int(way)));
 
-        // Every picture of a list asked for at once: a few stream at a time, each cut at its limit.
+        // Every picture of a list asked for at once: a few stream at a time, each cut at its limit
+        // (those answered while every place was taken, at the much lower one without a place,
+        // and once more with a place).
         QObject context;
         int answered = 0;
         for (int i = 0; i < kPictures; ++i)
@@ -292,9 +324,14 @@ TEST_F(Loader, EndlessPicturesAreBoundedTogetherAndNotFetchedAgainForAWhile) {
                 ++answered;
             });
         ASSERT_TRUE(QTest::qWaitFor([&] { return answered == kPictures; }, 60000));
-        EXPECT_EQ(server.bodies, kPictures);
-        EXPECT_LE(server.peakStreaming * ImageLoader::kMaxDownloadBytes, kHeldTogetherBytes);
-        EXPECT_LE(server.sent, kPictures * (ImageLoader::kMaxDownloadBytes + kInFlightBytes));
+        const int bodies = server.bodies;
+        EXPECT_GE(bodies, kPictures);
+        EXPECT_LE(bodies, 2 * kPictures);
+        EXPECT_LE(server.peakLarge * ImageLoader::kMaxDownloadBytes, kHeldTogetherBytes);
+        EXPECT_LE(server.peakStreaming,
+                  ImageLoader::kMaxParallelDownloads + ImageLoader::kMaxAskingDownloads);
+        EXPECT_LE(server.sent, kPictures * (ImageLoader::kMaxDownloadBytes + kInFlightBytes) +
+                                   (bodies - kPictures) * kWithoutPlaceBytes);
 
         // Asked again, by other views too, before the back-off has passed: nothing is fetched.
         ui::ImageView a, b;
@@ -305,7 +342,7 @@ TEST_F(Loader, EndlessPicturesAreBoundedTogetherAndNotFetchedAgainForAWhile) {
                 ++shown;
             });
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 2; }, 5000));
-        EXPECT_EQ(server.bodies, kPictures);
+        EXPECT_EQ(server.bodies, bodies);
         EXPECT_DOUBLE_EQ(loader->retryDelay(server.url(0)), ImageLoader::kFirstRetryDelaySeconds);
 
         // Each further failure doubles the wait (however the body came: looked at for one way).
@@ -324,21 +361,13 @@ TEST_F(Loader, EndlessPicturesAreBoundedTogetherAndNotFetchedAgainForAWhile) {
     }
 }
 
-TEST_F(Loader, SilentPicturesGiveUpTheirPlacesAndWhenTriedAgainTheOthersPassThem) {
+TEST_F(Loader, SilentPicturesAreGivenUpSoonAndWhenTriedAgainTheOthersPassThem) {
     ManualClock clock; // the back-off moves only when told
-    server.setHandler([](const zorvtest::TestHttpServer::Request &r) {
-        zorvtest::TestHttpServer::Response resp;
-        resp.neverAnswer = r.path.startsWith(QLatin1String("/silent/"));
-        resp.body = png(20, 10, Qt::red);
-        resp.contentType = "image/png";
-        return resp;
-    });
-    const auto requestsFor = [this](const QString &prefix) {
-        return std::count_if(server.requests().cbegin(), server.requests().cend(),
-                             [&prefix](const auto &r) { return r.path.startsWith(prefix); });
-    };
+    answerAllButSilent();
+    // As many as the network layer opens connections to one host: the others of the host wait
+    // for them inside it, without having gone out.
     QList<QUrl> silent;
-    for (int i = 0; i < ImageLoader::kMaxParallelDownloads; ++i)
+    for (int i = 0; i < 6; ++i)
         silent << url(QStringLiteral("/silent/%1.png").arg(i));
     QObject context;
     int silentAnswered = 0;
@@ -349,7 +378,7 @@ TEST_F(Loader, SilentPicturesGiveUpTheirPlacesAndWhenTriedAgainTheOthersPassThem
                 EXPECT_TRUE(pm.isNull());
                 ++silentAnswered;
             });
-        // The others are asked once the silent ones have taken their places.
+        // The others are asked once the silent ones hold their connections.
         EXPECT_TRUE(QTest::qWaitFor([&] { return requestsFor("/silent/") == silentOnTheirWay; }, 5000));
         for (int i = 0; i < 6; ++i)
             loader->loadImage(url(QStringLiteral("/img/%1-%2.png").arg(wave).arg(i)), &context,
@@ -359,16 +388,19 @@ TEST_F(Loader, SilentPicturesGiveUpTheirPlacesAndWhenTriedAgainTheOthersPassThem
                               });
     };
 
-    // The silent ones take every place; each gives it up after a window without a byte, not at
-    // the 30 s deadline, and is held back as any failed address.
+    // Each silent one is given up after a window without a byte, not at the 30 s deadline, and
+    // is held back as any failed address; the others, which waited for a connection meanwhile,
+    // are not taken for silent ones.
     askAll("first", silent.size());
     ASSERT_TRUE(QTest::qWaitFor([&] { return othersArrived == 6 && silentAnswered == silent.size(); }, 20000))
         << "held up until the deadline";
     for (const QUrl &u : silent)
         EXPECT_DOUBLE_EQ(loader->retryDelay(u), ImageLoader::kFirstRetryDelaySeconds);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(loader->retryDelay(url(QStringLiteral("/img/first-%1.png").arg(i))), 0);
 
-    // The next wave, once they may be fetched again: they keep at most half the places and go
-    // after the others, which arrive while the silent ones are still waited for.
+    // The next wave, once they may be fetched again: at most two are on their way at once, after
+    // the others, which arrive while the silent ones are still waited for.
     clock.advance(ImageLoader::kFirstRetryDelaySeconds);
     server.clearRequests();
     silentAnswered = othersArrived = 0;
@@ -376,6 +408,79 @@ TEST_F(Loader, SilentPicturesGiveUpTheirPlacesAndWhenTriedAgainTheOthersPassThem
     ASSERT_TRUE(QTest::qWaitFor([&] { return othersArrived == 6; }, 20000));
     EXPECT_EQ(silentAnswered, 0);
     EXPECT_EQ(requestsFor("/silent/"), ImageLoader::kMaxRetryingDownloads);
+}
+
+TEST_F(Loader, SilentPicturesOnTheSameHostDoNotHoldTheOthersUp) {
+    answerAllButSilent();
+    ASSERT_FALSE(load(url("/img/warm-up.png")).isNull()); // the picture plug-ins are loaded
+    // A home screen's six covers on a fresh loader, after `silent` addresses of the same host
+    // that never answer were asked for (and hold their connections): how long the covers take.
+    const auto coversMs = [this](const QString &wave, int silent) {
+        loader = std::make_unique<ImageLoader>(dir.path() + QLatin1Char('/') + wave);
+        QObject context;
+        for (int i = 0; i < silent; ++i)
+            loader->loadImage(url(QStringLiteral("/silent/%1-%2.png").arg(wave).arg(i)), &context, {});
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return requestsFor(QStringLiteral("/silent/%1-").arg(wave)) == silent; }, 5000));
+        QElapsedTimer clock;
+        clock.start();
+        int arrived = 0;
+        for (int i = 0; i < 6; ++i)
+            loader->loadImage(url(QStringLiteral("/img/%1-%2.png").arg(wave).arg(i)), &context,
+                              [&arrived](const QPixmap &pm) {
+                                  EXPECT_FALSE(pm.isNull());
+                                  ++arrived;
+                              });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return arrived == 6; }, 20000));
+        return clock.elapsed();
+    };
+    const qint64 allAnswer = coversMs(QStringLiteral("all-answer"), 0);
+    const qint64 withSilent = coversMs(QStringLiteral("four-silent"), 4);
+    EXPECT_LE(withSilent, std::max(allAnswer + 500, allAnswer * 3 / 2))
+        << "all answering: " << allAnswer << " ms; with four silent: " << withSilent << " ms";
+}
+
+TEST_F(Loader, APictureAnsweredWhileThePlacesAreTakenPassesThemUnlessItIsLarge) {
+    const QByteArray large = noisePng(390, 390);
+    ASSERT_GT(large.size(), 2 * ImageLoader::kMaxBytesWithoutPlace);
+    server.setHandler([&large](const zorvtest::TestHttpServer::Request &r) {
+        zorvtest::TestHttpServer::Response resp;
+        resp.contentType = "image/png";
+        if (r.path.startsWith(QLatin1String("/hold/"))) {
+            // Comes in steadily enough for about two seconds.
+            resp.body = noisePng(40, 40);
+            resp.trickleBytes = 2048;
+            resp.trickleMs = 400;
+        } else {
+            resp.delayMs = 150; // answered once the four above hold the places
+            resp.body = r.path == QLatin1String("/late/large.png") ? large : png(20, 10, Qt::red);
+            resp.trickleBytes = 64 * 1024;
+            resp.trickleMs = 30;
+        }
+        return resp;
+    });
+    QObject context;
+    int held = 0;
+    int heldWhenSmallArrived = -1;
+    QPixmap small, big;
+    for (int i = 0; i < ImageLoader::kMaxParallelDownloads; ++i)
+        loader->loadImage(url(QStringLiteral("/hold/%1.png").arg(i)), &context, [&held](const QPixmap &pm) {
+            EXPECT_FALSE(pm.isNull());
+            ++held;
+        });
+    loader->loadImage(url("/late/small.png"), &context, [&](const QPixmap &pm) {
+        small = pm;
+        heldWhenSmallArrived = held;
+    });
+    loader->loadImage(url("/late/large.png"), &context, [&big](const QPixmap &pm) { big = pm; });
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return held == ImageLoader::kMaxParallelDownloads && !big.isNull(); }, 20000));
+    EXPECT_EQ(small.size(), QSize(20, 10));
+    EXPECT_EQ(heldWhenSmallArrived, 0) << "the small one waited for a place";
+    // The large one stopped at what a picture may bring without a place, and came whole with one.
+    EXPECT_EQ(big.size(), QSize(390, 390));
+    EXPECT_EQ(requestsFor("/late/large.png"), 2);
+    EXPECT_EQ(loader->retryDelay(url("/late/large.png")), 0);
 }
 
 TEST_F(Loader, ADripGivesUpItsPlaceButASlowSteadyPictureArrives) {
