@@ -15,8 +15,8 @@ using namespace roomtest;
 
 namespace {
 
-const QString kRoom = QStringLiteral("10001");
-const QString kChatRoom = QStringLiteral("chat10001");
+const QString kReconnectRoom = QStringLiteral("10001");
+const QString kReconnectChatRoom = QStringLiteral("chat10001");
 const QString kConnected = QStringLiteral("弹幕连接成功");
 const QString kReconnecting = QStringLiteral("加入直播间出错了,正在尝试重连...");
 
@@ -37,15 +37,15 @@ protected:
 
     // Room 10001 open, its stream playing, its chat room joined and its heartbeat answered.
     ZVLivingRoomViewController *openLiveRoom() {
-        ZVLivingRoomViewController *room = open(kRoom);
+        ZVLivingRoomViewController *room = open(kReconnectRoom);
         if (!room)
             return nullptr;
         return runUntil(30, [&] { return isBack(room); }) ? room : nullptr;
     }
     bool isBack(ZVLivingRoomViewController *room) {
         return room->playerView()->state() == QVPlayerView::StatePlaying &&
-               service.relay->memberCount(kChatRoom) == 1 && lastChatStatus(room) == kConnected &&
-               heartbeat->watchers(kRoom) == 1;
+               service.relay->memberCount(kReconnectChatRoom) == 1 && lastChatStatus(room) == kConnected &&
+               heartbeat->watchers(kReconnectRoom) == 1;
     }
     // The last of the room's own connection lines on the chat list.
     static QString lastChatStatus(ZVLivingRoomViewController *room) {
@@ -97,7 +97,8 @@ TEST_F(RoomReconnect, EachConnectionComesBackWithinThirtySecondsOfTheServicesRet
         service.server.stop();
         ASSERT_TRUE(runUntil(10, [&] {
             return lastChatStatus(room) != kConnected &&
-                   player->state() == QVPlayerView::StateNetworkFailed && heartbeat->watchers(kRoom) == 0;
+                   player->state() == QVPlayerView::StateNetworkFailed &&
+                   heartbeat->watchers(kReconnectRoom) == 0;
         }));
         toasts.clear();
         runFor(away - 10);
@@ -114,14 +115,15 @@ TEST_F(RoomReconnect, EachConnectionComesBackWithinThirtySecondsOfTheServicesRet
         const int addressesBefore = log.count(QVPlayerDataManager::kPlayUrlPath);
         ASSERT_TRUE(service.server.start(service.server.ports()));
         ASSERT_TRUE(runUntil(30, [&] { return isBack(room); }))
-            << "state " << player->state() << ", chat members " << service.relay->memberCount(kChatRoom)
-            << ", chat status " << lastChatStatus(room).toStdString() << ", heartbeat watchers "
-            << heartbeat->watchers(kRoom);
+            << "state " << player->state() << ", chat members "
+            << service.relay->memberCount(kReconnectChatRoom) << ", chat status "
+            << lastChatStatus(room).toStdString() << ", heartbeat watchers "
+            << heartbeat->watchers(kReconnectRoom);
         EXPECT_GT(log.count(QVPlayerDataManager::kPlayUrlPath), addressesBefore);
 
-        auto viewer = joinAs("20050", kChatRoom);
+        auto viewer = joinAs("20050", kReconnectChatRoom);
         const QString text = QStringLiteral("回来了 %1").arg(away);
-        say(*viewer, kChatRoom, text);
+        say(*viewer, kReconnectChatRoom, text);
         ASSERT_TRUE(poolUntil([&] { return visibleLines(room).contains(text); }));
         viewer.reset();
         save(QStringLiteral("room-back-after-%1s").arg(int(away)));
@@ -155,8 +157,8 @@ TEST_F(RoomReconnect, ARoomLeftWhileItsServiceIsAwayAsksForNothingWhenItReturns)
     for (const auto &entry : log.entries().mid(requests))
         asked << entry.path;
     EXPECT_TRUE(asked.isEmpty()) << asked.join(' ').toStdString();
-    EXPECT_EQ(service.relay->memberCount(kChatRoom), 0);
-    EXPECT_EQ(heartbeat->watchers(kRoom), 0);
+    EXPECT_EQ(service.relay->memberCount(kReconnectChatRoom), 0);
+    EXPECT_EQ(heartbeat->watchers(kReconnectRoom), 0);
     EXPECT_FALSE(ZVSocketManager::manager().zorvheartActive());
     EXPECT_FALSE(player->isStreamRetryPending());
 }
