@@ -405,13 +405,14 @@ int main(int argc, char **argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--side") != 0)
             continue;
-        const QString spec = QString::fromLocal8Bit(argv[i + 1]);
-        const qsizetype equals = spec.indexOf(QLatin1Char('='));
+        const QString sideArgument = QString::fromLocal8Bit(argv[i + 1]);
+        const qsizetype equals = sideArgument.indexOf(QLatin1Char('='));
         if (equals <= 0) {
-            std::printf("--side wants NAME=PROGRAM, not %s\n", qPrintable(spec));
+            std::printf("--side wants NAME=PROGRAM, not %s\n", qPrintable(sideArgument));
             return 1;
         }
-        sides.push_back({spec.left(equals), spec.mid(equals + 1), {"--services", services}, {}});
+        sides.push_back(
+            {sideArgument.left(equals), sideArgument.mid(equals + 1), {"--services", services}, {}});
     }
     if (std::find(argv + 1, argv + argc, std::string_view("--loads")) != argv + argc) {
         sides.push_back({"bare + loads",
