@@ -1,11 +1,11 @@
 #include "usercentre/ZVAnchorViewController.h"
-#include "app/net/ZVHTTPAPIManager.h"
 #include "usercentre/ZVFollowButton.h"
 
 #include "room/ZVLivingRoomHooks.h"
 
 #include "app/GlobalAppService.h"
 #include "app/TipManager.h"
+#include "app/net/ZVHTTPAPIManager.h"
 #include "app/router/ZVRouter.h"
 #include "app/session/AnchorItem.h"
 #include "app/session/UserViewModel.h"

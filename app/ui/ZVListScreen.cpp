@@ -1,7 +1,7 @@
 #include "app/ui/ZVListScreen.h"
-#include "app/net/ZVHTTPAPIManager.h"
 
 #include "app/TipManager.h"
+#include "app/net/ZVHTTPAPIManager.h"
 #include "app/ui/ZVLoadStatusView.h"
 #include "app/ui/ZVRefreshFooter.h"
 #include "app/ui/ZVRefreshHeader.h"

@@ -1,8 +1,8 @@
 #include "interaction/gift/ZVGiftPanelView.h"
-#include "app/net/ZVHTTPAPIManager.h"
 
 #include "app/TipManager.h"
 #include "app/net/IdsFeedItem.h"
+#include "app/net/ZVHTTPAPIManager.h"
 #include "app/session/UserAllItem.h"
 #include "app/session/UserViewModel.h"
 #include "interaction/gift/ZVGiftGrid.h"

@@ -1,8 +1,8 @@
 #include "interaction/reward/ZVWatchingRewardView.h"
-#include "app/net/ZVHTTPAPIManager.h"
 
 #include "app/TipManager.h"
 #include "app/net/ZVAPIRequest.h"
+#include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/session/UserAllItem.h"
 #include "app/session/UserViewModel.h"
