@@ -410,13 +410,18 @@ void ZVDraggableManager::quitDraggableTVRoom(ZVLivingRoomViewController *room) {
 }
 
 void ZVDraggableManager::roomViewDestroyed(ZVLivingRoomViewController *room) {
+    if (roomGoingAway(room))
+        room->deleteLater();
+}
+
+bool ZVDraggableManager::roomGoingAway(ZVLivingRoomViewController *room) {
     room->quitTVRoom();
     if (room != m_playerController)
-        return;
+        return false;
     m_playerController = nullptr;
-    room->deleteLater();
     m_didInitConfig = false;
     screenState().setRoomShown(false);
+    return true;
 }
 
 void ZVDraggableManager::didDeviceOrientationChange(ZVLivingRoomViewController *, qint64 orientation) {

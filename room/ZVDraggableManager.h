@@ -69,8 +69,12 @@ public:
     // Closes the room only while it still is the one shown (a late slide or fling of a room
     // that was already replaced closes nothing).
     void quitDraggableTVRoom(ZVLivingRoomViewController *room);
-    // The room's view has been destroyed under it: the room quits and is forgotten.
+    // The room's view has been destroyed under it: the room quits, and is forgotten and deleted
+    // if it is the one shown.
     void roomViewDestroyed(ZVLivingRoomViewController *room);
+    // The room is being destroyed (or its view is): it quits, and is forgotten if it is the one
+    // shown (true). Called from the room's own destructor, so it never deletes the room.
+    bool roomGoingAway(ZVLivingRoomViewController *room);
 
     // ZVLivingRoomViewControllerDelegate
     void didDeviceOrientationChange(ZVLivingRoomViewController *room, qint64 orientation) override;

@@ -119,8 +119,17 @@ ZVLivingRoomViewController *ZVLivingRoomViewController::initWithRoomID(const QSt
 ZVLivingRoomViewController::~ZVLivingRoomViewController() {
     qCDebug(lcRoom).noquote()
         << QStringLiteral("%1释放了").arg(QString::fromLatin1(metaObject()->className()));
+    // The view goes here, while the room is whole: left to the base class, it would go after the
+    // room's own part, and its going-away hook (or a signal of a child of it) would run room code
+    // on what is no longer a room.
+    QWidget *view = viewIfLoaded();
+    if (view)
+        disconnect(view, &QObject::destroyed, this, nullptr);
+    // A room destroyed while open (not closed by the presenter) still ends its visit.
+    ZVDraggableManager::manager().roomGoingAway(this);
     DelayedCalls::cancelAll(this);
     removeNotification();
+    delete view;
 }
 
 void ZVLivingRoomViewController::presentRoom(const QString &roomId) {
@@ -173,10 +182,8 @@ void ZVLivingRoomViewController::loadView() {
     view->setAttribute(Qt::WA_OpaquePaintEvent);
     // A room whose view went away with its window (the program closing, a test ending) is
     // closed at once rather than at the end of a slide that can no longer run.
-    connect(view, &QObject::destroyed, this, [this] {
-        if (!m_quit)
-            ZVDraggableManager::manager().roomViewDestroyed(this);
-    });
+    connect(view, &QObject::destroyed, this,
+            [this] { ZVDraggableManager::manager().roomViewDestroyed(this); });
     setView(view);
 }
 

@@ -109,6 +109,44 @@ TEST_F(RoomScreen, LeavingCancelsPendingWorkAndLeavesOnce) {
     EXPECT_EQ(service.server.requestLog().count("/live/chat/token"), 1);
 }
 
+// A room that goes away without the presenter closing it (its view with its window, as when the
+// program ends, or the room itself) still ends its visit: the chat room and the leave call, the
+// presenter without a room, the shared player alive and out of the room's view. Neither way may
+// run room code on a room half destroyed (the sanitizer build's start with a room shows that).
+TEST_F(RoomScreen, ARoomWhoseWindowOrItselfGoesAwayEndsItsVisit) {
+    for (const bool roomItself : {false, true}) {
+        SCOPED_TRACE(roomItself ? "the room destroyed" : "its window destroyed");
+        if (!window) {
+            window = new ui::Window;
+            window->setRootViewController(makeRoot());
+            window->makeKeyAndVisible();
+            ui::Application::shared().setDelegateWindow(window);
+        }
+        service.server.requestLog().clear();
+        QPointer<ZVLivingRoomViewController> room = open("10001");
+        ASSERT_NE(room, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 1; }, 5000));
+        QPointer<QWidget> view = room->view();
+        const QPointer<QVPlayerView> player = room->playerView();
+
+        if (roomItself) {
+            delete room.data();
+        } else {
+            delete window;
+            window = nullptr;
+            EXPECT_TRUE(room->isQuit());
+        }
+        EXPECT_TRUE(view.isNull());
+        EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
+        EXPECT_FALSE(RoomScreenState::shared().isRoomShown());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return room.isNull(); }, 2000));
+        ASSERT_FALSE(player.isNull());
+        EXPECT_EQ(player->parentWidget(), nullptr);
+        ASSERT_TRUE(service.server.requestLog().waitFor("/live/room/leave"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 0; }, 5000));
+    }
+}
+
 // Opening a room while another loads: the first screen quits and its replies change nothing.
 TEST_F(RoomScreen, ARoomOpenedOverAnotherTakesTheModelAndTheBanner) {
     QPointer<ZVLivingRoomViewController> first = open("10001");
