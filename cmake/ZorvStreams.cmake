@@ -17,6 +17,12 @@ set(ZORV_STREAM_SIZE_square 240x240)
 set(ZORV_STREAM_SECONDS 4)
 set(ZORV_STREAM_SEGMENTS 0 1 2 3)
 set(ZORV_STREAM_DIR ${CMAKE_BINARY_DIR}/streams)
+# A fuzz build that only type-checks the stand-in and the tests (ZORV_FUZZ_CHECK_REST) plays no
+# stream: its client's room visit uses the gcc build's stand-in.
+if(ZORV_FUZZ AND ZORV_FUZZ_CHECK_REST)
+  add_custom_target(zorv_stream_clips)
+  return()
+endif()
 
 set(zorv_stream_outputs)
 foreach(q IN LISTS ZORV_STREAM_QUALITIES ZORV_STREAM_SHAPES)

@@ -73,7 +73,16 @@ function(zorv_test_unity name)
   zorv_ci_unoptimised(${name})
   if(ZORV_CI_PROFILE AND NOT name IN_LIST ZORV_TESTS_APART)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
+# CI builds compile the test support library as unity files too.
+function(zorv_test_support target)
+  zorv_warnings(${target})
+  zorv_ci_unoptimised(${target})
+  if(ZORV_CI_PROFILE)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
 endfunction()
 
@@ -108,4 +117,43 @@ function(zorv_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ZT_TIMEOUT} ${props})
+endfunction()
+
+# zorv_type_check_only([DIRECTORIES dir...] [TARGETS target...]): the targets (those of the folders
+# too) are compiled as far as the compiler checks them (-fsyntax-only: each file parsed, type-checked
+# and its templates instantiated, with its warnings) but make no code and link nothing. The fuzz
+# build in CI does this with what the gcc build makes and runs anyway (ZORV_FUZZ_CHECK_REST), so
+# that every file still goes through both compilers at a fraction of a sanitizer build's cost.
+function(zorv_type_check_only)
+  cmake_parse_arguments(ZC "" "" "DIRECTORIES;TARGETS" ${ARGN})
+  set(targets)
+  set(dirs)
+  foreach(dir IN LISTS ZC_DIRECTORIES)
+    list(APPEND dirs ${CMAKE_SOURCE_DIR}/${dir})
+  endforeach()
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(dir_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND targets ${dir_targets})
+    list(APPEND dirs ${subdirs})
+  endwhile()
+  foreach(target IN LISTS targets ZC_TARGETS)
+    if(NOT TARGET ${target})
+      continue()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY)$")
+      target_compile_options(${target} PRIVATE -fsyntax-only)
+      # Each check leaves an empty object (ZorvTypeCheck.cmake), and the link (or archive) step
+      # runs nothing: there is no code to link.
+      get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
+      if(NOT launcher)
+        set(launcher)
+      endif()
+      set_target_properties(${target} PROPERTIES
+        CXX_COMPILER_LAUNCHER "${CMAKE_COMMAND};-P;${CMAKE_SOURCE_DIR}/cmake/ZorvTypeCheck.cmake;--;${launcher}"
+        RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E true")
+    endif()
+  endforeach()
 endfunction()

@@ -1,0 +1,33 @@
+# The compiler launcher of type-check-only targets (zorv_type_check_only, ZorvWarnings.cmake):
+#   cmake -P ZorvTypeCheck.cmake -- COMPILE_COMMAND...
+# runs the compile command (with -fsyntax-only it writes no object), then leaves an empty object
+# file in its place, so that ninja counts the step done and the next build does not run it again.
+set(command)
+set(output)
+set(started OFF)
+set(take_output OFF)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  set(arg "${CMAKE_ARGV${i}}")
+  if(started)
+    list(APPEND command "${arg}")
+    if(take_output)
+      set(output "${arg}")
+    endif()
+    if(arg STREQUAL "-o")
+      set(take_output ON)
+    else()
+      set(take_output OFF)
+    endif()
+  elseif(arg STREQUAL "--")
+    set(started ON)
+  endif()
+endforeach()
+execute_process(COMMAND ${command} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  # The compiler has said why; only the status is passed on.
+  cmake_language(EXIT 1)
+endif()
+if(output)
+  file(TOUCH "${output}")
+endif()
