@@ -73,11 +73,14 @@ TEST_F(RoomScreen, ARoomOpenedBeforeItsServiceListensLoadsOnceItDoes) {
         for (const QLabel *label : bar->findChildren<QLabel *>())
             toasts << label->text();
     EXPECT_TRUE(toasts.contains(QStringLiteral("网络异常，请稍后重试"))) << toasts.join(' ').toStdString();
+    // Asked again 1, 2, 4 s apart, as the room's other connections are.
+    clock->advance(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "loadRoomInfo") == 1; }, 5000));
     clock->advance(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "loadRoomInfo") == 1; }, 5000));
 
     ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(service.server.baseUrl())); // it listens now
-    clock->advance(7.9);
+    clock->advance(3.9);
     QTest::qWait(20);
     EXPECT_EQ(service.server.requestLog().count("/api/room"), 0);
     clock->advance(0.1);
