@@ -4,6 +4,7 @@
 
 #include "platform/media/AudioOutput.h"
 #include "platform/media/VideoSurfaceView.h"
+#include "sandbox/SandboxRequestLog.h"
 #include "sandbox/SandboxServer.h"
 #include "sandbox/StreamService.h"
 
@@ -52,6 +53,20 @@ protected:
 
     static VideoSurfaceView *surface(MediaPlayerController &player) {
         return static_cast<VideoSurfaceView *>(player.view());
+    }
+
+    // The stand-in's answers on paths under `prefix` (ending in '*') as over a slow link.
+    void slowLink(const QString &prefix, int hold_ms, int bytesPerSecond) {
+        server.http().faults().add(
+            {prefix, SandboxFaults::Kind::Slow, 0, {}, 500, hold_ms, 1000000, bytesPerSecond});
+    }
+    // The logged requests whose path starts with prefix.
+    QList<SandboxRequestLog::Entry> requestsUnder(const QString &prefix) {
+        QList<SandboxRequestLog::Entry> out;
+        for (const SandboxRequestLog::Entry &e : server.requestLog().entries())
+            if (e.path.startsWith(prefix))
+                out.append(e);
+        return out;
     }
 
     SandboxServer server;
@@ -486,4 +501,87 @@ TEST_F(MediaPlayback, AMasterPlaylistThatNamesPlaylistsWithoutEndIsNotFollowedFo
     EXPECT_EQ(info.value(N::ErrorKey).toInt(), AVERROR_INVALIDDATA);
     EXPECT_LE(hostile.requests().size(), 64);
     EXPECT_LT(peak - before, 64 * 1024 * 1024);
+}
+
+// Over a slow link (a round trip and more per answer, a few tens of KB/s) an HLS room opens
+// once, however long that takes while bytes come: the open's deadline (1 s here) counts from the
+// last byte, not from the start. The segments then come over kept connections.
+TEST_F(MediaPlayback, AnHlsRoomOpensOnceOverASlowLinkWithItsSegmentsOverKeptConnections) {
+    const struct {
+        const char *name;
+        int hold_ms;
+        int bytesPerSecond;
+        bool playsOn; // fast enough to play on and fetch segment after segment
+    } links[] = {
+        {"400 ms, 60 KB/s", 400, 61440, true},
+        {"400 ms, 8 KB/s", 400, 8192, false}, // the first segment alone takes three seconds
+    };
+    for (const auto &link : links) {
+        SCOPED_TRACE(link.name);
+        server.requestLog().clear();
+        server.http().faults().clear();
+        const QString room = QStringLiteral("/stream/10002/261/");
+        slowLink(room + "*", link.hold_ms, link.bytesPerSecond);
+        auto player = makePlayer(stream(room + "index.m3u8"));
+        player->setConnectTimeout(1.0);
+        PlayerProbe probe(*player);
+        QSignalSpy firstFrame(player.get(), &MediaPlayerController::firstFrameRendered);
+        QElapsedTimer clock;
+        clock.start();
+        player->prepareToPlay();
+        ASSERT_TRUE(firstFrame.wait(15000)) << probe.posts().size() << " posts";
+        if (!link.playsOn) { // an open far longer than its deadline, which bytes kept moving on
+            EXPECT_GT(clock.elapsed(), 2000);
+        }
+        // One open: prepared once, never given up (the player view would start over), and the
+        // first segment asked for right after the one playlist request.
+        EXPECT_EQ(probe.count(N::PlaybackDidFinish), 0);
+        EXPECT_EQ(probe.count(N::IsPreparedToPlayDidChange), 1);
+        const auto requests = requestsUnder(room);
+        ASSERT_GE(requests.size(), 2);
+        EXPECT_TRUE(requests[0].path.endsWith("index.m3u8"));
+        EXPECT_EQ(requests[0].status, 200);
+        EXPECT_TRUE(requests[1].path.contains("/seg"));
+        if (!link.playsOn)
+            continue;
+
+        // Segment after segment over the connections that fetched the first ones.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return requestsUnder(room + "seg").size() >= 4; }, 10000));
+        std::set<int> connections;
+        for (const SandboxRequestLog::Entry &e : requestsUnder(room + "seg"))
+            connections.insert(e.connection);
+        EXPECT_LE(connections.size(), 2u);
+        EXPECT_EQ(probe.count(N::PlaybackDidFinish), 0);
+        player->stop();
+    }
+}
+
+// A link that brings nothing for longer than the open's deadline still ends the open as a lost
+// connection, in bounded time, so that the player view's recovery starts.
+TEST_F(MediaPlayback, AnOpenThatGetsNoByteForItsDeadlineFailsAsAConnectionFailure) {
+    const struct {
+        const char *name;
+        const char *silentPath;
+    } cases[] = {
+        {"no answer to the playlist", "/stream/r8/261/index.m3u8"},
+        {"no answer to the first segment", "/stream/r8/261/seg*"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.http().faults().clear();
+        server.http().faults().add(
+            {QString::fromLatin1(c.silentPath), SandboxFaults::Kind::NoAnswer, 0, {}, 500, 0, 100});
+        auto player = makePlayer(stream("/stream/r8/261/index.m3u8"));
+        player->setConnectTimeout(1.0);
+        PlayerProbe probe(*player);
+        QElapsedTimer clock;
+        clock.start();
+        player->prepareToPlay();
+        ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish, 1, 6000));
+        EXPECT_LT(clock.elapsed(), 4000);
+        const QVariantMap info = probe.last(N::PlaybackDidFinish)->userInfo;
+        EXPECT_EQ(info.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackError));
+        EXPECT_EQ(info.value(N::ErrorKey).toInt(), MediaError::ConnectionFailed);
+        EXPECT_EQ(probe.count(N::IsPreparedToPlayDidChange), 0);
+    }
 }
