@@ -56,8 +56,11 @@ double seconds(int64_t ts, AVRational tb) {
     return ts == AV_NOPTS_VALUE ? kNaN : double(ts) * av_q2d(tb);
 }
 
+// The stream's server could not be reached or could not serve: worth trying again. A 5xx comes
+// from whatever stands in front of a server that went away (a proxy's 502, 503 or 504).
 bool isConnectionError(int err) {
     switch (err) {
+    case AVERROR_HTTP_SERVER_ERROR:
     case AVERROR(ECONNREFUSED):
     case AVERROR(ETIMEDOUT):
     case AVERROR(EHOSTUNREACH):

@@ -444,6 +444,18 @@ TEST_F(MediaPlayback, AStreamThatEndsFinishesAsEndedAndALostOneAsAConnectionFail
         EXPECT_GT(surface(*player)->framesShown(), 0);
         EXPECT_EQ(player->playbackState(), MediaPlaybackState::Stopped);
     }
+    {
+        // What stands in front of a server that went away answers for it.
+        zorvtest::TestHttpServer::Response away;
+        away.status = 503;
+        files.answerAll(away);
+        auto player = makePlayer(QUrl(files.baseUrl() + "/live.flv"));
+        PlayerProbe probe(*player);
+        player->prepareToPlay();
+        ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish));
+        EXPECT_EQ(probe.last(N::PlaybackDidFinish)->userInfo.value(N::ErrorKey).toInt(),
+                  MediaError::ConnectionFailed);
+    }
     for (const bool pausedByUser : {false, true}) {
         // The network goes away for longer than the read time-out, while playing or paused.
         SCOPED_TRACE(pausedByUser);
