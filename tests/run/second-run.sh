@@ -10,6 +10,7 @@ root="$1" build="$2"
 work="$(mktemp -d)"
 first="" client="" sandboxes=()
 cleanup() {
+  [[ -n "$client" || -z "$first" ]] || client="$(pgrep -P "$first" -x zorv)" || true
   for pid in "$client" "$first" "${sandboxes[@]}"; do
     [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
   done
