@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <set>
 
 namespace N = MediaPlayerNotification;
@@ -474,6 +476,48 @@ TEST_F(MediaPlayback, AStreamThatEndsFinishesAsEndedAndALostOneAsAConnectionFail
         EXPECT_EQ(info.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackError));
         EXPECT_EQ(info.value(N::ErrorKey).toInt(), MediaError::ConnectionFailed);
     }
+}
+
+// FFmpeg's reader tells of a stream cut short twice (the read that finds it, and the demuxer's
+// check for the end right after); the console gets it once per cut, through zorv.ffmpeg.
+TEST_F(MediaPlayback, ACutStreamIsToldOncePerCutThroughTheFFmpegCategory) {
+    static std::mutex mutex;
+    static QStringList *told = nullptr;
+    static QtMessageHandler previous = nullptr;
+    QStringList categories;
+    {
+        std::lock_guard lock(mutex);
+        told = &categories;
+    }
+    previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            std::lock_guard lock(mutex);
+            if (told && text.contains(QLatin1String("Stream ends prematurely")))
+                *told << QString::fromLatin1(context.category);
+            else if (previous)
+                previous(type, context, text);
+        });
+    const auto restore = qScopeGuard([] {
+        std::lock_guard lock(mutex);
+        qInstallMessageHandler(previous);
+        told = nullptr;
+    });
+    StreamService *streams = StreamService::of(server);
+    constexpr int kCuts = 5;
+    for (int cut = 0; cut < kCuts; ++cut) {
+        SCOPED_TRACE(cut);
+        auto player = makePlayer(stream("/stream/rcut/269.flv"));
+        PlayerProbe probe(*player);
+        player->prepareToPlay();
+        ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+        streams->setRoomEnded("rcut", true);
+        ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish));
+        streams->setRoomEnded("rcut", false);
+    }
+    std::lock_guard lock(mutex);
+    EXPECT_GE(categories.size(), 1);
+    EXPECT_LE(categories.size(), kCuts);
+    EXPECT_EQ(categories.filter(QStringLiteral("zorv.ffmpeg")).size(), categories.size());
 }
 
 TEST_F(MediaPlayback, AMasterPlaylistThatNamesPlaylistsWithoutEndIsNotFollowedForLong) {
