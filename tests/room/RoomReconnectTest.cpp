@@ -185,10 +185,13 @@ TEST_F(RoomReconnect, EachConnectionComesBackWithinThirtySecondsOfTheServicesRet
 }
 
 // A stream that stops coming for longer than the player waits for data (the playlist's and the
-// segments' answers held back for 30 s) comes back once they flow again, and from the first
-// stalled moment to the return the video says so.
+// segments' answers, or the live FLV's pictures, held back) comes back once they flow again, and from the
+// first stalled moment to the return the video says so.
 TEST_F(RoomReconnect, AStalledStreamComesBackAndSaysSoMeanwhile) {
-    for (const QString &roomId : {kHlsRoom, kFlvRoom}) {
+    // HLS held back for 30 s, FLV for 12 s: both longer than the player waits for data.
+    for (const std::pair<QString, double> &held : {std::pair{kHlsRoom, 30.0}, std::pair{kFlvRoom, 12.0}}) {
+        const QString roomId = held.first;
+        const double stall = held.second;
         SCOPED_TRACE(roomId.toStdString());
         ZVLivingRoomViewController *room = openLiveRoom(roomId);
         ASSERT_NE(room, nullptr);
@@ -213,7 +216,7 @@ TEST_F(RoomReconnect, AStalledStreamComesBackAndSaysSoMeanwhile) {
                 silentState < 0)
                 silentState = player->state();
         };
-        runInRealTime(30, {}, whileLost);
+        runInRealTime(stall, {}, whileLost);
         EXPECT_TRUE(lost);
         EXPECT_NE(player->state(), QVPlayerView::StatePlaying) << trace.join(' ').toStdString();
         streams->setRoomPaused(roomId, false);
