@@ -44,9 +44,10 @@
 //
 // Run: build/bench/bench_media_player [--rounds N] [--rtmp-rounds N] [--play-rounds N]
 //      [--play-seconds S] [--play-cases A,B|all] [--memory-seconds S] [--room-seconds S]
-//      [--room-rounds N] [--room-cases A,B] [--before PROGRAM] [--seed N] [--slow-rounds N]
-//      [--only startup,play,memory,room,slow]
-//      (room: media_player/room_visit.h). The default run is short (under two minutes): the
+//      [--room-rounds N] [--room-cases A,B] [--reward-seconds S] [--reward-rounds N]
+//      [--reward-lines N] [--client PROGRAM] [--before PROGRAM] [--seed N] [--slow-rounds N]
+//      [--only startup,play,memory,room,reward,slow]
+//      (room and reward: media_player/room_visit.h). The default run is short (under two minutes): the
 //      first pictures only (--only startup), 4 rounds of FLV and HLS and 3 of RTMP. --only play
 //      plays each case once for 20 s; the long form is --rounds 20 --rtmp-rounds 50 --play-rounds
 //      3 --play-seconds 30 --only startup,play,memory,room (--memory-seconds 600, --room-seconds
@@ -779,7 +780,9 @@ int main(int argc, char **argv) {
                       qstrcmp(argv[i], "--before") == 0 || qstrcmp(argv[i], "--only") == 0 ||
                       qstrcmp(argv[i], "--room-seconds") == 0 || qstrcmp(argv[i], "--room-rounds") == 0 ||
                       qstrcmp(argv[i], "--room-cases") == 0 || qstrcmp(argv[i], "--seed") == 0 ||
-                      qstrcmp(argv[i], "--slow-rounds") == 0)) {
+                      qstrcmp(argv[i], "--slow-rounds") == 0 || qstrcmp(argv[i], "--reward-seconds") == 0 ||
+                      qstrcmp(argv[i], "--reward-rounds") == 0 || qstrcmp(argv[i], "--reward-lines") == 0 ||
+                      qstrcmp(argv[i], "--client") == 0)) {
             ++i;
             continue;
         }
@@ -871,6 +874,8 @@ int main(int argc, char **argv) {
     if (only.contains("room"))
         runRoomVisit(argc, argv, server, display, env, problem.isEmpty() ? rtmp720.publishUrl() : QString(),
                      rtmpPause, g_goals);
+    if (only.contains("reward"))
+        runRewardRoom(argc, argv, server, display, env, g_goals);
     std::printf("whole run: %.0f s\n", double(wholeRun.elapsed()) / 1000.0);
     bench::uptime();
     return g_goals.finish();
