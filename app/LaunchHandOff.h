@@ -24,7 +24,14 @@ void placeShellAtLaunchScreen(const HandOff &handOff);
 QImage shellPicture(QWidget *shell);
 
 // Once the shell is shown: keeps its picture for the next start (written on a worker) when the one
-// kept is not current, and closes the launch screen when the shell's first frame is out.
+// kept is not current, and closes the launch screen when the shell's first frame is out. From then
+// on a login or a logout outdates the picture (launchPictureOutdated()).
 void takeOverFromLaunchScreen(QWidget *shell, const HandOff &handOff);
+
+// What the shell's first frame shows changed since the take-over (the user, the red dot over
+// "我的"): the kept picture would show the next start what is no longer so, a logged-out user's dot
+// say. It is removed on a worker, after any write of this run (a write still waiting writes
+// nothing), and the next start, finding none, keeps a picture of its own first frame.
+void launchPictureOutdated();
 
 } // namespace launch

@@ -38,17 +38,23 @@
 // libraries too, the floor of any player of a Qt window over FFmpeg (bench/anchors), and with
 // --before PROGRAM another build of the example player.
 //
+// Over a slow link (--only slow, --slow-rounds N, 4 by default): room 10002's HLS and FLV with
+// every answer held 400 ms and then let out at 60 KB/s by the stand-in, ours beside the ffmpeg
+// tool (and mpv) on the same addresses, in turns; ours at most 1.0x ffmpeg's first picture.
+//
 // Run: build/bench/bench_media_player [--rounds N] [--rtmp-rounds N] [--play-rounds N]
 //      [--play-seconds S] [--play-cases A,B|all] [--memory-seconds S] [--room-seconds S]
-//      [--room-rounds N] [--room-cases A,B] [--before PROGRAM] [--seed N]
-//      [--only startup,play,memory,room]
-//      (room: media_player/room_visit.h). The default run is short (under two minutes): the
+//      [--room-rounds N] [--room-cases A,B] [--reward-seconds S] [--reward-rounds N]
+//      [--reward-lines N] [--client PROGRAM] [--before PROGRAM] [--seed N] [--slow-rounds N]
+//      [--only startup,play,memory,room,reward,slow]
+//      (room and reward: media_player/room_visit.h). The default run is short (under two minutes): the
 //      first pictures only (--only startup), 4 rounds of FLV and HLS and 3 of RTMP. --only play
 //      plays each case once for 20 s; the long form is --rounds 20 --rtmp-rounds 50 --play-rounds
 //      3 --play-seconds 30 --only startup,play,memory,room (--memory-seconds 600, --room-seconds
 //      600 for the ten minutes).
 //      (Google Benchmark's own flags also apply to the in-process part, run with "startup")
 #include "platform/media/MediaPlayerController.h"
+#include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxServer.h"
 #include "tests/media/RtmpServer.h"
 
@@ -74,6 +80,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -209,6 +216,8 @@ BENCHMARK(BM_OpenStopCycles)->Iterations(1)->Unit(benchmark::kMillisecond);
 // ---- whole process
 
 constexpr int kStartTimeout_ms = 10000;
+// Over a slow link every side takes longer; a start that takes this long is a failed one.
+constexpr int kSlowStartTimeout_ms = 30000;
 
 struct Side {
     QString name;
@@ -338,7 +347,7 @@ std::vector<Side> anchorSides(const QString &before) {
 }
 
 // One start: milliseconds from exec to the marker, or -1 when it never came.
-double wholeProcess_ms(const Side &side, const QString &url, const QProcessEnvironment &env) {
+double wholeProcess_ms(const Side &side, const QString &url, const QProcessEnvironment &env, int timeout_ms) {
     QProcess process;
     QProcessEnvironment childEnv = env;
     for (const QString &pair : side.environment)
@@ -362,7 +371,7 @@ double wholeProcess_ms(const Side &side, const QString &url, const QProcessEnvir
         check(); // a side that exits at once may leave its line unread
         loop.quit();
     });
-    QTimer::singleShot(kStartTimeout_ms, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
     process.start(side.program, side.arguments(url));
@@ -397,7 +406,7 @@ void printFigures(const char *stream, const std::vector<Side> &players, std::map
 // `randomStart`, each start after a random pause (a keyframe cycle's worth at most).
 std::map<QString, Figures> compare(const char *stream, const QString &url, int rounds,
                                    bench::RandomPause *randomStart, const std::vector<Side> &players,
-                                   const QProcessEnvironment &env) {
+                                   const QProcessEnvironment &env, int timeout_ms = kStartTimeout_ms) {
     std::printf("\n%s: %s, %d rounds, load %s\n", stream, qPrintable(url), rounds,
                 qPrintable(bench::loadAverage()));
     std::fflush(stdout);
@@ -409,7 +418,7 @@ std::map<QString, Figures> compare(const char *stream, const QString &url, int r
             const Side &side = players[(size_t(round) + k) % players.size()];
             if (randomStart)
                 randomStart->sleep();
-            const double ms = wholeProcess_ms(side, url, env);
+            const double ms = wholeProcess_ms(side, url, env, timeout_ms);
             Figures &f = figures[side.name];
             f.all_ms.push_back(ms < 0 ? INFINITY : ms);
             if (ms < 0)
@@ -421,11 +430,13 @@ std::map<QString, Figures> compare(const char *stream, const QString &url, int r
     return figures;
 }
 
-// First picture unchanged or better: ours against `other` at most the ratio measured before the
-// frame pool (with a tenth for noise), and no failed start of ours.
+// First picture unchanged or better: ours against `other` at most `before`, the ratio measured
+// before a change (with `noise` more allowed), and no failed start of ours.
 void firstPictureGoal(const char *stream, std::map<QString, Figures> &figures, const QString &other,
-                      double before) {
-    const QString name = QString("first picture %1: ours/%2 <= %3 (+10%)").arg(stream, other).arg(before);
+                      double before, double noise = 0.1) {
+    QString name = QString("first picture %1: ours/%2 <= %3").arg(stream, other).arg(before);
+    if (noise > 0)
+        name += QString(" (+%1%)").arg(noise * 100);
     const double ours = percentile(figures["ours"].all_ms, 0.5),
                  theirs = percentile(figures[other].all_ms, 0.5);
     if (figures[other].all_ms.empty() || std::isinf(ours) || std::isinf(theirs) || std::isnan(theirs)) {
@@ -433,7 +444,7 @@ void firstPictureGoal(const char *stream, std::map<QString, Figures> &figures, c
         return;
     }
     const double ratio = ours / theirs;
-    g_goals.check(name, ratio <= before * 1.1 && figures["ours"].fails == 0,
+    g_goals.check(name, ratio <= before * (1 + noise) && figures["ours"].fails == 0,
                   QString("%1x, ours p50 %2 ms, failed starts %3 of %4")
                       .arg(ratio, 0, 'f', 2)
                       .arg(ours, 0, 'f', 0)
@@ -476,6 +487,37 @@ void bestAnchorGoal(const char *stream, std::map<QString, Figures> &figures, con
                       .arg(figures["ours"].fails)
                       .arg(figures["ours"].all_ms.size())
                       .arg(floors));
+}
+
+// ---- over a slow link
+
+// The first picture of room 10002's HLS and FLV when every answer of its streams is held 400 ms
+// and then let out at 60 KB/s (the stand-in's "slow" fault), ours beside the ffmpeg tool (and mpv
+// when installed) on the same addresses, whole processes in turns: ours at most 1.0x ffmpeg's.
+void slowLinkFirstPictures(const std::vector<Side> &players, const QProcessEnvironment &env, int rounds) {
+    constexpr int kHold_ms = 400, kBytesPerSecond = 61440;
+    g_server->http().faults().add({"/stream/10002/*",
+                                   SandboxFaults::Kind::Slow,
+                                   0,
+                                   {},
+                                   500,
+                                   kHold_ms,
+                                   std::numeric_limits<int>::max(),
+                                   kBytesPerSecond});
+    std::vector<Side> sides;
+    for (const Side &s : players)
+        if (s.name == "ours" || s.name == "ffmpeg" || s.name == "mpv")
+            sides.push_back(s);
+    std::printf(
+        "\nOver a slow link: each answer of room 10002's streams held %d ms, then let out at %d B/s\n",
+        kHold_ms, kBytesPerSecond);
+    auto hls = compare("hls-sl", g_server->baseUrl() + "/stream/10002/259/index.m3u8", rounds, nullptr, sides,
+                       env, kSlowStartTimeout_ms);
+    firstPictureGoal("hls over a slow link", hls, "ffmpeg", 1.0, 0);
+    auto flv = compare("flv-sl", g_server->baseUrl() + "/stream/10002/259.flv", rounds, nullptr, sides, env,
+                       kSlowStartTimeout_ms);
+    firstPictureGoal("flv over a slow link", flv, "ffmpeg", 1.0, 0);
+    g_server->http().faults().clear();
 }
 
 // ---- CPU and memory while playing
@@ -705,6 +747,7 @@ int main(int argc, char **argv) {
     // other parts and the long forms are behind the options (see the README).
     const int rounds = std::max(1, option(argc, argv, "--rounds", 4));
     const int rtmpRounds = std::max(1, option(argc, argv, "--rtmp-rounds", 3));
+    const int slowRounds = std::max(1, option(argc, argv, "--slow-rounds", 4));
     const int playRounds = std::max(1, option(argc, argv, "--play-rounds", 1));
     const int playSeconds = std::max(10, option(argc, argv, "--play-seconds", 20));
     const int memorySeconds = std::max(20, option(argc, argv, "--memory-seconds", 600));
@@ -736,7 +779,10 @@ int main(int argc, char **argv) {
                       qstrcmp(argv[i], "--play-seconds") == 0 || qstrcmp(argv[i], "--play-cases") == 0 ||
                       qstrcmp(argv[i], "--before") == 0 || qstrcmp(argv[i], "--only") == 0 ||
                       qstrcmp(argv[i], "--room-seconds") == 0 || qstrcmp(argv[i], "--room-rounds") == 0 ||
-                      qstrcmp(argv[i], "--room-cases") == 0 || qstrcmp(argv[i], "--seed") == 0)) {
+                      qstrcmp(argv[i], "--room-cases") == 0 || qstrcmp(argv[i], "--seed") == 0 ||
+                      qstrcmp(argv[i], "--slow-rounds") == 0 || qstrcmp(argv[i], "--reward-seconds") == 0 ||
+                      qstrcmp(argv[i], "--reward-rounds") == 0 || qstrcmp(argv[i], "--reward-lines") == 0 ||
+                      qstrcmp(argv[i], "--client") == 0)) {
             ++i;
             continue;
         }
@@ -779,11 +825,16 @@ int main(int argc, char **argv) {
                            withFloors, env);
         bestAnchorGoal("hls", hls, withFloors, 0.5);
     }
+    if (only.contains("slow"))
+        slowLinkFirstPictures(players, env, slowRounds);
 
     QTemporaryDir dir;
     const QString clip720 = dir.filePath("720p25.flv"), clip1080 = dir.filePath("1080p30.flv");
     RtmpServer rtmp720, rtmp1080;
-    QString problem = makeClip(clip720, QSize(1280, 720), 25)
+    // The slow link's part alone plays no RTMP.
+    const bool rtmpNeeded = startup || play || memory || only.contains("room");
+    QString problem = !rtmpNeeded ? QString("no part asked for plays it")
+                      : makeClip(clip720, QSize(1280, 720), 25)
                           ? rtmp720.start(clip720)
                           : QString("the ffmpeg tool could not make the clip");
     const bool play1080 = play && (playsCase("1080p30 375x211") || playsCase("1080p30 667x375"));
@@ -792,8 +843,10 @@ int main(int argc, char **argv) {
                       ? rtmp1080.start(clip1080)
                       : QString("the ffmpeg tool could not make the clip");
     if (!problem.isEmpty()) {
-        std::printf("\nrtmp: skipped: %s\n", qPrintable(problem));
-        g_goals.check("an RTMP stream to play", false, problem);
+        if (rtmpNeeded) {
+            std::printf("\nrtmp: skipped: %s\n", qPrintable(problem));
+            g_goals.check("an RTMP stream to play", false, problem);
+        }
     } else {
         // Let the feeds reach the servers before the first viewer.
         RtmpServer::waitFor([] { return false; }, 1500);
@@ -821,6 +874,8 @@ int main(int argc, char **argv) {
     if (only.contains("room"))
         runRoomVisit(argc, argv, server, display, env, problem.isEmpty() ? rtmp720.publishUrl() : QString(),
                      rtmpPause, g_goals);
+    if (only.contains("reward"))
+        runRewardRoom(argc, argv, server, display, env, g_goals);
     std::printf("whole run: %.0f s\n", double(wholeRun.elapsed()) / 1000.0);
     bench::uptime();
     return g_goals.finish();

@@ -31,6 +31,7 @@ public:
     void pauseLivingStream() override { ZVDraggableManager::manager().pauseLivingStream(); }
     void resumeLivingStream() override { ZVDraggableManager::manager().resumeLivingStream(); }
     void tryDestoryLivingStream() override { ZVDraggableManager::manager().tryDestoryLivingStream(); }
+    QObject *shownRoom() const override { return ZVDraggableManager::manager().playerController(); }
 };
 
 FreshLivingCardView::Presenter *g_testPresenter = nullptr;

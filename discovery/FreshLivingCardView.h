@@ -29,6 +29,9 @@ public:
         virtual void pauseLivingStream() = 0;
         virtual void resumeLivingStream() = 0;
         virtual void tryDestoryLivingStream() = 0;
+        // The room shown now, whichever screen opened it: an object that is destroyed when that
+        // room closes; null while no room is open.
+        virtual QObject *shownRoom() const = 0;
     };
     // The live room's presenter; another for tests (nullptr: the live room's again).
     static Presenter &presenter();

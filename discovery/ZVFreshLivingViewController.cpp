@@ -34,6 +34,7 @@ void ZVFreshLivingViewController::viewDidLoad() {
 }
 
 void ZVFreshLivingViewController::viewWillDisappear(bool) {
+    m_shown = false;
     destroyCardViewLvingStream();
 }
 
@@ -54,10 +55,12 @@ void ZVFreshLivingViewController::loadData() {
 
 void ZVFreshLivingViewController::willShowSubController() {
     qCDebug(lcDiscovery) << "fresh page shown";
+    m_shown = true;
     showTopFreshLivingCardView();
 }
 
 void ZVFreshLivingViewController::willDisapearSubController() {
+    m_shown = false;
     destroyCardViewLvingStream();
 }
 
@@ -67,7 +70,36 @@ void ZVFreshLivingViewController::showTopFreshLivingCardView() {
         return;
     }
     if (FreshLivingCardView *card = topCard())
-        card->showLivingStrem();
+        playCard(card);
+}
+
+void ZVFreshLivingViewController::playCard(FreshLivingCardView *card) {
+    card->showLivingStrem();
+    followShownRoom();
+}
+
+void ZVFreshLivingViewController::followShownRoom() {
+    QObject *room = FreshLivingCardView::presenter().shownRoom();
+    if (room == m_followedRoom)
+        return;
+    disconnect(m_followedRoomClosed);
+    m_followedRoom = room;
+    // Queued: the room is on its way out when it says so, and the next one is opened only after.
+    if (room)
+        m_followedRoomClosed = connect(room, &QObject::destroyed, this,
+                                       &ZVFreshLivingViewController::shownRoomClosed, Qt::QueuedConnection);
+}
+
+void ZVFreshLivingViewController::shownRoomClosed() {
+    if (!m_shown)
+        return;
+    // The room that closed the card's may have been replaced by yet another; the card waits for
+    // the last one.
+    if (FreshLivingCardView::presenter().shownRoom()) {
+        followShownRoom();
+        return;
+    }
+    showTopFreshLivingCardView();
 }
 
 void ZVFreshLivingViewController::destroyCardViewLvingStream() {
@@ -97,8 +129,9 @@ DCKCardView *ZVFreshLivingViewController::cardContainerViewNextViewWithIndex(qin
 void ZVFreshLivingViewController::cardContainerViewWillShowNewlytopView(DCKDraggableCardContainer *,
                                                                         DCKCardView *card) {
     qCDebug(lcDiscovery) << "fresh card on top";
-    if (auto *fresh = qobject_cast<FreshLivingCardView *>(card))
-        fresh->showLivingStrem();
+    // A list that arrives, or a deck that starts over, after the page has gone plays nothing there.
+    if (auto *fresh = qobject_cast<FreshLivingCardView *>(card); fresh && m_shown)
+        playCard(fresh);
 }
 
 void ZVFreshLivingViewController::cardContainerViewDidEndDraggingAtIndex(DCKDraggableCardContainer *container,

@@ -10,7 +10,9 @@ class FreshLivingCardView;
 
 // The "新鲜" page of the live tab: the fresh rooms as a deck of cards, the top card playing its
 // room. Swipes left, right and up move on (down springs back); the deck starts over 0.3 s after
-// its last card. The list is asked for when the page is first shown and kept after that.
+// its last card. The list is asked for when the page is first shown and kept after that. A room
+// opened over the page (a launch address, a push) closes the card's room; once it closes with the
+// page still in sight, the top card plays again.
 class ZVFreshLivingViewController : public ZVBaseViewController,
                                     public ZVPageViewControllerProtocol,
                                     public DCKDraggableCardContainerDataSource,
@@ -45,7 +47,17 @@ protected:
     void viewWillDisappear(bool animated) override;
 
 private:
+    void playCard(FreshLivingCardView *card);
+    // Keeps an eye on the room shown now, whichever screen opened it.
+    void followShownRoom();
+    void shownRoomClosed();
+
     QPointer<FreshLivingViewModel> m_viewModel;
     QPointer<DCKDraggableCardContainer> m_container;
     bool m_loading = false;
+    // Between the page's showing and its leaving (to the other page, another tab or a screen
+    // pushed over it); a room over it leaves it shown.
+    bool m_shown = false;
+    QPointer<QObject> m_followedRoom;
+    QMetaObject::Connection m_followedRoomClosed;
 };

@@ -45,6 +45,8 @@ public:
     virtual QSize naturalSize() const = 0;
     virtual qint64 bufferingCount() const = 0;
     virtual MediaPlayerStatistics statistics() const = 0;
+    // The stream last opened has no end of its own (readable after it finished).
+    virtual bool isLive() const = 0;
 };
 
 // What the program asks of the media module (FFmpeg and Qt Multimedia, some thirty-five shared

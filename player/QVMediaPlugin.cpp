@@ -41,6 +41,7 @@ public:
     QSize naturalSize() const override { return m_controller->naturalSize(); }
     qint64 bufferingCount() const override { return m_controller->bufferingCount(); }
     MediaPlayerStatistics statistics() const override { return m_controller->statistics(); }
+    bool isLive() const override { return m_controller->isLive(); }
 
 private:
     MediaPlayerController *m_controller;

@@ -40,12 +40,6 @@ const QString kBackButtonAction = QStringLiteral("backButtonAction");
 // Kept for diagnostics only: the probe never contacts it.
 const QString kReachabilityHost = QStringLiteral("www.apple.com");
 
-// The service was out of reach (refused, reset, timed out, no answer fit to read), as opposed to
-// an answer of its own: worth asking again, and nothing to show the user in the library's words.
-bool isTransportFailure(const ZVError &error) {
-    return error.domain == ZVHTTPAPIManager::kTransportErrorDomain;
-}
-
 } // namespace
 
 QVPlayerView *QVPlayerView::sharedPlayerView() {
@@ -153,6 +147,8 @@ void QVPlayerView::paintEvent(QPaintEvent *) {
 
 void QVPlayerView::setVideoURL(const QUrl &url) {
     m_streamRetry.restart();
+    if (!url.isEmpty())
+        m_roomRetry = nullptr;
     m_videoURL = url;
     setLayerContents(LayerContents::Loading);
     removeObservers();
@@ -200,6 +196,7 @@ void QVPlayerView::setVideoURL(const QUrl &url) {
 void QVPlayerView::playRoom(const std::shared_ptr<IdsFeedItem> &room,
                             const std::shared_ptr<QVPlayerRoomModel> &model,
                             std::function<void(const ZVError &error)> failed) {
+    m_roomRetry = nullptr;
     QVPlayerDataManager *source = dataManager();
     source->setAnchorRoomModel(room);
     const quint64 visit = ++m_visit;
@@ -207,7 +204,7 @@ void QVPlayerView::playRoom(const std::shared_ptr<IdsFeedItem> &room,
     auto fail = [self, visit, model, failed = std::move(failed)](const ZVError &error) {
         if (!self || self->m_visit != visit)
             return;
-        if (isTransportFailure(error)) {
+        if (ZVHTTPAPIManager::isTransportFailure(error)) {
             // The room waits for its service as a stream lost in play does; the first address
             // that comes plays with the room's model.
             self->setViewModel(model);
@@ -367,12 +364,14 @@ void QVPlayerView::handlePlayerNotify(const Notification &n) {
         return;
     using namespace MediaPlayerNotification;
     if (n.name == IsPreparedToPlayDidChange) {
-        m_streamRetry.restart(); // the stream is back: a later loss starts a new run
         if (m_isPauseByUser) {
             setState(StatePausedByUser);
             pause();
         } else {
-            setState(StatePlaying);
+            // A lost stream is back once its pictures come again (below): an open alone may
+            // bring no picture before it fails again, and meanwhile the video keeps saying so.
+            if (!isRecovering())
+                setState(StatePlaying);
             play();
         }
         startZorvHearService();
@@ -380,7 +379,7 @@ void QVPlayerView::handlePlayerNotify(const Notification &n) {
         const MediaPlaybackState playback = m_player->playbackState();
         if (playback == MediaPlaybackState::Stopped)
             setState(StateStopped);
-        else if (playback == MediaPlaybackState::Playing)
+        else if (playback == MediaPlaybackState::Playing && !isRecovering())
             setState(StatePlaying);
     } else if (n.name == NaturalSizeAvailable) {
         const QSize size = m_player->naturalSize();
@@ -391,15 +390,25 @@ void QVPlayerView::handlePlayerNotify(const Notification &n) {
         const int load = m_player->loadState();
         if (load & MediaLoadState::Stalled)
             setState(StateBuffering);
-        if (m_player->bufferingCount() != 0 &&
-            (load & (MediaLoadState::Playable | MediaLoadState::PlaythroughOK)))
+        const bool playable = load & (MediaLoadState::Playable | MediaLoadState::PlaythroughOK);
+        if (playable && isRecovering()) {
+            m_streamRetry.restart(); // the stream is back: a later loss starts a new run
+            if (!m_isPauseByUser)
+                setState(StatePlaying);
+        } else if (playable && m_player->bufferingCount() != 0) {
             setState(StatePlaying);
+        }
     } else if (n.name == PlaybackDidFinish) {
         const QVariant reason = n.userInfo.value(FinishReasonKey);
         if (!reason.isValid())
             return;
         const int r = reason.toInt();
-        if (r == int(MediaFinishReason::PlaybackEnded) || r == int(MediaFinishReason::UserExited)) {
+        if (r == int(MediaFinishReason::PlaybackEnded) && m_player->isLive()) {
+            // A live stream has no end of its own: it stopped coming (a playlist that could not
+            // be reloaded, a connection closed cleanly). Only the service can say the broadcast
+            // ended, so it is asked as for a lost stream; 121000 shows the end.
+            connectionFailureRecovery();
+        } else if (r == int(MediaFinishReason::PlaybackEnded) || r == int(MediaFinishReason::UserExited)) {
             setState(StateStopped);
         } else if (r == int(MediaFinishReason::PlaybackError)) {
             const QVariant error = n.userInfo.value(ErrorKey);
@@ -420,11 +429,12 @@ void QVPlayerView::handlePlayerNotify(const Notification &n) {
 }
 
 void QVPlayerView::connectionFailureRecovery() {
-    if (m_isRequestServiceLivingStatus || m_streamRetry.isPending()) {
-        if (m_networkStatus == 0)
-            setState(StateNetworkFailed);
+    // From the loss until the stream plays again the overlay says so, whatever the retry is
+    // doing: "network failed" (a tap tries at once) while an address is fetched or awaited,
+    // buffering while a fetched address loads.
+    setState(StateNetworkFailed);
+    if (m_isRequestServiceLivingStatus || m_streamRetry.isPending())
         return; // one fetch at a time
-    }
     // Without a network, or when the stream was fetched again and lost again, the next fetch
     // waits its turn; the first loss of a playing stream is fetched at once.
     if (m_networkStatus == 0 || m_streamRetry.attempts() > 0) {
@@ -467,21 +477,21 @@ void QVPlayerView::fetchAgain(bool recovery) {
                 address = fresh->streamUrlForQualitytag(fresh->qualityTag());
             }
             if (!address.isNull())
-                self->applyFetchedAddress(address);
+                self->applyFetchedAddress(address, recovery);
         },
         [self, visit, recovery](const ZVError &error) {
             if (!self || self->m_visit != visit)
                 return;
             if (recovery)
                 self->m_isRequestServiceLivingStatus = false;
-            if (isTransportFailure(error))
+            if (ZVHTTPAPIManager::isTransportFailure(error))
                 self->retryStreamLater();
             else
                 self->fetchFailed(error);
         });
 }
 
-void QVPlayerView::applyFetchedAddress(const QString &url) {
+void QVPlayerView::applyFetchedAddress(const QString &url, bool recovery) {
     if (!m_player && !m_waitingForMedia) {
         // The room's first address never came: this one starts the stream.
         setVideoURL(QUrl(url));
@@ -490,7 +500,14 @@ void QVPlayerView::applyFetchedAddress(const QString &url) {
     m_videoURL = QUrl(url);
     if (m_player)
         m_player->reloadWithFlush(m_videoURL);
-    setState(StateLoading);
+    // A lost stream coming back is buffering (the last picture stays under the spinner); a
+    // retry after a failure loads afresh.
+    setState(recovery ? StateBuffering : StateLoading);
+}
+
+void QVPlayerView::waitForRoom(std::function<void()> tryNow) {
+    m_roomRetry = std::move(tryNow);
+    setState(StateNetworkFailed);
 }
 
 void QVPlayerView::fetchFailed(const ZVError &error) {
@@ -501,6 +518,12 @@ void QVPlayerView::fetchFailed(const ZVError &error) {
 }
 
 void QVPlayerView::retry() {
+    if (m_state == StateNetworkFailed && m_roomRetry) {
+        // The room itself is still to be loaded: that is what a tap hurries.
+        const auto tryNow = m_roomRetry;
+        tryNow();
+        return;
+    }
     if (m_state == StateFailed) {
         fetchAgain(false);
     } else if (m_state == StateNetworkFailed) {
@@ -577,6 +600,7 @@ void QVPlayerView::resetPlayer() {
     ++m_visit;
     m_waitingForMedia = false;
     m_isRequestServiceLivingStatus = false;
+    m_roomRetry = nullptr;
     // A room left in landscape must not leave the app turned.
     if (ui::isLandscape(ui::Application::shared().statusBarOrientation()) || m_isFullScreen) {
         interfaceOrientation(kPortraitOrientation);

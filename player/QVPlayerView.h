@@ -95,6 +95,11 @@ public:
     void playRoom(const std::shared_ptr<IdsFeedItem> &room, const std::shared_ptr<QVPlayerRoomModel> &model,
                   std::function<void(const ZVError &error)> failed);
     void resetPlayer();
+    // The room could not load its own information (its service out of reach) and tries again
+    // in its rhythm: meanwhile the video says "network failed", and a tap on it runs `tryNow`.
+    // The next address, room or reset ends the wait.
+    void waitForRoom(std::function<void()> tryNow);
+    bool isWaitingForRoom() const { return bool(m_roomRetry); }
     int state() const { return m_state; }
     void setState(int state);
     void showError(const ZVError &error);
@@ -218,8 +223,11 @@ private:
     void connectionFailureRecovery();
     void retry();
     void fetchAgain(bool recovery);
-    void applyFetchedAddress(const QString &url);
+    void applyFetchedAddress(const QString &url, bool recovery);
     void retryStreamLater();
+    // A lost stream is being got back: fetched, awaited or loading again, its pictures not yet
+    // come again.
+    bool isRecovering() const { return m_streamRetry.attempts() > 0; }
     void fetchFailed(const ZVError &error);
     bool isKeyboardOpen() const;
     void wireBars();
@@ -256,6 +264,7 @@ private:
     quint64 m_visit = 0;
     LayerContents m_layerContents = LayerContents::Loading;
     ui::TapGestureRecognizer *m_tapRecognizer = nullptr;
+    std::function<void()> m_roomRetry; // while the room waits for its own information
     // The first fetch after a loss goes at once and counts as the run's first attempt.
     RetryRhythm m_streamRetry{this, QStringLiteral("streamRetry"),
                               [](int attempt) { return RetryRhythm::doubling(attempt - 1); }};

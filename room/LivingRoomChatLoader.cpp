@@ -42,7 +42,11 @@ void LivingRoomChatLoader::loadChatRoomData() {
                     return;
                 }
                 DelayedCalls::onMain(self, [self] {
-                    if (self && !self->m_quit && self->m_onJoined)
+                    if (!self || self->m_quit)
+                        return;
+                    // Joined: a later loss of the connection is met from the first spacing.
+                    self->m_retry.restart();
+                    if (self->m_onJoined)
                         self->m_onJoined();
                 });
             },

@@ -8,9 +8,9 @@
 
 // The room screen's chat connection: connect through the room model, join the room's chat
 // room, and after a failed connect or join, or the loss of a joined room's connection, try
-// again 2·n² seconds later, n counting this loader's retries (2, 8, 18 s, then every 20 s; a
-// success does not start the count again). A failed connect shows its error as a red toast
-// (a service out of reach in the program's words).
+// again 2·n² seconds later, n counting this loader's retries since the last join (2, 8, 18 s,
+// then every 20 s). A failed connect shows its error as a red toast (a service out of reach in
+// the program's words).
 // The screen makes one loader per room and calls quit() when it leaves: the pending retry is
 // cancelled and late outcomes do nothing.
 class LivingRoomChatLoader : public QObject {

@@ -10,7 +10,9 @@
 #include "room/LivingRoomViewModel.h"
 #include "room/RoomAuthorityModel.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
@@ -61,7 +63,11 @@ void fillDocument(QTextDocument &doc, const LivingRoomCommentCell::Runs &runs) {
 
 } // namespace
 
-// The one label of the row: paints the run list wrapped to its width.
+// The one label of the row: paints the run list wrapped to its width. The line is laid out and
+// drawn once into a picture, kept until the runs, the width or the screen's pixel ratio change:
+// whatever repaints over the list (the watching reward shakes over it many times a second) has the
+// rows under it copy the part it covers from their pictures instead of shaping their text again.
+// The list keeps a few more cells than it shows, so the pictures are bounded by the rows in sight.
 class LivingRoomCommentCell::RunLabel : public QWidget {
 public:
     explicit RunLabel(QWidget *parent) : QWidget(parent) {}
@@ -69,23 +75,43 @@ public:
         m_doc.clear();
         fillDocument(m_doc, runs);
         m_doc.setTextWidth(width());
+        m_picture = QPixmap();
         update();
     }
 
 protected:
-    void resizeEvent(QResizeEvent *) override { m_doc.setTextWidth(width()); }
-    void paintEvent(QPaintEvent *) override {
+    void resizeEvent(QResizeEvent *event) override {
+        if (event->size().width() != event->oldSize().width())
+            m_doc.setTextWidth(width());
+        m_picture = QPixmap();
+    }
+    void paintEvent(QPaintEvent *event) override {
+        if (m_doc.isEmpty() || width() <= 0 || height() <= 0)
+            return;
+        const qreal dpr = devicePixelRatioF();
+        if (m_picture.isNull() || m_picture.devicePixelRatio() != dpr) {
+            m_picture = QPixmap((QSizeF(size()) * dpr).toSize());
+            m_picture.setDevicePixelRatio(dpr);
+            m_picture.fill(Qt::transparent);
+            QPainter picture(&m_picture);
+            picture.setRenderHint(QPainter::SmoothPixmapTransform);
+            m_doc.drawContents(&picture);
+        }
+        const QRect area = event->rect();
         QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        m_doc.drawContents(&p);
+        p.drawPixmap(area, m_picture, QRectF(QPointF(area.topLeft()) * dpr, QSizeF(area.size()) * dpr));
     }
 
 private:
     QTextDocument m_doc;
+    QPixmap m_picture; // the laid-out line at the label's size, made at its first paint
 };
 
 LivingRoomCommentCell::LivingRoomCommentCell(QWidget *parent) : ui::CollectionViewCell(parent) {
     contentView()->setBackgroundColor(QColor(237, 234, 229));
+    // The row's colour fills all of it: what lies under the row (the list, the room) is left out of
+    // repaints of its area, such as those of the watching reward shaking over the list.
+    contentView()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_contentLabel = new RunLabel(contentView());
     // A press on the label still selects the row: the label takes no mouse events of its own.
     m_contentLabel->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -297,15 +297,19 @@ void ZVLivingRoomViewController::loadRoomInfo() {
         if (!self || !self->isLive())
             return;
         if (error) {
-            TipManager::showError(ZVHTTPAPIManager::messageForUser(*error));
+            const bool outOfReach = ZVHTTPAPIManager::isTransportFailure(*error);
+            // A service out of reach is said once a run, not at every try of a long outage.
+            if (!outOfReach || self->m_roomInfoRetry.attempts() == 0)
+                TipManager::showError(ZVHTTPAPIManager::messageForUser(*error));
             if (self->m_playerView)
                 self->m_playerView->setVideoURL(QUrl());
             if (QVPlayerView::leavesRoom(error->code))
                 self->deleyLeaveLivingRoom();
-            else if (error->domain == ZVHTTPAPIManager::kTransportErrorDomain)
+            else if (outOfReach)
                 self->retryLoadRoomInfo();
             return;
         }
+        self->m_roomInfoRetry.restart();
         const auto anchor = self->anchorModel();
         self->m_anchorBanner->setModel(anchor);
         self->loadChatRoomData();
@@ -317,18 +321,25 @@ void ZVLivingRoomViewController::loadRoomInfo() {
 }
 
 void ZVLivingRoomViewController::retryLoadRoomInfo() {
-    // The service was out of reach (not listening yet, no network): asked again as the chat is,
-    // 2·n² seconds after the n-th failure, until the room is left. A service that answered
-    // with an error has said its last word.
-    const double delay = 2.0 * double(m_roomInfoRetryCount) * double(m_roomInfoRetryCount);
-    ++m_roomInfoRetryCount;
-    DelayedCalls::after(
-        this, delay,
-        [this] {
-            if (isLive())
-                loadRoomInfo();
-        },
-        QStringLiteral("loadRoomInfo"));
+    // The service was out of reach (not listening yet, no network): asked again in the rhythm of
+    // the room's other connections until the room is left. A service that answered with an
+    // error has said its last word. Meanwhile the video says so, and a tap on it asks at once.
+    m_roomInfoRetry.schedule([this] {
+        if (isLive())
+            loadRoomInfo();
+    });
+    if (m_playerView) {
+        QPointer<ZVLivingRoomViewController> self(this);
+        m_playerView->waitForRoom([self] {
+            if (self && self->isLive())
+                self->loadRoomInfoNow();
+        });
+    }
+}
+
+void ZVLivingRoomViewController::loadRoomInfoNow() {
+    m_roomInfoRetry.countAttemptNow();
+    loadRoomInfo();
 }
 
 void ZVLivingRoomViewController::loadChatRoomData() {

@@ -3,6 +3,7 @@
 #include "app/ZVBaseViewController.h"
 #include "interaction/keyboard/ChatKeyBoard.h"
 #include "interaction/keyboard/ChatKeyBoardDelegate.h"
+#include "platform/foundation/RetryRhythm.h"
 #include "platform/ui/lists/ListView.h"
 #include "platform/ui/views/Button.h"
 #include "room/ZVAnchorBannerView.h"
@@ -181,6 +182,7 @@ private:
     void initData();
     void loadRoomInfo();
     void retryLoadRoomInfo();
+    void loadRoomInfoNow();
     void registerNotification();
     void removeNotification();
     void layoutRoom();
@@ -217,7 +219,9 @@ private:
     QPointer<ui::Button> m_unReadMesssageBtn;
     QPointer<ChatKeyBoard> m_chatToolBar;
     LivingRoomChatLoader *m_chatLoader = nullptr;
-    qint64 m_roomInfoRetryCount = 1; // n of the room information's retry
+    // The room's information, while its service is out of reach: 1, 2, 4, 8 s apart, then every
+    // 10 s, as the room's other connections; started over once the room has loaded.
+    RetryRhythm m_roomInfoRetry{this, QStringLiteral("loadRoomInfo"), RetryRhythm::doubling};
     QPointer<QWidget> m_giftView;
     QPointer<QWidget> m_giftFlashPanel;
     QPointer<ZVWatchingRewardView> m_rewardView;

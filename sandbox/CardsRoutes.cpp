@@ -6,7 +6,9 @@
 //                         "/sandbox/columns" {"odd": true} the sections that try the screen's
 //                         fallbacks instead (wrong styles, no or empty titles, uneven lists)
 //   "/api/category/<id>", "/api/event", "/api/event/<id>", "/api/game", "/api/game/<id>"
-//                         {"offset": number}: pages of 20, each list repeating one entry on its second page
+//                         {"offset": number}: pages of 20, each list repeating one entry on its second page;
+//                         the games are sandbox/data/games.json's, a category is a game's live rooms
+//                         and an event shows some of its game's (SampleCatalogue.cpp)
 // Every route wants a POST with the device headers and parameters of the right types.
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRoutes.h"
@@ -15,6 +17,9 @@
 #include "sandbox/SandboxState.h"
 
 #include <QJsonArray>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -27,10 +32,6 @@ QJsonArray sampleRooms() {
     return SandboxServer::sampleData(QStringLiteral("rooms")).toArray();
 }
 
-QString download(const QString &what) {
-    return sandboxAddress(QStringLiteral("/download/") + what);
-}
-
 const QString kColumnsSection = QStringLiteral("columns");
 
 QJsonObject withTag(QJsonObject room, const QString &tag, const QString &colour) {
@@ -39,12 +40,12 @@ QJsonObject withTag(QJsonObject room, const QString &tag, const QString &colour)
     return room;
 }
 
-// `count` rooms cycling through the live sample rooms (those that open), every third tagged.
-QJsonArray roomsFor(int seed, int count) {
-    const QJsonArray rooms = liveSampleRooms();
+// Up to `count` of the game's live rooms, every third tagged.
+QJsonArray roomsOfGame(const QString &gameId, qsizetype count = std::numeric_limits<qsizetype>::max()) {
+    const QJsonArray rooms = liveRoomsOfGame(gameId);
     QJsonArray out;
-    for (int i = 0; i < count; ++i) {
-        QJsonObject room = rooms[(seed + i) % rooms.size()].toObject();
+    for (qsizetype i = 0; i < std::min(count, rooms.size()); ++i) {
+        QJsonObject room = rooms[i].toObject();
         if (i % 3 == 0)
             room = withTag(room, QStringLiteral("赛事"), QStringLiteral("#2E8BFF"));
         out.append(room);
@@ -52,8 +53,13 @@ QJsonArray roomsFor(int seed, int count) {
     return out;
 }
 
+// The game of event `i`: games with rooms live, so that every event has some.
+QJsonObject eventGame(int i) {
+    static const QStringList games = {"1", "2", "5", "6"};
+    return catalogueGame(games[i % games.size()]).value_or(QJsonObject());
+}
+
 QJsonObject event(int i) {
-    static const QStringList games = {"英雄联盟", "王者荣耀", "绝地求生", "炉石传说"};
     QJsonObject e{{"jump_type", "40"},
                   {"jump_id", QString::number(i)},
                   {"style", "21"},
@@ -61,7 +67,7 @@ QJsonObject event(int i) {
                   {"end_time", "12月31日 22:00"},
                   {"img", kStatic + "banner/event" + QString::number(i) + ".jpg"},
                   {"event_id", QString::number(i)},
-                  {"game_name", games[i % games.size()]},
+                  {"game_name", eventGame(i).value("game_name")},
                   {"status", i % 3},
                   {"start_time", QStringLiteral("12月%1日 20:00").arg(i % 28 + 1)}};
     return e;
@@ -72,24 +78,26 @@ QJsonObject withoutStartTime(QJsonObject event) {
     return event;
 }
 
-// Game download addresses lead to the service itself.
+// A game of the catalogue as the game lists show it: it opens its detail, and its live count is
+// the number of rooms the detail lists.
+QJsonObject gameEntry(const QJsonObject &g) {
+    const QString id = g.value("game_id").toString();
+    return QJsonObject{{"title", g.value("game_name")},
+                       {"container_id", "c" + id},
+                       {"down_size", QStringLiteral("%1MB").arg(40 + id.toInt())},
+                       {"game_name", g.value("game_name")},
+                       {"game_info", g.value("info")},
+                       {"img", g.value("img")},
+                       {"live_count", liveRoomsOfGame(id).size()},
+                       {"jump_type", "30"},
+                       {"jump_id", id},
+                       {"ios_url", g.value("ios_url")},
+                       {"down_url", g.value("down_url")}};
+}
+
+// The catalogue's game at `i`, from 1.
 QJsonObject game(int i) {
-    static const QStringList names = {"英雄联盟", "王者荣耀", "绝地求生", "炉石传说", "单机游戏", "手游专区"};
-    const QString id = QString::number(i);
-    QJsonObject g{{"title", names[(i - 1) % names.size()]},
-                  {"container_id", "c" + id},
-                  {"down_size", QStringLiteral("%1MB").arg(40 + i)},
-                  {"game_name", names[(i - 1) % names.size()] + (i > names.size() ? id : QString())},
-                  {"game_info", QStringLiteral("第%1款游戏的介绍：对战、排位和赛事直播。").arg(i)},
-                  {"img", kStatic + "icon/column" + QString::number((i - 1) % 6 + 1) + ".png"},
-                  {"live_count", i == 3 ? 0 : 3 + i},
-                  {"jump_type", "30"},
-                  {"jump_id", id},
-                  {"ios_url", download(QStringLiteral("ios/") + id)},
-                  {"down_url", download(QStringLiteral("game/") + id)}};
-    if (i == 4) // a download address that is no web address
-        g.insert("down_url", "file:///etc/passwd");
-    return g;
+    return gameEntry(catalogueGames().at(i - 1).toObject());
 }
 
 // The usual first sections: events (21) and games (22) under their titles.
@@ -165,7 +173,7 @@ QJsonArray oddColumnSections() {
     return sections;
 }
 
-// 30 events, 30 games.
+// 30 events; every game.
 QJsonArray allEvents() {
     QJsonArray out;
     for (int i = 1; i <= 30; ++i)
@@ -175,7 +183,7 @@ QJsonArray allEvents() {
 
 QJsonArray allGames() {
     QJsonArray out;
-    for (int i = 1; i <= 30; ++i)
+    for (int i = 1; i <= catalogueGames().size(); ++i)
         out.append(game(i));
     return out;
 }
@@ -412,37 +420,36 @@ void installCardsRoutes(SandboxServer &server) {
         sendPage(reply, items, next);
     };
 
-    // Categories 1 to 6 have 12 rooms more each; others are empty.
+    // A category is a game's live rooms; one that is no game's is empty.
     paged(QStringLiteral("/api/category/"), true, [](const QString &id, qint64 offset, SandboxReply &reply) {
-        const int n = id.toInt();
         qint64 next = 0;
-        const QJsonArray list =
-            page(n >= 1 && n <= 6 ? roomsFor(n, 12 + 12 * n) : QJsonArray(), offset, kPageSize, &next);
+        const QJsonArray list = page(roomsOfGame(id), offset, kPageSize, &next);
         sendPage(reply, QJsonObject{{"data", list}}, next);
     });
     paged(QStringLiteral("/api/event"), false,
           [listPage](const QString &, qint64 offset, SandboxReply &reply) {
               listPage(allEvents(), offset, reply);
           });
-    // Odd events have 25 rooms, even ones 8.
+    // Odd events show up to 25 of their game's live rooms, even ones up to 8.
     paged(QStringLiteral("/api/event/"), true,
           [listPage](const QString &id, qint64 offset, SandboxReply &reply) {
               const int n = id.toInt();
-              listPage(n >= 1 && n <= 30 ? roomsFor(n, n % 2 ? 25 : 8) : QJsonArray(), offset, reply);
+              const QString game = eventGame(n).value("game_id").toString();
+              listPage(n >= 1 && n <= 30 ? roomsOfGame(game, n % 2 ? 25 : 8) : QJsonArray(), offset, reply);
           });
     paged(QStringLiteral("/api/game"), false,
           [listPage](const QString &, qint64 offset, SandboxReply &reply) {
               listPage(allGames(), offset, reply);
           });
-    // Game 3 has no live rooms; the others 26, in two pages.
+    // A game with its live rooms (game 3 has none).
     paged(QStringLiteral("/api/game/"), true, [](const QString &id, qint64 offset, SandboxReply &reply) {
-        const int n = id.toInt();
-        if (n < 1 || n > 30)
+        const std::optional<QJsonObject> known = catalogueGame(id);
+        if (!known)
             return reply.sendJson(
                 Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("没有这款游戏")));
-        QJsonObject g = game(n);
+        QJsonObject g = gameEntry(*known);
         qint64 next = 0;
-        g.insert("data", page(n == 3 ? QJsonArray() : roomsFor(n, 26), offset, kPageSize, &next));
+        g.insert("data", page(roomsOfGame(id), offset, kPageSize, &next));
         sendPage(reply, g, next);
     });
 }

@@ -40,8 +40,8 @@ void installControlRoutes(SandboxServer &server) {
         reply.sendJson(Envelope::ok());
     });
 
-    // POST {path, kind, code?, message?, status?, ms?, count?} adds a fault; GET lists them;
-    // DELETE clears them all.
+    // POST {path, kind, code?, message?, status?, ms?, bytesPerSecond?, count?} adds a fault; GET
+    // lists them; DELETE clears them all.
     http.route(QStringLiteral("/sandbox/fault"), [&faults](const SandboxRequest &rq, SandboxReply reply) {
         if (rq.method == "DELETE") {
             faults.clear();

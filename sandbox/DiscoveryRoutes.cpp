@@ -8,6 +8,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kHotPageSize = 20;
@@ -68,19 +70,20 @@ QJsonObject entry(const QString &img, const QString &title, const QString &jumpT
 // and absent; sections with and without a jump type.
 QJsonArray homeSections() {
     const QString banner = sandboxAddress(QStringLiteral("/static/banner/"));
-    const QString icon = sandboxAddress(QStringLiteral("/static/icon/"));
     // The web pages open in the in-app browser: each is a page of the service (WebPageRoutes.cpp).
     QJsonArray banners{entry(banner + "spring.jpg", "春季赛开幕", "90", "", sandboxAddress("/events/spring")),
                        entry(banner + "rookie.jpg", "新人主播招募", "20", "10002"),
                        entry(banner + "cup.jpg", "城市杯决赛", "40", "3")};
+    // The hot columns are the catalogue's first six games; each opens its game's detail.
     QJsonArray columns;
-    const QStringList columnNames = {"英雄联盟", "王者荣耀", "绝地求生", "炉石传说", "单机游戏", "手游专区"};
-    for (int i = 0; i < columnNames.size(); ++i)
-        columns.append(QJsonObject{{"img", icon + "column" + QString::number(i + 1) + ".png"},
-                                   {"title", columnNames[i]},
+    for (qsizetype i = 0; i < std::min<qsizetype>(6, catalogueGames().size()); ++i) {
+        const QJsonObject game = catalogueGames().at(i).toObject();
+        columns.append(QJsonObject{{"img", game.value("img")},
+                                   {"title", game.value("game_name")},
                                    {"jump_type", "30"},
-                                   {"jump_id", QString::number(i + 1)},
-                                   {"column_id", QString::number(i + 1)}});
+                                   {"jump_id", game.value("game_id")},
+                                   {"column_id", game.value("game_id")}});
+    }
     const QJsonArray longAds{
         entry(banner + "ad-long.jpg", "赛事直播", "90", "", sandboxAddress("/events/live"))};
     const QJsonArray shortAds{entry(banner + "ad-left.jpg", "礼包领取", "90", "", sandboxAddress("/gifts")),

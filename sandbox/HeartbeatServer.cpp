@@ -3,7 +3,6 @@
 #include "sandbox/SandboxRoutes.h"
 #include "sandbox/SandboxServer.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -111,14 +110,11 @@ bool HeartbeatServer::handle(QTcpSocket *socket, Peer &peer, quint16 counter, co
     return true;
 }
 
+// The audience the lists show for the room (the made-up rooms of the live list too); the
+// viewers connected here come on top.
 qint64 HeartbeatServer::baseAudience(const QString &roomId) const {
-    const QJsonArray rooms = SandboxServer::sampleData(QStringLiteral("rooms")).toArray();
-    for (const QJsonValue &room : rooms) {
-        const QJsonObject r = room.toObject();
-        if (r.value(QLatin1String("jump_id")).toString() == roomId)
-            return r.value(QLatin1String("online")).toString().toLongLong();
-    }
-    return 0;
+    const std::optional<QJsonObject> room = sampleRoom(roomId);
+    return room ? room->value(QLatin1String("online")).toString().toLongLong() : 0;
 }
 
 void HeartbeatServer::forget(QTcpSocket *socket) {

@@ -11,7 +11,7 @@ struct KindName {
 constexpr KindName kKinds[] = {
     {SandboxFaults::Kind::Envelope, "envelope"}, {SandboxFaults::Kind::Status, "status"},
     {SandboxFaults::Kind::Garbage, "garbage"},   {SandboxFaults::Kind::NoAnswer, "no-answer"},
-    {SandboxFaults::Kind::Delay, "delay"},
+    {SandboxFaults::Kind::Delay, "delay"},       {SandboxFaults::Kind::Slow, "slow"},
 };
 
 // A whole number parameter, or fallback when absent; false when present but not a number.
@@ -49,6 +49,10 @@ QJsonObject SandboxFaults::Fault::toJson() const {
     case Kind::Delay:
         o.insert("ms", delay_ms);
         break;
+    case Kind::Slow:
+        o.insert("ms", delay_ms);
+        o.insert("bytesPerSecond", bytesPerSecond);
+        break;
     case Kind::Garbage:
     case Kind::NoAnswer:
         break;
@@ -68,7 +72,7 @@ std::optional<SandboxFaults::Fault> SandboxFaults::Fault::fromRequest(const Sand
     const auto known = std::find_if(std::begin(kKinds), std::end(kKinds),
                                     [&](const KindName &k) { return kind == QLatin1String(k.name); });
     if (known == std::end(kKinds)) {
-        *problem = QStringLiteral("kind must be envelope, status, garbage, no-answer or delay");
+        *problem = QStringLiteral("kind must be envelope, status, garbage, no-answer, delay or slow");
         return std::nullopt;
     }
     f.kind = known->kind;
@@ -91,6 +95,11 @@ std::optional<SandboxFaults::Fault> SandboxFaults::Fault::fromRequest(const Sand
     if (!intParam(request, QStringLiteral("ms"), 1000, &f.delay_ms) || f.delay_ms < 0 ||
         f.delay_ms > 600000) {
         *problem = QStringLiteral("ms must be 0 to 600000");
+        return std::nullopt;
+    }
+    if (!intParam(request, QStringLiteral("bytesPerSecond"), 0, &f.bytesPerSecond) ||
+        (f.kind == Kind::Slow && f.bytesPerSecond < 1)) {
+        *problem = QStringLiteral("bytesPerSecond must be a number of at least 1");
         return std::nullopt;
     }
     return f;

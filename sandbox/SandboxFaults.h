@@ -9,20 +9,22 @@
 struct SandboxRequest;
 
 // Misbehaviour a test asks of the stand-in service: the next `count` requests of a path get a
-// service error, an HTTP status, a body that is no JSON, no answer at all, or their real answer
-// late. Set over POST "/sandbox/fault" or in process; the dispatcher applies them to every route.
+// service error, an HTTP status, a body that is no JSON, no answer at all, their real answer
+// late, or their real answer late and then slowly, as over a slow link. Set over POST
+// "/sandbox/fault" or in process; the dispatcher applies them to every route.
 class SandboxFaults {
 public:
-    enum class Kind { Envelope, Status, Garbage, NoAnswer, Delay };
+    enum class Kind { Envelope, Status, Garbage, NoAnswer, Delay, Slow };
 
     struct Fault {
         QString path; // exact, or a prefix when it ends with '*'
         Kind kind = Kind::Envelope;
-        int code = 0;     // Envelope: the envelope's "error"
-        QString message;  // Envelope: its "msg"
-        int status = 500; // Status: the HTTP status
-        int delay_ms = 0; // Delay
-        int count = 1;    // requests it applies to
+        int code = 0;           // Envelope: the envelope's "error"
+        QString message;        // Envelope: its "msg"
+        int status = 500;       // Status: the HTTP status
+        int delay_ms = 0;       // Delay and Slow: how long the answer is held
+        int count = 1;          // requests it applies to
+        int bytesPerSecond = 0; // Slow: the pace at which the answer then goes out
 
         bool matches(const QString &requestPath) const;
         QJsonObject toJson() const;

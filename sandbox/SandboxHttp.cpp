@@ -24,6 +24,10 @@ const QString kLogPath = QStringLiteral("/sandbox/requests");
 constexpr size_t kMaxUnanswered = 256;
 // A body no JSON, text or picture decoder accepts, cut off mid-member.
 constexpr char kGarbage[] = "\x00\xff\xfe<garbage>{\"error\":0,\"data\":{\"li";
+// How often a paced answer lets its next bytes out.
+constexpr int kPaceTick_ms = 10;
+// Where a connection keeps its number.
+constexpr char kConnectionNumber[] = "sandboxConnection";
 } // namespace
 
 QJsonObject SandboxRequest::json() const {
@@ -47,39 +51,120 @@ QString SandboxRequest::param(const QString &name) const {
     return {};
 }
 
+SandboxPacer::SandboxPacer(QTcpSocket *socket, int bytesPerSecond)
+    : QObject(socket), m_socket(socket), m_bytesPerSecond(std::max(1, bytesPerSecond)) {
+    m_timer.setInterval(kPaceTick_ms);
+    connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    connect(socket, &QTcpSocket::disconnected, this, [this] { drop(); });
+}
+
+void SandboxPacer::write(const QByteArray &bytes, std::function<void()> written) {
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_queue.empty()) {
+        // A link's pace, not a bucket of saved-up time: an idle spell earns no burst.
+        m_since.start();
+        m_sentSince = 0;
+        m_timer.start();
+    }
+    m_queue.push_back({bytes, 0, std::move(written)});
+    m_pending += bytes.size();
+}
+
+void SandboxPacer::tick() {
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return drop();
+    qint64 budget = m_since.elapsed() * m_bytesPerSecond / 1000 - m_sentSince;
+    while (budget > 0 && !m_queue.empty()) {
+        Piece &piece = m_queue.front();
+        const qsizetype n = qsizetype(std::min<qint64>(budget, piece.bytes.size() - piece.sent));
+        m_socket->write(piece.bytes.constData() + piece.sent, n);
+        piece.sent += n;
+        m_sentSince += n;
+        m_pending -= n;
+        budget -= n;
+        if (piece.sent < piece.bytes.size())
+            break;
+        const std::function<void()> written = std::move(piece.written);
+        m_queue.pop_front();
+        if (written)
+            written();
+    }
+    if (m_queue.empty())
+        m_timer.stop();
+}
+
+void SandboxPacer::drop() {
+    m_timer.stop();
+    m_queue.clear(); // the pieces' replies go unanswered
+    m_pending = 0;
+}
+
 SandboxReply::SandboxReply(QHttpServerResponder &&responder)
     : m_state(std::make_shared<State>(std::move(responder))) {}
 
 SandboxReply::State::~State() {
-    if (sent)
-        return;
-    if (const auto tracker = this->tracker.lock())
-        tracker->answered(*this, 0);
+    if (!logged)
+        answered(0);
 }
 
-void SandboxReply::answered(int status) {
-    m_state->sent = true;
-    if (const auto tracker = m_state->tracker.lock())
-        tracker->answered(*m_state, status);
+void SandboxReply::State::answered(int status) {
+    sent = logged = true;
+    if (const auto tracker = this->tracker.lock())
+        tracker->answered(*this, status);
+}
+
+SandboxPacer *SandboxReply::State::pacer() {
+    if (!paced && socket)
+        paced = new SandboxPacer(socket, bytesPerSecond);
+    return paced;
 }
 
 void SandboxReply::send(const QByteArray &body, const QByteArray &contentType, int status) {
     if (m_state->sent)
         return;
     if (!m_state->socket || m_state->socket->state() != QAbstractSocket::ConnectedState) {
-        answered(0); // the client left before its answer was ready
+        m_state->answered(0); // the client left before its answer was ready
         return;
     }
     const auto tracker = m_state->tracker.lock();
     const bool json = contentType.startsWith("application/json");
-    m_state->responder.write(tracker && json ? tracker->rewrite(body) : body, contentType,
-                             QHttpServerResponder::StatusCode(status));
-    answered(status);
+    const QByteArray payload = tracker && json ? tracker->rewrite(body) : body;
+    if (m_state->bytesPerSecond <= 0) {
+        m_state->responder.write(payload, contentType, QHttpServerResponder::StatusCode(status));
+        m_state->answered(status);
+        return;
+    }
+    m_state->sent = true;
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status < 400 ? " OK" : " Error") +
+                            "\r\nContent-Type: " + contentType +
+                            "\r\nContent-Length: " + QByteArray::number(payload.size()) + "\r\n\r\n";
+    SandboxPacer *pacer = m_state->pacer();
+    pacer->write(head + payload, [state = m_state, status, pacer] {
+        state->answered(status);
+        pacer->deleteLater(); // the connection may carry unpaced answers next
+    });
+}
+
+void SandboxReply::stream(const QByteArray &bytes) {
+    QTcpSocket *socket = m_state->socket;
+    if (!socket)
+        return;
+    if (m_state->bytesPerSecond > 0)
+        m_state->pacer()->write(bytes);
+    else
+        socket->write(bytes);
+}
+
+qint64 SandboxReply::streamBacklog() const {
+    if (!m_state->socket)
+        return 0;
+    return m_state->socket->bytesToWrite() + (m_state->paced ? m_state->paced->pending() : 0);
 }
 
 void SandboxReply::markStreamed(int status) {
     if (!m_state->sent)
-        answered(status);
+        m_state->answered(status);
 }
 
 QTcpSocket *SandboxReply::socket() const {
@@ -145,6 +230,14 @@ bool SandboxHttp::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     for (const auto &[name, value] : request.headers())
         req.headers.insert(name.toLower(), value);
     req.body = request.body();
+    if (socket) {
+        QVariant number = socket->property(kConnectionNumber);
+        if (!number.isValid()) {
+            number = ++m_connections;
+            socket->setProperty(kConnectionNumber, number);
+        }
+        req.connection = number.toInt();
+    }
 
     SandboxReply reply(makeResponder(request, socket));
     reply.m_state->tracker = m_tracker;
@@ -202,6 +295,8 @@ void SandboxHttp::applyFault(const SandboxFaults::Fault &fault, const SandboxReq
         m_unanswered.push_back(reply);
         break;
     case Kind::Delay:
+    case Kind::Slow:
+        reply.m_state->bytesPerSecond = fault.kind == Kind::Slow ? fault.bytesPerSecond : 0;
         QTimer::singleShot(fault.delay_ms, this, [this, request, reply] { dispatch(request, reply); });
         break;
     }

@@ -12,9 +12,9 @@ QJsonObject SandboxRequestLog::Entry::toJson() const {
     QJsonObject h;
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         h.insert(QString::fromLatin1(it.key()), QString::fromUtf8(it.value()));
-    QJsonObject o{{"seq", qint64(seq)}, {"time", time_ms},  {"method", QString::fromLatin1(method)},
-                  {"path", path},       {"params", params}, {"headers", h},
-                  {"status", status}};
+    QJsonObject o{{"seq", qint64(seq)}, {"time", time_ms},         {"method", QString::fromLatin1(method)},
+                  {"path", path},       {"params", params},        {"headers", h},
+                  {"status", status},   {"connection", connection}};
     if (elapsed_ms >= 0)
         o.insert("elapsed_ms", elapsed_ms);
     return o;
@@ -30,6 +30,7 @@ quint64 SandboxRequestLog::record(const SandboxRequest &request) {
     for (const auto &item : request.query.queryItems(QUrl::FullyDecoded))
         e.params.insert(item.first, item.second);
     e.headers = request.headers;
+    e.connection = request.connection;
     if (m_entries.size() >= kMaxEntries)
         m_entries.pop_front();
     m_entries.push_back(std::move(e));

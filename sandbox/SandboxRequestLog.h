@@ -25,6 +25,7 @@ public:
         QMap<QByteArray, QByteArray> headers; // names in lower case
         int status = 0;                       // 0 while unanswered
         qint64 elapsed_ms = -1;               // from arrival to answer
+        int connection = 0;                   // the TCP connection's number (SandboxRequest)
 
         QJsonObject toJson() const;
     };

@@ -53,18 +53,26 @@ std::optional<QJsonObject> anchorAsServed(SandboxServer &server, const QString &
                                           const QString &userId);
 // The share record of an anchor ("/api/share" with type "2"), or nothing for an unknown anchor.
 std::optional<QJsonObject> anchorShareJson(SandboxServer &server, const QString &anchorId);
-// Who is live and who plays what (SampleCatalogue.cpp), read by every route that tells of it.
+// Who is live, who plays what and how many watch (SampleCatalogue.cpp), read by every route that
+// tells of it.
 // The sample anchors (sandbox/data/anchors.json) with their games as records
 // (sandbox/data/games.json), and one of them by id.
 const QJsonArray &catalogueAnchors();
 std::optional<QJsonObject> catalogueAnchor(const QString &anchorId);
 // The rooms live now, in the hot list's order: the sample rooms whose anchors are live, then
-// made-up rooms (to 200), each with a live anchor of its own, whose record this gives by id.
+// made-up rooms (each game's "live_count" in all), each with a live anchor of its own, whose record
+// this gives by id.
 const QJsonArray &liveRooms();
 std::optional<QJsonObject> madeUpLiveAnchor(const QString &anchorId);
 // The sample rooms whose anchors are live, in the sample data's order; whether one is.
 QJsonArray liveSampleRooms();
 bool isLiveSampleRoom(const QString &roomId);
+// The games of sandbox/data/games.json, in its order, and one of them by id; a category's id is its
+// game's.
+const QJsonArray &catalogueGames();
+std::optional<QJsonObject> catalogueGame(const QString &gameId);
+// The live rooms of a game (of liveRooms(), in its order): as many as its "live_count".
+QJsonArray liveRoomsOfGame(const QString &gameId);
 // A room by its id: of the sample data (sandbox/data/rooms.json), or a made-up room of the live list.
 std::optional<QJsonObject> sampleRoom(const QString &roomId);
 // The me tab's calls: feedback (MeRoutes.cpp); what was sent, oldest first.

@@ -392,7 +392,7 @@ void StreamService::startFlv(const QString &roomId, const std::shared_ptr<Stream
     QTcpSocket *socket = reply.socket();
     if (!socket)
         return;
-    FlvViewer viewer{QPointer<QTcpSocket>(socket), roomId, c, 0, 0};
+    FlvViewer viewer{reply, QPointer<QTcpSocket>(socket), roomId, c, 0, 0};
     seekToKeyframe(viewer, liveEdge_ms());
     const qint64 start = liveTime(*c, viewer.loop, viewer.next);
     QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: video/x-flv\r\nCache-Control: no-cache\r\n"
@@ -402,7 +402,7 @@ void StreamService::startFlv(const QString &roomId, const std::shared_ptr<Stream
     head += flvTag(9, start, c->videoConfig);
     if (!c->audioConfig.isEmpty())
         head += flvTag(8, start, c->audioConfig);
-    socket->write(head);
+    reply.stream(head);
     reply.markStreamed(200);
     m_viewers.push_back(viewer);
     if (!m_pushTimer.isActive())
@@ -428,7 +428,7 @@ void StreamService::pushFlv() {
         const StreamClip &c = *v.clip;
         if (now - liveTime(c, v.loop, v.next) > kMaxFlvBacklog_ms)
             seekToKeyframe(v, now);
-        if (v.socket->bytesToWrite() > kMaxSocketBacklog_bytes) {
+        if (v.reply.streamBacklog() > kMaxSocketBacklog_bytes) {
             v.socket->abort(); // a viewer that stopped reading
             continue;
         }
@@ -442,7 +442,7 @@ void StreamService::pushFlv() {
             }
         }
         if (!out.isEmpty())
-            v.socket->write(out);
+            v.reply.stream(out);
     }
 }
 

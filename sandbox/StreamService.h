@@ -70,6 +70,7 @@ public:
 
 private:
     struct FlvViewer {
+        SandboxReply reply; // writes at a slow fault's pace when one holds it
         QPointer<QTcpSocket> socket;
         QString room;
         std::shared_ptr<StreamClip> clip;

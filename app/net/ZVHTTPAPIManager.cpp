@@ -85,7 +85,7 @@ void ZVMultipartFormData::appendPartWithFormData(const QByteArray &data, const Q
 }
 
 QString ZVHTTPAPIManager::messageForUser(const ZVError &error) {
-    if (error.domain == kTransportErrorDomain)
+    if (isTransportFailure(error))
         return QStringLiteral("网络异常，请稍后重试");
     return error.localizedDescription();
 }

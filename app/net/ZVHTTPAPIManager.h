@@ -64,6 +64,9 @@ public:
     // What a failed call tells the user: the service's own message, or for a transport failure
     // "网络异常，请稍后重试" rather than the network library's words.
     static QString messageForUser(const ZVError &error);
+    // The service was out of reach (refused, reset, timed out, an answer not fit to read), as
+    // opposed to an answer of its own: worth asking again.
+    static bool isTransportFailure(const ZVError &error) { return error.domain == kTransportErrorDomain; }
     // No reply of the service's comes near this; a larger one fails with TransportErrorTooLarge
     // as soon as it is known to be larger, and never takes more memory than this.
     static constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppDelegateConfig.h"
+#include "app/LaunchHandOff.h"
 #include "app/LaunchOptions.h"
 #include "app/TipManager.h"
 #include "app/ZVTabBarController.h"
@@ -204,13 +205,16 @@ void PushHandler::handlePushWith(const QVariantMap &payload, bool isInApp) {
 }
 
 void PushHandler::handleRedDot(const ZVPushModel &model) {
+    const bool wasShown = isTabDotShown();
     ZVRedNotify *counters = redNofity();
     counters->setNotify_broadcast(model.notify_broadcast());
     counters->setNotify_sys(model.notify_sys());
     counters->setNotify_sysandbroadcast(model.notify_sys() + model.notify_broadcast());
+    tabDotMayHaveChanged(wasShown);
 }
 
 void PushHandler::resetRedBadge(qint64 type) {
+    const bool wasShown = isTabDotShown();
     ZVRedNotify *counters = redNofity();
     if (type == ZVRedBadgeTypeSystem) {
         counters->setNotify_sys(0);
@@ -219,6 +223,19 @@ void PushHandler::resetRedBadge(qint64 type) {
         counters->setNotify_broadcast(0);
         counters->setNotify_sysandbroadcast(counters->notify_sys());
     }
+    tabDotMayHaveChanged(wasShown);
+}
+
+bool PushHandler::isTabDotShown() {
+    return redNofity()->notify_sysandbroadcast() > 0;
+}
+
+void PushHandler::tabDotMayHaveChanged(bool wasShown) {
+    // The dot is drawn in the shell's first frame, which the next start shows before the program
+    // has loaded. The restore at launch tells nothing: it brings back what that picture was drawn
+    // with.
+    if (isTabDotShown() != wasShown)
+        launch::launchPictureOutdated();
 }
 
 void PushHandler::registerNotification() {
@@ -253,11 +270,13 @@ void PushHandler::userDidLogout(const Notification &) {
     setAlias(kLogoutAlias);
     // The counters are the user's unread news: once logged out nobody's dots show, and a restart
     // (which restores the stored copy) must not bring them back.
+    const bool wasShown = isTabDotShown();
     ZVRedNotify *counters = redNofity();
     counters->setNotify_broadcast(0);
     counters->setNotify_sys(0);
     counters->setNotify_sysandbroadcast(0);
     storeRedNotify();
+    tabDotMayHaveChanged(wasShown);
 }
 
 void PushHandler::didReceiveNoAPNsMessage(const Notification &n) {

@@ -75,6 +75,11 @@ private:
     void installDefaultEnvironment();
     void restoreRedNotify();
     void storeRedNotify();
+    // Whether the tab bar's red dot (over "我的") shows.
+    bool isTabDotShown();
+    // After the counters changed: tells the launch picture when the dot no longer shows as it did
+    // (`wasShown`).
+    void tabDotMayHaveChanged(bool wasShown);
     // Opens the push service's connection, after the window's first frame while the launch draws it.
     void connectWhenOnScreen(const QUrl &url);
     // A remote notification that reached the push client.

@@ -13,7 +13,17 @@ class SandboxServer;
 // --room-rounds N (1), --room-cases A,B (only the cases whose name holds A or B, e.g. "375x211"
 // for the portrait room). Each RTMP start waits a pause from `rtmpPause` first. Prints CPU per
 // minute and resident memory with the machine's load beside each figure, and a verdict per case
-// into `goals` (CPU at most mpv's, no failed run), or a FAIL when it cannot run.
+// into `goals` (CPU at most mpv's, no failed run; in runs of 240 s and more also every minute at
+// most 0.8x mpv's same minute), or a FAIL when it cannot run. --client PROGRAM measures another
+// build of the client (here and in runRewardRoom).
 void runRoomVisit(int argc, char **argv, SandboxServer &server, const QString &display,
                   const QProcessEnvironment &env, const QString &rtmp720Url, bench::RandomPause &rtmpPause,
                   bench::Goals &goals);
+
+// The watching reward's cost: the whole client in room 10001 (the stand-in's FLV, inline) with a
+// full chat list, the reward claimable (shaking) from the start against the same room without the
+// reward, whole processes in turns. Options: --reward-seconds S (60, measured from 12 s, once the
+// list is full), --reward-rounds N (3), --reward-lines N (60 chat lines). Goal: the claimable
+// reward's CPU at most 1.10x the room's without it, no failed run.
+void runRewardRoom(int argc, char **argv, SandboxServer &server, const QString &display,
+                   const QProcessEnvironment &env, bench::Goals &goals);

@@ -38,14 +38,38 @@ constexpr qreal kBonusJumpHeight = 80;
 constexpr double kBonusJumpSeconds = 0.25;
 constexpr double kBonusJumpDelay = 0.1;
 
+// The part of a picture that holds paint, in its own points (an empty rectangle when none does).
+QRect paintedArea(const QPixmap &picture) {
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = y;
+        }
+    }
+    if (right < 0)
+        return {};
+    const qreal dpr = picture.devicePixelRatio();
+    return QRectF(left / dpr, top / dpr, (right + 1 - left) / dpr, (bottom + 1 - top) / dpr).toAlignedRect();
+}
+
 // The part that shakes. Widgets do not rotate, so it paints its background picture and the
 // countdown text itself, turned by the shake's angle; the label only holds the text and its look.
 // The shake is drawn in steps of about a device pixel at its corners, each step a picture made
-// once. While a video plays its pictures beat the window (ui::FrameBeat): the shake moves on
-// that beat, in the video's own repaint, and its timer only watches for the beat to stop. With
-// no beat it steps on its own, at the rate the motion needs (some 40 a second, each at the
-// moment the angle reaches it). Either way only while some of it can be seen: hidden, faded out,
-// covered or off the window, it stands still until it is shown or painted again.
+// once. A step repaints only where the step before it and the new one hold paint (the pill and its
+// text, not the transparent rest of the reward's area), so the chat rows under the reward repaint
+// no more of themselves than the shake needs. While a video plays its pictures beat the window
+// (ui::FrameBeat): the shake moves on that beat, in the video's own repaint, and its timer only
+// watches for the beat to stop. With no beat it steps on its own, at the rate the motion needs (some
+// 40 a second, each at the moment the angle reaches it). Either way only while some of it can be
+// seen: hidden, faded out, covered or off the window, it stands still until it is shown or painted
+// again.
 class RewardContainerView : public ui::View {
 public:
     // Beats this close on average move the shake (a video of some 22 pictures a second or
@@ -63,8 +87,10 @@ public:
         connect(&ui::FrameBeat::shared(), &ui::FrameBeat::beaten, this, &RewardContainerView::onBeat);
     }
     void startShake() {
-        if (m_shakeStart < 0)
+        if (m_shakeStart < 0) {
             m_shakeStart = Clock::monotonicSeconds();
+            m_step = currentStep();
+        }
         resumeIfSeen();
         update();
     }
@@ -88,28 +114,12 @@ protected:
     void paintEvent(QPaintEvent *) override {
         // Painted means seen: a shake that stood still while covered or off screen moves again.
         resumeIfSeen();
-        const int step = m_shakeStart < 0 ? -1 : currentStep();
-        m_step = step;
         QPainter p(this);
-        if (step < 0) {
+        if (m_step < 0) {
             paintTurned(p, 0);
             return;
         }
-        const QString key = m_text->text();
-        if (key != m_stepsText || m_steps.size() != size_t(stepsPerSwing() + 1)) {
-            m_steps.assign(size_t(stepsPerSwing() + 1), QPixmap());
-            m_stepsText = key;
-        }
-        QPixmap &picture = m_steps[size_t(step)];
-        if (picture.isNull()) {
-            const qreal dpr = devicePixelRatioF();
-            picture = QPixmap(size() * dpr);
-            picture.setDevicePixelRatio(dpr);
-            picture.fill(Qt::transparent);
-            QPainter pp(&picture);
-            paintTurned(pp, stepAngle(step));
-        }
-        p.drawPixmap(0, 0, picture);
+        p.drawPixmap(0, 0, stepPicture(m_step).picture);
     }
     void showEvent(QShowEvent *) override { resumeIfSeen(); }
     void hideEvent(QHideEvent *) override {
@@ -118,6 +128,40 @@ protected:
     }
 
 private:
+    struct Step {
+        QPixmap picture;
+        QRect area; // where the picture holds paint
+    };
+    // The picture of a step, made when first asked for.
+    const Step &stepPicture(int step) {
+        const QString key = m_text->text();
+        const qreal dpr = devicePixelRatioF();
+        if (key != m_stepsText || dpr != m_stepsRatio || m_steps.size() != size_t(stepsPerSwing() + 1)) {
+            m_steps.assign(size_t(stepsPerSwing() + 1), Step());
+            m_stepsText = key;
+            m_stepsRatio = dpr;
+        }
+        Step &made = m_steps[size_t(step)];
+        if (made.picture.isNull()) {
+            made.picture = QPixmap(size() * dpr);
+            made.picture.setDevicePixelRatio(dpr);
+            made.picture.fill(Qt::transparent);
+            QPainter pp(&made.picture);
+            paintTurned(pp, stepAngle(step));
+            pp.end();
+            made.area = paintedArea(made.picture);
+        }
+        return made;
+    }
+    // Shows the shake's step now: repaints what the step shown until now and the new one cover.
+    void moveToCurrentStep() {
+        const int step = currentStep();
+        if (step == m_step)
+            return;
+        const QRect before = m_step < 0 ? rect() : stepPicture(m_step).area;
+        m_step = step;
+        update(before.united(stepPicture(step).area));
+    }
     void paintTurned(QPainter &p, qreal radians) const {
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -167,8 +211,7 @@ private:
         m_onBeat = false;
         if (!ui::isOnScreen(this))
             return;
-        if (currentStep() != m_step)
-            update();
+        moveToCurrentStep();
         scheduleStep();
     }
     // A picture of the video: the shake moves with it when its step changed. Stepping on its own
@@ -190,7 +233,7 @@ private:
             return;
         }
         if (moved)
-            update();
+            moveToCurrentStep();
         if (!m_onBeat) {
             m_onBeat = true;
             m_frames.start(kBeatWatchMs);
@@ -201,10 +244,11 @@ private:
     const ui::Label *m_text;
     QTimer m_frames;
     double m_shakeStart = -1;
-    int m_step = -1;              // the step painted last
-    bool m_onBeat = false;        // moving on the video's beat, the timer only watching it
-    std::vector<QPixmap> m_steps; // the pictures of the steps, made as they are first shown
+    int m_step = -1;           // the step shown, -1 standing upright
+    bool m_onBeat = false;     // moving on the video's beat, the timer only watching it
+    std::vector<Step> m_steps; // the pictures of the steps, made as they are first shown
     QString m_stepsText;
+    qreal m_stepsRatio = 0;
 };
 
 RewardContainerView *container(ui::View *view) {

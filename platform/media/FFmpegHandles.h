@@ -27,6 +27,11 @@ struct FormatContextDeleter {
             avformat_free_context(ctx);
     }
 };
+// A connection opened apart from its format context (AVFMT_FLAG_CUSTOM_IO), which then leaves it
+// open: close it after the context.
+struct IOContextDeleter {
+    void operator()(AVIOContext *pb) const { avio_closep(&pb); }
+};
 struct CodecContextDeleter {
     void operator()(AVCodecContext *ctx) const { avcodec_free_context(&ctx); }
 };
@@ -47,6 +52,7 @@ struct SwrContextDeleter {
 };
 
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
+using IOContextPtr = std::unique_ptr<AVIOContext, IOContextDeleter>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;

@@ -6,9 +6,11 @@ extern "C" {
 }
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -40,6 +42,22 @@ void logLine(void *avcl, int level, const char *fmt, va_list vl) {
     if (pending.empty() || pending.back() != '\n')
         return;
     pending.pop_back();
+    // A reader that finds its stream cut says so for the read that found it and again when the
+    // demuxer asks whether the stream has ended (that reads once more): the same line of the same
+    // context right after is that repeat, and says nothing new.
+    thread_local const void *lastContext = nullptr;
+    thread_local std::string lastLine;
+    thread_local std::chrono::steady_clock::time_point lastTime;
+    const auto now = std::chrono::steady_clock::now();
+    const bool repeat =
+        avcl == lastContext && pending == lastLine && now - lastTime < std::chrono::seconds(1);
+    lastContext = avcl;
+    lastLine = pending;
+    lastTime = now;
+    if (repeat) {
+        pending.clear();
+        return;
+    }
     if (warning)
         qCWarning(lcFFmpeg, "%s", pending.c_str());
     else if (info)
@@ -49,20 +67,32 @@ void logLine(void *avcl, int level, const char *fmt, va_list vl) {
     pending.clear();
 }
 
-// libvdpau prints an error of its own (not through FFmpeg's log) when it finds no driver for the
-// X server, so VDPAU is tried only where some VDPAU driver is installed.
+} // namespace
+
+// libvdpau prints an error of its own on standard error (past FFmpeg's log) when the driver it
+// picks is missing: "Failed to open VDPAU backend libvdpau_nvidia.so: ...". It picks the one
+// VDPAU_DRIVER names, else the one the X server names over DRI2, else "nvidia"; servers without
+// DRI2 (Xvfb, XWayland, NVIDIA's) name none. So VDPAU is asked only when the driver of that
+// choice, without asking the server, is installed: on a server that names another driver, VDPAU
+// is then left out unless both are there (FFmpeg tries VA-API, which such machines decode with,
+// first).
 bool vdpauDriverInstalled() {
+    QString driver = qEnvironmentVariable("VDPAU_DRIVER");
+    if (driver.isEmpty() || driver.contains(QLatin1Char('/')))
+        driver = QStringLiteral("nvidia");
     QStringList dirs = {QStringLiteral("/usr/lib/x86_64-linux-gnu/vdpau"),
                         QStringLiteral("/usr/lib/aarch64-linux-gnu/vdpau"),
                         QStringLiteral("/usr/lib64/vdpau"), QStringLiteral("/usr/lib/vdpau")};
     if (qEnvironmentVariableIsSet("VDPAU_DRIVER_PATH"))
         dirs.prepend(qEnvironmentVariable("VDPAU_DRIVER_PATH"));
+    const QString file = QStringLiteral("libvdpau_%1.so.1").arg(driver);
     for (const QString &dir : dirs)
-        for (const QString &file : QDir(dir).entryList({QStringLiteral("libvdpau_*.so*")}, QDir::Files))
-            if (!file.startsWith(QLatin1String("libvdpau_trace")))
-                return true;
+        if (QFileInfo(QDir(dir).filePath(file)).isFile())
+            return true;
     return false;
 }
+
+namespace {
 
 std::mutex gDevicesMutex;
 QSet<int> gMissingDevices; // AVHWDeviceType values that failed to open

@@ -15,6 +15,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcMedia)
 // Routes FFmpeg's log as above; later calls do nothing. Any thread.
 void installFFmpegLog();
 
+// Whether the VDPAU driver libvdpau would load for this process is installed (it prints its own
+// complaint, past FFmpeg's log, when it is not). Any thread.
+bool vdpauDriverInstalled();
+
 // A hardware device for the codec, or null for software decoding (format then untouched). Each
 // kind of device is tried once per run, with FFmpeg's complaints about a missing one kept quiet;
 // when none works, one line says so, once. Any thread.

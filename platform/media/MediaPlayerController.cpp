@@ -171,6 +171,7 @@ void MediaPlayerController::handleEvent(quint64 epoch, const SessionEvent &event
     switch (event.kind) {
     case Kind::Opened:
         m_prepared = true;
+        m_live = event.duration_s <= 0;
         postLater(MediaPlayerNotification::IsPreparedToPlayDidChange);
         if (event.naturalSize.isValid() && !event.naturalSize.isEmpty()) {
             m_naturalSize = event.naturalSize;
@@ -208,7 +209,9 @@ void MediaPlayerController::finish(MediaFinishReason reason, std::optional<int> 
     retireSession();
     m_prepared = false;
     m_loadState = MediaLoadState::Unknown;
-    setPlaybackState(MediaPlaybackState::Stopped);
+    // The finish says the playback stopped, and observers take it from there: a playback-state
+    // post of its own, a turn earlier, would have them show a plain stop before they learn why.
+    m_playbackState = MediaPlaybackState::Stopped;
     QVariantMap info{{MediaPlayerNotification::FinishReasonKey, int(reason)}};
     if (error)
         info.insert(MediaPlayerNotification::ErrorKey, *error);

@@ -77,6 +77,10 @@ public:
     QSize naturalSize() const { return m_naturalSize; }
     qint64 bufferingCount() const; // times the buffer ran empty
     MediaPlayerStatistics statistics() const;
+    // Whether the stream last opened is live (it has no duration). It stays readable after the
+    // stream finished, for the finish's observers to tell the end of a recording from a live
+    // stream that stopped coming; a stream not opened yet counts as live.
+    bool isLive() const { return m_live; }
 
 signals:
     void firstFrameRendered();
@@ -112,6 +116,7 @@ private:
     MediaPlaybackState m_playbackState = MediaPlaybackState::Stopped;
     int m_loadState = MediaLoadState::Unknown;
     QSize m_naturalSize;
+    bool m_live = true;
     qint64 m_bufferingCountBefore = 0; // from sessions already retired
     double m_bufferEmptyBefore_s = 0;
 };

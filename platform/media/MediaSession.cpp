@@ -15,6 +15,7 @@ extern "C" {
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -38,9 +39,10 @@ constexpr double kLateDrop_s = 0.2;
 constexpr double kDiscontinuity_s = 1.0;
 // Safety cap per queue, whatever the stream's rate.
 constexpr qint64 kMaxQueueBytes = 48 * 1024 * 1024;
-// Requests one open may make. An HLS open fetches the master playlist, every variant's playlist
-// and the first segment or two of each; a playlist that names playlists without end (itself,
-// say) stops here instead of at the open deadline, with its memory.
+// Connections one open may make. An HLS open fetches the master playlist and every variant's
+// playlist each over a connection of its own, then the first segment of each; a playlist that
+// names playlists without end (itself, say) stops here, with its memory, instead of being
+// followed as long as it answers.
 constexpr int kMaxOpenRequests = 64;
 // The FLV header's flag for video (the demuxer exports the flags of streams not yet seen).
 constexpr int64_t kFlvHeaderHasVideo = 0x01;
@@ -54,8 +56,11 @@ double seconds(int64_t ts, AVRational tb) {
     return ts == AV_NOPTS_VALUE ? kNaN : double(ts) * av_q2d(tb);
 }
 
+// The stream's server could not be reached or could not serve: worth trying again. A 5xx comes
+// from whatever stands in front of a server that went away (a proxy's 502, 503 or 504).
 bool isConnectionError(int err) {
     switch (err) {
+    case AVERROR_HTTP_SERVER_ERROR:
     case AVERROR(ECONNREFUSED):
     case AVERROR(ETIMEDOUT):
     case AVERROR(EHOSTUNREACH):
@@ -154,6 +159,8 @@ int MediaSession::interruptCallback(void *opaque) {
     auto *self = static_cast<MediaSession *>(opaque);
     if (self->m_abort.load())
         return 1;
+    if (self->m_opening.load())
+        self->noteOpenProgress();
     const qint64 deadline = self->m_deadline_ns.load();
     if (deadline != 0 && monotonic_ns() > deadline) {
         self->m_timedOut.store(true);
@@ -162,14 +169,48 @@ int MediaSession::interruptCallback(void *opaque) {
     return 0;
 }
 
-int MediaSession::countedIoOpen(AVFormatContext *s, AVIOContext **pb, const char *url, int flags,
+void MediaSession::noteOpenProgress() {
+    int64_t bytes = m_closedInputBytes;
+    for (const AVIOContext *pb : m_openInputs)
+        bytes += pb->bytes_read;
+    if (bytes != m_openBytesSeen) {
+        m_openBytesSeen = bytes;
+        armDeadline(m_config.connectTimeout_s);
+    }
+}
+
+int MediaSession::trackedIoOpen(AVFormatContext *s, AVIOContext **pb, const char *url, int flags,
                                 AVDictionary **options) {
     auto *self = static_cast<MediaSession *>(s->opaque);
-    if (self->m_opening.load() && ++self->m_openRequests > kMaxOpenRequests) {
+    if (!self->m_opening.load())
+        return self->m_defaultIoOpen(s, pb, url, flags, options);
+    if (++self->m_openRequests > kMaxOpenRequests) {
         self->m_openRequestsRefused.store(true);
         return AVERROR(EMLINK);
     }
-    return self->m_defaultIoOpen(s, pb, url, flags, options);
+    // An HLS open's requests ask to keep their connection, although HLS itself still closes each
+    // after use at this point (so that every playlist request comes through here, counted): the
+    // first segment's connection then carries the segments that follow, as a browser fetches
+    // them, instead of each paying for a new one (a round trip or two on a slow link).
+    if (options && s->iformat && std::strcmp(s->iformat->name, "hls") == 0 &&
+        std::strncmp(url, "http", 4) == 0)
+        av_dict_set(options, "multiple_requests", "1", 0);
+    const int rc = self->m_defaultIoOpen(s, pb, url, flags, options);
+    if (rc >= 0 && *pb)
+        self->m_openInputs.push_back(*pb);
+    return rc;
+}
+
+int MediaSession::trackedIoClose(AVFormatContext *s, AVIOContext *pb) {
+    auto *self = static_cast<MediaSession *>(s->opaque);
+    if (self->m_opening.load()) {
+        const auto it = std::find(self->m_openInputs.begin(), self->m_openInputs.end(), pb);
+        if (it != self->m_openInputs.end()) {
+            self->m_closedInputBytes += pb->bytes_read;
+            self->m_openInputs.erase(it);
+        }
+    }
+    return self->m_defaultIoClose(s, pb);
 }
 
 void MediaSession::armDeadline(double seconds) {
@@ -213,7 +254,8 @@ bool MediaSession::open(AVFormatContext *&ctxOut, int &error) {
     if (m_abort.load())
         return false;
 
-    AVFormatContext *ctx = avformat_alloc_context();
+    FormatContextPtr unopened(avformat_alloc_context());
+    AVFormatContext *ctx = unopened.get();
     if (!ctx) {
         error = AVERROR(ENOMEM);
         return false;
@@ -221,10 +263,11 @@ bool MediaSession::open(AVFormatContext *&ctxOut, int &error) {
     ctx->interrupt_callback = {&MediaSession::interruptCallback, this};
     ctx->opaque = this;
     m_defaultIoOpen = ctx->io_open;
-    ctx->io_open = &MediaSession::countedIoOpen;
-    m_opening.store(true);
+    ctx->io_open = &MediaSession::trackedIoOpen;
+    m_defaultIoClose = ctx->io_close2;
+    ctx->io_close2 = &MediaSession::trackedIoClose;
+    av_opt_set(ctx, "protocol_whitelist", StreamAddress::kProtocolWhitelist, 0);
     Dictionary options;
-    options.set("protocol_whitelist", StreamAddress::kProtocolWhitelist);
     options.setInt("rw_timeout", (long long)(m_config.readTimeout_s * 1e6));
     // A live picture is wanted at once: look at little data before playing.
     options.setInt("probesize", 65536);
@@ -232,11 +275,18 @@ bool MediaSession::open(AVFormatContext *&ctxOut, int &error) {
     options.setInt("fpsprobesize", 0);
     options.setInt("reconnect", 0);
     options.set("rtmp_live", "live");
-    // Every request of the open goes through countedIoOpen: HLS sends later ones over the
-    // same connection, past it, unless told not to. Playback turns reuse back on.
+    // While the playlists are read every request is a connection of its own, which
+    // trackedIoOpen counts; the segments then keep theirs (below). The first segment is fetched
+    // alone: fetching the next beside it would hold it up for that request's answer and share
+    // the link with it. Playing fetches ahead again.
     options.setInt("http_persistent", 0);
+    options.setInt("http_multiple", 0);
     options.set("user_agent", "zorv");
 
+    // The open has no deadline of its own: it fails after connectTimeout_s without a byte
+    // (interruptCallback moves the deadline on with every byte), so a slow first segment is
+    // waited for while it comes.
+    m_opening.store(true);
     armDeadline(m_config.connectTimeout_s);
     const QByteArray url = m_config.url.toString(QUrl::FullyEncoded).toUtf8();
     auto openError = [this](int rc) {
@@ -244,18 +294,38 @@ bool MediaSession::open(AVFormatContext *&ctxOut, int &error) {
             return AVERROR_INVALIDDATA;
         return (m_timedOut.load() || isConnectionError(rc)) ? MediaError::ConnectionFailed : rc;
     };
-    int rc = avformat_open_input(&ctx, url.constData(), nullptr, options.address());
+    auto endOpening = [this] {
+        m_opening.store(false);
+        m_openInputs.clear();
+    };
+    // The address's own connection is opened here, not by avformat_open_input, which would free
+    // it on failure while its progress is still being counted; the context leaves it to m_input.
+    // (FFmpeg's own opener compares each address with the context's, so that is set meanwhile.)
+    ctx->url = av_strdup(url.constData());
+    AVIOContext *input = nullptr;
+    int rc = ctx->url ? ctx->io_open(ctx, &input, url.constData(), AVIO_FLAG_READ, options.address())
+                      : AVERROR(ENOMEM);
+    av_freep(&ctx->url);
+    m_input.reset(input);
     if (rc < 0) {
-        // avformat_open_input frees the context on failure.
+        endOpening();
+        error = openError(rc);
+        return false;
+    }
+    ctx->pb = input;
+    ctx = unopened.release(); // avformat_open_input frees it on failure
+    rc = avformat_open_input(&ctx, url.constData(), nullptr, options.address());
+    if (rc < 0) {
+        endOpening();
         error = openError(rc);
         return false;
     }
     ctxOut = ctx;
     m_format.reset(ctx);
-    armDeadline(m_config.connectTimeout_s);
-    rc = avformat_find_stream_info(ctx, nullptr);
-    m_opening.store(false);
     av_opt_set_int(ctx, "http_persistent", 1, AV_OPT_SEARCH_CHILDREN);
+    av_opt_set_int(ctx, "http_multiple", -1, AV_OPT_SEARCH_CHILDREN);
+    rc = avformat_find_stream_info(ctx, nullptr);
+    endOpening();
     if (rc < 0 || (m_openRequestsRefused.load() && ctx->nb_streams == 0)) {
         error = openError(rc);
         return false;

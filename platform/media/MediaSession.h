@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace media {
 
@@ -26,6 +27,8 @@ struct SessionConfig {
     QUrl url;
     StreamAddress::HostResolver resolver;
     double maxBuffer_s = 5.0;
+    // Opening fails once this long has passed without a byte arriving (however long the open
+    // takes while bytes come); playing fails once a read has waited readTimeout_s.
     double connectTimeout_s = 8.0;
     double readTimeout_s = 8.0;
     bool hardwareDecoding = false;
@@ -67,8 +70,10 @@ public:
 private:
     struct Decoder;
     static int interruptCallback(void *opaque);
-    static int countedIoOpen(struct AVFormatContext *s, struct AVIOContext **pb, const char *url, int flags,
+    static int trackedIoOpen(struct AVFormatContext *s, struct AVIOContext **pb, const char *url, int flags,
                              struct AVDictionary **options);
+    static int trackedIoClose(struct AVFormatContext *s, struct AVIOContext *pb);
+    void noteOpenProgress();
 
     void runDemux();
     bool open(struct AVFormatContext *&ctxOut, int &error);
@@ -96,6 +101,7 @@ private:
     // waiting for data) so the failure can be reported.
     std::atomic<bool> m_windDown{false};
 
+    IOContextPtr m_input; // the address's own connection; outlives m_format, which reads it
     FormatContextPtr m_format;
     std::unique_ptr<Decoder> m_video;
     std::unique_ptr<Decoder> m_audio;
@@ -105,14 +111,21 @@ private:
     WallClock m_wallClock;
     std::atomic<bool> m_reanchor{false};
     bool m_live = true;
-    // Requests made while opening (playlists, segments, keys): a playlist that names playlists
-    // without end must not be followed until the open deadline.
+    // Connections made while opening (the address, playlists, segments, keys): a playlist that
+    // names playlists without end is not followed for long.
     using IoOpen = int (*)(struct AVFormatContext *, struct AVIOContext **, const char *, int,
                            struct AVDictionary **);
+    using IoClose = int (*)(struct AVFormatContext *, struct AVIOContext *);
     IoOpen m_defaultIoOpen = nullptr;
+    IoClose m_defaultIoClose = nullptr;
     std::atomic<bool> m_opening{false};
     std::atomic<int> m_openRequests{0};
     std::atomic<bool> m_openRequestsRefused{false};
+    // The open's progress: its connections still open and what the closed ones had read. Every
+    // new byte moves the open's deadline on. The demux thread's alone.
+    std::vector<struct AVIOContext *> m_openInputs;
+    int64_t m_closedInputBytes = 0;
+    int64_t m_openBytesSeen = 0;
 
     std::mutex m_joinMutex; // join() may come from the reaper and from the exit routine at once
     std::thread m_demuxThread;

@@ -5,15 +5,29 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchHandOff.h"
 #include "app/LaunchScreen.h"
+#include "app/ZVTabBarController.h"
+#include "app/net/ZVJSONMapper.h"
+#include "app/push/PushHandler.h"
+#include "app/push/ZVPushModel.h"
+#include "app/push/ZVRedNotify.h"
+#include "app/settings/ZVUtil.h"
 #include "platform/crash/CrashReporter.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/system/StatusBar.h"
+#include "platform/ui/views/Button.h"
 #include "sandbox/SandboxRequestLog.h"
+#include "tests/ui/Finger.h"
+#include "usercentre/ProfileHeadView.h"
+#include "usercentre/ZVProfileViewController.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -231,6 +245,163 @@ TEST(LaunchScreen, TheShellKeepsItsPictureAndClosesTheLaunchScreenAfterItsFirstF
     launch::takeOverFromLaunchScreen(shell, handOff);
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_FALSE(QFile::exists(handOff.snapshotPath));
+}
+
+// The picture goes when what the shell's first frame shows changes after it was drawn (the red dot
+// over "我的" comes or goes, the user logs in or out), also while its write is still waiting; news
+// under a dot already shown keeps it.
+TEST(LaunchScreen, OnlyAChangeOfWhatTheFirstFrameShowsTakesThePictureAway) {
+    PushHandler &push = PushHandler::sharedHandler();
+    const auto dots = [&push](qint64 sys, qint64 broadcast) {
+        ZVPushModel news;
+        news.setNotify_sys(sys);
+        news.setNotify_broadcast(broadcast);
+        push.handleRedDot(news);
+    };
+    const auto post = [](const QString &name) { NotificationCenter::defaultCenter().post(name); };
+    const struct {
+        const char *what;
+        std::pair<qint64, qint64> before;
+        std::function<void()> change;
+        bool keeps;
+    } cases[] = {
+        {"more news under the dot", {3, 0}, [&] { dots(5, 2); }, true},
+        {"the system messages read, the broadcasts left", {3, 2}, [&] { push.resetRedBadge(2); }, true},
+        {"the dot goes", {3, 0}, [&] { push.resetRedBadge(2); }, false},
+        {"the dot comes", {0, 0}, [&] { dots(0, 1); }, false},
+        {"a login", {0, 0}, [&] { post(UserViewModel::kNotification_DidLogin); }, false},
+        {"a logout", {0, 0}, [&] { post(UserViewModel::kNotification_DidLogout); }, false},
+    };
+    QWidget shell;
+    shell.resize(15, 10);
+    for (const auto &c : cases) {
+        dots(c.before.first, c.before.second);
+        QTemporaryDir dir;
+        launch::HandOff start;
+        start.snapshotPath = dir.filePath("launch-screen");
+        start.identity = 42;
+        // The write still waits for a worker when the change comes.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        QSemaphore busy;
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([&busy] { busy.acquire(); });
+        launch::takeOverFromLaunchScreen(&shell, start);
+        c.change();
+        busy.release(pool->maxThreadCount());
+        pool->waitForDone();
+        EXPECT_EQ(!readBack(start.snapshotPath, 42).isNull(), c.keeps) << c.what;
+        // Once written, likewise.
+        dots(c.before.first, c.before.second);
+        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(launch::writeSnapshot(start.snapshotPath, 42, testPicture())) << c.what;
+        c.change();
+        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_EQ(!readBack(start.snapshotPath, 42).isNull(), c.keeps) << c.what;
+    }
+    dots(0, 0);
+}
+
+namespace {
+
+// The app as it starts, with the sample user logged in, walked with the finger.
+class LaunchPictureJourney : public ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        ASSERT_FALSE(logInSample());
+        delegate.services().checkVersion = [] {};
+        ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({}));
+        CrashReporter::stop(); // the launch starts it for the process
+        settle();
+    }
+    void TearDown() override {
+        PushHandler::sharedHandler().handleRedDot(ZVPushModel{});
+        delete delegate.window();
+        UserViewModel::sharedInstance().setCurUserAll(nullptr);
+    }
+    QWidget *screen() const { return delegate.window()->window(); }
+    void settle() {
+        for (int i = 0; i < 20; ++i) {
+            clock.advance(0.05);
+            QTest::qWait(2);
+        }
+    }
+    void tapWidget(const QWidget *w) {
+        ASSERT_TRUE(w && w->isVisible());
+        Finger(screen(), &clock).tap(w->mapTo(screen(), QPointF(w->width() / 2.0, w->height() / 2.0)));
+        settle();
+    }
+    // The button with this title in sight, as a user finds it.
+    void tapButton(const QString &title) {
+        for (auto *button : screen()->findChildren<ui::Button *>())
+            if (button->isVisible() && button->currentTitle() == title)
+                return tapWidget(button);
+        ADD_FAILURE() << "no " << title.toStdString() << " in sight";
+    }
+    // The red dot's colour where the tab bar's dot sits, in a picture of the shell.
+    bool redDotIn(const QImage &picture) const {
+        const QWidget *dot = delegate.appRootViewController()->redDot();
+        const QPointF at = dot->mapTo(screen(), QPointF(dot->width() / 2.0, dot->height() / 2.0));
+        const QRgb pixel = picture.pixel((at * picture.devicePixelRatio()).toPoint());
+        return qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 100;
+    }
+
+    ManualClock clock;
+    AppDelegate delegate;
+};
+
+} // namespace
+
+// With a red dot on "我的" the launch picture is drawn; a logout takes the user's dots away, and the
+// next start shows none before its program has loaded: the picture is gone, and the one it keeps
+// of its own first frame has no dot either.
+TEST_F(LaunchPictureJourney, AfterALogoutTheNextStartShowsNoRedDot) {
+    PushHandler::sharedHandler().handlePushWith({{"notify_sys", 3}}, true);
+    settle();
+    ZVTabBarController *tabs = delegate.appRootViewController();
+    ASSERT_TRUE(tabs->redDot()->isVisible());
+
+    QTemporaryDir dir;
+    launch::HandOff start;
+    start.snapshotPath = dir.filePath("launch-screen");
+    start.identity = 42;
+    launch::takeOverFromLaunchScreen(screen(), start);
+    QThreadPool::globalInstance()->waitForDone();
+    const QImage withDot = readBack(start.snapshotPath, 42, screen()->size());
+    ASSERT_FALSE(withDot.isNull());
+    ASSERT_TRUE(redDotIn(withDot)) << "the picture shows the dot";
+
+    // 我的, the gear, "退出登录".
+    ui::TabBar *bar = tabs->tabBar();
+    Finger(screen(), &clock).tap(bar->mapTo(screen(), bar->itemRect(3).center()));
+    settle();
+    auto *nav = qobject_cast<ui::NavigationController *>(tabs->selectedViewController());
+    auto *me = nav ? qobject_cast<ZVProfileViewController *>(nav->topViewController()) : nullptr;
+    ASSERT_NE(me, nullptr);
+    tapWidget(me->profileHeaderView()->settingsBtn());
+    tapButton(QStringLiteral("退出登录"));
+    ASSERT_FALSE(UserViewModel::sharedInstance().isLogin());
+    EXPECT_FALSE(tabs->redDot()->isVisible());
+    QThreadPool::globalInstance()->waitForDone();
+
+    // The next start reads what is on disk before its program loads: no picture with the dot.
+    const QImage found = readBack(start.snapshotPath, 42, screen()->size());
+    EXPECT_TRUE(found.isNull() || !redDotIn(found)) << "the next start would show the logged-out user's dot";
+    // Without one it draws its first frame from the stored dots, and keeps that.
+    ZVUtil::waitForPendingSaves();
+    restart();
+    const auto stored = ZVJSONMapper::unarchive<ZVRedNotify>(
+        ZVUtil::prefForKey(PushHandler::kRedNotifyPreferenceKey).toByteArray());
+    EXPECT_TRUE(!stored || stored->notify_sysandbroadcast() == 0);
+    Finger(screen(), &clock).tap(bar->mapTo(screen(), bar->itemRect(0).center()));
+    settle();
+    launch::HandOff next = start;
+    next.snapshotCurrent = !found.isNull();
+    launch::takeOverFromLaunchScreen(screen(), next);
+    QThreadPool::globalInstance()->waitForDone();
+    const QImage kept = readBack(start.snapshotPath, 42, screen()->size());
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_FALSE(redDotIn(kept));
 }
 
 namespace {

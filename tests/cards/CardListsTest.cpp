@@ -295,12 +295,12 @@ TEST_F(CardLists, PagedListsAppendRepeatsAndTakeTheOffset) {
 }
 
 TEST_F(CardLists, GameDetailKeepsTheFirstPagesRecordAndBuildsWithTheMapper) {
-    GameDetailViewModel vm("4");
+    GameDetailViewModel vm("6");
     Calls calls;
     loadAll(vm, calls);
     ASSERT_TRUE(vm.item());
     EXPECT_EQ(vm.item()->down_url(), "file:///etc/passwd") << "the server's own address, opened only if web";
-    EXPECT_EQ(vm.item()->jump_id(), "4");
+    EXPECT_EQ(vm.item()->jump_id(), "6");
     EXPECT_FALSE(vm.item()->data().at(0)->tag().isNull()) << "rooms by the mapper keep their tags";
 
     GameDetailViewModel none("3");
@@ -313,7 +313,7 @@ TEST_F(CardLists, GameDetailKeepsTheFirstPagesRecordAndBuildsWithTheMapper) {
     list.loadMoreDataWith(calls.completion());
     calls.wait(int(calls.errors.size()) + 1);
     ASSERT_GT(list.count(), 3);
-    EXPECT_EQ(list.itemAt(0)->down_url(), server.baseUrl() + "/download/ios/1") << "the list reads ios_url";
+    EXPECT_EQ(list.itemAt(0)->down_url(), server.baseUrl() + "/download/lol") << "the list reads ios_url";
     EXPECT_EQ(list.itemAt(0)->live_count(), 0);
 }
 

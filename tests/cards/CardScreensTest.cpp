@@ -219,9 +219,9 @@ TEST_F(CardScreens, GameDetailTitleHeaderAndDownload) {
     const Case cases[] = {
         {R"({"jump_id": "2", "jump_type": "30", "game_name": "王者荣耀", "down_url": "http://x/dl"})",
          "王者荣耀", "王者荣耀", server.baseUrl() + "/download/game/2", true},
-        {R"({"jump_id": "5", "jump_type": "30"})", "游戏", "单机游戏", server.baseUrl() + "/download/game/5",
+        {R"({"jump_id": "5", "jump_type": "30"})", "游戏", "守望先锋", server.baseUrl() + "/download/game/5",
          false},
-        {R"({"jump_id": "4", "jump_type": "30", "game_name": ""})", "", "炉石传说", "", false},
+        {R"({"jump_id": "6", "jump_type": "30", "game_name": ""})", "", "炉石传说", "", false},
     };
     for (const Case &c : cases) {
         opened.clear();

@@ -140,3 +140,35 @@ TEST_F(FreshScreen, AFailedRequestShowsNothingAndTheNextShowingAsksAgain) {
     ASSERT_TRUE(server.requestLog().waitFor("/api/fresh", 3));
     ASSERT_TRUE(zorvtest::repliesHandled());
 }
+
+// A room opened over the shown page (a launch address, a push) closes the card's room; the card
+// plays again once the last room over the page has closed, and only while the page is in sight. A
+// list that arrives after the page went plays nothing.
+TEST_F(FreshScreen, TheTopCardPlaysAgainWhenTheRoomsOverThePageHaveClosed) {
+    const auto settle = [] { QTest::qWait(20); };
+    screen->willShowSubController();
+    screen->willDisapearSubController();
+    waitForDeck();
+    settle();
+    EXPECT_TRUE(presenter.calls.isEmpty()) << "the deck came after the page went";
+    screen->willShowSubController();
+    EXPECT_EQ(presenter.calls, QStringList{"show 10001 335x188"});
+
+    presenter.calls.clear();
+    presenter.openOver();
+    settle();
+    presenter.openOver(); // and another in its place
+    settle();
+    EXPECT_TRUE(presenter.calls.isEmpty()) << "the card waits under the rooms";
+    presenter.close();
+    settle();
+    EXPECT_EQ(presenter.calls, QStringList{"show 10001 335x188"});
+
+    presenter.calls.clear();
+    screen->willDisapearSubController();
+    presenter.openOver();
+    settle();
+    presenter.close();
+    settle();
+    EXPECT_EQ(presenter.calls, QStringList{"destroy"}) << "nothing plays on a page out of sight";
+}

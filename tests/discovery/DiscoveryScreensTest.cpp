@@ -19,15 +19,21 @@
 #include "discovery/HomeHotSectionHeadView.h"
 #include "discovery/HomeViewModel.h"
 #include "discovery/HotLivingViewModel.h"
+#include "discovery/SearchCollectionViewCell.h"
+#include "discovery/SearchViewController.h"
+#include "discovery/SearchViewModel.h"
 #include "discovery/ZVHomeViewController.h"
 #include "discovery/ZVHotLivingViewController.h"
 #include "discovery/ZVPageNavbar.h"
 #include "discovery/ZVPageViewController.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/system/Application.h"
 #include "platform/ui/system/Device.h"
+#include "platform/ui/system/SystemKeyboard.h"
 #include "platform/ui/system/Window.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/ImageView.h"
@@ -35,6 +41,8 @@
 #include "platform/ui/views/Label.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRequestLog.h"
+
+#include <QApplication>
 
 using namespace nettest;
 
@@ -164,20 +172,33 @@ TEST_F(DiscoveryScreens, HomeShowsEverySectionAtItsSizeAndRoutesItsTaps) {
 }
 
 // The wide ad's close mark is drawn at the right edge, vertically centred, at its picture's size,
-// and takes a tap for nothing; a tap elsewhere on the ad opens it.
+// and takes a tap for nothing; a tap elsewhere on the ad opens it. The user scrolls to it with the
+// finger.
 TEST_F(DiscoveryScreens, TheWideAdShowsItsCloseMarkWhichDoesNothing) {
     ZVTabBarController *shell = showShell();
     auto *home = homeOf(shell);
     ASSERT_TRUE(QTest::qWaitFor([&] { return home->viewModel()->items().size() == 7; }, 10000));
     ui::CollectionView *cv = home->collectionView();
-    cv->scrollToItemAtIndexPath({3, 0}, ui::CollectionView::ScrollPositionCenteredVertically, false);
-    cv->layoutVisibleItems();
+    QWidget &screen = ui::Screen::mainScreen();
+    ManualClock clock;
+    Finger finger(&screen, &clock);
+    // Wholly between the navigation bar and the tab bar.
+    const auto adInSight = [&] {
+        const QWidget *ad = cv->cellForItemAtIndexPath({3, 0});
+        const int barTop = shell->tabBar()->mapTo(&screen, QPoint(0, 0)).y();
+        return ad && ad->isVisible() && ad->mapTo(&screen, QPoint(0, 0)).y() >= 64 &&
+               ad->mapTo(&screen, QPoint(0, ad->height())).y() <= barTop;
+    };
+    for (int drag = 0; drag < 12 && !adInSight(); ++drag) {
+        finger.dragAndHold({187, 450}, {0, -120}, 10);
+        clock.advance(1); // at rest before the next look
+    }
+    ASSERT_TRUE(adInSight()) << "scrolled to " << cv->contentOffset().y();
     auto *ad = qobject_cast<AdLongCollectionCell *>(cv->cellForItemAtIndexPath({3, 0}));
     ASSERT_NE(ad, nullptr);
     // Still pixels: the ad's picture has arrived (or failed) before the screen is looked at.
     (void)QTest::qWaitFor([&] { return ad->icon()->contentMode() == ui::ContentMode::AspectFit; }, 5000);
     QTest::qWait(20);
-    QWidget &screen = ui::Screen::mainScreen();
     const QRect cell(ad->mapTo(&screen, QPoint(0, 0)), ad->size());
     const auto grab = [&] {
         QImage image = screen.grab(cell).toImage();
@@ -206,13 +227,64 @@ TEST_F(DiscoveryScreens, TheWideAdShowsItsCloseMarkWhichDoesNothing) {
     EXPECT_GT(qGray(with.pixel(middle)), 200) << "the white cross";
     EXPECT_LT(qGray(with.pixel(ring)), qGray(without.pixel(ring)) * 0.7 + 1) << "the dark round mark";
 
-    Finger finger(&screen, nullptr);
-    finger.tap(QPointF(cell.topLeft()) + expected);
+    // The mark's middle and the edges of its drawing.
+    for (const QPointF &onMark :
+         {expected, expected + QPointF(-8, 0), expected + QPointF(0, -8), expected + QPointF(0, 8)}) {
+        finger.tap(QPointF(cell.topLeft()) + onMark);
+        clock.advance(0.5);
+    }
     EXPECT_TRUE(router->pushed.isEmpty()) << "the close mark does nothing";
+    EXPECT_TRUE(router->rooms.isEmpty());
     finger.tap(QPointF(cell.topLeft()) + QPointF(60, cell.height() / 2.0));
     ASSERT_EQ(router->pushed.size(), 1);
     EXPECT_EQ(router->pushed[0].screen, ZVRouteTarget::Screen::Web);
+    EXPECT_TRUE(router->pushed[0].address.endsWith(QStringLiteral("/events/live")))
+        << router->pushed[0].address.toStdString();
     save(QStringLiteral("home-wide-ad"));
+}
+
+// An anchor row of search holds a follow button: a tap on the button is the button's (logged out it
+// raises the login sheet) and opens nothing, a tap beside it opens the anchor's room.
+TEST_F(DiscoveryScreens, ASearchRowsFollowButtonKeepsItsTapFromTheRow) {
+    ZVTabBarController *shell = showShell();
+    auto *home = homeOf(shell);
+    ASSERT_NE(home, nullptr);
+    ManualClock clock;
+    QWidget &screen = ui::Screen::mainScreen();
+    QApplication::setActiveWindow(&screen); // inputs take the caret only in the active window
+    Finger finger(&screen, &clock);
+    const auto tap = [&](const QWidget *w, QPointF at) {
+        finger.tap(w->mapTo(&screen, at));
+        clock.advance(0.6);
+    };
+    auto *nav = qobject_cast<ui::NavigationController *>(shell->selectedViewController());
+    QWidget *magnifier = nav->navigationBar()->rightButton();
+    ASSERT_NE(magnifier, nullptr);
+    tap(magnifier, QPointF(magnifier->width() / 2.0, magnifier->height() / 2.0));
+    auto *search = qobject_cast<SearchViewController *>(nav->topViewController());
+    ASSERT_NE(search, nullptr);
+    tap(search->masterTab(),
+        QPointF(search->masterTab()->width() / 2.0, search->masterTab()->height() / 2.0));
+    search->searchTextField()->setText(QStringLiteral("凌霜")); // typed with the input method
+    ui::SystemKeyboard &keyboard = ui::SystemKeyboard::shared();
+    ASSERT_TRUE(keyboard.isVisible());
+    finger.tap(keyboard.panel()->mapTo(&screen, keyboard.keyFrame(QStringLiteral("搜索")).center()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return search->viewModel() && search->viewModel()->hitCount() > 0; }, 10000));
+    ui::endEditing(&screen);
+    clock.advance(0.6);
+    search->collectionView()->layoutVisibleItems();
+    auto *row =
+        qobject_cast<SearchCollectionViewCell *>(search->collectionView()->cellForItemAtIndexPath({0, 0}));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->selBtn()->isVisible());
+    EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("凌霜"));
+
+    tap(row, QPointF(60, row->height() / 2.0));
+    EXPECT_EQ(router->rooms.size() + router->pushed.size(), 1) << "the row opens the anchor's room";
+    tap(row->selBtn(), QPointF(row->selBtn()->width() / 2.0, row->selBtn()->height() / 2.0));
+    EXPECT_EQ(router->rooms.size() + router->pushed.size(), 1) << "the follow button opened the row";
+    EXPECT_NE(shell->presentedViewController(), nullptr) << "the login sheet";
 }
 
 TEST_F(DiscoveryScreens, HomeRefreshKeepsSectionsOnFailureShowsTheOverlayWithoutAndHintsOnce) {

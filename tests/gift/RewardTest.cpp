@@ -255,7 +255,7 @@ TEST_F(ShakeFixture, TheShakeIsDrawnOnlyWhereItCanBeSeen) {
         QTest::qWait(int(view->shakeStepSeconds() * 1000) + 5);
     }
     EXPECT_FALSE(window.painted.isEmpty()) << "the shake moved";
-    EXPECT_TRUE(QRegion(place.toAlignedRect()).contains(window.painted.boundingRect()))
+    EXPECT_TRUE(place.toAlignedRect().contains(window.painted.boundingRect()))
         << "repainted beyond the reward's own area";
 
     ui::View *cover = nullptr;

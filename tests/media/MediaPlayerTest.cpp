@@ -4,11 +4,13 @@
 
 #include "platform/media/AudioOutput.h"
 #include "platform/media/VideoSurfaceView.h"
+#include "sandbox/SandboxRequestLog.h"
 #include "sandbox/SandboxServer.h"
 #include "sandbox/StreamService.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <set>
 
 namespace N = MediaPlayerNotification;
@@ -52,6 +55,20 @@ protected:
 
     static VideoSurfaceView *surface(MediaPlayerController &player) {
         return static_cast<VideoSurfaceView *>(player.view());
+    }
+
+    // The stand-in's answers on paths under `prefix` (ending in '*') as over a slow link.
+    void slowLink(const QString &prefix, int hold_ms, int bytesPerSecond) {
+        server.http().faults().add(
+            {prefix, SandboxFaults::Kind::Slow, 0, {}, 500, hold_ms, 1000000, bytesPerSecond});
+    }
+    // The logged requests whose path starts with prefix.
+    QList<SandboxRequestLog::Entry> requestsUnder(const QString &prefix) {
+        QList<SandboxRequestLog::Entry> out;
+        for (const SandboxRequestLog::Entry &e : server.requestLog().entries())
+            if (e.path.startsWith(prefix))
+                out.append(e);
+        return out;
     }
 
     SandboxServer server;
@@ -429,6 +446,18 @@ TEST_F(MediaPlayback, AStreamThatEndsFinishesAsEndedAndALostOneAsAConnectionFail
         EXPECT_GT(surface(*player)->framesShown(), 0);
         EXPECT_EQ(player->playbackState(), MediaPlaybackState::Stopped);
     }
+    {
+        // What stands in front of a server that went away answers for it.
+        zorvtest::TestHttpServer::Response away;
+        away.status = 503;
+        files.answerAll(away);
+        auto player = makePlayer(QUrl(files.baseUrl() + "/live.flv"));
+        PlayerProbe probe(*player);
+        player->prepareToPlay();
+        ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish));
+        EXPECT_EQ(probe.last(N::PlaybackDidFinish)->userInfo.value(N::ErrorKey).toInt(),
+                  MediaError::ConnectionFailed);
+    }
     for (const bool pausedByUser : {false, true}) {
         // The network goes away for longer than the read time-out, while playing or paused.
         SCOPED_TRACE(pausedByUser);
@@ -447,6 +476,48 @@ TEST_F(MediaPlayback, AStreamThatEndsFinishesAsEndedAndALostOneAsAConnectionFail
         EXPECT_EQ(info.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackError));
         EXPECT_EQ(info.value(N::ErrorKey).toInt(), MediaError::ConnectionFailed);
     }
+}
+
+// FFmpeg's reader tells of a stream cut short twice (the read that finds it, and the demuxer's
+// check for the end right after); the console gets it once per cut, through zorv.ffmpeg.
+TEST_F(MediaPlayback, ACutStreamIsToldOncePerCutThroughTheFFmpegCategory) {
+    static std::mutex mutex;
+    static QStringList *told = nullptr;
+    static QtMessageHandler previous = nullptr;
+    QStringList categories;
+    {
+        std::lock_guard lock(mutex);
+        told = &categories;
+    }
+    previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            std::lock_guard lock(mutex);
+            if (told && text.contains(QLatin1String("Stream ends prematurely")))
+                *told << QString::fromLatin1(context.category);
+            else if (previous)
+                previous(type, context, text);
+        });
+    const auto restore = qScopeGuard([] {
+        std::lock_guard lock(mutex);
+        qInstallMessageHandler(previous);
+        told = nullptr;
+    });
+    StreamService *streams = StreamService::of(server);
+    constexpr int kCuts = 5;
+    for (int cut = 0; cut < kCuts; ++cut) {
+        SCOPED_TRACE(cut);
+        auto player = makePlayer(stream("/stream/rcut/269.flv"));
+        PlayerProbe probe(*player);
+        player->prepareToPlay();
+        ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+        streams->setRoomEnded("rcut", true);
+        ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish));
+        streams->setRoomEnded("rcut", false);
+    }
+    std::lock_guard lock(mutex);
+    EXPECT_GE(categories.size(), 1);
+    EXPECT_LE(categories.size(), kCuts);
+    EXPECT_EQ(categories.filter(QStringLiteral("zorv.ffmpeg")).size(), categories.size());
 }
 
 TEST_F(MediaPlayback, AMasterPlaylistThatNamesPlaylistsWithoutEndIsNotFollowedForLong) {
@@ -486,4 +557,87 @@ TEST_F(MediaPlayback, AMasterPlaylistThatNamesPlaylistsWithoutEndIsNotFollowedFo
     EXPECT_EQ(info.value(N::ErrorKey).toInt(), AVERROR_INVALIDDATA);
     EXPECT_LE(hostile.requests().size(), 64);
     EXPECT_LT(peak - before, 64 * 1024 * 1024);
+}
+
+// Over a slow link (a round trip and more per answer, a few tens of KB/s) an HLS room opens
+// once, however long that takes while bytes come: the open's deadline (1 s here) counts from the
+// last byte, not from the start. The segments then come over kept connections.
+TEST_F(MediaPlayback, AnHlsRoomOpensOnceOverASlowLinkWithItsSegmentsOverKeptConnections) {
+    const struct {
+        const char *name;
+        int hold_ms;
+        int bytesPerSecond;
+        bool playsOn; // fast enough to play on and fetch segment after segment
+    } links[] = {
+        {"400 ms, 60 KB/s", 400, 61440, true},
+        {"400 ms, 8 KB/s", 400, 8192, false}, // the first segment alone takes three seconds
+    };
+    for (const auto &link : links) {
+        SCOPED_TRACE(link.name);
+        server.requestLog().clear();
+        server.http().faults().clear();
+        const QString room = QStringLiteral("/stream/10002/261/");
+        slowLink(room + "*", link.hold_ms, link.bytesPerSecond);
+        auto player = makePlayer(stream(room + "index.m3u8"));
+        player->setConnectTimeout(1.0);
+        PlayerProbe probe(*player);
+        QSignalSpy firstFrame(player.get(), &MediaPlayerController::firstFrameRendered);
+        QElapsedTimer clock;
+        clock.start();
+        player->prepareToPlay();
+        ASSERT_TRUE(firstFrame.wait(15000)) << probe.posts().size() << " posts";
+        if (!link.playsOn) { // an open far longer than its deadline, which bytes kept moving on
+            EXPECT_GT(clock.elapsed(), 2000);
+        }
+        // One open: prepared once, never given up (the player view would start over), and the
+        // first segment asked for right after the one playlist request.
+        EXPECT_EQ(probe.count(N::PlaybackDidFinish), 0);
+        EXPECT_EQ(probe.count(N::IsPreparedToPlayDidChange), 1);
+        const auto requests = requestsUnder(room);
+        ASSERT_GE(requests.size(), 2);
+        EXPECT_TRUE(requests[0].path.endsWith("index.m3u8"));
+        EXPECT_EQ(requests[0].status, 200);
+        EXPECT_TRUE(requests[1].path.contains("/seg"));
+        if (!link.playsOn)
+            continue;
+
+        // Segment after segment over the connections that fetched the first ones.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return requestsUnder(room + "seg").size() >= 4; }, 10000));
+        std::set<int> connections;
+        for (const SandboxRequestLog::Entry &e : requestsUnder(room + "seg"))
+            connections.insert(e.connection);
+        EXPECT_LE(connections.size(), 2u);
+        EXPECT_EQ(probe.count(N::PlaybackDidFinish), 0);
+        player->stop();
+    }
+}
+
+// A link that brings nothing for longer than the open's deadline still ends the open as a lost
+// connection, in bounded time, so that the player view's recovery starts.
+TEST_F(MediaPlayback, AnOpenThatGetsNoByteForItsDeadlineFailsAsAConnectionFailure) {
+    const struct {
+        const char *name;
+        const char *silentPath;
+    } cases[] = {
+        {"no answer to the playlist", "/stream/r8/261/index.m3u8"},
+        {"no answer to the first segment", "/stream/r8/261/seg*"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.http().faults().clear();
+        server.http().faults().add(
+            {QString::fromLatin1(c.silentPath), SandboxFaults::Kind::NoAnswer, 0, {}, 500, 0, 100});
+        auto player = makePlayer(stream("/stream/r8/261/index.m3u8"));
+        player->setConnectTimeout(1.0);
+        PlayerProbe probe(*player);
+        QElapsedTimer clock;
+        clock.start();
+        player->prepareToPlay();
+        ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish, 1, 6000));
+        EXPECT_LT(clock.elapsed(), 4000);
+        const QVariantMap info = probe.last(N::PlaybackDidFinish)->userInfo;
+        EXPECT_EQ(info.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackError));
+        EXPECT_EQ(info.value(N::ErrorKey).toInt(), MediaError::ConnectionFailed);
+        EXPECT_EQ(probe.count(N::IsPreparedToPlayDidChange), 0);
+    }
 }

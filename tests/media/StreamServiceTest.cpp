@@ -1,6 +1,7 @@
 #include "sandbox/StreamService.h"
 #include "sandbox/SandboxServer.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -78,4 +79,38 @@ TEST(StreamService, FlvStartsWithItsHeaderAndRefusesUnknownStreams) {
         SCOPED_TRACE(path);
         EXPECT_EQ(fetch(server.baseUrl() + path).status, 404);
     }
+}
+
+TEST(StreamService, ASlowFaultHoldsThePlaylistAndPacesTheLiveFlv) {
+    SandboxServer server;
+    ASSERT_TRUE(server.start());
+    constexpr int kHold_ms = 300, kRate = 8000;
+    server.http().faults().add(
+        {"/stream/slow/*", SandboxFaults::Kind::Slow, 0, {}, 500, kHold_ms, 10, kRate});
+
+    QElapsedTimer clock;
+    clock.start();
+    const Fetched playlist = fetch(server.baseUrl() + "/stream/slow/259/index.m3u8");
+    EXPECT_EQ(playlist.status, 200);
+    EXPECT_TRUE(playlist.body.startsWith("#EXTM3U"));
+    EXPECT_GE(clock.elapsed(), kHold_ms - 20);
+
+    // Unpaced, a new viewer gets the pictures since the last keyframe at once, then the live
+    // stream (some 18 KB/s): paced, never more than the rate allows since the hold ended.
+    QNetworkAccessManager nam;
+    clock.restart();
+    QNetworkReply *flv = nam.get(QNetworkRequest(QUrl(server.baseUrl() + "/stream/slow/259.flv")));
+    QByteArray got;
+    qint64 firstByte_ms = -1;
+    while (clock.elapsed() < 1500) {
+        QTest::qWait(20);
+        got += flv->readAll();
+        if (firstByte_ms < 0 && !got.isEmpty())
+            firstByte_ms = clock.elapsed();
+        EXPECT_LE(got.size(), std::max<qint64>(0, clock.elapsed() - kHold_ms) * kRate / 1000 + 1000);
+    }
+    EXPECT_TRUE(got.startsWith("FLV"));
+    EXPECT_GE(firstByte_ms, kHold_ms - 20);
+    flv->abort();
+    flv->deleteLater();
 }

@@ -94,12 +94,7 @@ protected:
     }
     // A test control of the stand-in service, answered with its envelope's error code.
     int control(const QString &path, const QJsonObject &params) {
-        QNetworkRequest request(QUrl(sandbox.baseUrl() + path));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        std::unique_ptr<QNetworkReply> reply(m_net.post(request, QJsonDocument(params).toJson()));
-        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 5000))
-            return -1;
-        return QJsonDocument::fromJson(reply->readAll()).object().value("error").toInt(-1);
+        return zorvtest::standInControl(sandbox, path, params);
     }
     // What the address source now answers for the room in play.
     std::optional<ZVError> fetchAddress() {
@@ -120,9 +115,6 @@ protected:
     SandboxServer sandbox;
     ui::Window *window = nullptr;
     QVPlayerView *view = nullptr;
-
-private:
-    QNetworkAccessManager m_net;
 };
 
 } // namespace
@@ -204,9 +196,10 @@ TEST_F(RoomPlayback, StandInStallsAndEndsOneRoom) {
     ASSERT_EQ(control(path, {{"room_id", "10001"}, {"stall", 0}}), 0);
     ASSERT_TRUE(waitForState(4));
 
-    // The broadcast ends: the stream closes and the room's address says so.
+    // The broadcast ends: the stream closes, the player asks for the address again and the
+    // service's answer shows the end.
     ASSERT_EQ(control(path, {{"room_id", "10001"}, {"end", 1}}), 0);
-    ASSERT_TRUE(waitForState(5));
+    ASSERT_TRUE(waitForState(6));
     std::optional<ZVError> ended = fetchAddress();
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->code, 121000);

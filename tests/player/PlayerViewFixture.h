@@ -55,6 +55,7 @@ public:
     QSize naturalSize() const override { return size; }
     qint64 bufferingCount() const override { return buffering; }
     MediaPlayerStatistics statistics() const override { return {}; }
+    bool isLive() const override { return live; }
 
     void post(const QString &name, const QVariantMap &info = {}) {
         NotificationCenter::defaultCenter().post(name, &sender, info);
@@ -70,6 +71,7 @@ public:
     int load = 0;
     QSize size;
     qint64 buffering = 0;
+    bool live = true;
 
 private:
     QPointer<QWidget> m_view;

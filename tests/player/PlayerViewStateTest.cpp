@@ -76,7 +76,9 @@ TEST_F(PlayerViewTest, LibraryNotificationsGiveTheStateTable) {
          },
          {},
          4},
-        {"finished, ended", 4, N::PlaybackDidFinish, {}, finish(0), 5},
+        {"finished, a recording ended", 4, N::PlaybackDidFinish, [](FakePlayer &p) { p.live = false; },
+         finish(0), 5},
+        {"finished, a live stream stopped coming", 4, N::PlaybackDidFinish, {}, finish(0), 1},
         {"finished, user exited", 4, N::PlaybackDidFinish, {}, finish(2), 5},
         {"finished, other error", 4, N::PlaybackDidFinish, {}, finish(1, -5), 0},
         {"finished, error without code", 4, N::PlaybackDidFinish, {}, finish(1), 4},
@@ -137,7 +139,7 @@ TEST_F(PlayerViewTest, ConnectionFailureRecoversWithOneFetchAtATime) {
     EXPECT_EQ(addressRequests(), 1);
     ASSERT_EQ(player->reloads.size(), 1);
     EXPECT_EQ(player->reloads.first().path(), QStringLiteral("/again/259.flv"));
-    EXPECT_EQ(view->state(), 2);
+    EXPECT_EQ(view->state(), 3) << "the lost stream buffers again";
 
     // The probe reports no network: the failure is the network's, and the fetch waits for it.
     {
@@ -151,7 +153,7 @@ TEST_F(PlayerViewTest, ConnectionFailureRecoversWithOneFetchAtATime) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->reloads.size() == 2; }, 5000));
     EXPECT_EQ(addressRequests(), 2) << "fetched when the network came back, not at its turn";
     EXPECT_FALSE(view->isStreamRetryPending());
-    EXPECT_EQ(view->state(), 2);
+    EXPECT_EQ(view->state(), 3);
 }
 
 // A stream lost with its service: "network failed" with a tap that tries at once, fetches 1, 2,
@@ -194,12 +196,50 @@ TEST_F(PlayerViewTest, AStreamLostWithItsServiceIsFetchedAgainInTheRhythmUntilIt
     clock.advance(10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !player->reloads.isEmpty(); }, 5000));
     EXPECT_EQ(player->reloads.last().path(), QStringLiteral("/back/259.flv"));
-    EXPECT_EQ(view->state(), 2);
+    EXPECT_EQ(view->state(), 3);
     EXPECT_FALSE(view->isStreamRetryPending());
+    // Opened again is not back yet: the spinner stays until the pictures come.
     player->post(N::IsPreparedToPlayDidChange);
+    EXPECT_EQ(view->state(), 3);
+    player->load = MediaLoadState::Playable | MediaLoadState::PlaythroughOK;
+    player->post(N::LoadStateDidChange);
     EXPECT_EQ(view->state(), 4);
+    // Back: the next loss starts a new run, fetched at once.
     player->post(N::PlaybackDidFinish, finish(1, -1004));
     EXPECT_TRUE(view->isRequestServiceLivingStatus());
+}
+
+// A live stream has no end of its own: when it stops coming the service is asked once, at once.
+// Its end of the broadcast shows as ended and nothing more is asked; an address it still hands
+// out is loaded again under the spinner, and the stream plays.
+TEST_F(PlayerViewTest, ALiveStreamThatStopsComingAsksTheServiceWhetherItEnded) {
+    answerError(121000, QStringLiteral("主播已下播"));
+    FakePlayer *player = play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() != 0; }, 2000));
+    player->post(N::IsPreparedToPlayDidChange);
+    player->post(N::PlaybackDidFinish, finish(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->videoURL().isEmpty(); }, 5000));
+    EXPECT_EQ(view->state(), 6);
+    EXPECT_EQ(view->controlView()->activity()->statusLabel()->text(), QStringLiteral("主播已下播"));
+    clock.advance(60);
+    ASSERT_TRUE(zorvtest::repliesHandled());
+    EXPECT_EQ(addressRequests(), 1) << "an ended broadcast is not asked for again and again";
+    view->resetPlayer();
+    service.clearRequests();
+
+    answerAddresses(QStringLiteral("http://127.0.0.1:9/back"));
+    player = play();
+    player->post(N::IsPreparedToPlayDidChange);
+    player->post(N::PlaybackDidFinish, finish(0));
+    EXPECT_EQ(view->state(), 1) << "the still picture says at once that the stream is lost";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->reloads.isEmpty(); }, 5000));
+    EXPECT_EQ(addressRequests(), 1);
+    EXPECT_EQ(player->reloads.last().path(), QStringLiteral("/back/259.flv"));
+    EXPECT_EQ(view->state(), 3);
+    player->post(N::IsPreparedToPlayDidChange);
+    player->load = MediaLoadState::Playable;
+    player->post(N::LoadStateDidChange);
+    EXPECT_EQ(view->state(), 4);
 }
 
 // A run of fetches ends with the service's own answer (121000 ends the broadcast, 121001 goes back

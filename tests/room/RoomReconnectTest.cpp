@@ -1,6 +1,8 @@
-// A room whose service goes away and comes back on the same ports: the stream, the chat and the
-// heartbeat each come back by themselves, their retries on the manual clock and their traffic
-// over real sockets; a room left while the service was away asks for nothing when it returns.
+// A room whose service goes away and comes back on the same ports: the stream (FLV and HLS), the
+// chat and the heartbeat each come back by themselves, their retries on the manual clock and their
+// traffic over real sockets; a stalled stream comes back; a room opened while its service is away
+// waits for it and says so; a room left while the service was away asks for nothing when it
+// returns.
 
 #include "LaunchedServices.h"
 #include "RoomScreenFixture.h"
@@ -10,15 +12,24 @@
 #include "player/QVPlayerDataManager.h"
 #include "player/heartbeat/ZVSocketManager.h"
 #include "sandbox/HeartbeatServer.h"
+#include "sandbox/StreamService.h"
+
+#include <QElapsedTimer>
 
 using namespace roomtest;
 
 namespace {
 
-const QString kReconnectRoom = QStringLiteral("10001");
-const QString kReconnectChatRoom = QStringLiteral("chat10001");
+const QString kFlvRoom = QStringLiteral("10001");
+const QString kHlsRoom = QStringLiteral("10002");
 const QString kConnected = QStringLiteral("弹幕连接成功");
 const QString kReconnecting = QStringLiteral("加入直播间出错了,正在尝试重连...");
+const QString kBuffering = QStringLiteral("视频缓冲中...");
+const QString kNetworkFailed = QStringLiteral("网络异常");
+
+QString chatRoomOf(const QString &roomId) {
+    return QStringLiteral("chat") + roomId;
+}
 
 class RoomReconnect : public RoomScreen {
 protected:
@@ -35,17 +46,25 @@ protected:
         LaunchOptions::current() = LaunchOptions();
     }
 
-    // Room 10001 open, its stream playing, its chat room joined and its heartbeat answered.
-    ZVLivingRoomViewController *openLiveRoom() {
-        ZVLivingRoomViewController *room = open(kReconnectRoom);
+    // The room open, its stream playing, its chat room joined and its heartbeat answered.
+    ZVLivingRoomViewController *openLiveRoom(const QString &roomId) {
+        ZVLivingRoomViewController *room = open(roomId);
         if (!room)
             return nullptr;
-        return runUntil(30, [&] { return isBack(room); }) ? room : nullptr;
+        return runUntil(30, [&] { return isBack(room, roomId); }) ? room : nullptr;
     }
-    bool isBack(ZVLivingRoomViewController *room) {
+    bool isBack(ZVLivingRoomViewController *room, const QString &roomId) {
         return room->playerView()->state() == QVPlayerView::StatePlaying &&
-               service.relay->memberCount(kReconnectChatRoom) == 1 && lastChatStatus(room) == kConnected &&
-               heartbeat->watchers(kReconnectRoom) == 1;
+               service.relay->memberCount(chatRoomOf(roomId)) == 1 && lastChatStatus(room) == kConnected &&
+               heartbeat->watchers(roomId) == 1;
+    }
+    std::string whyNotBack(ZVLivingRoomViewController *room, const QString &roomId) {
+        return QStringLiteral("state %1, chat members %2, chat status %3, heartbeat watchers %4")
+            .arg(room->playerView()->state())
+            .arg(service.relay->memberCount(chatRoomOf(roomId)))
+            .arg(lastChatStatus(room))
+            .arg(heartbeat->watchers(roomId))
+            .toStdString();
     }
     // The last of the room's own connection lines on the chat list.
     static QString lastChatStatus(ZVLivingRoomViewController *room) {
@@ -54,6 +73,14 @@ protected:
             if (*it == kConnected || *it == kReconnecting || *it == QStringLiteral("弹幕连接中..."))
                 return *it;
         return {};
+    }
+    // Whether the video tells the viewer that the stream is being got back: buffering, or
+    // "network failed" with a tap that tries again. Never a still picture with nothing on it.
+    static bool saysTheStreamIsComingBack(QVPlayerView *player) {
+        const QVPlayStatusView *status = player->controlView()->activity();
+        const QString says = status->subStatusLabel()->text();
+        return !status->isHidden() &&
+               (says == kBuffering || (says == kNetworkFailed && status->statusBtn()->isEnabled()));
     }
     // Moves the clock on in half-second steps, giving real sockets time between the steps, until
     // `done` holds or `seconds` have passed; then waits for what the last steps set going.
@@ -64,15 +91,33 @@ protected:
         }
         return QTest::qWaitFor(done, 15000);
     }
-    // As runUntil for a fixed time, keeping the texts of the toasts that showed meanwhile.
-    void runFor(double seconds) {
+    // As runUntil for a fixed time, keeping the texts of the toasts that showed meanwhile and
+    // checking `each` at every step.
+    void runFor(double seconds, const std::function<void()> &each = {}) {
         for (double t = 0; t < seconds; t += 0.5) {
             clock->advance(0.5);
             QTest::qWait(10);
             for (QWidget *bar : TipManager::bars())
                 for (const QLabel *label : bar->findChildren<QLabel *>())
                     toasts.insert(label->text());
+            if (each)
+                each();
         }
+    }
+    // Runs the manual clock along with the real one (the stream's own time-outs are real) until
+    // `done` holds or `seconds` have passed, checking `each` at every step.
+    bool runInRealTime(double seconds, const std::function<bool()> &done, const std::function<void()> &each) {
+        QElapsedTimer real;
+        real.start();
+        double moved = 0;
+        while (real.elapsed() < seconds * 1000 && !(done && done())) {
+            QTest::qWait(50);
+            const double now = real.elapsed() / 1000.0;
+            clock->advance(now - moved);
+            moved = now;
+            each();
+        }
+        return !done || done();
     }
 
     HeartbeatServer *heartbeat = nullptr;
@@ -81,52 +126,104 @@ protected:
 
 } // namespace
 
-// Away for a blip or for two minutes: while away the chat list says it is reconnecting and the
-// video "network failed" in the program's words; within 30 s of the return the stream is asked
-// for again and plays, the chat room is joined again and lines come through, and the heartbeat
-// answers.
+// Away for a blip or for two minutes, under an FLV room and an HLS room: while away the chat list
+// says it is reconnecting and the video "network failed" in the program's words; within 30 s of
+// the return the stream is asked for again and plays, the chat room is joined again and lines come
+// through, and the heartbeat answers. Each return starts the rhythms over, so a second outage in
+// the same room is met from their first spacing.
 TEST_F(RoomReconnect, EachConnectionComesBackWithinThirtySecondsOfTheServicesReturn) {
-    for (const double away : {12.0, 120.0}) {
-        SCOPED_TRACE(away);
-        ZVLivingRoomViewController *room = openLiveRoom();
+    for (const QString &roomId : {kFlvRoom, kHlsRoom})
+        for (const double away : {12.0, 120.0}) {
+            SCOPED_TRACE(QStringLiteral("room %1, away %2 s").arg(roomId).arg(away).toStdString());
+            ZVLivingRoomViewController *room = openLiveRoom(roomId);
+            ASSERT_NE(room, nullptr);
+            QVPlayerView *player = room->playerView();
+            QVPlayStatusView *status = player->controlView()->activity();
+            SandboxRequestLog &log = service.server.requestLog();
+
+            for (const double outage : {away, 12.0}) {
+                service.server.stop();
+                ASSERT_TRUE(runUntil(10, [&] {
+                    return lastChatStatus(room) != kConnected &&
+                           player->state() == QVPlayerView::StateNetworkFailed &&
+                           heartbeat->watchers(roomId) == 0;
+                }));
+                toasts.clear();
+                bool silent = false;
+                runFor(outage - 10, [&] { silent = silent || !saysTheStreamIsComingBack(player); });
+                EXPECT_FALSE(silent) << "a still picture with nothing on it";
+                // Each failed chat connect says so, in the program's words.
+                EXPECT_TRUE(toasts.contains(QStringLiteral("网络异常，请稍后重试")));
+                EXPECT_FALSE(toasts.contains(QStringLiteral("Connection refused")));
+                EXPECT_NE(lastChatStatus(room), kConnected);
+                EXPECT_TRUE(visibleLines(room).contains(kReconnecting));
+                EXPECT_EQ(player->state(), QVPlayerView::StateNetworkFailed);
+                EXPECT_EQ(status->subStatusLabel()->text(), kNetworkFailed);
+                EXPECT_TRUE(status->statusLabel()->text().isEmpty())
+                    << status->statusLabel()->text().toStdString();
+                EXPECT_TRUE(status->statusBtn()->isEnabled());
+
+                const int addressesBefore = log.count(QVPlayerDataManager::kPlayUrlPath);
+                ASSERT_TRUE(service.server.start(service.server.ports()));
+                ASSERT_TRUE(runUntil(30, [&] { return isBack(room, roomId); })) << whyNotBack(room, roomId);
+                EXPECT_GT(log.count(QVPlayerDataManager::kPlayUrlPath), addressesBefore);
+                EXPECT_EQ(room->retryInitChatRoomCount(), 1) << "the chat's rhythm starts over once joined";
+            }
+
+            auto viewer = joinAs("20050", chatRoomOf(roomId));
+            const QString text = QStringLiteral("回来了 %1").arg(away);
+            say(*viewer, chatRoomOf(roomId), text);
+            ASSERT_TRUE(poolUntil([&] { return visibleLines(room).contains(text); }));
+            viewer.reset();
+            if (roomId == kFlvRoom)
+                save(QStringLiteral("room-back-after-%1s").arg(int(away)));
+
+            room->leaveLivingRoom();
+            animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
+            ASSERT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
+        }
+}
+
+// A stream that stops coming for longer than the player waits for data (the playlist's and the
+// segments' answers, or the live FLV's pictures, held back) comes back once they flow again, and from the
+// first stalled moment to the return the video says so.
+TEST_F(RoomReconnect, AStalledStreamComesBackAndSaysSoMeanwhile) {
+    // HLS held back for 30 s, FLV for 12 s: both longer than the player waits for data.
+    for (const std::pair<QString, double> &held : {std::pair{kHlsRoom, 30.0}, std::pair{kFlvRoom, 12.0}}) {
+        const QString roomId = held.first;
+        const double stall = held.second;
+        SCOPED_TRACE(roomId.toStdString());
+        ZVLivingRoomViewController *room = openLiveRoom(roomId);
         ASSERT_NE(room, nullptr);
         QVPlayerView *player = room->playerView();
-        QVPlayStatusView *status = player->controlView()->activity();
-        SandboxRequestLog &log = service.server.requestLog();
+        StreamService *streams = StreamService::of(service.server);
+        ASSERT_NE(streams, nullptr);
 
-        service.server.stop();
-        ASSERT_TRUE(runUntil(10, [&] {
-            return lastChatStatus(room) != kConnected &&
-                   player->state() == QVPlayerView::StateNetworkFailed &&
-                   heartbeat->watchers(kReconnectRoom) == 0;
-        }));
-        toasts.clear();
-        runFor(away - 10);
-        // Each failed chat connect says so, in the program's words.
-        EXPECT_TRUE(toasts.contains(QStringLiteral("网络异常，请稍后重试")));
-        EXPECT_FALSE(toasts.contains(QStringLiteral("Connection refused")));
-        EXPECT_NE(lastChatStatus(room), kConnected);
-        EXPECT_TRUE(visibleLines(room).contains(kReconnecting));
-        EXPECT_EQ(player->state(), QVPlayerView::StateNetworkFailed);
-        EXPECT_EQ(status->subStatusLabel()->text(), QStringLiteral("网络异常"));
-        EXPECT_TRUE(status->statusLabel()->text().isEmpty()) << status->statusLabel()->text().toStdString();
-        EXPECT_TRUE(status->statusBtn()->isEnabled());
-
-        const int addressesBefore = log.count(QVPlayerDataManager::kPlayUrlPath);
-        ASSERT_TRUE(service.server.start(service.server.ports()));
-        ASSERT_TRUE(runUntil(30, [&] { return isBack(room); }))
-            << "state " << player->state() << ", chat members "
-            << service.relay->memberCount(kReconnectChatRoom) << ", chat status "
-            << lastChatStatus(room).toStdString() << ", heartbeat watchers "
-            << heartbeat->watchers(kReconnectRoom);
-        EXPECT_GT(log.count(QVPlayerDataManager::kPlayUrlPath), addressesBefore);
-
-        auto viewer = joinAs("20050", kReconnectChatRoom);
-        const QString text = QStringLiteral("回来了 %1").arg(away);
-        say(*viewer, kReconnectChatRoom, text);
-        ASSERT_TRUE(poolUntil([&] { return visibleLines(room).contains(text); }));
-        viewer.reset();
-        save(QStringLiteral("room-back-after-%1s").arg(int(away)));
+        streams->setRoomPaused(roomId, true);
+        bool lost = false;
+        int silentState = -1; // the state of the first moment the video said nothing
+        QElapsedTimer since;
+        since.start();
+        QStringList trace;
+        int lastState = -1;
+        auto whileLost = [&] {
+            if (player->state() != lastState) {
+                lastState = player->state();
+                trace << QStringLiteral("%1@%2").arg(lastState).arg(since.elapsed());
+            }
+            lost = lost || player->state() != QVPlayerView::StatePlaying;
+            if (lost && player->state() != QVPlayerView::StatePlaying && !saysTheStreamIsComingBack(player) &&
+                silentState < 0)
+                silentState = player->state();
+        };
+        runInRealTime(stall, {}, whileLost);
+        EXPECT_TRUE(lost);
+        EXPECT_NE(player->state(), QVPlayerView::StatePlaying) << trace.join(' ').toStdString();
+        streams->setRoomPaused(roomId, false);
+        EXPECT_TRUE(runInRealTime(
+            30, [&] { return player->state() == QVPlayerView::StatePlaying; }, whileLost));
+        EXPECT_EQ(player->state(), QVPlayerView::StatePlaying);
+        EXPECT_EQ(silentState, -1) << "a still picture with nothing on it";
 
         room->leaveLivingRoom();
         animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
@@ -134,10 +231,90 @@ TEST_F(RoomReconnect, EachConnectionComesBackWithinThirtySecondsOfTheServicesRet
     }
 }
 
+// A broadcast the service ends shows as ended, once: its address answers 121000 and is not asked
+// for again and again.
+TEST_F(RoomReconnect, AStreamTheServiceEndedShowsAsEndedAndIsNotAskedForAgain) {
+    for (const QString &roomId : {kHlsRoom, kFlvRoom}) {
+        SCOPED_TRACE(roomId.toStdString());
+        ZVLivingRoomViewController *room = openLiveRoom(roomId);
+        ASSERT_NE(room, nullptr);
+        QVPlayerView *player = room->playerView();
+        SandboxRequestLog &log = service.server.requestLog();
+        const int addressesBefore = log.count(QVPlayerDataManager::kPlayUrlPath);
+        const QString control = QStringLiteral("/sandbox/player/stream");
+        ASSERT_EQ(zorvtest::standInControl(service.server, control, {{"room_id", roomId}, {"end", 1}}), 0);
+        ASSERT_TRUE(runInRealTime(
+            30, [&] { return player->state() == QVPlayerView::StateLivingEnded; }, [] {}));
+        runFor(120);
+        EXPECT_EQ(player->state(), QVPlayerView::StateLivingEnded);
+        EXPECT_EQ(log.count(QVPlayerDataManager::kPlayUrlPath), addressesBefore + 1);
+        EXPECT_FALSE(player->isStreamRetryPending());
+        ASSERT_EQ(zorvtest::standInControl(service.server, control, {{"room_id", roomId}, {"end", 0}}), 0);
+
+        room->leaveLivingRoom();
+        animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
+        ASSERT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
+    }
+}
+
+// A room opened while its service is away waits for it in the rhythm of the other connections,
+// saying so on the video, and asks for its stream within 20 s of the return, however long it was
+// away; a tap on the video asks at once.
+TEST_F(RoomReconnect, ARoomOpenedWhileItsServiceIsAwayWaitsForItAndSaysSo) {
+    for (const double away : {120.0, 600.0}) {
+        SCOPED_TRACE(away);
+        // The address is asked for, not taken from the last turn's cache.
+        QVPlayerView::sharedPlayerView()->dataManager()->removeAllCachedStreams();
+        service.server.stop();
+        ZVLivingRoomViewController *room = open(kFlvRoom);
+        ASSERT_NE(room, nullptr);
+        QVPlayerView *player = room->playerView();
+        QVPlayStatusView *status = player->controlView()->activity();
+        ASSERT_TRUE(runUntil(5, [&] { return player->isWaitingForRoom(); }));
+        toasts.clear();
+        bool saidSo = true;
+        runFor(away, [&] {
+            saidSo = saidSo && player->state() == QVPlayerView::StateNetworkFailed && !status->isHidden() &&
+                     status->subStatusLabel()->text() == kNetworkFailed && status->statusBtn()->isEnabled();
+        });
+        EXPECT_TRUE(saidSo) << "the video says \"网络异常\" with its tap all the while";
+        EXPECT_LE(toasts.size(), 1) << "the outage is told once, not at every try";
+
+        SandboxRequestLog &log = service.server.requestLog();
+        log.clear();
+        ASSERT_TRUE(service.server.start(service.server.ports()));
+        double waited = 0;
+        ASSERT_TRUE(runUntil(20, [&] {
+            waited += 0.5;
+            return log.count(QVPlayerDataManager::kPlayUrlPath) > 0;
+        })) << "the stream was not asked for";
+        EXPECT_LE(waited, 20.5);
+        ASSERT_TRUE(runUntil(30, [&] { return isBack(room, kFlvRoom); })) << whyNotBack(room, kFlvRoom);
+        EXPECT_FALSE(player->isWaitingForRoom());
+
+        room->leaveLivingRoom();
+        animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
+        ASSERT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
+    }
+
+    // A tap asks at once, without waiting for the rhythm's next turn.
+    service.server.stop();
+    ZVLivingRoomViewController *room = open(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    QVPlayerView *player = room->playerView();
+    ASSERT_TRUE(runUntil(5, [&] { return player->isWaitingForRoom(); }));
+    runFor(30);
+    SandboxRequestLog &log = service.server.requestLog();
+    log.clear();
+    ASSERT_TRUE(service.server.start(service.server.ports()));
+    player->controlView()->activity()->statusBtn()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.count(QStringLiteral("/api/room")) > 0; }, 10000));
+}
+
 // Left while its service is away, a room asks for nothing when the service returns: no address,
 // no chat token or chat connection, no heartbeat.
 TEST_F(RoomReconnect, ARoomLeftWhileItsServiceIsAwayAsksForNothingWhenItReturns) {
-    ZVLivingRoomViewController *room = openLiveRoom();
+    ZVLivingRoomViewController *room = openLiveRoom(kFlvRoom);
     ASSERT_NE(room, nullptr);
     QPointer<ZVLivingRoomViewController> guard(room);
     QVPlayerView *player = room->playerView();
@@ -157,8 +334,8 @@ TEST_F(RoomReconnect, ARoomLeftWhileItsServiceIsAwayAsksForNothingWhenItReturns)
     for (const auto &entry : log.entries().mid(requests))
         asked << entry.path;
     EXPECT_TRUE(asked.isEmpty()) << asked.join(' ').toStdString();
-    EXPECT_EQ(service.relay->memberCount(kReconnectChatRoom), 0);
-    EXPECT_EQ(heartbeat->watchers(kReconnectRoom), 0);
+    EXPECT_EQ(service.relay->memberCount(chatRoomOf(kFlvRoom)), 0);
+    EXPECT_EQ(heartbeat->watchers(kFlvRoom), 0);
     EXPECT_FALSE(ZVSocketManager::manager().zorvheartActive());
     EXPECT_FALSE(player->isStreamRetryPending());
 }

@@ -6,6 +6,10 @@
 
 #include "player/QVPlayerControlView.h"
 
+#include "interaction/reward/WatchingRewardModel.h"
+#include "interaction/reward/ZVWatchingRewardView.h"
+#include "platform/foundation/ManualClock.h"
+
 #include <QPaintEvent>
 #include <QTcpServer>
 
@@ -73,11 +77,14 @@ TEST_F(RoomScreen, ARoomOpenedBeforeItsServiceListensLoadsOnceItDoes) {
         for (const QLabel *label : bar->findChildren<QLabel *>())
             toasts << label->text();
     EXPECT_TRUE(toasts.contains(QStringLiteral("网络异常，请稍后重试"))) << toasts.join(' ').toStdString();
+    // Asked again 1, 2, 4 s apart, as the room's other connections are.
+    clock->advance(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "loadRoomInfo") == 1; }, 5000));
     clock->advance(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "loadRoomInfo") == 1; }, 5000));
 
     ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(service.server.baseUrl())); // it listens now
-    clock->advance(7.9);
+    clock->advance(3.9);
     QTest::qWait(20);
     EXPECT_EQ(service.server.requestLog().count("/api/room"), 0);
     clock->advance(0.1);
@@ -401,6 +408,133 @@ TEST(RoomCommentCell, RunsFollowRoleOwnerAndColour) {
     ASSERT_EQ(withPicture.size(), 3);
     EXPECT_EQ(withPicture.last().imageBounds, QRectF(0, -5, 28, 21));
     EXPECT_EQ(withPicture.last().imageName, "http://127.0.0.1/g.png");
+}
+
+namespace {
+
+std::shared_ptr<RCRichMessage> chatLine(const QString &name, const QString &text) {
+    auto line = RCRichMessage::messageWithContent(text);
+    line->setItemID("199");
+    auto user = std::make_shared<RCUserInfo>();
+    user->userId = "20050";
+    user->name = name;
+    line->setSenderUserInfo(user);
+    return line;
+}
+
+// A row of the chat list at the given width, as tall as its line needs.
+void placeRow(LivingRoomCommentCell &row, qreal width) {
+    ui::setFrame(&row, QRectF(QPointF(0, 0), row.sizeThatFits(QSizeF(width, 0))));
+}
+
+QImage picture(QWidget &w, const QRect &area = QRect()) {
+    return w.grab(area.isNull() ? w.rect() : area).toImage();
+}
+
+// Where the watched widgets were repainted, in their window's coordinates.
+class PaintRegions : public QObject {
+public:
+    QRegion painted;
+    void watch(QWidget *w) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            auto *w = static_cast<QWidget *>(watched);
+            painted +=
+                static_cast<QPaintEvent *>(event)->region().translated(w->mapTo(w->window(), QPoint()));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// A row keeps its line laid out between repaints; a row used again shows what a new row shows for
+// its new line and width, and a repaint of part of it matches that part of the whole.
+TEST(RoomCommentCell, AReusedRowShowsWhatANewRowShows) {
+    const auto shortLine = chatLine("路人", "主播好");
+    const auto asShort = chatLine("路人", "晚上好");
+    const auto longLine =
+        chatLine("凌霜的粉丝", "这一行很长，窄的行会把它折成两行甚至三行来显示，宽的行少折几次");
+    LivingRoomCommentCell reused;
+    reused.updateUIWithMessage(shortLine, nullptr);
+    placeRow(reused, 355);
+    picture(reused); // laid out and kept
+    const struct {
+        const char *what;
+        std::shared_ptr<RCRichMessage> line; // the row's line from this step on
+        bool newLine;                        // the list fills the row again
+        qreal width;
+    } steps[] = {
+        {"another line of the same size", asShort, true, 355},
+        {"a longer line", longLine, true, 355},
+        {"a narrower row wraps it again", longLine, false, 180},
+        {"a wider row", longLine, false, 300},
+        {"as wide, one line less", longLine, false, 301},
+        {"back to a short line", shortLine, true, 301},
+        {"no line", nullptr, true, 301},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.newLine)
+            reused.updateUIWithMessage(step.line, nullptr);
+        placeRow(reused, step.width);
+        LivingRoomCommentCell fresh;
+        fresh.updateUIWithMessage(step.line, nullptr);
+        placeRow(fresh, step.width);
+        ASSERT_EQ(reused.size(), fresh.size());
+        const QImage whole = picture(reused);
+        EXPECT_TRUE(whole == picture(fresh)) << "the row shows another picture than a new row";
+        const QRect part(reused.width() - 60, 2, 50, reused.height() - 4);
+        EXPECT_TRUE(picture(reused, part) == whole.copy(part)) << "a part repainted differs from the whole";
+    }
+}
+
+// The watching reward shaking over the chat list repaints the rows only where its pill moves, and
+// nothing under the rows at all.
+TEST(RoomCommentCell, TheShakingRewardRepaintsOnlyThePartOfTheRowsUnderIt) {
+    ManualClock clock;
+    ui::View room(QRectF(0, 0, 375, 667));
+    room.setBackgroundColor(QColor(237, 234, 229));
+    std::vector<LivingRoomCommentCell *> rows;
+    for (qreal y = 400; y < 640; y += 24) {
+        auto *row = new LivingRoomCommentCell(&room);
+        row->updateUIWithMessage(chatLine("路人", QStringLiteral("第%1条弹幕，说得有点长").arg(y)), nullptr);
+        ui::setFrame(row, QRectF(0, y, 375, 24));
+        rows.push_back(row);
+    }
+    auto *reward = new ZVWatchingRewardView(&room);
+    const QRectF place(325, 543, ZVWatchingRewardView::kWidth, ZVWatchingRewardView::kHeight);
+    ui::setFrame(reward, place);
+    auto claimable = std::make_shared<WatchingRewardModel>();
+    claimable->setWatchingRewardEnable(true);
+    room.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&room));
+    reward->setConfigModel(claimable);
+    reward->startService();
+    ASSERT_TRUE(reward->isShakeRepainting());
+    QTest::qWait(40);
+
+    PaintRegions under, rowsPainted;
+    under.watch(&room);
+    for (LivingRoomCommentCell *row : rows) {
+        rowsPainted.watch(row);
+        for (QWidget *w : row->findChildren<QWidget *>())
+            rowsPainted.watch(w);
+    }
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(reward->shakeStepSeconds());
+        QTest::qWait(int(reward->shakeStepSeconds() * 1000) + 5);
+    }
+    EXPECT_FALSE(rowsPainted.painted.isEmpty()) << "the shake moved";
+    // The pill swings at the reward's lower half; the coin above it and the clear rest of the
+    // reward's area stay as they were.
+    const QRect pill = place.adjusted(0, 24, 0, 0).toAlignedRect();
+    const QRect beyond = (rowsPainted.painted - pill).boundingRect();
+    EXPECT_TRUE(beyond.isEmpty()) << "rows repainted at y " << beyond.top() << " to " << beyond.bottom();
+    EXPECT_TRUE(under.painted.isEmpty()) << "what lies under the rows was repainted";
+    reward->stopService();
 }
 
 // The banner: the fan count in two colours, follow updates for its own anchor only.

@@ -111,3 +111,33 @@ TEST(KeyboardKeys, ShiftTypesCapitalsAndNumericHintsTakeTheFreeCorner) {
         EXPECT_EQ(corner->rect, QRectF(0, 162, 125, 54)) << row.corner;
     }
 }
+
+// When input events were made, learnt from their stamps on the window system's own clock: the
+// smallest gap between handling and stamp is the clocks' offset; an event with a larger one waited.
+TEST(InputEventTimes, AnEventThatWaitedWasMadeBeforeItWasHandled) {
+    ui::InputEventTimes times;
+    const struct {
+        const char *what;
+        quint64 stampMs;
+        double handledAt, madeAt;
+    } events[] = {
+        {"the first event tells the offset", 9'000'000, 100.0, 100.0},
+        {"handled as soon as made", 9'000'500, 100.5, 100.5},
+        {"waited 0.4 s behind a busy thread", 9'000'700, 101.1, 100.7},
+        {"a smaller gap is the better offset", 9'001'500, 101.4, 101.4},
+        {"and counts from then on", 9'001'600, 101.6, 101.5},
+        {"stamps that wrapped are another clock", 200, 102.0, 102.0},
+        {"learnt afresh", 300, 102.3, 102.1},
+        {"our clock going back is another clock too", 400, 5.0, 5.0},
+        {"gaps learnt over 30 s ago are forgotten", 30'500, 40.0, 40.0},
+    };
+    for (const auto &e : events)
+        EXPECT_NEAR(times.madeAt(e.stampMs, e.handledAt), e.madeAt, 1e-9) << e.what;
+}
+
+TEST(InputEventTimes, ReplacedKeysTakePressesMadeOnceTheyHadBeenInSightAWhile) {
+    EXPECT_FALSE(ui::pressTakesReplacedKeys(9.9, 10.0));
+    EXPECT_FALSE(ui::pressTakesReplacedKeys(10.299, 10.0));
+    EXPECT_TRUE(ui::pressTakesReplacedKeys(10.0 + ui::SystemKeyboard::kKeysSettleSeconds, 10.0));
+    EXPECT_TRUE(ui::pressTakesReplacedKeys(12.0, 10.0));
+}

@@ -44,6 +44,11 @@ TEST(SandboxFaults, EachKindHitsItsCountOfRequestsThenTheRouteAnswersAgain) {
         {"garbage", "/debug/echo", "/debug/echo", {{"kind", "garbage"}}, Seen::Garbage},
         {"no answer", "/debug/echo", "/debug/echo", {{"kind", "no-answer"}}, Seen::Nothing},
         {"delay", "/debug/echo", "/debug/echo", {{"kind", "delay"}, {"ms", 400}}, Seen::Late},
+        {"slow",
+         "/debug/echo",
+         "/debug/echo",
+         {{"kind", "slow"}, {"ms", 400}, {"bytesPerSecond", 4096}},
+         Seen::Late},
         // The stream-address route goes through the same dispatcher.
         {"stream address",
          "/live/stream/playUrl",
@@ -130,6 +135,8 @@ TEST(SandboxFaults, ClearingEndsEveryFaultAndBadFaultsAreRefused) {
         {{"path", "/debug/echo"}, {"kind", "status"}, {"status", 42}},
         {{"path", "/debug/echo"}, {"kind", "envelope"}, {"code", 0}},
         {{"path", "/debug/echo"}, {"kind", "delay"}, {"ms", -5}},
+        {{"path", "/debug/echo"}, {"kind", "slow"}, {"ms", 100}},
+        {{"path", "/debug/echo"}, {"kind", "slow"}, {"bytesPerSecond", 0}},
         {{"path", "/debug/echo"}, {"kind", "garbage"}, {"count", 0}},
     };
     for (const QJsonObject &b : bad) {

@@ -6,6 +6,7 @@
 #include "sandbox/SandboxServer.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace zorvtest {
 
@@ -17,5 +18,10 @@ inline bool nameStandInPorts(const SandboxServer &service) {
         QString::fromUtf8(QJsonDocument(service.portsJson()).toJson(QJsonDocument::Compact));
     return LaunchOptions::current().parse({QStringLiteral("zorv"), QStringLiteral("--services"), ports});
 }
+
+// Posts one of the stand-in's test controls (`/sandbox/...`) with its parameters as JSON, over
+// loopback as a developer's curl would, and returns the answer envelope's error code (0 done,
+// -1 no answer within 5 s).
+int standInControl(const SandboxServer &service, const QString &path, const QJsonObject &params);
 
 } // namespace zorvtest

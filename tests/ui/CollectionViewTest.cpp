@@ -3,13 +3,17 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/FlowLayout.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/views/Button.h"
 #include "platform/ui/views/Label.h"
+#include "platform/ui/views/Switch.h"
 
-#include <QPushButton>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -146,24 +150,49 @@ TEST(CollectionView, AddingAPageAtTheEndKeepsTheCellsOnScreen) {
 
 TEST(CollectionView, TapsSelectButDragsAndButtonsInsideCellsDoNot) {
     Grid g(30);
-    // Item 1 carries a button of its own.
-    auto *cell1 = g.cv->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0));
-    auto *button = new QPushButton(cell1->contentView());
-    ui::setFrame(button, QRectF(0, 0, 80, 40));
-    button->show();
-    int clicks = 0;
-    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
-
     g.finger.tap({100, 100}); // item 0
     EXPECT_EQ(g.items.selected, std::vector<ui::IndexPath>{ui::IndexPath::forItem(0, 0)});
     EXPECT_TRUE(g.cv->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0))->isSelected());
 
-    g.finger.tap({192.5 + 20, 10 + 20}); // the button in item 1
-    EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(g.items.selected.size(), 1u);
+    // Item 1 carries a control of its own: a tap on it is the control's, whether it acts on it or
+    // lets it pass (disabled), as on the phone; a tap on another view of the cell selects it.
+    auto *cell1 = g.cv->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0));
+    const auto disabled = [](QWidget *w) {
+        w->setEnabled(false);
+        return w;
+    };
+    const struct {
+        const char *what;
+        std::function<QWidget *(QWidget *)> make;
+        int clicks;
+        bool selects;
+    } controls[] = {
+        {"a button", [](QWidget *p) { return new ui::Button(p); }, 1, false},
+        {"a disabled button", [&](QWidget *p) { return disabled(new ui::Button(p)); }, 0, false},
+        {"a disabled switch", [&](QWidget *p) { return disabled(new ui::Switch(p)); }, 0, false},
+        {"a disabled text field", [&](QWidget *p) { return disabled(new QLineEdit(p)); }, 0, false},
+        {"a label", [](QWidget *p) { return new ui::Label(QStringLiteral("x"), p); }, 0, true},
+    };
+    for (const auto &c : controls) {
+        QWidget *control = c.make(cell1->contentView());
+        ui::setFrame(control, QRectF(0, 0, 80, 40));
+        control->show();
+        int clicks = 0;
+        if (auto *button = qobject_cast<QAbstractButton *>(control))
+            QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+        g.items.selected.clear();
+        g.finger.tap({192.5 + 20, 10 + 20});
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+        EXPECT_EQ(g.items.selected.size(), c.selects ? 1u : 0u) << c.what;
+        EXPECT_EQ(cell1->isSelected(), c.selects) << c.what;
+        EXPECT_FALSE(cell1->isHighlighted()) << c.what;
+        g.cv->deselectItemAtIndexPath(ui::IndexPath::forItem(1, 0), false);
+        delete control;
+    }
 
+    g.items.selected.clear();
     g.finger.drag({100, 400}, {0, -100}, 5); // a drag over item 4
-    EXPECT_EQ(g.items.selected.size(), 1u);
+    EXPECT_TRUE(g.items.selected.empty());
     EXPECT_GT(g.cv->contentOffset().y(), 0);
     g.clock.advance(3);
 
@@ -172,6 +201,39 @@ TEST(CollectionView, TapsSelectButDragsAndButtonsInsideCellsDoNot) {
     g.finger.tap({100, 250}); // item 2
     EXPECT_EQ(g.cv->indexPathsForSelectedItems(), std::vector<ui::IndexPath>{ui::IndexPath::forItem(2, 0)});
     EXPECT_FALSE(g.cv->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0))->isSelected());
+}
+
+// The static table's rows follow the same rule: a tap on a control of a row is the control's, also
+// on a disabled one (a bound number's field, a send-code button counting down).
+TEST(TableView, ARowsControlsKeepTheirTapsFromTheRow) {
+    ManualClock clock;
+    ui::View root(QRectF(0, 0, 375, 667));
+    auto *table = new ui::TableView(&root);
+    ui::setFrame(table, QRectF(0, 0, 375, 667));
+    auto *row = new ui::TableViewCell;
+    auto *field = new QLineEdit(row->contentView());
+    field->setEnabled(false);
+    ui::setFrame(field, QRectF(90, 5, 150, 34));
+    auto *send = new ui::Button(row->contentView());
+    send->setEnabled(false);
+    ui::setFrame(send, QRectF(250, 5, 100, 34));
+    table->numberOfSections = [] { return 1; };
+    table->numberOfRowsInSection = [](int) { return 1; };
+    table->cellForRowAtIndexPath = [row](const ui::IndexPath &) { return row; };
+    std::vector<ui::IndexPath> selected;
+    table->didSelectRowAtIndexPath = [&](const ui::IndexPath &p) { selected.push_back(p); };
+    table->reloadData();
+    root.show();
+    Finger finger(&root, &clock);
+    const QPointF rowAt = row->mapTo(&root, QPointF(0, 0));
+
+    for (const QWidget *control : {static_cast<QWidget *>(field), static_cast<QWidget *>(send)}) {
+        finger.tap(rowAt + ui::frame(control).center());
+        EXPECT_TRUE(selected.empty()) << control->metaObject()->className();
+        EXPECT_FALSE(row->isSelected()) << control->metaObject()->className();
+    }
+    finger.tap(rowAt + QPointF(40, 22));
+    EXPECT_EQ(selected.size(), 1u);
 }
 
 TEST(CollectionView, ASidewaysStripInsideAListKeepsItsOwnDragsAndTaps) {

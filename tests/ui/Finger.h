@@ -6,6 +6,19 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+
+// QTest stamps its mouse events on a count of its own. Passed as an event's delay, this keeps the
+// count up with the program's clock (a manual one in tests), so that what judges a press by when
+// it was made (the emulated keyboard) finds the time the test let pass since the last event.
+inline int mouseDelayKeepingUp() {
+    static qint64 lastNs = 0;
+    const qint64 now = Clock::monotonicNs();
+    const qint64 passed = std::max<qint64>(0, now - lastNs); // a new clock starts from nothing
+    lastNs = now;
+    return int(std::clamp<qint64>((passed + 999'999) / 1'000'000, 1, 600'000));
+}
+
 // A finger on a shown widget tree, sending mouse events the way Qt does: the press goes to the
 // deepest widget under it, and the moves and the release follow that widget. Each step moves the
 // manual clock by `step` seconds so that speeds come out as in real use.
@@ -18,19 +31,21 @@ public:
         const QPoint p = at.toPoint();
         QWidget *target = m_root->childAt(p);
         m_target = target ? target : m_root;
-        QTest::mousePress(m_target, Qt::LeftButton, {}, local(p));
+        QTest::mousePress(m_target, Qt::LeftButton, {}, local(p), mouseDelayKeepingUp());
     }
     void moveTo(QPointF at) {
         if (m_clock)
             m_clock->advance(m_step);
-        QTest::mouseMove(receiver(), local(at.toPoint()));
+        QTest::mouseMove(receiver(), local(at.toPoint()), mouseDelayKeepingUp());
     }
     // Moves in `steps` equal steps.
     void moveBy(QPointF from, QPointF delta, int steps) {
         for (int i = 1; i <= steps; ++i)
             moveTo(from + delta * (qreal(i) / steps));
     }
-    void release(QPointF at) { QTest::mouseRelease(receiver(), Qt::LeftButton, {}, local(at.toPoint())); }
+    void release(QPointF at) {
+        QTest::mouseRelease(receiver(), Qt::LeftButton, {}, local(at.toPoint()), mouseDelayKeepingUp());
+    }
 
     // Press, move by `delta` in `steps` steps, release where it ended.
     void drag(QPointF from, QPointF delta, int steps = 10) {

@@ -1,5 +1,6 @@
 // The emulated keyboard types every field: letters, the digits and symbols pages, the number pad,
 // and a return key that says and does what its input's return does.
+#include "Finger.h"
 #include "UiFixture.h"
 
 #include "platform/foundation/ManualClock.h"
@@ -39,7 +40,8 @@ protected:
         }));
         const QRectF key = keyboard().keyFrame(caption);
         ASSERT_FALSE(key.isEmpty()) << qPrintable(caption) << " on " << qPrintable(keys());
-        QTest::mouseClick(keyboard().panel(), Qt::LeftButton, {}, key.center().toPoint());
+        QTest::mouseClick(keyboard().panel(), Qt::LeftButton, {}, key.center().toPoint(),
+                          mouseDelayKeepingUp());
     }
     static ui::SystemKeyboard &keyboard() { return ui::SystemKeyboard::shared(); }
     static QString keys() { return keyboard().keyCaptions().join(' '); }
@@ -110,16 +112,16 @@ TEST_F(KeyboardPages, AKeyActsOnceOnTheKeyboardItWasPressedOn) {
     // "下一项", lands where the letters put ",".
     password->setFocus();
     ASSERT_EQ(keyboard().layout(), ui::SystemKeyboard::Layout::Letters);
-    QTest::mouseClick(keyboard().panel(), Qt::LeftButton, {}, next);
+    QTest::mouseClick(keyboard().panel(), Qt::LeftButton, {}, next, mouseDelayKeepingUp());
     EXPECT_EQ(password->text(), "");
     EXPECT_TRUE(password->hasFocus());
 
     // A finger down on "5" when the letters take the pad's place types nothing as it lifts.
     number->setFocus();
     press("2");
-    QTest::mousePress(keyboard().panel(), Qt::LeftButton, {}, five);
+    QTest::mousePress(keyboard().panel(), Qt::LeftButton, {}, five, mouseDelayKeepingUp());
     password->setFocus();
-    QTest::mouseRelease(keyboard().panel(), Qt::LeftButton, {}, five);
+    QTest::mouseRelease(keyboard().panel(), Qt::LeftButton, {}, five, mouseDelayKeepingUp());
     EXPECT_EQ(number->text(), "12");
     EXPECT_EQ(password->text(), "");
 

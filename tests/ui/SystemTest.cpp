@@ -175,7 +175,8 @@ TEST_F(UiTest, KeyboardKeysShowTheirCaptionsAndTypeIntoTheFocusedInput) {
         }));
         const QRectF key = keyboard.keyFrame(caption);
         ASSERT_FALSE(key.isEmpty()) << qPrintable(caption);
-        QTest::mouseClick(keyboard.panel(), Qt::LeftButton, {}, key.center().toPoint());
+        QTest::mouseClick(keyboard.panel(), Qt::LeftButton, {}, key.center().toPoint(),
+                          mouseDelayKeepingUp());
     };
     // A key's caption is drawn: the middle of its face holds dark pixels, the panel's margin none.
     auto captionDrawn = [&](const QString &caption) {

@@ -131,9 +131,9 @@ public:
 //      cell->setItem(rows[path.item()]); return cell;
 //   4. calls reloadData() when its records change, or insertItemsAtIndexPaths() for a page added at
 //      the end (the cells on screen stay as they are).
-// A tap on a cell (that no button inside it took) selects it and calls
-// collectionViewDidSelectItemAtIndexPath. A collection view inside a cell of another (a sideways
-// strip in a vertical list) keeps its own drags and taps.
+// A tap on a cell selects it and calls collectionViewDidSelectItemAtIndexPath, unless it lands on a
+// control inside the cell: a button's or a field's tap is its own, enabled or not. A collection
+// view inside a cell of another (a sideways strip in a vertical list) keeps its own drags and taps.
 class CollectionView : public ScrollView {
     Q_OBJECT
 public:

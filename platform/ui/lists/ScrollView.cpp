@@ -712,6 +712,10 @@ void ScrollView::mousePressEvent(QMouseEvent *e) {
         return;
     }
     e->accept();
+    // A control let the press pass (a disabled text field does), but it stays the control's: the
+    // view under it takes it for no tap.
+    if (controlAt(this, e->position().toPoint()))
+        return;
     m_tapDown = true;
     tapBegan(e->position() + m_offset);
 }

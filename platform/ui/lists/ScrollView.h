@@ -41,7 +41,8 @@ public:
 // can scroll that way (a sideways strip inside a vertical list keeps sideways drags, the list takes
 // the vertical ones); a drag is never a tap, and the widget under the press gets its press cancelled.
 // A press that does not move that far reaches the widgets under it as usual (their clicks work), and
-// when nothing under it takes the press the scroll view reports a tap (tapEnded). Letting go
+// when nothing under it takes the press the scroll view reports a tap (tapEnded), unless the press
+// is on a control (ui::controlAt) that let it pass, as a disabled text field does. Letting go
 // decelerates, pulling past an edge stretches with a rubber band and springs back, and with paging
 // the view comes to rest on a multiple of its size. The wheel scrolls without overscroll. There are
 // no scroll bars. All motion follows Clock::monotonicNs() in frames of the delayed-call scheduler,

@@ -122,12 +122,16 @@ void TableViewCell::paintEvent(QPaintEvent *e) {
 void TableViewCell::mousePressEvent(QMouseEvent *e) {
     if (e->button() != Qt::LeftButton)
         return View::mousePressEvent(e);
+    e->accept();
+    // A press on a control of the row that the control let pass (a disabled text field) is still
+    // the control's: the row is neither highlighted nor selected.
+    if (controlAt(this, e->position().toPoint()))
+        return;
     m_pressed = true;
     if (m_selectionStyle == SelectionStyle::Default) {
         m_selected = true;
         update();
     }
-    e->accept();
 }
 
 void TableViewCell::mouseReleaseEvent(QMouseEvent *e) {

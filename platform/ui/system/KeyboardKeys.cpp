@@ -1,5 +1,7 @@
 #include "platform/ui/system/KeyboardKeys.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -87,6 +89,30 @@ std::vector<Key> keysFor(const KeyboardState &state, qreal width, qreal height) 
     r.rect = QRectF(keyW * 8, 3 * rowH, keyW * 2, rowH);
     keys.push_back(r);
     return keys;
+}
+
+double InputEventTimes::madeAt(quint64 stampMs, double handledAt) {
+    const double gap = handledAt - double(stampMs) / 1000;
+    // Our clock going back is another clock as well (a test's).
+    if (!m_seen.empty() && handledAt < m_seen.back().handledAt)
+        m_seen.clear();
+    while (!m_seen.empty() &&
+           (handledAt - m_seen.front().handledAt > kLearnSeconds || m_seen.size() >= kKept))
+        m_seen.pop_front();
+    double least = gap;
+    for (const Seen &seen : m_seen)
+        least = std::min(least, seen.gap);
+    if (gap - least > kLongestWaitSeconds) {
+        m_seen.clear();
+        least = gap;
+    }
+    m_seen.push_back({handledAt, gap});
+    return handledAt - (gap - least);
+}
+
+bool pressTakesReplacedKeys(double madeAt, double shownAt) {
+    // Stamps are whole milliseconds: a microsecond of rounding is not a press too early.
+    return madeAt - shownAt >= SystemKeyboard::kKeysSettleSeconds - 1e-6;
 }
 
 } // namespace ui

@@ -175,6 +175,8 @@ bool returnEnabledFor(const QWidget *input) {
 // the new keys take the old ones' place under the user's finger: a press made before the user can
 // have seen them (before they were drawn, or within SystemKeyboard::kKeysSettleSeconds after) was aimed at
 // the old keys and takes nothing, and a press the change caught half-way takes nothing when it lifts.
+// When a press was made is its event's own time, not the time it is handled: on a busy machine a
+// press made on the old keys may wait in the queue until the new ones have long been drawn.
 class KeyboardPanel : public View {
 public:
     using View::View;
@@ -193,11 +195,7 @@ public:
         update();
     }
     // The keys in sight are the focused input's, and have been long enough to be aimed at.
-    bool keysInSight() const {
-        const double shownFor = Clock::monotonicSeconds() - m_drawnAt;
-        // A time before the drawing is another clock's (a test's): the keys have been there all along.
-        return m_drawnKeys == m_keys && (shownFor >= SystemKeyboard::kKeysSettleSeconds || shownFor < 0);
-    }
+    bool keysInSight() const { return takesPressMadeAt(Clock::monotonicSeconds()); }
     SystemKeyboard::Layout layout() const { return m_state.layout; }
     KeyboardState state() const {
         KeyboardState s = m_state;
@@ -239,11 +237,13 @@ protected:
         }
     }
     void mousePressEvent(QMouseEvent *e) override {
-        m_pressed = keysInSight() ? captionAt(e->position()) : QString();
+        const double madeAt = m_eventTimes.madeAt(e->timestamp(), Clock::monotonicSeconds());
+        m_pressed = takesPressMadeAt(madeAt) ? captionAt(e->position()) : QString();
         m_pressedKeys = m_keys;
         update();
     }
     void mouseReleaseEvent(QMouseEvent *e) override {
+        m_eventTimes.madeAt(e->timestamp(), Clock::monotonicSeconds()); // learns the clock from it too
         const QString pressed = std::exchange(m_pressed, QString());
         update();
         if (pressed.isEmpty() || m_pressedKeys != m_keys || captionAt(e->position()) != pressed)
@@ -256,6 +256,16 @@ protected:
     }
 
 private:
+    // Whether the keys in sight take a press made at `madeAt`: drawn, and in sight long enough then
+    // when they took another input's keys' place.
+    bool takesPressMadeAt(double madeAt) const {
+        if (m_drawnKeys != m_keys)
+            return false;
+        // A time before the drawing is another clock's (a test's): the keys have been there all along.
+        if (Clock::monotonicSeconds() < m_drawnAt)
+            return true;
+        return pressTakesReplacedKeys(madeAt, m_drawnAt);
+    }
     QString captionAt(const QPointF &pos) const {
         for (const Key &key : keys())
             if (key.rect.contains(pos))
@@ -304,6 +314,7 @@ private:
     int m_pressedKeys = 0; // the keys the current press came down on
     int m_drawnKeys = 0;   // the keys last drawn on screen
     double m_drawnAt = 0;  // when they were first drawn (monotonic seconds)
+    InputEventTimes m_eventTimes;
 };
 
 SystemKeyboard &SystemKeyboard::shared() {

@@ -31,8 +31,9 @@ class KeyboardPanel;
 // text, "搜索" for a search field, "下一项" in a form field followed by another, "完成" otherwise.
 //
 // A key acts once, on the keyboard it was pressed on: when the focus moves to another input while
-// the keyboard is up, its new keys take no press until they have been in sight for a moment, and a
-// press they replaced half-way takes nothing when the finger lifts.
+// the keyboard is up, its new keys take no press made before they had been in sight for a moment
+// (made, by its event's own time, however late a busy program handles it), and a press they
+// replaced half-way takes nothing when the finger lifts.
 class SystemKeyboard : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "platform/ui/views/View.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCoreApplication>
@@ -231,6 +233,15 @@ void setUserInteractionEnabled(QWidget *w, bool enabled) {
         return;
     w->setProperty(kInteractionProp, enabled ? QVariant() : QVariant(true));
     detail::updateHitTesting(w);
+}
+
+QWidget *controlAt(QWidget *root, const QPoint &pos) {
+    if (!root)
+        return nullptr;
+    for (QWidget *w = root->childAt(pos); w && w != root; w = w->parentWidget())
+        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractSlider *>(w) || isTextInput(w))
+            return w;
+    return nullptr;
 }
 
 void setAutoresizingMask(QWidget *w, unsigned mask) {

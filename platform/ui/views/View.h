@@ -50,6 +50,11 @@ void setUserInteractionEnabled(QWidget *w, bool enabled);
 // not run for nobody.
 bool isOnScreen(const QWidget *w);
 
+// The control (a button, a switch, a slider, a text input) under `pos` of `root`, in root's
+// coordinates, below root itself; null when there is none. On the phone a control takes its own
+// touch, enabled or not, so a list or a row never takes a press on one for a tap of its own.
+QWidget *controlAt(QWidget *root, const QPoint &pos);
+
 void setAutoresizingMask(QWidget *w, unsigned mask);
 unsigned autoresizingMask(const QWidget *w);
 
