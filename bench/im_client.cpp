@@ -42,7 +42,8 @@ class RoomLikeHook : public RCIMReceiveMessageDelegate {
 public:
     void onReceived(const RCMessage &message, int, QObject *) override {
         auto line = std::dynamic_pointer_cast<RCRichMessage>(message.content);
-        if (line && typeid(*line) == typeid(RCRichMessage)) {
+        const RCMessageContent *content = line.get();
+        if (content && typeid(*content) == typeid(RCRichMessage)) {
             line->modelExtraData(QStringLiteral("30001"));
             if (line->messageExtra())
                 kept.fetch_add(1, std::memory_order_relaxed);
