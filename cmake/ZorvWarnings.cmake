@@ -145,15 +145,15 @@ function(zorv_type_check_only)
     get_target_property(type ${target} TYPE)
     if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY)$")
       target_compile_options(${target} PRIVATE -fsyntax-only)
-      # Each check leaves an empty object (ZorvTypeCheck.cmake), and the link (or archive) step
-      # runs nothing: there is no code to link.
+      # Each check leaves an empty object (ZorvTypeCheck.cmake), and the link step runs nothing
+      # (there is no code to link) but leaves an empty file as its output.
       get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
       if(NOT launcher)
         set(launcher)
       endif()
       set_target_properties(${target} PROPERTIES
         CXX_COMPILER_LAUNCHER "${CMAKE_COMMAND};-P;${CMAKE_SOURCE_DIR}/cmake/ZorvTypeCheck.cmake;--;${launcher}"
-        RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E true")
+        RULE_LAUNCH_LINK "${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/ZorvTypeCheck.cmake --link --")
     endif()
   endforeach()
 endfunction()
