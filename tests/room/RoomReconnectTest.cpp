@@ -158,6 +158,8 @@ TEST_F(RoomReconnect, EachConnectionComesBackWithinThirtySecondsOfTheServicesRet
                 EXPECT_NE(lastChatStatus(room), kConnected);
                 EXPECT_TRUE(visibleLines(room).contains(kReconnecting));
                 EXPECT_EQ(player->state(), QVPlayerView::StateNetworkFailed);
+                if (roomId == kHlsRoom && outage == away && away == 12.0)
+                    save(QStringLiteral("room-hls-stream-lost"));
                 EXPECT_EQ(status->subStatusLabel()->text(), kNetworkFailed);
                 EXPECT_TRUE(status->statusLabel()->text().isEmpty())
                     << status->statusLabel()->text().toStdString();
@@ -278,6 +280,8 @@ TEST_F(RoomReconnect, ARoomOpenedWhileItsServiceIsAwayWaitsForItAndSaysSo) {
                      status->subStatusLabel()->text() == kNetworkFailed && status->statusBtn()->isEnabled();
         });
         EXPECT_TRUE(saidSo) << "the video says \"网络异常\" with its tap all the while";
+        if (away == 120.0)
+            save(QStringLiteral("room-waiting-for-its-service"));
         EXPECT_LE(toasts.size(), 1) << "the outage is told once, not at every try";
 
         SandboxRequestLog &log = service.server.requestLog();
