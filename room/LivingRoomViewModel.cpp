@@ -165,29 +165,30 @@ void LivingRoomViewModel::getRoomInfo(Completion completion) {
     if (const auto user = loggedInUser())
         params.insert(QStringLiteral("acid"), user->id());
 
-    ZVAPIRequest::create(params, QStringLiteral("/api/room"), ZVRequestMethodPOST)
-        ->sendRequestSuccess(
-            [this, gen, completion](const std::shared_ptr<ZVAPIResult> &result) {
-                if (m_generation.load() != gen)
-                    return; // the room was left or another one opened meanwhile
-                const std::optional<QJsonObject> data = replyData(result);
-                if (!data || data->isEmpty()) {
-                    // A success that names no room is a room that is not there.
-                    if (completion)
-                        completion(roomMissingError());
-                    return;
-                }
-                setAnchorModel(ZVJSONMapper::modelWithJSON<IdsFeedItem>(*data));
-                fetchGiftList();
-                addLocalRoomStatusMessage(LivingRoomStatusLineWelcome);
-                NotificationCenter::defaultCenter().post(kDidFetchRoomInfoNotification);
+    const auto request = ZVAPIRequest::create(params, QStringLiteral("/api/room"), ZVRequestMethodPOST);
+    request->setSilenceLimitMs(kRoomInfoSilenceMs);
+    request->sendRequestSuccess(
+        [this, gen, completion](const std::shared_ptr<ZVAPIResult> &result) {
+            if (m_generation.load() != gen)
+                return; // the room was left or another one opened meanwhile
+            const std::optional<QJsonObject> data = replyData(result);
+            if (!data || data->isEmpty()) {
+                // A success that names no room is a room that is not there.
                 if (completion)
-                    completion(std::nullopt);
-            },
-            [this, gen, completion](const ZVError &error) {
-                if (m_generation.load() == gen && completion)
-                    completion(error);
-            });
+                    completion(roomMissingError());
+                return;
+            }
+            setAnchorModel(ZVJSONMapper::modelWithJSON<IdsFeedItem>(*data));
+            fetchGiftList();
+            addLocalRoomStatusMessage(LivingRoomStatusLineWelcome);
+            NotificationCenter::defaultCenter().post(kDidFetchRoomInfoNotification);
+            if (completion)
+                completion(std::nullopt);
+        },
+        [this, gen, completion](const ZVError &error) {
+            if (m_generation.load() == gen && completion)
+                completion(error);
+        });
 }
 
 void LivingRoomViewModel::receiptEnterRoomService(Completion completion) {

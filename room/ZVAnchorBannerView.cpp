@@ -95,6 +95,11 @@ void ZVAnchorBannerView::setModel(const std::shared_ptr<IdsFeedItem> &model) {
     setNeedsLayout();
 }
 
+void ZVAnchorBannerView::showOpeningName(const QString &name) {
+    m_nickName->setText(name);
+    setNeedsLayout();
+}
+
 void ZVAnchorBannerView::anchorItemUpdate(const std::shared_ptr<AnchorItem> &anchor) {
     if (!anchor || !m_model || anchor->id().isEmpty() || anchor->id() != m_model->acc_id())
         return;

@@ -39,6 +39,9 @@ public:
 
     std::shared_ptr<IdsFeedItem> model() const { return m_model; }
     void setModel(const std::shared_ptr<IdsFeedItem> &model);
+    // Before the room's information has come: the name the room was opened by, with the
+    // placeholder avatar and no game, fans or follow button. setModel replaces it.
+    void showOpeningName(const QString &name);
     void anchorItemUpdate(const std::shared_ptr<AnchorItem> &anchor);
     void iconTaped();
     std::function<void()> anchorIconTapedBlock;

@@ -79,9 +79,10 @@ QWidget *ZVDraggableManager::videoView() const {
 
 // ---- Opening ----
 
-void ZVDraggableManager::showWithRoomId(const QString &roomId) {
+void ZVDraggableManager::showWithRoomId(const QString &roomId, const QString &name) {
     auto config = std::make_shared<ZVSwipePlayerConfig>();
     config->roomID = roomId;
+    config->currentVideoTitle = name;
     setConfig(config);
     QWidget *window = ui::Application::shared().delegateWindow();
     showAtView(window ? window : keyWindow());
@@ -96,7 +97,8 @@ void ZVDraggableManager::buildRoom() {
     present(m_isSmall ? Presentation::Card : Presentation::Full);
     m_isAnimation = false;
     m_axis = {};
-    ZVLivingRoomViewController *room = ZVLivingRoomViewController::initWithRoomID(m_config->roomID);
+    ZVLivingRoomViewController *room =
+        ZVLivingRoomViewController::initWithRoomID(m_config->roomID, m_config->currentVideoTitle);
     m_playerController = room;
     room->setDelegate(this);
     QWidget *player = room->playerView();

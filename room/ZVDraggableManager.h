@@ -49,8 +49,10 @@ public:
     // Opening.
     void showAtView(QWidget *view, bool animated = true);
     // A fresh config for the room, shown full screen on the application's window. The entry of
-    // every screen that opens a room from a room id (the router, lists, the history).
-    void showWithRoomId(const QString &roomId);
+    // every screen that opens a room from a room id (the router, lists, the history). `name`
+    // (the config's currentVideoTitle) is what the opener knows the room by: the room shows it
+    // until its information has come.
+    void showWithRoomId(const QString &roomId, const QString &name = {});
     void showCardWindowMode(QWidget *view, const QRectF &frame);
 
     // Moves.

@@ -92,8 +92,8 @@ private:
     static LivingRoomViewModel &model() { return LivingRoomViewModel::manager(); }
 };
 
-ZVLivingRoomViewController::ZVLivingRoomViewController(const QString &roomId)
-    : m_roomID(roomId), m_playerModel(std::make_shared<PlayerRoomModel>()) {}
+ZVLivingRoomViewController::ZVLivingRoomViewController(const QString &roomId, const QString &name)
+    : m_roomID(roomId), m_playerModel(std::make_shared<PlayerRoomModel>()), m_openingName(name) {}
 
 void ZVLivingRoomViewController::installAutorotationRule() {
     static const bool installed = [] {
@@ -103,13 +103,14 @@ void ZVLivingRoomViewController::installAutorotationRule() {
     (void)installed;
 }
 
-ZVLivingRoomViewController *ZVLivingRoomViewController::initWithRoomID(const QString &roomId) {
+ZVLivingRoomViewController *ZVLivingRoomViewController::initWithRoomID(const QString &roomId,
+                                                                       const QString &name) {
     installAutorotationRule();
     // The brightness display goes over the window the first room opens in.
     QVBrightnessView::sharedBrightnesView();
     // The media stack loads while the room builds and asks for its address.
     QVMediaModule::preload();
-    auto *room = new ZVLivingRoomViewController(roomId);
+    auto *room = new ZVLivingRoomViewController(roomId, name);
     room->viewModel().setRoomID(roomId);
     room->registerNotification();
     room->initUI();
@@ -273,6 +274,7 @@ void ZVLivingRoomViewController::initUI() {
     });
     ui::addGestureRecognizer(m_tableView, m_tableTap);
     m_didInitUI = true;
+    showRoomOpening();
 }
 
 // ---- Loading ----
@@ -298,18 +300,23 @@ void ZVLivingRoomViewController::loadRoomInfo() {
             return;
         if (error) {
             const bool outOfReach = ZVHTTPAPIManager::isTransportFailure(*error);
-            // A service out of reach is said once a run, not at every try of a long outage.
-            if (!outOfReach || self->m_roomInfoRetry.attempts() == 0)
+            self->m_roomInfoRetry.failed();
+            // A service out of reach is said once an outage, not at every try.
+            if (!outOfReach || self->m_roomInfoRetry.takeNotice())
                 TipManager::showError(ZVHTTPAPIManager::messageForUser(*error));
-            if (self->m_playerView)
+            if (self->m_playerView) {
                 self->m_playerView->setVideoURL(QUrl());
+                // An answer of the service's own ends the loading: the toast says why.
+                if (!outOfReach)
+                    self->m_playerView->setState(QVPlayerView::StateStopped);
+            }
             if (QVPlayerView::leavesRoom(error->code))
                 self->deleyLeaveLivingRoom();
             else if (outOfReach)
                 self->retryLoadRoomInfo();
             return;
         }
-        self->m_roomInfoRetry.restart();
+        self->m_roomInfoRetry.succeeded();
         const auto anchor = self->anchorModel();
         self->m_anchorBanner->setModel(anchor);
         self->loadChatRoomData();
@@ -338,8 +345,26 @@ void ZVLivingRoomViewController::retryLoadRoomInfo() {
 }
 
 void ZVLivingRoomViewController::loadRoomInfoNow() {
+    // A tap while an attempt is on its way adds no second one: that one ends by its answer or
+    // by its limit on silence, within seconds.
+    if (m_roomInfoRetry.isInFlight())
+        return;
     m_roomInfoRetry.countAttemptNow();
     loadRoomInfo();
+}
+
+QString ZVLivingRoomViewController::openingName() const {
+    if (!m_openingName.trimmed().isEmpty())
+        return m_openingName;
+    return QStringLiteral("房间号 ") + m_roomID;
+}
+
+void ZVLivingRoomViewController::showRoomOpening() {
+    if (m_anchorBanner && !m_anchorBanner->model())
+        m_anchorBanner->showOpeningName(openingName());
+    // Said at once, whatever the link does; the information's answer or its failure follows.
+    if (m_playerView)
+        m_playerView->setState(QVPlayerView::StateLoading);
 }
 
 void ZVLivingRoomViewController::loadChatRoomData() {

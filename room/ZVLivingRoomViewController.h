@@ -3,7 +3,7 @@
 #include "app/ZVBaseViewController.h"
 #include "interaction/keyboard/ChatKeyBoard.h"
 #include "interaction/keyboard/ChatKeyBoardDelegate.h"
-#include "platform/foundation/RetryRhythm.h"
+#include "platform/foundation/ConnectionRhythms.h"
 #include "platform/ui/lists/ListView.h"
 #include "platform/ui/views/Button.h"
 #include "room/ZVAnchorBannerView.h"
@@ -79,7 +79,9 @@ public:
         SilenceSheet = 102
     };
 
-    static ZVLivingRoomViewController *initWithRoomID(const QString &roomId);
+    // `name` is what the room was opened by (a list's cell: the anchor's nick name); the room shows
+    // it, or its number, until its information has come.
+    static ZVLivingRoomViewController *initWithRoomID(const QString &roomId, const QString &name = {});
     ~ZVLivingRoomViewController() override;
 
     // Opens a room through the room presenter (the router's and the launch address's way in).
@@ -92,6 +94,8 @@ public:
     static void installPlayerHooks();
 
     QString roomID() const { return m_roomID; }
+    // The name the banner shows before the room's information has come.
+    QString openingName() const;
     ZVLivingRoomViewControllerDelegate *delegate() const { return m_delegate; }
     void setDelegate(ZVLivingRoomViewControllerDelegate *d) { m_delegate = d; }
     QVPlayerView *playerView() const;
@@ -176,13 +180,15 @@ protected:
     void viewDidLoad() override;
 
 private:
-    explicit ZVLivingRoomViewController(const QString &roomId);
+    ZVLivingRoomViewController(const QString &roomId, const QString &name);
     class PlayerRoomModel;
     void initUI();
     void initData();
     void loadRoomInfo();
     void retryLoadRoomInfo();
     void loadRoomInfoNow();
+    // The room as it is before its information comes: its name in the banner, the video loading.
+    void showRoomOpening();
     void registerNotification();
     void removeNotification();
     void layoutRoom();
@@ -219,9 +225,10 @@ private:
     QPointer<ui::Button> m_unReadMesssageBtn;
     QPointer<ChatKeyBoard> m_chatToolBar;
     LivingRoomChatLoader *m_chatLoader = nullptr;
-    // The room's information, while its service is out of reach: 1, 2, 4, 8 s apart, then every
-    // 10 s, as the room's other connections; started over once the room has loaded.
-    RetryRhythm m_roomInfoRetry{this, QStringLiteral("loadRoomInfo"), RetryRhythm::doubling};
+    QString m_openingName;
+    // The room's information, while its service is out of reach (refused, or silent past the
+    // request's limit): in the rhythm of the connections' table, told once per outage.
+    RetryRhythm m_roomInfoRetry{this, Connection::RoomInformation};
     QPointer<QWidget> m_giftView;
     QPointer<QWidget> m_giftFlashPanel;
     QPointer<ZVWatchingRewardView> m_rewardView;

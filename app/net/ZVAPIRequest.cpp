@@ -51,7 +51,8 @@ void ZVAPIRequest::sendRequestSuccess(ZVAPISuccessBlock success, ZVAPIFailureBlo
         },
         [self, success, failure](const ZVError &error) {
             self->handleResult(nullptr, &error, success, failure);
-        });
+        },
+        m_silenceLimitMs);
 }
 
 void ZVAPIRequest::handleResult(const std::shared_ptr<ZVAPIResult> &result, const ZVError *error,

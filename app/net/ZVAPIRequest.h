@@ -26,6 +26,10 @@ public:
     void setCacheKey(const QString &key) { m_cacheKey = key; }
     QString cacheKey() const;
     ZVRequestOperation operation() const { return m_operation; }
+    // This call's own limit on silence (ZVHTTPAPIManager::sendRequestWithPath); 0 keeps the
+    // manager's.
+    int silenceLimitMs() const { return m_silenceLimitMs; }
+    void setSilenceLimitMs(int ms) { m_silenceLimitMs = ms; }
 
     // Exactly one of the blocks runs, once, on the main thread. The request keeps itself
     // alive until then.
@@ -42,4 +46,5 @@ private:
     bool m_enableCache = false;
     QString m_cacheKey;
     ZVRequestOperation m_operation;
+    int m_silenceLimitMs = 0;
 };

@@ -15,6 +15,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
+
 const QString ZVHTTPAPIManager::kTransportErrorDomain = QStringLiteral("ZVURLErrorDomain");
 
 namespace {
@@ -214,11 +216,12 @@ bool ZVHTTPAPIManager::refuseBadPath(const QString &path, const ZVAPIFailureBloc
 
 ZVRequestOperation ZVHTTPAPIManager::sendRequestWithPath(const QString &path, qint64 method,
                                                          const QVariantMap &params, ZVAPISuccessBlock success,
-                                                         ZVAPIFailureBlock failure) {
+                                                         ZVAPIFailureBlock failure, int silenceMs) {
     if (method < ZVRequestMethodGET || method > ZVRequestMethodPATCH)
         return {};
     if (refuseBadPath(path, failure))
         return {};
+    const net::ReplyLimits bounds = limits(silenceMs);
     const auto bodyRequest = [&](const QByteArray &verb, bool json) {
         QNetworkRequest request = makeRequest(path, {});
         QByteArray body;
@@ -228,18 +231,18 @@ ZVRequestOperation ZVHTTPAPIManager::sendRequestWithPath(const QString &path, qi
                               json ? QByteArrayLiteral("application/json")
                                    : QByteArrayLiteral("application/x-www-form-urlencoded"));
         }
-        return start(request, verb, body, std::move(success), std::move(failure));
+        return start(request, verb, body, bounds, std::move(success), std::move(failure));
     };
     switch (method) {
     case ZVRequestMethodGET:
-        return start(makeRequest(path, params), "GET", {}, std::move(success), std::move(failure));
+        return start(makeRequest(path, params), "GET", {}, bounds, std::move(success), std::move(failure));
     case ZVRequestMethodPOST:
         m_jsonEncoderInstalled = true;
         return bodyRequest("POST", true);
     case ZVRequestMethodPUT:
         return bodyRequest("PUT", m_jsonEncoderInstalled);
     case ZVRequestMethodDELETE:
-        return start(makeRequest(path, params), "DELETE", {}, std::move(success), std::move(failure));
+        return start(makeRequest(path, params), "DELETE", {}, bounds, std::move(success), std::move(failure));
     case ZVRequestMethodPATCH:
         return bodyRequest("PATCH", m_jsonEncoderInstalled);
     default:
@@ -292,14 +295,15 @@ Decoded decodeBody(const QByteArray &body, int status) {
 }
 } // namespace
 
-net::ReplyLimits ZVHTTPAPIManager::limits() const {
-    return {kMaxReplyBytes, m_timeoutMs, m_deadlineMs};
+net::ReplyLimits ZVHTTPAPIManager::limits(int silenceMs) const {
+    const int silence = silenceMs > 0 ? std::min(silenceMs, m_timeoutMs) : m_timeoutMs;
+    return {kMaxReplyBytes, silence, m_deadlineMs};
 }
 
 ZVRequestOperation ZVHTTPAPIManager::start(const QNetworkRequest &request, const QByteArray &verb,
-                                           const QByteArray &body, ZVAPISuccessBlock success,
-                                           ZVAPIFailureBlock failure) {
-    return net::BoundedReply::send(m_network, request, verb, body, limits(), this,
+                                           const QByteArray &body, const net::ReplyLimits &limits,
+                                           ZVAPISuccessBlock success, ZVAPIFailureBlock failure) {
+    return net::BoundedReply::send(m_network, request, verb, body, limits, this,
                                    [this, success = std::move(success), failure = std::move(failure)](
                                        QNetworkReply *reply, net::BoundedBody bounded) {
                                        handleResultData(reply, std::move(bounded), success, failure);

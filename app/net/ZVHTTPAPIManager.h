@@ -75,8 +75,12 @@ public:
     static ZVHTTPAPIManager &manager();
 
     // Nothing is sent (and no block ever runs) for a method code outside ZVRequestMethod.
+    // `silenceMs`, when given and shorter than timeoutMs(), is this request's own limit on
+    // silence: no byte for that long (the connection never completing, or a service that takes
+    // the request and says nothing) ends it as TransportErrorTimedOut.
     ZVRequestOperation sendRequestWithPath(const QString &path, qint64 method, const QVariantMap &params,
-                                           ZVAPISuccessBlock success, ZVAPIFailureBlock failure);
+                                           ZVAPISuccessBlock success, ZVAPIFailureBlock failure,
+                                           int silenceMs = 0);
     ZVRequestOperation
     postFormDataWithPath(const QString &path, const QVariantMap &params,
                          const std::function<void(ZVMultipartFormData &)> &constructingBody,
@@ -118,10 +122,11 @@ private:
     QNetworkRequest makeRequest(const QString &path, const QVariantMap &queryParams) const;
     void setCommonHttpHeader(QNetworkRequest &request) const;
     bool refuseBadPath(const QString &path, const ZVAPIFailureBlock &failure);
-    net::ReplyLimits limits() const;
+    net::ReplyLimits limits(int silenceMs = 0) const;
     // Every request goes out here, its reply bounded by the limits.
     ZVRequestOperation start(const QNetworkRequest &request, const QByteArray &verb, const QByteArray &body,
-                             ZVAPISuccessBlock success, ZVAPIFailureBlock failure);
+                             const net::ReplyLimits &limits, ZVAPISuccessBlock success,
+                             ZVAPIFailureBlock failure);
     void handleResultData(QNetworkReply *reply, net::BoundedBody body, const ZVAPISuccessBlock &success,
                           const ZVAPIFailureBlock &failure);
     static void finish(const std::shared_ptr<ZVAPIResult> &decoded, const std::optional<ZVError> &netError,

@@ -12,6 +12,7 @@
 #include "player/QVPlayerDataManager.h"
 #include "player/heartbeat/ZVSocketManager.h"
 #include "sandbox/HeartbeatServer.h"
+#include "sandbox/SandboxFaults.h"
 #include "sandbox/StreamService.h"
 
 #include <QElapsedTimer>
@@ -342,4 +343,56 @@ TEST_F(RoomReconnect, ARoomLeftWhileItsServiceIsAwayAsksForNothingWhenItReturns)
     EXPECT_EQ(heartbeat->watchers(kFlvRoom), 0);
     EXPECT_FALSE(ZVSocketManager::manager().zorvheartActive());
     EXPECT_FALSE(player->isStreamRetryPending());
+}
+
+// A room opened while its service takes every request and answers none (a link that drops
+// everything): the banner names the room at once and the video says it is loading; within 10 s
+// it says the network is away, with its tap, and the outage is told once; the rhythm is not held
+// by the silent requests, so the room plays within 15 s of the answers coming back, even when
+// they come back just after an attempt went out into the silence.
+TEST_F(RoomReconnect, ARoomOpenedWhileItsServiceAnswersNothingSaysSoAndPlaysSoonAfterItAnswers) {
+    const QString roomPath = QStringLiteral("/api/room");
+    SandboxFaults::Fault silent;
+    silent.path = roomPath;
+    silent.kind = SandboxFaults::Kind::NoAnswer;
+    silent.count = 100000;
+    service.server.http().faults().add(silent);
+    SandboxRequestLog &log = service.server.requestLog();
+    log.clear();
+
+    QElapsedTimer since;
+    since.start();
+    ZVLivingRoomViewController *room = open(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    QVPlayerView *player = room->playerView();
+    QVPlayStatusView *status = player->controlView()->activity();
+    EXPECT_EQ(room->anchorBanner()->nickName()->text(), QStringLiteral("房间号 10001"));
+    EXPECT_FALSE(status->isHidden());
+    EXPECT_EQ(status->subStatusLabel()->text(), QStringLiteral("视频加载中..."));
+
+    const auto saysTheNetworkIsAway = [&] {
+        return player->state() == QVPlayerView::StateNetworkFailed && !status->isHidden() &&
+               status->subStatusLabel()->text() == kNetworkFailed && status->statusBtn()->isEnabled();
+    };
+    ASSERT_TRUE(runInRealTime(10, saysTheNetworkIsAway, [] {}));
+    EXPECT_LT(since.elapsed(), 10000);
+    EXPECT_EQ(room->anchorBanner()->nickName()->text(), QStringLiteral("房间号 10001"));
+
+    // On through the rhythm's first spacings to its longest, and the answers come back just
+    // after an attempt went out: the worst moment.
+    toasts.clear();
+    bool saidSo = true;
+    while (log.count(roomPath) < 6 && since.elapsed() < 60000)
+        runFor(0.5, [&] { saidSo = saidSo && saysTheNetworkIsAway(); });
+    ASSERT_EQ(log.count(roomPath), 6);
+    EXPECT_TRUE(saidSo) << "the video says \"网络异常\" with its tap all the while";
+    EXPECT_LE(toasts.size(), 1) << "the outage is told once, not at every try";
+    service.server.http().faults().clear();
+
+    since.restart();
+    ASSERT_TRUE(runInRealTime(
+        15, [&] { return player->state() == QVPlayerView::StatePlaying; }, [] {}))
+        << "state " << player->state() << ", room information asked " << log.count(roomPath) << " times";
+    EXPECT_LT(since.elapsed(), 15000);
+    EXPECT_EQ(room->anchorBanner()->nickName()->text(), QStringLiteral("凌霜"));
 }

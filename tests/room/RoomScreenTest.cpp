@@ -70,7 +70,8 @@ TEST_F(RoomScreen, ARoomOpenedBeforeItsServiceListensLoadsOnceItDoes) {
     probe.close(); // nothing listens there: connection refused
     ZVLivingRoomViewController *room = open("10001");
     ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "loadRoomInfo") == 1; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "roomInformation") == 1; }, 5000));
     // The toast says so in the program's words, not the network library's ("Connection refused").
     QStringList toasts;
     for (QWidget *bar : TipManager::bars())
@@ -79,9 +80,11 @@ TEST_F(RoomScreen, ARoomOpenedBeforeItsServiceListensLoadsOnceItDoes) {
     EXPECT_TRUE(toasts.contains(QStringLiteral("网络异常，请稍后重试"))) << toasts.join(' ').toStdString();
     // Asked again 1, 2, 4 s apart, as the room's other connections are.
     clock->advance(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "loadRoomInfo") == 1; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "roomInformation") == 1; }, 5000));
     clock->advance(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "loadRoomInfo") == 1; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "roomInformation") == 1; }, 5000));
 
     ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(service.server.baseUrl())); // it listens now
     clock->advance(3.9);
@@ -91,7 +94,7 @@ TEST_F(RoomScreen, ARoomOpenedBeforeItsServiceListensLoadsOnceItDoes) {
     ASSERT_TRUE(waitForRoomInfo("10001"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return room->anchorBanner()->nickName()->text() == "凌霜"; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 1; }, 5000));
-    EXPECT_EQ(DelayedCalls::pendingCount(room, "loadRoomInfo"), 0);
+    EXPECT_EQ(DelayedCalls::pendingCount(room, "roomInformation"), 0);
     EXPECT_EQ(service.server.requestLog().count("/api/room"), 1);
 }
 
