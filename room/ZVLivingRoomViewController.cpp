@@ -133,8 +133,8 @@ ZVLivingRoomViewController::~ZVLivingRoomViewController() {
     delete view;
 }
 
-void ZVLivingRoomViewController::presentRoom(const QString &roomId) {
-    ZVDraggableManager::manager().showWithRoomId(roomId);
+void ZVLivingRoomViewController::presentRoom(const QString &roomId, const QString &name) {
+    ZVDraggableManager::manager().showWithRoomId(roomId, name);
 }
 
 void ZVLivingRoomViewController::installPlayerHooks() {

@@ -84,8 +84,9 @@ public:
     static ZVLivingRoomViewController *initWithRoomID(const QString &roomId, const QString &name = {});
     ~ZVLivingRoomViewController() override;
 
-    // Opens a room through the room presenter (the router's and the launch address's way in).
-    static void presentRoom(const QString &roomId);
+    // Opens a room through the room presenter (the router's and the launch address's way in),
+    // with the name its opener knew it by.
+    static void presentRoom(const QString &roomId, const QString &name = {});
     // The room shown now, if any.
     static ZVLivingRoomViewController *currentRoom();
     // Lets the screens' autorotation rule read the live room's screen state (done once).

@@ -59,7 +59,7 @@ void AnchorTextCell::showText(const std::shared_ptr<AnchorItem> &item, const QSt
 
 void AnchorTextCell::liveBtnClick() {
     if (m_item && !m_item->room_id().isEmpty())
-        ZVLivingRoomViewController::presentRoom(m_item->room_id());
+        ZVLivingRoomViewController::presentRoom(m_item->room_id(), m_item->nick_name());
 }
 
 void AnchorFirstCell::setItem(const std::shared_ptr<AnchorItem> &item) {

@@ -122,7 +122,7 @@ void ZVFollowingViewController::openAnchor(const std::shared_ptr<AnchorItem> &an
         return;
     if (anchor->isLiving()) {
         if (!anchor->room_id().isEmpty())
-            ZVDraggableManager::manager().showWithRoomId(anchor->room_id());
+            ZVDraggableManager::manager().showWithRoomId(anchor->room_id(), anchor->nick_name());
         return;
     }
     ZVAnchorViewController::showAnchor(anchor, stack, true);

@@ -103,5 +103,5 @@ void ZVHistoryViewController::collectionViewDidSelectItemAtIndexPath(ui::Collect
     cv->deselectItemAtIndexPath(path, true);
     const std::shared_ptr<IdsFeedItem> item = m_viewModel->itemAt(path.item());
     if (item && !item->jump_id().isEmpty())
-        ZVDraggableManager::manager().showWithRoomId(item->jump_id());
+        ZVDraggableManager::manager().showWithRoomId(item->jump_id(), item->nick_name());
 }

@@ -55,5 +55,6 @@ public:
     bool offersUrl() const override { return true; }
     JumpRecordKind jumpRecordKind() const override { return JumpRecordKind::Feed; }
     QString jumpTitle() const override { return title(); }
+    QString jumpRoomName() const override { return nick_name(); }
     QJsonObject jumpRecordJson() const override { return dataDictionary(); }
 };

@@ -24,6 +24,8 @@ public:
     virtual JumpRecordKind jumpRecordKind() const { return JumpRecordKind::Other; }
     // The record's own title, for the kinds that have one.
     virtual QString jumpTitle() const { return {}; }
+    // What a record of a live room calls it (its anchor's nick name), shown while the room loads.
+    virtual QString jumpRoomName() const { return {}; }
     // The record's JSON form (the game detail screen builds its game record from it).
     virtual QJsonObject jumpRecordJson() const { return {}; }
 

@@ -51,6 +51,7 @@ ZVRouteTarget ZVRouter::targetForItem(const ZVJumpItemProtocol &item) {
     if (type == ZVJumpType::kLiveRoom) {
         t.screen = Screen::LiveRoom;
         t.id = item.jump_id();
+        t.title = item.jumpRoomName();
     } else if (type == ZVJumpType::kGameList) {
         t.screen = Screen::GameList;
     } else if (type == ZVJumpType::kEventList) {
@@ -85,7 +86,7 @@ void ZVRouter::routeWithItem(const ZVJumpItemProtocol &item) {
     case ZVRouteTarget::Screen::None:
         return;
     case ZVRouteTarget::Screen::LiveRoom:
-        target->showLiveRoom(t.id);
+        target->openLiveRoom(t);
         return;
     default:
         target->push(t);

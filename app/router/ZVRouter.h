@@ -14,7 +14,7 @@ struct ZVRouteTarget {
     enum class Screen { None, LiveRoom, Web, GameList, EventList, EventContent, Category, GameDetail };
     Screen screen = Screen::None;
     QString id;         // room, event or category id
-    QString title;      // null: the screen picks its own
+    QString title;      // null: the screen picks its own; a live room: the name it was opened by
     QString address;    // web page
     QJsonObject record; // game detail: the opening record's JSON form
     bool animated = true;
@@ -29,6 +29,9 @@ public:
     virtual bool canRoute() const = 0;
     // Opens the live room over the window; the navigation stack is left alone.
     virtual void showLiveRoom(const QString &roomId) = 0;
+    // The same, with the name the record knew the room by (the target's title), for a shell that
+    // shows it while the room loads.
+    virtual void openLiveRoom(const ZVRouteTarget &target) { showLiveRoom(target.id); }
     // Pushes the screen onto the selected tab's navigation stack.
     virtual void push(const ZVRouteTarget &target) = 0;
 };

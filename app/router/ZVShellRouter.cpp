@@ -41,8 +41,16 @@ void ZVShellRouter::push(const ZVRouteTarget &target) {
 }
 
 void ZVShellRouter::showLiveRoom(const QString &roomId) {
+    ZVRouteTarget target;
+    target.screen = Screen::LiveRoom;
+    target.id = roomId;
+    openLiveRoom(target);
+}
+
+void ZVShellRouter::openLiveRoom(const ZVRouteTarget &room) {
+    const QString &roomId = room.id;
     if (m_roomPresenter) {
-        m_roomPresenter(roomId);
+        m_roomPresenter(roomId, room.title);
         return;
     }
     // Until the room presenter exists: a titled screen over the window with a way back.

@@ -22,12 +22,14 @@ public:
     static ZVShellRouter &install();
 
     void setScreenFactory(Screen screen, Factory factory) { m_factories.insert(screen, std::move(factory)); }
-    void setLiveRoomPresenter(std::function<void(const QString &roomId)> presenter) {
+    // The room's id and the name it was opened by (empty when the opener knew none).
+    void setLiveRoomPresenter(std::function<void(const QString &roomId, const QString &name)> presenter) {
         m_roomPresenter = std::move(presenter);
     }
 
     bool canRoute() const override;
     void showLiveRoom(const QString &roomId) override;
+    void openLiveRoom(const ZVRouteTarget &target) override;
     void push(const ZVRouteTarget &target) override;
 
     // The placeholder a screen not built yet gets.
@@ -37,5 +39,5 @@ private:
     ui::NavigationController *selectedNavigationController() const;
 
     QMap<Screen, Factory> m_factories;
-    std::function<void(const QString &)> m_roomPresenter;
+    std::function<void(const QString &, const QString &)> m_roomPresenter;
 };

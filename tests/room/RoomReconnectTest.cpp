@@ -7,6 +7,7 @@
 #include "LaunchedServices.h"
 #include "RoomScreenFixture.h"
 
+#include "app/router/ZVShellRouter.h"
 #include "player/QVPlayStatusView.h"
 #include "player/QVPlayerControlView.h"
 #include "player/QVPlayerDataManager.h"
@@ -343,6 +344,44 @@ TEST_F(RoomReconnect, ARoomLeftWhileItsServiceIsAwayAsksForNothingWhenItReturns)
     EXPECT_EQ(heartbeat->watchers(kFlvRoom), 0);
     EXPECT_FALSE(ZVSocketManager::manager().zorvheartActive());
     EXPECT_FALSE(player->isStreamRetryPending());
+}
+
+// While its information is still to come, a room shows the name it was opened by: a list's
+// record names its anchor, through the router; a launch address only its number.
+TEST_F(RoomReconnect, ARoomShowsTheNameItWasOpenedByBeforeItsInformationComes) {
+    SandboxFaults::Fault silent;
+    silent.path = QStringLiteral("/api/room");
+    silent.kind = SandboxFaults::Kind::NoAnswer;
+    silent.count = 100000;
+    service.server.http().faults().add(silent);
+    ZVShellRouter shell;
+    shell.setLiveRoomPresenter(&ZVLivingRoomViewController::presentRoom);
+    auto cell = std::make_shared<IdsFeedItem>();
+    cell->setJump_type(QStringLiteral("20"));
+    cell->setJump_id(kFlvRoom);
+    cell->setNick_name(QStringLiteral("列表里的凌霜"));
+    const struct {
+        const char *openedBy;
+        std::function<void()> open;
+        QString name;
+    } cases[] = {
+        {"a list's cell", [&] { shell.openLiveRoom(ZVRouter::targetForItem(*cell)); }, cell->nick_name()},
+        {"a launch address", [&] { shell.showLiveRoom(kFlvRoom); }, QStringLiteral("房间号 10001")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.openedBy);
+        c.open();
+        animateFor(ZVDraggableManager::kOpenSeconds);
+        ZVLivingRoomViewController *room = ZVLivingRoomViewController::currentRoom();
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->anchorBanner()->nickName()->text(), c.name);
+        const QVPlayStatusView *status = room->playerView()->controlView()->activity();
+        EXPECT_FALSE(status->isHidden());
+        EXPECT_EQ(status->subStatusLabel()->text(), QStringLiteral("视频加载中..."));
+        room->leaveLivingRoom();
+        animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
+        ASSERT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
+    }
 }
 
 // A room opened while its service takes every request and answers none (a link that drops
