@@ -2,8 +2,10 @@
 #include "NetworkWait.h"
 
 #include "app/GlobalAppService.h"
+#include "app/net/ZVAPIRequest.h"
 #include "app/net/ZVJSONMapper.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTcpServer>
 
@@ -156,6 +158,25 @@ TEST_F(HTTPAPIManager, TransportFailuresReachTheFailureBlockWithNonZeroCodes) {
     EXPECT_EQ(timedOut->successes, 0);
     EXPECT_EQ(timedOut->error.code, ZVHTTPAPIManager::TransportErrorTimedOut);
     ZVHTTPAPIManager::manager().setTimeoutMs(30000);
+
+    // A call's own limit on silence ends it long before the common one; the next call, without
+    // one, waits as long as the common limit allows.
+    {
+        ZVAPISuccessBlock success;
+        ZVAPIFailureBlock failure;
+        auto silent = blocksFor(&success, &failure);
+        QElapsedTimer since;
+        since.start();
+        auto request = ZVAPIRequest::create(std::nullopt, QStringLiteral("/debug/slow"), ZVRequestMethodGET);
+        request->setSilenceLimitMs(300);
+        request->sendRequestSuccess(success, failure);
+        settle(*silent);
+        EXPECT_EQ(silent->failures, 1);
+        EXPECT_EQ(silent->error.code, ZVHTTPAPIManager::TransportErrorTimedOut);
+        EXPECT_LT(since.elapsed(), 5000);
+        auto patient = send("/debug/slow", ZVRequestMethodGET, {{"ms", 600}});
+        EXPECT_EQ(patient->successes, 1);
+    }
 
     // The peer hangs up without answering.
     zorvtest::TestHttpServer hangUp;
