@@ -3,6 +3,8 @@
 #include "ScreenState.h"
 #include "Screenshot.h"
 #include "StandInPorts.h"
+#include "TestHttpServer.h"
+#include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/settings/ZVSettingsStore.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
@@ -20,6 +22,7 @@
 #include "player/SourcequalityView.h"
 #include "player/barrage/Driftloom.h"
 #include "room/ZVLivingRoomViewController.h"
+#include "sandbox/SandboxRequestLog.h"
 #include "sandbox/SandboxServer.h"
 #include "sandbox/StreamService.h"
 
@@ -184,6 +187,39 @@ TEST_F(RealPlayback, AnAddressOfAnotherSchemeIsRefused) {
         SCOPED_TRACE(address);
         view->setVideoURL(QUrl(QString::fromLatin1(address)));
         EXPECT_TRUE(waitForState(0, 5000));
+    }
+}
+
+// A recording from a plain file server (no ranges), a clip or a playlist that declares its end,
+// plays to its end and stops there: nothing asks for its address again as for a lost live stream.
+TEST_F(RealPlayback, ARecordingServedWithoutRangesStopsAtItsEnd) {
+    zorvtest::TestHttpServer files;
+    ASSERT_TRUE(files.start());
+    files.setHandler([](const zorvtest::TestHttpServer::Request &r) {
+        QFile file(QStringLiteral(ZORV_STREAM_DIR "/258") + r.path);
+        zorvtest::TestHttpServer::Response resp;
+        resp.contentType = "application/octet-stream";
+        if (file.open(QIODevice::ReadOnly))
+            resp.body = file.readAll();
+        else
+            resp.status = 404;
+        return resp;
+    });
+    auto room = std::make_shared<IdsFeedItem>();
+    room->setJump_id(QStringLiteral("10001"));
+    view->dataManager()->setAnchorRoomModel(room);
+    for (const char *path : {"/clip.flv", "/clip.m3u8"}) {
+        SCOPED_TRACE(path);
+        sandbox.requestLog().clear();
+        files.clearRequests();
+        view->setVideoURL(QUrl(files.baseUrl() + QLatin1String(path)));
+        ASSERT_TRUE(waitForState(4));
+        ASSERT_TRUE(waitForState(5, 20000));
+        // A lost live stream's first fetch would go at once.
+        EXPECT_FALSE(sandbox.requestLog().waitFor(QVPlayerDataManager::kPlayUrlPath, 1, 3000));
+        EXPECT_EQ(view->state(), 5);
+        EXPECT_FALSE(view->isStreamRetryPending());
+        view->resetPlayer();
     }
 }
 
