@@ -61,9 +61,9 @@ public:
         Prepared,         // the library opened the stream
         PlaybackStopped,
         PlaybackPlaying,
-        Stalled,          // the load state's stalled bit
-        Playable,         // the load state's playable or play-through bit
-        Ended,            // the library's end of the stream
+        Stalled,  // the load state's stalled bit
+        Playable, // the load state's playable or play-through bit
+        Ended,    // the library's end of the stream
         UserExited,
         NameNotResolved,  // error -10002
         ConnectionFailed, // error -1004
@@ -86,27 +86,27 @@ public:
         Pause,
         ReloadAndPlay,
         Reload,
-        FetchNow,       // an attempt of the lost stream's run, at once
-        FetchLater,     // the next attempt of the run, at its spacing
-        FetchAfresh,    // a retry of a failed stream (not a recovery)
-        AskRoom,        // the room's own information, at once
+        FetchNow,    // an attempt of the lost stream's run, at once
+        FetchLater,  // the next attempt of the run, at its spacing
+        FetchAfresh, // a retry of a failed stream (not a recovery)
+        AskRoom,     // the room's own information, at once
         WaitForRoom,
         ShowNameNotResolved,
         DropAddress,
-        Settle,         // the lost stream's pictures came again
-        EndRun,         // nothing more is fetched
+        Settle, // the lost stream's pictures came again
+        EndRun, // nothing more is fetched
     };
 
     // What the rules read besides the event.
     struct Facts {
         int state = StateFailed;
         bool pausedByUser = false;
-        bool gettingBack = false;   // a lost stream is being got back, its pictures not yet come
-        bool fetching = false;      // an address fetch is in flight
-        bool retryPending = false;  // the next fetch waits its turn
-        bool runStarted = false;    // attempts were made since the stream last held
-        bool networkKnown = false;  // the probe has reported a status
-        bool live = true;           // the library calls the stream live (no duration)
+        bool gettingBack = false;  // a lost stream is being got back, its pictures not yet come
+        bool fetching = false;     // an address fetch is in flight
+        bool retryPending = false; // the next fetch waits its turn
+        bool runStarted = false;   // attempts were made since the stream last held
+        bool networkKnown = false; // the probe has reported a status
+        bool live = true;          // the library calls the stream live (no duration)
         bool waitingForRoom = false;
         bool bufferEmptiedBefore = false; // the library's buffer-empty count is not 0
     };

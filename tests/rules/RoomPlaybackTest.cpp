@@ -1,6 +1,6 @@
+#include "player/RoomPlayback.h"
 #include "app/net/ZVError.h"
 #include "platform/foundation/ManualClock.h"
-#include "player/RoomPlayback.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,7 @@ F playing() {
     return f;
 }
 
-template <typename Change>
-F with(Change change, F f = playing()) {
+template <typename Change> F with(Change change, F f = playing()) {
     change(f);
     return f;
 }
@@ -87,7 +86,8 @@ TEST(RoomPlayback, EveryEventInItsSituationFollowsTheTable) {
          with([](F &f) { f.pausedByUser = true; }, lost), E::Playable, kSame, A::Settle},
         {"a recording ended", with([](F &f) { f.live = false; }), E::Ended, 5, A::EndRun},
         {"a live stream stopped coming", playing(), E::Ended, 1, A::FetchNow},
-        {"a live stream that keeps ending", with([](F &f) { f.runStarted = true; }), E::Ended, 1, A::FetchLater},
+        {"a live stream that keeps ending", with([](F &f) { f.runStarted = true; }), E::Ended, 1,
+         A::FetchLater},
         {"the user exited", playing(), E::UserExited, 5, A::None},
         {"a name not resolved", playing(), E::NameNotResolved, kSame, A::ShowNameNotResolved},
         {"lost, the first time since it held", playing(), E::ConnectionFailed, 1, A::FetchNow},
@@ -97,11 +97,12 @@ TEST(RoomPlayback, EveryEventInItsSituationFollowsTheTable) {
          A::FetchLater},
         {"lost while a fetch is in flight", with([](F &f) { f.fetching = true; }), E::ConnectionFailed, 1,
          A::None},
-        {"lost while a fetch waits its turn", with([](F &f) { f.retryPending = true; }), E::ConnectionFailed, 1,
-         A::None},
+        {"lost while a fetch waits its turn", with([](F &f) { f.retryPending = true; }), E::ConnectionFailed,
+         1, A::None},
         {"data that cannot be played", playing(), E::OtherError, 0, A::EndRun},
         {"an address came back for the lost stream", lost, E::AddressFetched, 3, A::Reload},
-        {"an address came back for a retry", with([](F &f) { f.state = 0; }), E::AddressFetched, 2, A::Reload},
+        {"an address came back for a retry", with([](F &f) { f.state = 0; }), E::AddressFetched, 2,
+         A::Reload},
         {"the service out of reach", lost, E::FetchOutOfReach, 1, A::FetchLater},
         {"the service refused", lost, E::FetchRefused, kSame, A::DropAddress},
         {"the room's information out of reach", F{}, E::RoomOutOfReach, 1, A::WaitForRoom},
@@ -111,11 +112,13 @@ TEST(RoomPlayback, EveryEventInItsSituationFollowsTheTable) {
          }),
          E::Tap, kSame, A::AskRoom},
         {"a tap on a failed stream", with([](F &f) { f.state = 0; }), E::Tap, kSame, A::FetchAfresh},
-        {"a tap on a lost stream", with([](F &f) { f.retryPending = true; }, lost), E::Tap, kSame, A::FetchNow},
-        {"a tap while a fetch is in flight", with([](F &f) { f.fetching = true; }, lost), E::Tap, kSame, A::None},
+        {"a tap on a lost stream", with([](F &f) { f.retryPending = true; }, lost), E::Tap, kSame,
+         A::FetchNow},
+        {"a tap while a fetch is in flight", with([](F &f) { f.fetching = true; }, lost), E::Tap, kSame,
+         A::None},
         {"a tap while playing", playing(), E::Tap, kSame, A::None},
-        {"the network back while a fetch waits", with([](F &f) { f.retryPending = true; }, lost), E::NetworkBack,
-         kSame, A::FetchNow},
+        {"the network back while a fetch waits", with([](F &f) { f.retryPending = true; }, lost),
+         E::NetworkBack, kSame, A::FetchNow},
         {"the network back, nothing waits", playing(), E::NetworkBack, kSame, A::None},
         {"the user pauses", playing(), E::UserPaused, 7, A::Pause},
         {"the user pauses while buffering", with([](F &f) { f.state = 3; }), E::UserPaused, kSame, A::Pause},
