@@ -478,6 +478,59 @@ TEST_F(MediaPlayback, AStreamThatEndsFinishesAsEndedAndALostOneAsAConnectionFail
     }
 }
 
+// Recordings served by a plain file server (no ranges): a stream with a duration of its own and
+// a playlist that declares its end finish as ended recordings, not as live streams that stopped
+// coming; a live stream over the same server is still live. A file whose index comes after its
+// media cannot be played from such a server: that fails as the data's fault, not the link's.
+TEST_F(MediaPlayback, RecordingsWithoutRangesEndAsRecordingsAndUnplayableDataFails) {
+    zorvtest::TestHttpServer files;
+    ASSERT_TRUE(files.start());
+    files.setHandler([](const zorvtest::TestHttpServer::Request &r) {
+        zorvtest::TestHttpServer::Response resp;
+        const QString name = r.path.mid(1);
+        resp.body = streamFile(QStringLiteral("259/") + name);
+        resp.contentType =
+            name.endsWith(".m3u8") ? "application/vnd.apple.mpegurl" : "application/octet-stream";
+        if (resp.body.isEmpty())
+            resp.status = 404;
+        return resp;
+    });
+    const struct {
+        const char *name;
+        QUrl url;
+        bool live;
+        int error; // 0: ended
+    } cases[] = {
+        {"flv file", QUrl(files.baseUrl() + "/clip.flv"), false, 0},
+        {"mp4, index first", QUrl(files.baseUrl() + "/clip.mp4"), false, 0},
+        {"playlist with its end", QUrl(files.baseUrl() + "/clip.m3u8"), false, 0},
+        {"mp4, index last", QUrl(files.baseUrl() + "/clip-index-last.mp4"), false, -1},
+        {"live flv of the stand-in", stream("/stream/r1/259.flv"), true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto player = makePlayer(c.url);
+        PlayerProbe probe(*player);
+        player->prepareToPlay();
+        if (c.live) {
+            ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+            EXPECT_TRUE(player->isLive());
+            player->stop();
+            continue;
+        }
+        ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish, 1, 20000));
+        const QVariantMap info = probe.last(N::PlaybackDidFinish)->userInfo;
+        if (c.error == 0) {
+            EXPECT_EQ(info.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackEnded));
+            EXPECT_FALSE(player->isLive());
+        } else {
+            EXPECT_EQ(info.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackError));
+            EXPECT_TRUE(info.contains(N::ErrorKey));
+            EXPECT_NE(info.value(N::ErrorKey).toInt(), MediaError::ConnectionFailed);
+        }
+    }
+}
+
 namespace {
 
 // The console's lines that hold any of `needles`, each as "category: text", while the object

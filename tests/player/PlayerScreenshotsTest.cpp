@@ -45,7 +45,7 @@ void save(const QString &name) {
 
 class RootScreen : public ui::ViewController {};
 
-class RoomPlayback : public ::testing::Test {
+class RealPlayback : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(QVMediaModule::media(), nullptr);
@@ -122,7 +122,7 @@ protected:
 
 } // namespace
 
-TEST_F(RoomPlayback, PlaysStallsAndRecovers) {
+TEST_F(RealPlayback, PlaysStallsAndRecovers) {
     open(QStringLiteral("10001"));
     ASSERT_NE(ZVLivingRoomViewController::currentRoom(), nullptr);
     ASSERT_TRUE(waitForState(4));
@@ -136,7 +136,7 @@ TEST_F(RoomPlayback, PlaysStallsAndRecovers) {
     ASSERT_TRUE(waitForState(4));
 }
 
-TEST_F(RoomPlayback, ConnectionFailureFetchesTheAddressAgain) {
+TEST_F(RealPlayback, ConnectionFailureFetchesTheAddressAgain) {
     open(QStringLiteral("10001"));
     ASSERT_TRUE(waitForState(4));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() != 0; }, 3000));
@@ -157,7 +157,7 @@ TEST_F(RoomPlayback, ConnectionFailureFetchesTheAddressAgain) {
 
 // The stand-in's sample rooms with a portrait and a square picture prefer portrait full screen;
 // a wide one turns to landscape.
-TEST_F(RoomPlayback, ThePicturesShapeChoosesTheFullScreenPattern) {
+TEST_F(RealPlayback, ThePicturesShapeChoosesTheFullScreenPattern) {
     struct Row {
         const char *room;
         QSize size;
@@ -180,7 +180,7 @@ TEST_F(RoomPlayback, ThePicturesShapeChoosesTheFullScreenPattern) {
 }
 
 // Only network addresses are played: any other scheme fails the stream (state 0).
-TEST_F(RoomPlayback, AnAddressOfAnotherSchemeIsRefused) {
+TEST_F(RealPlayback, AnAddressOfAnotherSchemeIsRefused) {
     open(QStringLiteral("10001"));
     ASSERT_TRUE(waitForState(4));
     for (const char *address : {"file:///etc/passwd", "ftp://127.0.0.1/live.flv", "data:text/plain,x"}) {
@@ -190,7 +190,7 @@ TEST_F(RoomPlayback, AnAddressOfAnotherSchemeIsRefused) {
     }
 }
 
-TEST_F(RoomPlayback, StandInStallsAndEndsOneRoom) {
+TEST_F(RealPlayback, StandInStallsAndEndsOneRoom) {
     open(QStringLiteral("10001"));
     ASSERT_TRUE(waitForState(4));
     const QString path = QStringLiteral("/sandbox/player/stream");
@@ -251,7 +251,7 @@ constexpr int kBrightestBehindWhiteText = 118;
 // The status's white texts read over whatever the player shows: over the loading picture (a room
 // opened while its service is away says "网络异常" there) its logo does not show through them, and
 // over a bright frame of the stream they stay on a dark ground.
-TEST_F(RoomPlayback, TheStatusReadsOverTheLoadingPictureAndOverABrightFrame) {
+TEST_F(RealPlayback, TheStatusReadsOverTheLoadingPictureAndOverABrightFrame) {
     QVPlayStatusView *status = view->controlView()->activity();
     view->dataManager()->removeAllCachedStreams();
     sandbox.stop();
@@ -279,7 +279,7 @@ TEST_F(RoomPlayback, TheStatusReadsOverTheLoadingPictureAndOverABrightFrame) {
 
 // Pictures of the player's states for people to look at (scripts/screenshots): the states
 // themselves are checked by the tests above.
-TEST_F(RoomPlayback, Screenshots) {
+TEST_F(RealPlayback, Screenshots) {
     ZORV_PICTURES_ONLY();
     // The room's chat joins the stand-in's relay, as in the client (no chat error on the pictures).
     ASSERT_TRUE(zorvtest::nameStandInPorts(sandbox));
