@@ -15,7 +15,9 @@
 #include "platform/ui/system/Device.h"
 #include "platform/ui/system/Window.h"
 #include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
 #include "player/QVMediaModule.h"
+#include "player/QVPlayStatusView.h"
 #include "player/QVPlayerControlView.h"
 #include "player/QVPlayerDataManager.h"
 #include "player/QVPlayerView.h"
@@ -33,6 +35,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -247,6 +250,69 @@ TEST_F(RealPlayback, StandInStallsAndEndsOneRoom) {
         EXPECT_EQ(control(path, bad), 100001) << QJsonDocument(bad).toJson().toStdString();
 }
 
+namespace {
+
+// The luminance of the screen behind a text of the status (its own glyphs and their edges left
+// out: the pixels that do not change when the text is drawn again without it), darkest and
+// brightest.
+struct Behind {
+    int darkest = 255;
+    int brightest = 0;
+};
+Behind behindText(ui::Label *text) {
+    const QSize size = text->sizeThatFits(QSizeF(text->width(), 0)).toSize();
+    const QRect inLabel = QStyle::alignedRect(Qt::LeftToRight, text->alignment(), size, text->rect());
+    const QRect where(text->mapTo(&ui::Screen::mainScreen(), inLabel.topLeft()), inLabel.size());
+    QCoreApplication::processEvents();
+    const QImage shown = ui::Screen::mainScreen().grab(where).toImage();
+    text->hide();
+    const QImage without = ui::Screen::mainScreen().grab(where).toImage();
+    text->show();
+    Behind behind;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) == without.pixel(x, y)) {
+                const int grey = qGray(without.pixel(x, y));
+                behind.darkest = std::min(behind.darkest, grey);
+                behind.brightest = std::max(behind.brightest, grey);
+            }
+    return behind;
+}
+
+// White text keeps a contrast of 4.5:1 over a grey up to this one.
+constexpr int kBrightestBehindWhiteText = 118;
+
+} // namespace
+
+// The status's white texts read over whatever the player shows: over the loading picture (a room
+// opened while its service is away says "网络异常" there) its logo does not show through them, and
+// over a bright frame of the stream they stay on a dark ground.
+TEST_F(RealPlayback, TheStatusReadsOverTheLoadingPictureAndOverABrightFrame) {
+    QVPlayStatusView *status = view->controlView()->activity();
+    view->dataManager()->removeAllCachedStreams();
+    sandbox.stop();
+    open(QStringLiteral("10001"));
+    EXPECT_TRUE(roomInPlace());
+    ASSERT_TRUE(waitForState(1));
+    zorvtest::animationsEnded();
+    ASSERT_EQ(status->subStatusLabel()->text(), QStringLiteral("网络异常"));
+    const Behind loading = behindText(status->subStatusLabel());
+    EXPECT_LE(loading.brightest, kBrightestBehindWhiteText);
+    EXPECT_LE(loading.brightest - loading.darkest, 16) << "the loading picture's logo shows through";
+    leave();
+    ASSERT_TRUE(sandbox.start(sandbox.ports()));
+
+    open(QStringLiteral("10001"));
+    ASSERT_TRUE(waitForState(4));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(zorvtest::showsPicture(view)); }, 5000));
+    // The stream stalls: the last frame stays, under "视频缓冲中...".
+    StreamService::of(sandbox)->setPaused(true);
+    const auto resume = qScopeGuard([&] { StreamService::of(sandbox)->setPaused(false); });
+    ASSERT_TRUE(waitForState(3));
+    ASSERT_EQ(status->subStatusLabel()->text(), QStringLiteral("视频缓冲中..."));
+    EXPECT_LE(behindText(status->subStatusLabel()).brightest, kBrightestBehindWhiteText);
+}
+
 // Pictures of the player's states for people to look at (scripts/screenshots): the states
 // themselves are checked by the tests above.
 TEST_F(RealPlayback, Screenshots) {
@@ -267,6 +333,12 @@ TEST_F(RealPlayback, Screenshots) {
     ASSERT_TRUE(waitForState(4));
     EXPECT_TRUE(QTest::qWaitFor([&] { return bool(zorvtest::showsPicture(view)); }, 5000));
     save(QStringLiteral("player-playing"));
+    // The stream stalls over a bright frame: the status on its plate.
+    StreamService::of(sandbox)->setPaused(true);
+    ASSERT_TRUE(waitForState(3));
+    save(QStringLiteral("player-buffering"));
+    StreamService::of(sandbox)->setPaused(false);
+    ASSERT_TRUE(waitForState(4));
 
     ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::LandscapeLeft);
     ASSERT_EQ(view->currentScreenPattern(), 2);
@@ -292,6 +364,16 @@ TEST_F(RealPlayback, Screenshots) {
     zorvtest::animationsEnded();
     save(QStringLiteral("player-ended"));
     leave();
+
+    // A room opened while its service is away: "网络异常" over the loading picture.
+    view->dataManager()->removeAllCachedStreams();
+    sandbox.stop();
+    open(QStringLiteral("10002"));
+    ASSERT_TRUE(waitForState(1));
+    zorvtest::animationsEnded();
+    save(QStringLiteral("player-service-away"));
+    leave();
+    ASSERT_TRUE(sandbox.start(sandbox.ports()));
 
     ReachabilityMonitor::sharedMonitor().startMonitoring();
     ScopedNetworkStatus cellular(NetworkStatus::ViaCellular);
