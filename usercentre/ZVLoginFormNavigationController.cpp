@@ -13,8 +13,7 @@ ZVLoginFormNavigationController::~ZVLoginFormNavigationController() {
 
 void ZVLoginFormNavigationController::viewWillAppear(bool animated) {
     ui::Application &app = ui::Application::shared();
-    // A phone shows no strip in landscape, and the forms only come in portrait.
-    if (!m_stripShownForForm && app.isStatusBarHidden() && !ui::isLandscape(app.statusBarOrientation())) {
+    if (!m_stripShownForForm && app.statusBarHiddenChoice() == true) {
         m_stripShownForForm = true;
         app.setStatusBarHidden(false);
     }
@@ -30,5 +29,8 @@ void ZVLoginFormNavigationController::giveStripBack() {
     if (!m_stripShownForForm)
         return;
     m_stripShownForForm = false;
-    ui::Application::shared().setStatusBarHidden(true);
+    // Unless whoever hid it has let it go meanwhile (a room that left while the form was up).
+    ui::Application &app = ui::Application::shared();
+    if (app.statusBarHiddenChoice() == false)
+        app.setStatusBarHidden(true);
 }

@@ -17,5 +17,5 @@ protected:
 
 private:
     void giveStripBack();
-    bool m_stripShownForForm = false; // the strip was hidden when the form came, and shown for it
+    bool m_stripShownForForm = false; // the strip was hidden by choice when the form came, and shown for it
 };
