@@ -7,6 +7,7 @@
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVJSONMapper.h"
+#include "app/session/UserViewModel.h"
 #include "app/util/ZVLogging.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
 #include "interaction/reward/WatchingRewardModel.h"
@@ -169,6 +170,8 @@ void ZVLivingRoomViewController::registerNotification() {
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, ui::kDeviceOrientationDidChangeNotification,
                        [this](const Notification &) { onDeviceOrientationChange(); });
+    center.addObserver(this, UserViewModel::kNotification_DidLogin,
+                       [this](const Notification &) { userDidLogin(); });
 }
 
 void ZVLivingRoomViewController::removeNotification() {
@@ -402,12 +405,30 @@ void ZVLivingRoomViewController::loadShareInfo(const QString &roomId) {
 }
 
 void ZVLivingRoomViewController::receiptEnterRoomService() {
+    m_enteredAs = LivingRoomViewModel::loggedInUserId();
+    m_entryUnderWay = true;
     QPointer<ZVLivingRoomViewController> self(this);
     viewModel().receiptEnterRoomService([self](const std::optional<ZVError> &error) {
-        if (error || !self || !self->isLive())
+        if (!self || !self->isLive())
             return;
-        self->showWatchingRewardView();
+        self->m_entryUnderWay = false;
+        // Somebody logged in while it was under way: what came was the visitor's.
+        if (self->m_enteredAs != LivingRoomViewModel::loggedInUserId()) {
+            self->receiptEnterRoomService();
+            return;
+        }
+        if (!error)
+            self->showWatchingRewardView();
     });
+}
+
+void ZVLivingRoomViewController::userDidLogin() {
+    // Before the first report the loading's own will be the user's, and one under way is followed
+    // by another when it ends. The player announces a login when it turns with the login panel
+    // up, and nobody has logged in then.
+    if (!isLive() || !m_enteredAs || m_entryUnderWay || *m_enteredAs == LivingRoomViewModel::loggedInUserId())
+        return;
+    receiptEnterRoomService();
 }
 
 void ZVLivingRoomViewController::showWatchingRewardView() {
@@ -416,6 +437,13 @@ void ZVLivingRoomViewController::showWatchingRewardView() {
         authority ? ZVJSONMapper::modelWithJSON<WatchingRewardModel>(authority->watching_reward_status())
                   : nullptr;
     QWidget *room = viewIfLoaded();
+    if (m_rewardView && status) {
+        // A later entry (the user's, after a login in the room) brings the state the service now
+        // counts for whoever watches.
+        m_rewardView->setConfigModel(status);
+        m_rewardView->startService();
+        return;
+    }
     if (!room || m_rewardView || !status || !status->watchingRewardEnable())
         return;
     auto *reward = new ZVWatchingRewardView;

@@ -125,6 +125,9 @@ public:
     void loadLivingVideoData();
     void loadShareInfo(const QString &roomId);
     void receiptEnterRoomService();
+    // A login while the room is open: the room's entry is reported again, now the user's, and its
+    // answer brings the user's own reward in place of the visitor's.
+    void userDidLogin();
     // Leaving.
     void leaveLivingRoom();
     void deleyLeaveLivingRoom();
@@ -241,4 +244,8 @@ private:
     bool m_didInitUI = false;
     bool m_quit = false;
     bool m_leaving = false;
+    // Whom the room's entry was last reported for (a visitor is ""), none before the first report;
+    // and whether that report is still under way.
+    std::optional<QString> m_enteredAs;
+    bool m_entryUnderWay = false;
 };

@@ -240,7 +240,7 @@ void claimReward(SandboxServer &server, const SandboxRequest &req, SandboxReply 
         reply.sendJson(Envelope::error(SandboxSessions::kBadParameters, QStringLiteral("房间不存在")));
         return;
     }
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = server.nowSeconds();
     const QJsonObject status = watchingRewardStatus(server, user->id);
     if (!status.value(QLatin1String("enable")).toBool()) {
         reply.sendJson(Envelope::error(kRewardFinished, QStringLiteral("今天的奖励已领完")));
@@ -329,7 +329,7 @@ void installGiftControls(SandboxServer &server) {
 
 QJsonObject watchingRewardStatus(SandboxServer &server, const QString &userId) {
     const QJsonArray schedule = rewardSchedule(server);
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = server.nowSeconds();
     if (userId.isEmpty()) // a visitor's day starts now
         return rewardStatus(schedule, 0, now, now);
     QJsonObject ledger = rewardLedger(server, userId);

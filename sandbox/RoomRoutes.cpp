@@ -51,7 +51,7 @@ QJsonObject authorityJson(SandboxServer &server, const QJsonObject &room, const 
     SandboxSessions &sessions = SandboxSessions::of(server);
     const QString roomId = room.value(QLatin1String("jump_id")).toString();
     const QString role = roleOf(sessions, room, userId);
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = server.nowSeconds();
     QJsonObject reward{{"enable", false}, {"server_time", now}};
     if (kRewardRooms.contains(roomId))
         reward = watchingRewardStatus(server, userId);

@@ -8,6 +8,7 @@
 #include "sandbox/SandboxSessions.h"
 #include "sandbox/SandboxState.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,6 +38,10 @@ SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_http(new Sand
 }
 
 SandboxServer::~SandboxServer() = default;
+
+qint64 SandboxServer::nowSeconds() const {
+    return m_clock ? m_clock() : QDateTime::currentSecsSinceEpoch();
+}
 
 namespace {
 

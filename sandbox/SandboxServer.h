@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class SandboxHttp;
 class SandboxRequestLog;
 
@@ -44,10 +46,16 @@ public:
     // state.json in the data folder of zorv-sandbox.
     static QString defaultStateFile();
 
+    // The service's time, in seconds since 1970, by which the watching reward's waits pass: the
+    // system's, unless a test in process sets its own clock (a wait then passes as its clock moves).
+    qint64 nowSeconds() const;
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+
     // Sample data compiled in from sandbox/data/NAME.json.
     static QJsonValue sampleData(const QString &name);
 
 private:
     SandboxHttp *m_http;
     QMap<QString, quint16> m_ports;
+    std::function<qint64()> m_clock;
 };

@@ -27,6 +27,8 @@ void ZVFollowButton::commonInit() {
     connect(this, &ui::Button::touchUpInside, this, &ZVFollowButton::selfClick);
     NotificationCenter::defaultCenter().addObserver(this, kNotification_AnchorInfoUpdate,
                                                     [this](const Notification &n) { anchorItemUpdate(n); });
+    NotificationCenter::defaultCenter().addObserver(this, UserViewModel::kNotification_DidLogin,
+                                                    [this](const Notification &) { userDidLogin(); });
 }
 
 void ZVFollowButton::setIsFollowed(bool followed) {
@@ -85,6 +87,24 @@ void ZVFollowButton::followAction() {
         // A button rebound to another anchor meanwhile keeps showing that one.
         if (ok && m_anchorItem == sentFor)
             setIsFollowed(sentFor->followed());
+    });
+}
+
+void ZVFollowButton::userDidLogin() {
+    const QString id = m_anchorItem ? AnchorFollow::followId(*m_anchorItem) : QString();
+    if (id.isEmpty() || !UserViewModel::sharedInstance().isLogin())
+        return;
+    // Its answer goes with the button.
+    auto *anchor = new AnchorViewModel(id, this);
+    anchor->loadDataWith([this, anchor, id](const std::optional<ZVError> &error) {
+        anchor->deleteLater();
+        const std::shared_ptr<AnchorItem> fetched = anchor->item();
+        if (error || !fetched || !m_anchorItem || AnchorFollow::followId(*m_anchorItem) != id)
+            return;
+        m_anchorItem->setFollowed(fetched->followed());
+        m_anchorItem->setFollow_number(fetched->follow_number());
+        setIsFollowed(m_anchorItem->followed());
+        postAnchorInfoUpdate(m_anchorItem);
     });
 }
 

@@ -40,6 +40,8 @@ private:
     void commonInit();
     void followAction();
     void anchorItemUpdate(const Notification &notification);
+    // What it showed before a login was the visitor's: the user's own follow comes from the service.
+    void userDidLogin();
 
     bool m_isFollowed = false;
     bool m_isBusying = false;

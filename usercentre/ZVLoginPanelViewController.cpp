@@ -1,7 +1,6 @@
 #include "usercentre/ZVLoginPanelViewController.h"
 
 #include "app/TipManager.h"
-#include "app/ZVNavigationController.h"
 #include "app/browser/ZVWebPages.h"
 #include "app/browser/ZVWebScreen.h"
 #include "app/net/ZVHTTPAPIManager.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/View.h"
 #include "usercentre/SharedButton.h"
+#include "usercentre/ZVLoginFormNavigationController.h"
 #include "usercentre/ZVLoginFormViewController.h"
 #include "usercentre/ZVPhoneBindPassViewController.h"
 #include "usercentre/ZVPhoneLoginViewController.h"
@@ -197,9 +197,7 @@ bool ZVLoginPanelViewController::eventFilter(QObject *watched, QEvent *event) {
 void ZVLoginPanelViewController::presentOverSheet(ui::ViewController *screen) {
     if (!screen)
         return;
-    auto *nav = new ZVNavigationController(screen);
-    nav->setModalPresentationStyle(ui::ModalPresentationStyle::Custom);
-    presentViewController(nav, true);
+    presentViewController(new ZVLoginFormNavigationController(screen), true);
 }
 
 void ZVLoginPanelViewController::shareBtnTaped(SharedButton *button) {
@@ -275,9 +273,7 @@ void ZVLoginPanelViewController::thirdLoginDidFinish(const std::optional<ZVError
         values.insert(it.key(), it.value());
     step2->setParams(values);
     step2->addCloseBtn();
-    auto *nav = new ui::NavigationController(step2);
-    nav->setModalPresentationStyle(ui::ModalPresentationStyle::Custom);
-    presentViewController(nav, true);
+    presentOverSheet(step2);
 }
 
 void ZVLoginPanelViewController::userDidLogin() {

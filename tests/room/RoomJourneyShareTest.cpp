@@ -6,6 +6,7 @@
 #include "LaunchedServices.h"
 #include "SampleLogin.h"
 #include "Screenshot.h"
+#include "ToastWait.h"
 
 #include "app/AppDelegate.h"
 #include "app/LaunchOptions.h"
@@ -15,14 +16,20 @@
 #include "discovery/HotSmallStyleCollectionCell.h"
 #include "interaction/gift/ZVGiftPanelView.h"
 #include "interaction/gift/ZVLandGiftView.h"
+#include "interaction/reward/ZVWatchingRewardView.h"
 #include "platform/crash/CrashReporter.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/share/ShareService.h"
 #include "platform/share/SocialStandIn.h"
 #include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/system/Application.h"
 #include "platform/ui/system/Device.h"
+#include "platform/ui/system/StatusBar.h"
 #include "platform/ui/system/Window.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/Label.h"
@@ -37,13 +44,16 @@
 #include "sandbox/SandboxRequestLog.h"
 #include "sandbox/SandboxServer.h"
 #include "sandbox/SandboxSessions.h"
+#include "sandbox/SandboxState.h"
 #include "tests/ui/Finger.h"
 #include "usercentre/SharedButton.h"
 #include "usercentre/ZVFollowButton.h"
 #include "usercentre/ZVLoginPanelViewController.h"
+#include "usercentre/ZVPhoneLoginViewController.h"
 #include "usercentre/ZVShareModel.h"
 #include "usercentre/ZVSocalView.h"
 
+#include <QJsonArray>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -343,6 +353,82 @@ TEST_F(RoomJourney, ShareTurnGiftAndFollowInOneVisitThenComeBack) {
     ASSERT_NE(follow, nullptr);
     EXPECT_TRUE(follow->isFollowed());
     EXPECT_EQ(room->anchorBanner()->focusNum()->text(), more);
+    leaveRoom();
+    expectWindowClearAndTabsAnswer();
+}
+
+// Logged out in a room whose reward counts down for the visitor, the user logs in on the sheet the
+// reward's coin raises. The phone form there sits under its status strip as it does everywhere. Once
+// logged in the room is the user's: its entry is reported again for the user, the reward counts the
+// user's own wait (the service's day starts at the user's first entry), and the banner shows that
+// the user follows the anchor. When that wait has passed the first tap claims the reward.
+TEST_F(RoomJourney, RewardLoggedInInsideTheRoom) {
+    service.setClock([] { return Clock::nowSeconds(); }); // the service's waits pass on the test's clock
+    ASSERT_EQ(zorvtest::standInControl(
+                  service, QStringLiteral("/sandbox/reward/schedule"),
+                  QJsonObject{{"schedule", QJsonArray{QJsonObject{{"wait", 60}, {"value", 7}},
+                                                      QJsonObject{{"wait", 120}, {"value", 9}}}}}),
+              0);
+    const QString me = SandboxSessions::of(service).userByMobile(SandboxSessions::kSampleMobile)->id;
+    SandboxState::of(service).setUserValue(me, QStringLiteral("follows"),
+                                           QJsonArray{QStringLiteral("20001")});
+
+    ZVLivingRoomViewController *room = openFromHotList();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return room->rewardView(); }, 5000));
+    auto *reward = qobject_cast<ZVWatchingRewardView *>(room->rewardView());
+    ASSERT_NE(reward, nullptr);
+    auto *follow = qobject_cast<ZVFollowButton *>(room->anchorBanner()->focusbtn());
+    ASSERT_NE(follow, nullptr);
+    EXPECT_FALSE(follow->isFollowed());
+    step(20); // the visitor's countdown runs on
+    EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
+
+    tap(reward->rewardBtn());
+    step(0.5);
+    auto *sheet = qobject_cast<ZVLoginPanelViewController *>(room->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    tap(sheet->loginBtn());
+    step(1);
+    auto *form = qobject_cast<ui::NavigationController *>(sheet->presentedViewController());
+    ASSERT_NE(form, nullptr);
+    auto *login = qobject_cast<ZVPhoneLoginViewController *>(form->topViewController());
+    ASSERT_NE(login, nullptr);
+    // The strip is there, the bar under it and the first row under the bar's 20-point header.
+    EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
+    EXPECT_TRUE(ui::StatusBar::shared().isVisible());
+    const QRectF bar(form->navigationBar()->mapTo(window, QPoint(0, 0)), form->navigationBar()->size());
+    EXPECT_EQ(bar.top(), ui::StatusBar::kHeight);
+    const QWidget *firstRow = login->tableView()->cellAt(ui::IndexPath{0, 0});
+    ASSERT_NE(firstRow, nullptr);
+    EXPECT_EQ(firstRow->mapTo(window, QPoint(0, 0)).y() - bar.bottom(), 20);
+    EXPECT_TRUE(zorvtest::saveScreenshot(QStringLiteral("room-login-phone-form")));
+
+    QTest::keyClicks(login->phoneField(), SandboxSessions::kSampleMobile);
+    QTest::keyClicks(login->passField(), SandboxSessions::kSamplePassword);
+    log().clear();
+    tap(login->loginBtn());
+    ASSERT_TRUE(QTest::qWaitFor([] { return UserViewModel::sharedInstance().isLogin(); }, 5000));
+    // The user's own wait, from now.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reward->countDownLable()->text() == "01:00"; }, 5000))
+        << reward->countDownLable()->text().toStdString();
+    const auto entries = log().entries(QStringLiteral("/live/room/enter"));
+    EXPECT_EQ(entries.size(), 1);
+    EXPECT_TRUE(!entries.isEmpty() && entries.constLast().headers.value("acc_id") == me.toUtf8());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return follow->isFollowed(); }, 5000));
+    step(1);
+    EXPECT_EQ(room->presentedViewController(), nullptr);
+    EXPECT_TRUE(ui::Application::shared().isStatusBarHidden()) << "the room hides the strip again";
+
+    step(59);
+    EXPECT_EQ(reward->countDownLable()->text(), "领取");
+    const qint64 coin = UserViewModel::sharedInstance().curUserAll()->user()->coin();
+    tap(reward->rewardBtn());
+    ASSERT_TRUE(log().waitFor(QStringLiteral("/live/room/gainWatchingReward")));
+    EXPECT_TRUE(zorvtest::toastShown(QStringLiteral("已领取7Zorv毛")));
+    EXPECT_EQ(log().count(QStringLiteral("/live/room/gainWatchingReward")), 1);
+    EXPECT_EQ(UserViewModel::sharedInstance().curUserAll()->user()->coin(), coin + 7);
+    step(3); // the tip goes
     leaveRoom();
     expectWindowClearAndTabsAnswer();
 }

@@ -9,7 +9,11 @@
 #include "interaction/reward/WatchingRewardModel.h"
 #include "interaction/reward/ZVWatchingRewardView.h"
 #include "platform/foundation/ManualClock.h"
+#include "sandbox/SandboxFaults.h"
+#include "sandbox/SandboxHttp.h"
+#include "sandbox/SandboxState.h"
 
+#include <QDateTime>
 #include <QPaintEvent>
 #include <QTcpServer>
 
@@ -857,4 +861,38 @@ TEST_F(RoomScreen, TurnsLayOutOnlyWhenEveryConditionHolds) {
     EXPECT_EQ(static_cast<ui::View *>(room->view())->backgroundColor(),
               ZVLivingRoomViewController::kRoomColor);
     app.setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
+}
+
+// The user logs in while the visitor's entry is still under way: once that has come, the room reports
+// its entry again, now the user's, and the reward is the user's (claimable at once: the user's day
+// began a while ago), not the visitor's three minutes.
+TEST_F(RoomScreen, ALoginWhileTheEntryIsUnderWayEntersAgainForTheUser) {
+    const QString enter = QStringLiteral("/live/room/enter");
+    const QString me = SandboxSessions::of(service.server).userByMobile(SandboxSessions::kSampleMobile)->id;
+    SandboxState::of(service.server)
+        .setUserValue(me, QStringLiteral("watching_reward"),
+                      QJsonObject{{"day", QDate::currentDate().toString(Qt::ISODate)},
+                                  {"claimed", 0},
+                                  {"since", QDateTime::currentSecsSinceEpoch() - 1000}});
+    SandboxFaults::Fault late;
+    late.path = enter;
+    late.kind = SandboxFaults::Kind::Delay;
+    late.delay_ms = 500;
+    service.server.http().faults().add(late);
+
+    ZVLivingRoomViewController *room = open("10001");
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(waitForRoomInfo("10001"));
+    EXPECT_EQ(room->rewardView(), nullptr); // the visitor's entry is held up
+    logInSampleUser();
+    ASSERT_TRUE(service.server.requestLog().waitFor(enter, 2));
+    const auto entries = service.server.requestLog().entries(enter);
+    EXPECT_TRUE(entries.constFirst().headers.value("acc_id").isEmpty());
+    EXPECT_EQ(entries.constLast().headers.value("acc_id"), me.toUtf8());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto *reward = qobject_cast<ZVWatchingRewardView *>(room->rewardView());
+            return reward && reward->countDownLable()->text() == "领取";
+        },
+        5000));
 }

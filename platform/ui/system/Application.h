@@ -43,6 +43,7 @@ public:
     StatusBarStyle statusBarStyle() const;
     // An explicit choice overrides the screens' answers until cleared with std::nullopt.
     void setStatusBarHidden(std::optional<bool> hidden);
+    std::optional<bool> statusBarHiddenChoice() const { return m_statusBarHidden; }
     void updateStatusBarAppearance();
 
     int applicationIconBadgeNumber() const { return m_badge; }
