@@ -361,7 +361,8 @@ TEST_F(RoomFixture, ChatRetriesAfterTwoEightEighteenThenEveryTwentySecondsUntilL
         return QTest::qWaitFor([&] { return loader.retryInitChatRoomCount() == count; }, 5000);
     };
     ASSERT_TRUE(waitRetries(2));
-    for (const double delay : {2.0, 8.0, 18.0, 20.0, 20.0}) {
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        const double delay = connection_rhythms::of(Connection::Chat).spacing(attempt);
         SCOPED_TRACE(delay);
         const qint64 count = loader.retryInitChatRoomCount();
         clock->advance(delay - 0.1);
@@ -373,10 +374,10 @@ TEST_F(RoomFixture, ChatRetriesAfterTwoEightEighteenThenEveryTwentySecondsUntilL
     settlePool();
     EXPECT_EQ(lines(kConnecting), 6);
     EXPECT_EQ(lines(kJoinError), 6);
-    EXPECT_EQ(DelayedCalls::pendingCount(&loader, "loadChatRoomData"), 1);
+    EXPECT_TRUE(loader.rhythm().isPending());
 
     loader.quit();
-    EXPECT_EQ(DelayedCalls::pendingCount(&loader, "loadChatRoomData"), 0);
+    EXPECT_FALSE(loader.rhythm().isPending());
     clock->advance(60);
     QTest::qWait(20);
     EXPECT_EQ(loader.retryInitChatRoomCount(), 7);
@@ -397,12 +398,11 @@ TEST_F(RoomFixture, AJoinedRoomWhoseConnectionDropsSaysSoAndJoinsAgain) {
     ASSERT_TRUE(me.has_value());
 
     service.relay->disconnectUser(me->userId);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return DelayedCalls::pendingCount(&loader, "loadChatRoomData") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.rhythm().isPending(); }, 5000));
     settlePool();
     EXPECT_EQ(poolTexts().last(), kJoinError);
     EXPECT_EQ(loader.retryInitChatRoomCount(), 2);
-    clock->advance(2);
+    clock->advance(connection_rhythms::of(Connection::Chat).spacing(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return joined == 2; }, 5000));
     EXPECT_EQ(service.relay->memberCount("chat10001"), 1);
     ASSERT_TRUE(poolUntil([] {
@@ -425,7 +425,7 @@ TEST_F(RoomFixture, AJoinedRoomWhoseConnectionDropsSaysSoAndJoinsAgain) {
 
     // The room screen has left when the connection drops: nothing tries again.
     loader.quit();
-    service.relay->disconnectUser(client.currentUserInfo()->userId); // a visitor has a new id each time
+    service.relay->disconnectUser(client.currentUserInfo()->userId);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 1; }, 5000));
     clock->advance(60);
     QTest::qWait(50);

@@ -7,6 +7,8 @@
 #include "LaunchedServices.h"
 #include "RoomScreenFixture.h"
 
+#include "interaction/keyboard/ChatToolBar.h"
+#include "platform/foundation/ConnectionRhythms.h"
 #include "player/QVPlayStatusView.h"
 #include "player/QVPlayerControlView.h"
 #include "player/QVPlayerDataManager.h"
@@ -26,6 +28,7 @@ const QString kConnected = QStringLiteral("弹幕连接成功");
 const QString kReconnecting = QStringLiteral("加入直播间出错了,正在尝试重连...");
 const QString kBuffering = QStringLiteral("视频缓冲中...");
 const QString kNetworkFailed = QStringLiteral("网络异常");
+const QString kOutOfReach = QStringLiteral("网络异常，请稍后重试");
 
 QString chatRoomOf(const QString &roomId) {
     return QStringLiteral("chat") + roomId;
@@ -88,8 +91,23 @@ protected:
         for (double t = 0; t < seconds && !done(); t += 0.5) {
             clock->advance(0.5);
             QTest::qWait(30);
+            noteToasts();
         }
         return QTest::qWaitFor(done, 15000);
+    }
+    // Keeps the texts of the toasts on screen, and of each toast bar once, when first seen.
+    void noteToasts() {
+        for (QWidget *bar : TipManager::bars()) {
+            const bool seen = std::any_of(seenBars.cbegin(), seenBars.cend(),
+                                          [bar](const QPointer<QWidget> &seen) { return seen == bar; });
+            if (!seen)
+                seenBars << bar;
+            for (const QLabel *label : bar->findChildren<QLabel *>()) {
+                toasts.insert(label->text());
+                if (!seen)
+                    told << label->text();
+            }
+        }
     }
     // As runUntil for a fixed time, keeping the texts of the toasts that showed meanwhile and
     // checking `each` at every step.
@@ -97,9 +115,7 @@ protected:
         for (double t = 0; t < seconds; t += 0.5) {
             clock->advance(0.5);
             QTest::qWait(10);
-            for (QWidget *bar : TipManager::bars())
-                for (const QLabel *label : bar->findChildren<QLabel *>())
-                    toasts.insert(label->text());
+            noteToasts();
             if (each)
                 each();
         }
@@ -121,7 +137,9 @@ protected:
     }
 
     HeartbeatServer *heartbeat = nullptr;
-    QSet<QString> toasts;
+    QSet<QString> toasts; // the texts of the toasts seen
+    QList<QPointer<QWidget>> seenBars;
+    QStringList told; // the text of every toast seen, once a toast, in order
 };
 
 } // namespace
@@ -143,18 +161,17 @@ TEST_F(RoomReconnect, EachConnectionComesBackWithinThirtySecondsOfTheServicesRet
 
             for (const double outage : {away, 12.0}) {
                 service.server.stop();
+                told.clear();
                 ASSERT_TRUE(runUntil(10, [&] {
                     return lastChatStatus(room) != kConnected &&
                            player->state() == QVPlayerView::StateNetworkFailed &&
                            heartbeat->watchers(roomId) == 0;
                 }));
-                toasts.clear();
                 bool silent = false;
                 runFor(outage - 10, [&] { silent = silent || !saysTheStreamIsComingBack(player); });
                 EXPECT_FALSE(silent) << "a still picture with nothing on it";
-                // Each failed chat connect says so, in the program's words.
-                EXPECT_TRUE(toasts.contains(QStringLiteral("网络异常，请稍后重试")));
-                EXPECT_FALSE(toasts.contains(QStringLiteral("Connection refused")));
+                // The outage is told once, in the program's words, not at each failed try of the chat.
+                EXPECT_EQ(told, QStringList{kOutOfReach}) << told.join(' ').toStdString();
                 EXPECT_NE(lastChatStatus(room), kConnected);
                 EXPECT_TRUE(visibleLines(room).contains(kReconnecting));
                 EXPECT_EQ(player->state(), QVPlayerView::StateNetworkFailed);
@@ -169,7 +186,8 @@ TEST_F(RoomReconnect, EachConnectionComesBackWithinThirtySecondsOfTheServicesRet
                 ASSERT_TRUE(service.server.start(service.server.ports()));
                 ASSERT_TRUE(runUntil(30, [&] { return isBack(room, roomId); })) << whyNotBack(room, roomId);
                 EXPECT_GT(log.count(QVPlayerDataManager::kPlayUrlPath), addressesBefore);
-                EXPECT_EQ(room->retryInitChatRoomCount(), 1) << "the chat's rhythm starts over once joined";
+                runFor(RetryRhythm::kHeldSeconds);
+                EXPECT_EQ(room->retryInitChatRoomCount(), 1) << "the chat's rhythm starts over once it held";
             }
 
             auto viewer = joinAs("20050", chatRoomOf(roomId));
