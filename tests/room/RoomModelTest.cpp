@@ -345,9 +345,40 @@ TEST_F(RoomFixture, SendingIsLimitedToOneAttemptEveryTwoSeconds) {
     ASSERT_TRUE(poolUntil([] { return poolTexts().contains("@凌霜 看这里"); }));
 }
 
-// Failed connects are tried again 2, 8, 18 s later and then every 20 s; leaving cancels the
-// pending try.
-TEST_F(RoomFixture, ChatRetriesAfterTwoEightEighteenThenEveryTwentySecondsUntilLeft) {
+// A line the room could not send is told as not sent, with its text handed back to the keyboard
+// that sent it; a silenced user's line (23408) says "你已被禁言" instead.
+TEST_F(RoomFixture, ALineThatCouldNotBeSentIsToldNotSentAndHandedBack) {
+    const QString me = logInSampleUser();
+    ASSERT_TRUE(loadRoom("10001"));
+    ASSERT_TRUE(joinChat());
+    QStringList handedBack;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(
+        &observer, ZVCustomMessageModel::kNotSentNotification,
+        [&](const Notification &n) { handedBack << n.userInfo.value("text").toString(); });
+    ZVCustomMessageModel line;
+
+    service.relay->setSilenced("chat10001", me, true, 0, true);
+    line.setCotnent("禁言中");
+    model().sendCustomMessage(line);
+    ASSERT_TRUE(poolUntil([] { return poolTexts().contains("你已被禁言"); }));
+    EXPECT_TRUE(handedBack.isEmpty());
+    EXPECT_EQ(toastCount(LivingRoomViewModel::kNotSentText), 0);
+
+    service.relay->disconnectUser(me);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return client.connectionStatus() != ConnectionStatus_Connected; }, 5000));
+    clock->advance(LivingRoomViewModel::kSendIntervalSeconds);
+    line.setCotnent("断线中");
+    model().sendCustomMessage(line);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handedBack.isEmpty(); }, 5000));
+    EXPECT_EQ(handedBack, QStringList{"断线中"});
+    EXPECT_EQ(toastCount(LivingRoomViewModel::kNotSentText), 1);
+}
+
+// Failed connects are tried again in the chat's rhythm of the connections' table; leaving cancels
+// the pending try.
+TEST_F(RoomFixture, ChatRetriesInTheChatsRhythmUntilLeft) {
     ASSERT_TRUE(loadRoom("10001"));
     settlePool();
     client.setServerUrl(QUrl("ws://127.0.0.1:1/")); // nothing listens there

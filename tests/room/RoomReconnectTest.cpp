@@ -361,3 +361,88 @@ TEST_F(RoomReconnect, ARoomLeftWhileItsServiceIsAwayAsksForNothingWhenItReturns)
     EXPECT_FALSE(ZVSocketManager::manager().zorvheartActive());
     EXPECT_FALSE(player->isStreamRetryPending());
 }
+
+// Through a long outage the chat tries again in its rhythm of the connections' table, so it is back
+// within its longest spacing of the service's return: here the service returns just after a
+// failed try.
+TEST_F(RoomReconnect, TheChatIsBackWithinItsLongestSpacingOfTheServicesReturn) {
+    ZVLivingRoomViewController *room = openLiveRoom(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    service.server.stop();
+    ASSERT_TRUE(runUntil(10, [&] { return lastChatStatus(room) != kConnected; }));
+    runFor(120);
+
+    const qint64 tries = room->retryInitChatRoomCount();
+    ASSERT_TRUE(runUntil(30, [&] { return room->retryInitChatRoomCount() > tries; }));
+    ASSERT_TRUE(service.server.start(service.server.ports()));
+    const double returnedAt = Clock::now();
+    ASSERT_TRUE(runUntil(30, [&] {
+        return lastChatStatus(room) == kConnected && service.relay->memberCount(chatRoomOf(kFlvRoom)) == 1;
+    }));
+    const double longest = connection_rhythms::of(Connection::Chat).spacing(1000);
+    EXPECT_LE(Clock::now() - returnedAt, longest + 1.0);
+}
+
+// A line sent while the chat is away is not lost: the room says it was not sent and its text comes
+// back into the field, where it still is after the return; sent again then, it reaches the room.
+TEST_F(RoomReconnect, ALineSentWhileTheChatIsAwayStaysInTheFieldAndIsToldNotSent) {
+    logInSampleUser();
+    ZVLivingRoomViewController *room = openLiveRoom(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    ChatToolBar *bar = room->chatToolBar()->chatToolBar();
+    const QString text = QStringLiteral("还在吗");
+    service.server.stop();
+    ASSERT_TRUE(runUntil(10, [&] { return lastChatStatus(room) != kConnected; }));
+    runFor(5);
+    told.clear();
+
+    ASSERT_TRUE(ui::becomeFirstResponder(bar->textView()));
+    bar->textView()->insertPlainText(text); // as an input method types it
+    QTest::keyClick(bar->textView(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil(5, [&] { return bar->textView()->toPlainText() == text; }));
+    EXPECT_TRUE(told.contains(LivingRoomViewModel::kNotSentText)) << told.join(' ').toStdString();
+
+    ASSERT_TRUE(service.server.start(service.server.ports()));
+    ASSERT_TRUE(runUntil(30, [&] { return isBack(room, kFlvRoom); })) << whyNotBack(room, kFlvRoom);
+    EXPECT_EQ(bar->textView()->toPlainText(), text);
+    EXPECT_FALSE(poolTexts().contains(text));
+
+    ASSERT_TRUE(ui::becomeFirstResponder(bar->textView()));
+    QTest::keyClick(bar->textView(), Qt::Key_Return);
+    // The own line enters the room's lines once the service took it.
+    ASSERT_TRUE(poolUntil([&] { return poolTexts().contains(text); }));
+    EXPECT_TRUE(bar->textView()->toPlainText().isEmpty());
+}
+
+// A visitor is one person to the room however often its chat joins: the same name after the chat
+// came back from an outage and after the room was left and opened again (a new chat token, as
+// after a restart of the program on the same device).
+TEST_F(RoomReconnect, AVisitorKeepsOneNameAcrossRejoins) {
+    // The names of the room's "进入直播间" lines: the visitor's own, one a join.
+    const auto joinNames = [] {
+        QStringList names;
+        for (const auto &line : model().messageArray().value_or(QList<LivingRoomViewModel::Line>()))
+            if (line->itemIdValue() == 200 && line->senderUserInfo())
+                names << line->senderUserInfo()->name;
+        return names;
+    };
+    ZVLivingRoomViewController *room = openLiveRoom(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(poolUntil([&] { return joinNames().size() == 1; }));
+    const QString name = joinNames().first();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("游客"))) << name.toStdString();
+
+    service.server.stop();
+    ASSERT_TRUE(runUntil(10, [&] { return lastChatStatus(room) != kConnected; }));
+    ASSERT_TRUE(service.server.start(service.server.ports()));
+    ASSERT_TRUE(runUntil(30, [&] { return isBack(room, kFlvRoom); })) << whyNotBack(room, kFlvRoom);
+    ASSERT_TRUE(poolUntil([&] { return joinNames().size() == 2; }));
+    EXPECT_EQ(joinNames(), QStringList({name, name})) << joinNames().join(' ').toStdString();
+
+    room->leaveLivingRoom();
+    animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
+    room = openLiveRoom(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(poolUntil([&] { return joinNames().size() == 1; }));
+    EXPECT_EQ(joinNames(), QStringList{name}) << joinNames().join(' ').toStdString();
+}
