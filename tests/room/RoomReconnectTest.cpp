@@ -394,13 +394,17 @@ TEST_F(RoomReconnect, TheChatIsBackWithinItsLongestSpacingOfTheServicesReturn) {
 
     const qint64 tries = room->retryInitChatRoomCount();
     ASSERT_TRUE(runUntil(30, [&] { return room->retryInitChatRoomCount() > tries; }));
+    SandboxRequestLog &log = service.server.requestLog();
+    const int tokensBefore = log.count(QStringLiteral("/live/chat/token"));
     ASSERT_TRUE(service.server.start(service.server.ports()));
     const double returnedAt = Clock::now();
+    // The chat's next try asks for a token first (the join over real sockets follows at once).
+    ASSERT_TRUE(runUntil(30, [&] { return log.count(QStringLiteral("/live/chat/token")) > tokensBefore; }));
+    const double longest = connection_rhythms::of(Connection::Chat).spacing(1000);
+    EXPECT_LE(Clock::now() - returnedAt, longest + 0.5);
     ASSERT_TRUE(runUntil(30, [&] {
         return lastChatStatus(room) == kConnected && service.relay->memberCount(chatRoomOf(kFlvRoom)) == 1;
     }));
-    const double longest = connection_rhythms::of(Connection::Chat).spacing(1000);
-    EXPECT_LE(Clock::now() - returnedAt, longest + 1.0);
 }
 
 // A line sent while the chat is away is not lost: the room says it was not sent and its text comes
