@@ -9,12 +9,6 @@
 #include <QDebug>
 #include <QPointer>
 
-#include <algorithm>
-
-double LivingRoomChatLoader::retrySpacing(int retry) {
-    return std::min(2.0 * double(retry) * double(retry), kLongestRetrySeconds);
-}
-
 LivingRoomChatLoader::LivingRoomChatLoader(QObject *parent) : QObject(parent) {}
 
 void LivingRoomChatLoader::loadChatRoomData() {
@@ -25,33 +19,40 @@ void LivingRoomChatLoader::loadChatRoomData() {
         if (!self || self->m_quit)
             return;
         if (error) {
-            TipManager::showError(ZVHTTPAPIManager::messageForUser(*error));
-            self->retryloadChatRoomData();
+            // Said once an outage: the room's list and video already say it goes on.
+            if (self->m_retry.takeNotice())
+                TipManager::showError(ZVHTTPAPIManager::messageForUser(*error));
+            self->attemptFailed();
             return;
         }
-        auto retry = [self] {
+        // A joined room whose connection is lost later counts as a failure of the run.
+        auto lost = [self] {
             if (self && !self->m_quit)
-                self->retryloadChatRoomData();
+                self->attemptFailed();
         };
         LivingRoomViewModel::manager().joinChatRoom(
-            [self, retry](const std::optional<ZVError> &error) {
+            [self, lost](const std::optional<ZVError> &error) {
                 if (!self || self->m_quit)
                     return;
                 if (error) {
-                    retry();
+                    lost();
                     return;
                 }
                 DelayedCalls::onMain(self, [self] {
                     if (!self || self->m_quit)
                         return;
-                    // Joined: a later loss of the connection is met from the first spacing.
-                    self->m_retry.restart();
+                    self->m_retry.succeeded();
                     if (self->m_onJoined)
                         self->m_onJoined();
                 });
             },
-            retry);
+            lost);
     });
+}
+
+void LivingRoomChatLoader::attemptFailed() {
+    m_retry.failed();
+    retryloadChatRoomData();
 }
 
 void LivingRoomChatLoader::retryloadChatRoomData() {
@@ -63,5 +64,6 @@ void LivingRoomChatLoader::retryloadChatRoomData() {
 
 void LivingRoomChatLoader::quit() {
     m_quit = true;
+    m_retry.cancel();
     DelayedCalls::cancelAll(this);
 }

@@ -36,6 +36,7 @@ const QString LivingRoomViewModel::kRoomMissingText = QStringLiteral("房间信�
 const QString LivingRoomViewModel::kJoinErrorDomain = QStringLiteral("Rong clould Join room Error");
 const QString LivingRoomViewModel::kDidFetchRoomInfoNotification =
     QStringLiteral("kLivingRoomDidFetchRoomInfoNotificaion");
+const QString LivingRoomViewModel::kNotSentText = QStringLiteral("消息发送失败，请稍后重试");
 
 namespace {
 constexpr qint64 kSilencedCode = 23408;
@@ -488,9 +489,14 @@ void LivingRoomViewModel::sendCustomMessage(const ZVCustomMessageModel &message,
         return;
     }
     const Line line = createRichMessage(message);
-    const QString chatroom = chatroomID();
-    if (!line || chatroom.isEmpty())
+    if (!line)
         return;
+    const QString chatroom = chatroomID();
+    const QString text = message.cotnent();
+    if (chatroom.isEmpty()) {
+        tellNotSent(text);
+        return;
+    }
     const quint64 gen = m_generation.load();
     chatClient().sendMessage(
         ConversationType_CHATROOM, chatroom, line, QString(), QString(),
@@ -504,9 +510,19 @@ void LivingRoomViewModel::sendCustomMessage(const ZVCustomMessageModel &message,
                     appendToPool(line);
             });
         },
-        [this, gen](RCErrorCode code, qint64) {
-            onMainIfCurrent(gen, [this, code] { handleWithErrorCode(code); });
+        [this, gen, text](RCErrorCode code, qint64) {
+            onMainIfCurrent(gen, [this, code, text] {
+                handleWithErrorCode(code);
+                if (code != kSilencedCode)
+                    tellNotSent(text);
+            });
         });
+}
+
+void LivingRoomViewModel::tellNotSent(const QString &text) {
+    TipManager::showError(kNotSentText);
+    NotificationCenter::defaultCenter().post(ZVCustomMessageModel::kNotSentNotification, nullptr,
+                                             {{QStringLiteral("text"), text}});
 }
 
 LivingRoomViewModel::Line LivingRoomViewModel::createRichMessage(const ZVCustomMessageModel &message) const {

@@ -66,6 +66,8 @@ public:
     static const QString kRoomMissingText;              // "房间信息不存在，可能已经停播了!"
     static const QString kJoinErrorDomain;              // "Rong clould Join room Error"
     static const QString kDidFetchRoomInfoNotification; // "kLivingRoomDidFetchRoomInfoNotificaion"
+    // The red toast of a line that could not be sent.
+    static const QString kNotSentText; // "消息发送失败，请稍后重试"
 
     static LivingRoomViewModel &manager();
     // The logged-in user's id, or an absent text (main thread).
@@ -139,7 +141,10 @@ public:
     void addLocalRoomStatusMessage(qint64 kind);
     // Sends a composed line into the room's chat room, at most one attempt every 2.0 s (wall
     // clock; a refused attempt counts). The line enters the pool once the service took it.
-    // The two blocks are never called: the outcome shows only in the pool.
+    // A line the room cannot send (no chat room, the connection away, any error but 23408,
+    // which writes "你已被禁言") is told as not sent, with its text handed back
+    // (ZVCustomMessageModel::kNotSentNotification): typed text is never lost without a word.
+    // The two blocks are never called.
     void sendCustomMessage(const ZVCustomMessageModel &message, const std::function<void()> &success = {},
                            const std::function<void()> &error = {});
     // Forgets the last attempt, as at the start of the program (tests, which run many rooms and
@@ -178,6 +183,7 @@ private:
     void onMainIfCurrent(quint64 gen, std::function<void()> fn);
     void appendToPool(const Line &line);
     void reportNewLine();
+    static void tellNotSent(const QString &text);
     void refreshCurrentUserId();
     QString currentUserId() const;
     QString chatroomID() const;

@@ -4,8 +4,8 @@
 #include "sandbox/SandboxServer.h"
 #include "sandbox/SandboxSessions.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 
 namespace {
 bool flag(const SandboxRequest &req, const QString &name, bool fallback) {
@@ -43,6 +43,13 @@ QString chatRoomOf(const ChatRelay &relay, const SandboxRequest &req, SandboxRep
         QStringLiteral("没有聊天室 %1：room_id 填聊天室号（如 chat10001）或房间号（如 10001）").arg(id)));
     return {};
 }
+// The chat id of a visitor on the device: a digest, so the device id itself never travels to
+// the others in the room.
+QString visitorIdOf(const QByteArray &deviceId) {
+    return QStringLiteral("visitor_") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(deviceId, QCryptographicHash::Sha256).toHex().left(16));
+}
 } // namespace
 
 void installChatRoutes(SandboxServer &server) {
@@ -70,8 +77,9 @@ void installChatRoutes(SandboxServer &server) {
             userId = user->id;
             name = user->nickName;
         } else {
-            userId = QStringLiteral("visitor_%1")
-                         .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+            // A visitor is the device: the same id, and so the same name, at every join, after a
+            // restart of the client and of the stand-in alike.
+            userId = visitorIdOf(req.header("dev_id"));
             // What the chat shows of a visitor: a guest name, not the account id.
             name = QStringLiteral("游客") + userId.right(4);
         }

@@ -9,6 +9,8 @@ ZV_RECORD_CLASS(ZVCustomMessageModel, &ZVModel::staticRecordClass(),
                 zvField(&ZVCustomMessageModel::m_itemID, "itemID"),
                 zvField(&ZVCustomMessageModel::m_colorStyle, "colorStyle"))
 
+const QString ZVCustomMessageModel::kNotSentNotification = QStringLiteral("ZVCustomMessageNotSent");
+
 void ZVCustomMessageModel::mapColorWithStyle(qint64 style) {
     struct Style {
         QColor color;

@@ -36,6 +36,10 @@ ChatKeyBoardBase::ChatKeyBoardBase(const QRectF &frame, QWidget *parent)
                 return;
             keyboardWillChangeFrame(change);
         });
+    NotificationCenter::defaultCenter().addObserver(
+        this, ZVCustomMessageModel::kNotSentNotification, [this](const Notification &n) {
+            takeBackUnsentLine(n.userInfo.value(QStringLiteral("text")).toString());
+        });
 }
 
 ChatKeyBoardBase::~ChatKeyBoardBase() {
@@ -179,10 +183,21 @@ void ChatKeyBoardBase::chatToolBarSendText(const QString &text) {
     message->setCotnent(text);
     // The owner gets a copy of its own: later choices change the next lines, never this one.
     const ZVCustomMessageModel line = *message;
+    m_handedOver = text;
     if (m_delegate)
         m_delegate->chatKeyBoardSendCustonMessage(line);
     // Cleared even when the room refuses the line for coming too soon.
     m_chatToolBar->clearTextViewContent();
+}
+
+void ChatKeyBoardBase::takeBackUnsentLine(const QString &text) {
+    // Only the keyboard that sent the line, and only into an empty field: what the user typed
+    // since is not overwritten.
+    if (text.isEmpty() || text != m_handedOver || !m_chatToolBar)
+        return;
+    m_handedOver.clear();
+    if (m_chatToolBar->textView()->toPlainText().isEmpty())
+        m_chatToolBar->setTextViewContent(text);
 }
 
 void ChatKeyBoardBase::chatToolBarDidStartRecording(ChatToolBar *) {

@@ -1,6 +1,7 @@
 #include "platform/image/ImageLoader.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ConnectionRhythms.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/SerialQueue.h"
 #include "platform/net/BoundedReply.h"
@@ -570,9 +571,8 @@ void ImageLoader::rememberFailure(const QString &key) {
     }
     Failure &failure = m_failures[key];
     failure.count = std::min(failure.count + 1, 30);
-    const double delay =
-        std::min(kMaxRetryDelaySeconds, kFirstRetryDelaySeconds * std::pow(2.0, failure.count - 1));
-    failure.retryAtNs = now + secondsToNs(delay);
+    failure.retryAtNs =
+        now + secondsToNs(connection_rhythms::of(Connection::Pictures).spacing(failure.count));
 }
 
 QPixmap ImageLoader::remember(const QString &key, const QImage &image) {

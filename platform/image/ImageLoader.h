@@ -40,9 +40,9 @@ class ImageView;
 // request goes out, not while it waits for a connection to its host that others hold) is
 // given up, so silent or dripping addresses let go of what they hold within a few seconds. An
 // address that failed (no answer, no headway, an error status, a reply too large or too slow,
-// bytes that are no picture) is not fetched again for a while, however many views ask:
-// kFirstRetryDelaySeconds after its first failure, twice as long after each further one, up to
-// kMaxRetryDelaySeconds; meanwhile it is answered with no picture at once. When it may be
+// bytes that are no picture) is not fetched again for a while, however many views ask: the
+// pictures' spacing of the connections' table after its n-th failure in a row (growing up to
+// minutes); meanwhile it is answered with no picture at once. When it may be
 // fetched again it waits behind addresses that have not failed, and at most
 // kMaxRetryingDownloads such addresses are on their way at once.
 class ImageLoader : public QObject {
@@ -120,8 +120,6 @@ public:
     static constexpr int kProgressWindowMs = 4000;
     static constexpr qint64 kMinProgressBytes = 4 * 1024;
     static constexpr int kMaxRetryingDownloads = kMaxParallelDownloads / 2;
-    static constexpr double kFirstRetryDelaySeconds = 10;
-    static constexpr double kMaxRetryDelaySeconds = 600;
     // Failed addresses remembered at most; past it, those free to be fetched again go first.
     static constexpr int kMaxRememberedFailures = 256;
 

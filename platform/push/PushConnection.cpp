@@ -1,12 +1,9 @@
 #include "platform/push/PushConnection.h"
 
-#include "platform/foundation/DelayedCalls.h"
-
 #include <QJsonDocument>
 #include <QWebSocket>
 
 namespace {
-const QString kReconnectCall = QStringLiteral("pushReconnect");
 constexpr qint64 kMaxFrameBytes = 256 * 1024; // a push payload is small; anything bigger is dropped
 } // namespace
 
@@ -26,7 +23,7 @@ void PushConnection::open(const QUrl &url, std::function<QJsonObject()> hello) {
 
 void PushConnection::close() {
     m_wanted = false;
-    DelayedCalls::cancel(this, kReconnectCall);
+    m_reconnect.restart();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -56,6 +53,7 @@ void PushConnection::connectNow() {
     connect(socket, &QWebSocket::connected, this, [this, socket] {
         if (m_socket != socket)
             return;
+        m_reconnect.succeeded();
         if (m_hello)
             send(m_hello());
         emit connectedChanged(true);
@@ -73,6 +71,7 @@ void PushConnection::connectNow() {
             return;
         m_socket = nullptr;
         socket->deleteLater();
+        m_reconnect.failed();
         emit connectedChanged(false);
         scheduleReconnect();
     };
@@ -88,7 +87,5 @@ void PushConnection::connectNow() {
 void PushConnection::scheduleReconnect() {
     if (!m_wanted)
         return;
-    DelayedCalls::cancel(this, kReconnectCall);
-    DelayedCalls::after(
-        this, kReconnectSeconds, [this] { connectNow(); }, kReconnectCall);
+    m_reconnect.schedule([this] { connectNow(); });
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/foundation/ConnectionRhythms.h"
+#include "platform/foundation/RetryRhythm.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -8,7 +11,8 @@
 class QWebSocket;
 
 // The link to the push service: one WebSocket carrying JSON text frames, kept open for the
-// process and opened again after a loss (after kReconnectSeconds, for as long as it is lost).
+// process and opened again after a loss, in the push channel's rhythm (the connections' table),
+// for as long as it is lost. It counts as back once opened; the spacing starts over once it held.
 //
 // Client to service:
 //   {"type":"register","app_key","channel","production","types","device_token"?,"alias"?,"badge"}
@@ -21,8 +25,6 @@ class QWebSocket;
 class PushConnection : public QObject {
     Q_OBJECT
 public:
-    static constexpr double kReconnectSeconds = 2.0;
-
     explicit PushConnection(QObject *parent = nullptr);
     ~PushConnection() override;
 
@@ -30,6 +32,7 @@ public:
     void open(const QUrl &url, std::function<QJsonObject()> hello);
     void close();
     bool isConnected() const;
+    const RetryRhythm &rhythm() const { return m_reconnect; }
     // Dropped when not connected; the hello of the next connection carries the state.
     bool send(const QJsonObject &frame);
 
@@ -45,4 +48,5 @@ private:
     QUrl m_url;
     std::function<QJsonObject()> m_hello;
     bool m_wanted = false;
+    RetryRhythm m_reconnect{this, Connection::Push};
 };

@@ -169,9 +169,11 @@ void ZVSocketManager::readReplies() {
         const QByteArray chunk = socket->read(m_reader.wanted());
         qsizetype used = 0;
         const zorvheart::ReplyReader::Event event = m_reader.take(chunk, &used);
-        // A host that answers is back for good: a later loss starts again from the shortest wait.
-        if (event != zorvheart::ReplyReader::Event::None && event != zorvheart::ReplyReader::Event::Oversized)
-            m_reconnect.restart();
+        // A host that answers is back; once it has kept answering, a later loss is a new outage.
+        if (event != zorvheart::ReplyReader::Event::None &&
+            event != zorvheart::ReplyReader::Event::Oversized &&
+            m_reconnect.phase() != RetryRhythm::Phase::Up)
+            m_reconnect.succeeded();
         switch (event) {
         case zorvheart::ReplyReader::Event::Reply: {
             qCDebug(lcPlayer).noquote() << "strBodyData" << m_reader.replyText();
@@ -202,6 +204,7 @@ void ZVSocketManager::socketDidDisconnect(QTcpSocket *socket) {
     m_readingReplies = false;
     // The host closed, refused or was lost while the room still plays: it is tried again, more
     // patiently each time, until it answers or the heartbeat ends.
+    m_reconnect.failed();
     if (m_active)
         m_reconnect.schedule([this] { reconnect(); });
 }
@@ -216,7 +219,8 @@ void ZVSocketManager::reconnect() {
         return;
     if (!m_active || (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState))
         return;
-    m_reconnect.cancel();
+    if (!m_reconnect.isInFlight())
+        m_reconnect.begin(); // the network came back: an attempt made now
     resetSocketStatus();
     // A fresh socket: nothing the dropped connection left unread can be taken for a reply.
     dropSocket();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/ConnectionRhythms.h"
 #include "platform/foundation/RetryRhythm.h"
 #include "player/heartbeat/ZVZorvHeartModel.h"
 #include "player/heartbeat/ZorvheartPacket.h"
@@ -19,8 +20,9 @@ struct Notification;
 // The heartbeat: while a stream plays, a plain TCP connection to the heartbeat host gets a
 // request every 3 s (the first of each connection names the room and the device), and every
 // reply's audience figures go to the reply block. While it beats, a connection the host closed
-// or refused is opened again after 1, 2, 4, 8 s, then every 10 s, and at once when the network
-// comes back; the spacing starts again from 1 s once the host answers.
+// or refused is opened again in the heartbeat's rhythm (the connections' table), and at once
+// when the network comes back; a connection counts as back when the host answers, and the
+// spacing starts over once it has held.
 class ZVSocketManager : public QObject {
 public:
     using HeartBlock = std::function<void(const ZVZorvHeartModel &)>;
@@ -51,6 +53,7 @@ public:
     bool isConnected() const;
     // A reconnection waits its turn (the host closed or refused the last connection).
     bool isReconnectPending() const { return m_reconnect.isPending(); }
+    const RetryRhythm &rhythm() const { return m_reconnect; }
 
     // Where the heartbeat goes: the stand-in service's heartbeat port when the command line
     // names one, else the defaults store, else the service's host on port 80.
@@ -83,5 +86,5 @@ private:
     HeartBlock m_hearCallBlock;
     std::shared_ptr<IdsFeedItem> m_roomModel;
     std::function<QString()> m_deviceIdentifier;
-    RetryRhythm m_reconnect{this, QStringLiteral("zorvheartReconnect"), RetryRhythm::doubling};
+    RetryRhythm m_reconnect{this, Connection::Heartbeat};
 };

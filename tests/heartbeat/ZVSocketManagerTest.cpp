@@ -2,6 +2,7 @@
 
 #include "app/LaunchOptions.h"
 #include "app/net/IdsFeedItem.h"
+#include "platform/foundation/ConnectionRhythms.h"
 #include "platform/foundation/DefaultsStore.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -137,15 +138,17 @@ TEST_F(HeartbeatTest, AnOverLongReplyClosesTheConnectionAndANewOneIdentifiesAgai
     EXPECT_TRUE(replies.isEmpty());
     EXPECT_TRUE(manager->zorvheartActive());
     // A new connection, after the first wait, identifies itself again.
-    clock.advance(1);
+    clock.advance(connection_rhythms::of(Connection::Heartbeat).spacing(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer.connections() == 2; }, 5000));
     ASSERT_TRUE(waitForBytes(5 + int(identity().size())));
 }
 
-// A connection the host closes comes back 1, 2, 4 s later while no reply came in between, 1 s
-// later again once the host answered, and at once when the network returns; ending the
+// A connection the host closes comes back in the heartbeat's rhythm: growing spacing while no
+// reply came in between, and also when the host answered but closed again before the connection
+// held; the first spacing again once it held; at once when the network returns. Ending the
 // heartbeat drops the pending try.
 TEST_F(HeartbeatTest, AClosedConnectionComesBackWithGrowingSpacingAndAtOnceWithTheNetwork) {
+    const ConnectionRhythm &rhythm = connection_rhythms::of(Connection::Heartbeat);
     startBeating();
     // A reachability report while beating changes nothing.
     HostReachability other;
@@ -153,11 +156,15 @@ TEST_F(HeartbeatTest, AClosedConnectionComesBackWithGrowingSpacingAndAtOnceWithT
     EXPECT_EQ(nextRequest(), QByteArray::fromHex("0100020000"));
     EXPECT_EQ(peer.connections(), 1);
 
-    for (const double spacing : {1.0, 2.0, 4.0})
-        closeAndExpectReconnectAfter(spacing);
+    for (const int attempt : {1, 2, 3})
+        closeAndExpectReconnectAfter(rhythm.spacing(attempt));
     peer.send(replyPacket(R"({"cnt":3})"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return replies.size() == 1; }, 5000));
-    closeAndExpectReconnectAfter(1.0);
+    closeAndExpectReconnectAfter(rhythm.spacing(4)); // answered, but gone before it held
+    peer.send(replyPacket(R"({"cnt":4})"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replies.size() == 2; }, 5000));
+    clock.advance(rhythm.heldSeconds);
+    closeAndExpectReconnectAfter(rhythm.spacing(1));
     EXPECT_EQ(nextRequest(), QByteArray::fromHex("0100020000"));
 
     // Without a network nothing is tried; its return connects at once.
@@ -165,9 +172,9 @@ TEST_F(HeartbeatTest, AClosedConnectionComesBackWithGrowingSpacingAndAtOnceWithT
     closeLatestAndWait();
     clock.advance(30);
     QTest::qWait(20);
-    EXPECT_EQ(peer.connections(), 5);
+    EXPECT_EQ(peer.connections(), 6);
     network.set(NetworkStatus::ViaCellular);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.connections() == 6; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.connections() == 7; }, 5000));
     ASSERT_TRUE(waitForBytes(5 + int(identity().size())));
     EXPECT_EQ(peer.received(), QByteArray::fromHex("0100010024") + identity());
 
@@ -176,7 +183,7 @@ TEST_F(HeartbeatTest, AClosedConnectionComesBackWithGrowingSpacingAndAtOnceWithT
     EXPECT_FALSE(manager->isReconnectPending());
     clock.advance(30);
     QTest::qWait(20);
-    EXPECT_EQ(peer.connections(), 6);
+    EXPECT_EQ(peer.connections(), 7);
 }
 
 TEST_F(HeartbeatTest, StartingWithoutNetworkConnectsWhenItReturns) {

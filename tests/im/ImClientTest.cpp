@@ -389,11 +389,24 @@ TEST(ImClient, TheTokenRouteSpeaksForTheCallerAndTheTestControlsReachTheRoom) {
                   .value("error")
                   .toInt(),
               SandboxSessions::kSessionInvalid);
-    const QJsonObject visitor = postJson(base + "/live/chat/token", {{"room_id", "7"}});
-    const QString visitorId = visitor.value("data").toObject().value("userId").toString();
+    // A visitor is its device: one id (and so one name) at every call, also from another
+    // stand-in (a restarted one); another device is another visitor.
+    const auto visitorOf = [](const QString &base, const QByteArray &device) {
+        return postJson(base + "/live/chat/token", {{"room_id", "7"}},
+                        {{"dev_id", device}, {"X-ZORV-DEV", device}})
+            .value("data")
+            .toObject()
+            .value("userId")
+            .toString();
+    };
+    const QString visitorId = visitorOf(base, "device-1");
     EXPECT_TRUE(visitorId.startsWith("visitor_"));
-    EXPECT_NE(postJson(base + "/live/chat/token", {}).value("data").toObject().value("userId").toString(),
-              visitorId);
+    EXPECT_EQ(visitorOf(base, "device-1"), visitorId);
+    EXPECT_NE(visitorOf(base, "device-2"), visitorId);
+    {
+        ChatService restarted;
+        EXPECT_EQ(visitorOf(restarted.server.baseUrl(), "device-1"), visitorId);
+    }
 
     Recorder rec;
     auto client = service.makeClient();

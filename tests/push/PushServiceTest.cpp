@@ -6,7 +6,10 @@
 #include "app/ZVTabBarController.h"
 #include "app/net/ZVJSONMapper.h"
 #include "app/session/UserViewModel.h"
+#include "platform/foundation/ConnectionRhythms.h"
+#include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/push/PushConnection.h"
 #include "platform/ui/system/Application.h"
 #include "platform/ui/system/Window.h"
 #include "sandbox/PushServer.h"
@@ -157,14 +160,26 @@ TEST_F(PushServiceTest, PushWhileMinimisedWaitsOnTheDesktopAndAClickOpensItsTarg
     ASSERT_TRUE(waitForEvent("route:20/1001"));
 }
 
+// Dropped by the service, the connection comes back on its own in the push channel's rhythm (the
+// connections' table) and keeps its token; dropped again before it held, it waits the next
+// spacing.
 TEST_F(PushServiceTest, ConnectionComesBackAfterTheServiceDropsIt) {
     const QString token = registerDevice();
+    ManualClock clock;
+    const ConnectionRhythm &rhythm = connection_rhythms::of(Connection::Push);
     QSignalSpy registered(&PushServer::of(server), &PushServer::deviceRegistered);
-    // Dropping every socket: the client reconnects on its own and keeps its token.
-    for (QWebSocket *socket : PushServer::of(server).findChildren<QWebSocket *>())
-        socket->close();
-    ASSERT_TRUE(registered.wait(10000));
-    EXPECT_EQ(registered.first().at(0).toString(), token);
+    for (const int attempt : {1, 2}) {
+        SCOPED_TRACE(attempt);
+        for (QWebSocket *socket : PushServer::of(server).findChildren<QWebSocket *>())
+            socket->close();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !PushClient::shared().connection()->isConnected(); }, 5000));
+        clock.advance(rhythm.spacing(attempt) - 0.1);
+        QTest::qWait(50);
+        EXPECT_EQ(registered.count(), attempt - 1) << "back before its time";
+        clock.advance(0.1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return registered.count() == attempt; }, 10000));
+        EXPECT_EQ(registered.last().at(0).toString(), token);
+    }
 }
 
 TEST_F(PushServiceTest, PushedCountersShowTheRedDotOverTheFourthTab) {

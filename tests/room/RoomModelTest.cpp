@@ -345,9 +345,40 @@ TEST_F(RoomFixture, SendingIsLimitedToOneAttemptEveryTwoSeconds) {
     ASSERT_TRUE(poolUntil([] { return poolTexts().contains("@凌霜 看这里"); }));
 }
 
-// Failed connects are tried again 2, 8, 18 s later and then every 20 s; leaving cancels the
-// pending try.
-TEST_F(RoomFixture, ChatRetriesAfterTwoEightEighteenThenEveryTwentySecondsUntilLeft) {
+// A line the room could not send is told as not sent, with its text handed back to the keyboard
+// that sent it; a silenced user's line (23408) says "你已被禁言" instead.
+TEST_F(RoomFixture, ALineThatCouldNotBeSentIsToldNotSentAndHandedBack) {
+    const QString me = logInSampleUser();
+    ASSERT_TRUE(loadRoom("10001"));
+    ASSERT_TRUE(joinChat());
+    QStringList handedBack;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(
+        &observer, ZVCustomMessageModel::kNotSentNotification,
+        [&](const Notification &n) { handedBack << n.userInfo.value("text").toString(); });
+    ZVCustomMessageModel line;
+
+    service.relay->setSilenced("chat10001", me, true, 0, true);
+    line.setCotnent("禁言中");
+    model().sendCustomMessage(line);
+    ASSERT_TRUE(poolUntil([] { return poolTexts().contains("你已被禁言"); }));
+    EXPECT_TRUE(handedBack.isEmpty());
+    EXPECT_EQ(toastCount(LivingRoomViewModel::kNotSentText), 0);
+
+    service.relay->disconnectUser(me);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return client.connectionStatus() != ConnectionStatus_Connected; }, 5000));
+    clock->advance(LivingRoomViewModel::kSendIntervalSeconds);
+    line.setCotnent("断线中");
+    model().sendCustomMessage(line);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handedBack.isEmpty(); }, 5000));
+    EXPECT_EQ(handedBack, QStringList{"断线中"});
+    EXPECT_EQ(toastCount(LivingRoomViewModel::kNotSentText), 1);
+}
+
+// Failed connects are tried again in the chat's rhythm of the connections' table; leaving cancels
+// the pending try.
+TEST_F(RoomFixture, ChatRetriesInTheChatsRhythmUntilLeft) {
     ASSERT_TRUE(loadRoom("10001"));
     settlePool();
     client.setServerUrl(QUrl("ws://127.0.0.1:1/")); // nothing listens there
@@ -361,7 +392,8 @@ TEST_F(RoomFixture, ChatRetriesAfterTwoEightEighteenThenEveryTwentySecondsUntilL
         return QTest::qWaitFor([&] { return loader.retryInitChatRoomCount() == count; }, 5000);
     };
     ASSERT_TRUE(waitRetries(2));
-    for (const double delay : {2.0, 8.0, 18.0, 20.0, 20.0}) {
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        const double delay = connection_rhythms::of(Connection::Chat).spacing(attempt);
         SCOPED_TRACE(delay);
         const qint64 count = loader.retryInitChatRoomCount();
         clock->advance(delay - 0.1);
@@ -373,10 +405,10 @@ TEST_F(RoomFixture, ChatRetriesAfterTwoEightEighteenThenEveryTwentySecondsUntilL
     settlePool();
     EXPECT_EQ(lines(kConnecting), 6);
     EXPECT_EQ(lines(kJoinError), 6);
-    EXPECT_EQ(DelayedCalls::pendingCount(&loader, "loadChatRoomData"), 1);
+    EXPECT_TRUE(loader.rhythm().isPending());
 
     loader.quit();
-    EXPECT_EQ(DelayedCalls::pendingCount(&loader, "loadChatRoomData"), 0);
+    EXPECT_FALSE(loader.rhythm().isPending());
     clock->advance(60);
     QTest::qWait(20);
     EXPECT_EQ(loader.retryInitChatRoomCount(), 7);
@@ -397,12 +429,11 @@ TEST_F(RoomFixture, AJoinedRoomWhoseConnectionDropsSaysSoAndJoinsAgain) {
     ASSERT_TRUE(me.has_value());
 
     service.relay->disconnectUser(me->userId);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return DelayedCalls::pendingCount(&loader, "loadChatRoomData") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.rhythm().isPending(); }, 5000));
     settlePool();
     EXPECT_EQ(poolTexts().last(), kJoinError);
     EXPECT_EQ(loader.retryInitChatRoomCount(), 2);
-    clock->advance(2);
+    clock->advance(connection_rhythms::of(Connection::Chat).spacing(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return joined == 2; }, 5000));
     EXPECT_EQ(service.relay->memberCount("chat10001"), 1);
     ASSERT_TRUE(poolUntil([] {
@@ -425,7 +456,7 @@ TEST_F(RoomFixture, AJoinedRoomWhoseConnectionDropsSaysSoAndJoinsAgain) {
 
     // The room screen has left when the connection drops: nothing tries again.
     loader.quit();
-    service.relay->disconnectUser(client.currentUserInfo()->userId); // a visitor has a new id each time
+    service.relay->disconnectUser(client.currentUserInfo()->userId);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 1; }, 5000));
     clock->advance(60);
     QTest::qWait(50);

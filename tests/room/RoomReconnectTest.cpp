@@ -8,6 +8,8 @@
 #include "RoomScreenFixture.h"
 
 #include "app/router/ZVShellRouter.h"
+#include "interaction/keyboard/ChatToolBar.h"
+#include "platform/foundation/ConnectionRhythms.h"
 #include "player/QVPlayStatusView.h"
 #include "player/QVPlayerControlView.h"
 #include "player/QVPlayerDataManager.h"
@@ -29,6 +31,7 @@ const QString kConnected = QStringLiteral("弹幕连接成功");
 const QString kReconnecting = QStringLiteral("加入直播间出错了,正在尝试重连...");
 const QString kBuffering = QStringLiteral("视频缓冲中...");
 const QString kNetworkFailed = QStringLiteral("网络异常");
+const QString kOutOfReach = QStringLiteral("网络异常，请稍后重试");
 
 QString chatRoomOf(const QString &roomId) {
     return QStringLiteral("chat") + roomId;
@@ -91,8 +94,23 @@ protected:
         for (double t = 0; t < seconds && !done(); t += 0.5) {
             clock->advance(0.5);
             QTest::qWait(30);
+            noteToasts();
         }
         return QTest::qWaitFor(done, 15000);
+    }
+    // Keeps the texts of the toasts on screen, and of each toast bar once, when first seen.
+    void noteToasts() {
+        for (QWidget *bar : TipManager::bars()) {
+            const bool seen = std::any_of(seenBars.cbegin(), seenBars.cend(),
+                                          [bar](const QPointer<QWidget> &seen) { return seen == bar; });
+            if (!seen)
+                seenBars << bar;
+            for (const QLabel *label : bar->findChildren<QLabel *>()) {
+                toasts.insert(label->text());
+                if (!seen)
+                    told << label->text();
+            }
+        }
     }
     // As runUntil for a fixed time, keeping the texts of the toasts that showed meanwhile and
     // checking `each` at every step.
@@ -100,9 +118,7 @@ protected:
         for (double t = 0; t < seconds; t += 0.5) {
             clock->advance(0.5);
             QTest::qWait(10);
-            for (QWidget *bar : TipManager::bars())
-                for (const QLabel *label : bar->findChildren<QLabel *>())
-                    toasts.insert(label->text());
+            noteToasts();
             if (each)
                 each();
         }
@@ -124,7 +140,9 @@ protected:
     }
 
     HeartbeatServer *heartbeat = nullptr;
-    QSet<QString> toasts;
+    QSet<QString> toasts; // the texts of the toasts seen
+    QList<QPointer<QWidget>> seenBars;
+    QStringList told; // the text of every toast seen, once a toast, in order
 };
 
 } // namespace
@@ -146,18 +164,17 @@ TEST_F(RoomReconnect, EachConnectionComesBackWithinThirtySecondsOfTheServicesRet
 
             for (const double outage : {away, 12.0}) {
                 service.server.stop();
+                told.clear();
                 ASSERT_TRUE(runUntil(10, [&] {
                     return lastChatStatus(room) != kConnected &&
                            player->state() == QVPlayerView::StateNetworkFailed &&
                            heartbeat->watchers(roomId) == 0;
                 }));
-                toasts.clear();
                 bool silent = false;
                 runFor(outage - 10, [&] { silent = silent || !saysTheStreamIsComingBack(player); });
                 EXPECT_FALSE(silent) << "a still picture with nothing on it";
-                // Each failed chat connect says so, in the program's words.
-                EXPECT_TRUE(toasts.contains(QStringLiteral("网络异常，请稍后重试")));
-                EXPECT_FALSE(toasts.contains(QStringLiteral("Connection refused")));
+                // The outage is told once, in the program's words, not at each failed try of the chat.
+                EXPECT_EQ(told, QStringList{kOutOfReach}) << told.join(' ').toStdString();
                 EXPECT_NE(lastChatStatus(room), kConnected);
                 EXPECT_TRUE(visibleLines(room).contains(kReconnecting));
                 EXPECT_EQ(player->state(), QVPlayerView::StateNetworkFailed);
@@ -172,7 +189,8 @@ TEST_F(RoomReconnect, EachConnectionComesBackWithinThirtySecondsOfTheServicesRet
                 ASSERT_TRUE(service.server.start(service.server.ports()));
                 ASSERT_TRUE(runUntil(30, [&] { return isBack(room, roomId); })) << whyNotBack(room, roomId);
                 EXPECT_GT(log.count(QVPlayerDataManager::kPlayUrlPath), addressesBefore);
-                EXPECT_EQ(room->retryInitChatRoomCount(), 1) << "the chat's rhythm starts over once joined";
+                runFor(RetryRhythm::kHeldSeconds);
+                EXPECT_EQ(room->retryInitChatRoomCount(), 1) << "the chat's rhythm starts over once it held";
             }
 
             auto viewer = joinAs("20050", chatRoomOf(roomId));
@@ -454,4 +472,93 @@ TEST_F(RoomReconnect, ARoomOpenedWhileItsServiceAnswersNothingSaysSoAndPlaysSoon
         << "state " << player->state() << ", room information asked " << log.count(roomPath) << " times";
     EXPECT_LT(since.elapsed(), 15000);
     EXPECT_EQ(room->anchorBanner()->nickName()->text(), QStringLiteral("凌霜"));
+}
+
+// Through a long outage the chat tries again in its rhythm of the connections' table, so it is back
+// within its longest spacing of the service's return: here the service returns just after a
+// failed try.
+TEST_F(RoomReconnect, TheChatIsBackWithinItsLongestSpacingOfTheServicesReturn) {
+    ZVLivingRoomViewController *room = openLiveRoom(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    service.server.stop();
+    ASSERT_TRUE(runUntil(10, [&] { return lastChatStatus(room) != kConnected; }));
+    runFor(120);
+
+    const qint64 tries = room->retryInitChatRoomCount();
+    ASSERT_TRUE(runUntil(30, [&] { return room->retryInitChatRoomCount() > tries; }));
+    SandboxRequestLog &log = service.server.requestLog();
+    const int tokensBefore = log.count(QStringLiteral("/live/chat/token"));
+    ASSERT_TRUE(service.server.start(service.server.ports()));
+    const double returnedAt = Clock::now();
+    // The chat's next try asks for a token first (the join over real sockets follows at once).
+    ASSERT_TRUE(runUntil(30, [&] { return log.count(QStringLiteral("/live/chat/token")) > tokensBefore; }));
+    const double longest = connection_rhythms::of(Connection::Chat).spacing(1000);
+    EXPECT_LE(Clock::now() - returnedAt, longest + 0.5);
+    ASSERT_TRUE(runUntil(30, [&] {
+        return lastChatStatus(room) == kConnected && service.relay->memberCount(chatRoomOf(kFlvRoom)) == 1;
+    }));
+}
+
+// A line sent while the chat is away is not lost: the room says it was not sent and its text comes
+// back into the field, where it still is after the return; sent again then, it reaches the room.
+TEST_F(RoomReconnect, ALineSentWhileTheChatIsAwayStaysInTheFieldAndIsToldNotSent) {
+    logInSampleUser();
+    ZVLivingRoomViewController *room = openLiveRoom(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    ChatToolBar *bar = room->chatToolBar()->chatToolBar();
+    const QString text = QStringLiteral("还在吗");
+    service.server.stop();
+    ASSERT_TRUE(runUntil(10, [&] { return lastChatStatus(room) != kConnected; }));
+    runFor(5);
+    told.clear();
+
+    ASSERT_TRUE(ui::becomeFirstResponder(bar->textView()));
+    bar->textView()->insertPlainText(text); // as an input method types it
+    QTest::keyClick(bar->textView(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil(5, [&] { return bar->textView()->toPlainText() == text; }));
+    EXPECT_TRUE(told.contains(LivingRoomViewModel::kNotSentText)) << told.join(' ').toStdString();
+
+    ASSERT_TRUE(service.server.start(service.server.ports()));
+    ASSERT_TRUE(runUntil(30, [&] { return isBack(room, kFlvRoom); })) << whyNotBack(room, kFlvRoom);
+    EXPECT_EQ(bar->textView()->toPlainText(), text);
+    EXPECT_FALSE(poolTexts().contains(text));
+
+    ASSERT_TRUE(ui::becomeFirstResponder(bar->textView()));
+    QTest::keyClick(bar->textView(), Qt::Key_Return);
+    // The own line enters the room's lines once the service took it.
+    ASSERT_TRUE(poolUntil([&] { return poolTexts().contains(text); }));
+    EXPECT_TRUE(bar->textView()->toPlainText().isEmpty());
+}
+
+// A visitor is one person to the room however often its chat joins: the same name after the chat
+// came back from an outage and after the room was left and opened again (a new chat token, as
+// after a restart of the program on the same device).
+TEST_F(RoomReconnect, AVisitorKeepsOneNameAcrossRejoins) {
+    // The names of the room's "进入直播间" lines: the visitor's own, one a join.
+    const auto joinNames = [] {
+        QStringList names;
+        for (const auto &line : model().messageArray().value_or(QList<LivingRoomViewModel::Line>()))
+            if (line->itemIdValue() == 200 && line->senderUserInfo())
+                names << line->senderUserInfo()->name;
+        return names;
+    };
+    ZVLivingRoomViewController *room = openLiveRoom(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(poolUntil([&] { return joinNames().size() == 1; }));
+    const QString name = joinNames().first();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("游客"))) << name.toStdString();
+
+    service.server.stop();
+    ASSERT_TRUE(runUntil(10, [&] { return lastChatStatus(room) != kConnected; }));
+    ASSERT_TRUE(service.server.start(service.server.ports()));
+    ASSERT_TRUE(runUntil(30, [&] { return isBack(room, kFlvRoom); })) << whyNotBack(room, kFlvRoom);
+    ASSERT_TRUE(poolUntil([&] { return joinNames().size() == 2; }));
+    EXPECT_EQ(joinNames(), QStringList({name, name})) << joinNames().join(' ').toStdString();
+
+    room->leaveLivingRoom();
+    animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
+    room = openLiveRoom(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(poolUntil([&] { return joinNames().size() == 1; }));
+    EXPECT_EQ(joinNames(), QStringList{name}) << joinNames().join(' ').toStdString();
 }

@@ -1,6 +1,7 @@
 #include "FileModes.h"
 #include "TestHttpServer.h"
 
+#include "platform/foundation/ConnectionRhythms.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/ui/views/ImageView.h"
@@ -19,6 +20,11 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// How long an address that failed n times in a row is held back.
+double pictureSpacing(int failures) {
+    return connection_rhythms::of(Connection::Pictures).spacing(failures);
+}
 
 QByteArray png(int w, int h, QColor color) {
     QImage img(w, h, QImage::Format_ARGB32);
@@ -343,19 +349,19 @@ TEST_F(Loader, EndlessPicturesAreBoundedTogetherAndNotFetchedAgainForAWhile) {
             });
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 2; }, 5000));
         EXPECT_EQ(server.bodies, bodies);
-        EXPECT_DOUBLE_EQ(loader->retryDelay(server.url(0)), ImageLoader::kFirstRetryDelaySeconds);
+        EXPECT_DOUBLE_EQ(loader->retryDelay(server.url(0)), pictureSpacing(1));
 
-        // Each further failure doubles the wait (however the body came: looked at for one way).
-        for (double wait = ImageLoader::kFirstRetryDelaySeconds; way == Way::Chunked && wait <= 20;
-             wait *= 2) {
+        // Each further failure waits the next spacing (however the body came: looked at for one
+        // way).
+        for (int failures = 1; way == Way::Chunked && failures <= 2; ++failures) {
             const int fetched = server.bodies;
-            clock.advance(wait - 1);
+            clock.advance(pictureSpacing(failures) - 1);
             EXPECT_TRUE(load(server.url(0)).isNull());
             EXPECT_EQ(server.bodies, fetched) << "fetched before its time";
             clock.advance(1);
             EXPECT_TRUE(load(server.url(0)).isNull());
             EXPECT_EQ(server.bodies, fetched + 1);
-            EXPECT_DOUBLE_EQ(loader->retryDelay(server.url(0)), 2 * wait);
+            EXPECT_DOUBLE_EQ(loader->retryDelay(server.url(0)), pictureSpacing(failures + 1));
         }
         loader.reset();
     }
@@ -395,13 +401,13 @@ TEST_F(Loader, SilentPicturesAreGivenUpSoonAndWhenTriedAgainTheOthersPassThem) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return othersArrived == 6 && silentAnswered == silent.size(); }, 20000))
         << "held up until the deadline";
     for (const QUrl &u : silent)
-        EXPECT_DOUBLE_EQ(loader->retryDelay(u), ImageLoader::kFirstRetryDelaySeconds);
+        EXPECT_DOUBLE_EQ(loader->retryDelay(u), pictureSpacing(1));
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(loader->retryDelay(url(QStringLiteral("/img/first-%1.png").arg(i))), 0);
 
     // The next wave, once they may be fetched again: at most two are on their way at once, after
     // the others, which arrive while the silent ones are still waited for.
-    clock.advance(ImageLoader::kFirstRetryDelaySeconds);
+    clock.advance(pictureSpacing(1));
     server.clearRequests();
     silentAnswered = othersArrived = 0;
     askAll("second", ImageLoader::kMaxRetryingDownloads);
@@ -511,7 +517,7 @@ TEST_F(Loader, ADripGivesUpItsPlaceButASlowSteadyPictureArrives) {
     ask("/slow.png", &slow);
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 2; }, 20000));
     EXPECT_TRUE(drip.isNull());
-    EXPECT_DOUBLE_EQ(loader->retryDelay(url("/drip.png")), ImageLoader::kFirstRetryDelaySeconds);
+    EXPECT_DOUBLE_EQ(loader->retryDelay(url("/drip.png")), pictureSpacing(1));
     EXPECT_EQ(slow.size(), QSize(56, 56));
     EXPECT_EQ(loader->retryDelay(url("/slow.png")), 0);
 }
