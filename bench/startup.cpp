@@ -40,6 +40,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include "XDamage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -47,8 +49,6 @@
 #include <poll.h>
 #include <string_view>
 #include <unistd.h>
-#include <xcb/damage.h>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -96,29 +96,10 @@ struct FirstPaint {
 class FrameWatch {
 public:
     explicit FrameWatch(const QString &display) {
-        m_connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-        if (xcb_connection_has_error(m_connection))
-            return;
-        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
-        if (!damage || !damage->present)
-            return;
-        xcb_damage_query_version_reply_t *version = xcb_damage_query_version_reply(
-            m_connection,
-            xcb_damage_query_version(m_connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
-            nullptr);
-        if (!version)
-            return;
-        std::free(version);
-        m_damageNotify = uint8_t(damage->first_event + XCB_DAMAGE_NOTIFY);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_void_cookie_t selected =
-            xcb_change_window_attributes_checked(m_connection, root, XCB_CW_EVENT_MASK, &events);
-        if (xcb_generic_error_t *error = xcb_request_check(m_connection, selected)) {
-            std::free(error);
-            return;
-        }
-        m_ready = true;
+        const bench::DamageConnection c = bench::connectForDamage(display);
+        m_connection = c.connection;
+        m_damageNotify = c.damageNotify;
+        m_ready = c.ready;
     }
     ~FrameWatch() { xcb_disconnect(m_connection); }
     FrameWatch(const FrameWatch &) = delete;
