@@ -18,7 +18,7 @@
 //           the wall time, which waits for the CPU as well
 //   memory  resident memory after --idle-seconds (60) on the home tab, untouched, beside the bare
 //           window started at the same moment; anonymous and file-backed parts shown apart
-// Goals: first frame <= 1.05x the bare window's (medians), idle resident <= 2x, and with --before the
+// Goals: first frame <= 1.05x the bare window's (medians), idle resident <= 1.9x, and with --before the
 // shell's own first frame <= 1.05x before's. Failed starts are counted and kept in the figures as
 // never-painted, and any side's failed start fails the run; a FAIL exits 1. The machine's load is
 // printed with each figure.
@@ -53,6 +53,8 @@
 namespace {
 
 constexpr int kStartTimeout_ms = 15000;
+// The client idle on its home tab holds at most this much of a bare window's resident memory.
+constexpr double kIdleMemoryGoal = 1.9;
 
 struct Side {
     QString name;
@@ -508,12 +510,13 @@ int main(int argc, char **argv) {
                 processes[i]->kill();
         }
         const double ours = use["client"].rss_mb, bare = use["bare window"].rss_mb;
-        goals.check(QString("idle resident at %1 s <= 2x the bare window").arg(idleSeconds),
-                    !std::isnan(ours) && !std::isnan(bare) && ours / bare <= 2.0,
-                    QString("client %1 MB, bare window %2 MB: %3x")
-                        .arg(ours, 0, 'f', 1)
-                        .arg(bare, 0, 'f', 1)
-                        .arg(ours / bare, 0, 'f', 2));
+        goals.check(
+            QString("idle resident at %1 s <= %2x the bare window").arg(idleSeconds).arg(kIdleMemoryGoal),
+            !std::isnan(ours) && !std::isnan(bare) && ours / bare <= kIdleMemoryGoal,
+            QString("client %1 MB, bare window %2 MB: %3x")
+                .arg(ours, 0, 'f', 1)
+                .arg(bare, 0, 'f', 1)
+                .arg(ours / bare, 0, 'f', 2));
     }
 
     return goals.finish();

@@ -55,7 +55,7 @@ PictureCount::~PictureCount() {
 void PictureCount::watch(quint32 window) {
     Window w;
     w.damage = xcb_generate_id(m_connection);
-    xcb_damage_create(m_connection, w.damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    xcb_damage_create(m_connection, w.damage, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     m_windows.insert(window, w);
 }
 
@@ -84,8 +84,6 @@ void PictureCount::readEvents() {
             const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
             auto it = m_windows.find(damage->drawable);
             if (it != m_windows.end()) {
-                // Repaired at once: the next drawing turns the damage non-empty again.
-                xcb_damage_subtract(m_connection, it->damage, XCB_NONE, XCB_NONE);
                 const xcb_rectangle_t &area = damage->area;
                 if (damage->timestamp != it->lastTimestamp && area.x <= kPictureCorner &&
                     area.y <= kPictureCorner && area.width >= kPictureWidth &&

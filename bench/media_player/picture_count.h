@@ -10,12 +10,11 @@ struct xcb_connection_t;
 class QSocketNotifier;
 
 // Counts the pictures each process puts on the private X server: every drawing of at least 300x150
-// pixels from the top-left corner of one of its top-level windows, where the video is (the DAMAGE extension,
-// told once each time a window's damage turns non-empty, with its bounds, and repaired at once, so the next
-// drawing is told again). Drawings that the server made in the same millisecond into one window are one
-// picture (a flush of several rectangles). The same instrument for every side, whatever it draws with: a
-// player's video pictures (a chat line, the chat list, the reward's shake or a turning icon drawn
-// alone do not count; drawn together with a video picture, they are that picture).
+// pixels from the top-left corner of one of its top-level windows, where both sides show their
+// video (the DAMAGE extension, told of each rectangle drawn). Such drawings that the server made in
+// the same millisecond into one window are one picture. The same instrument for every side,
+// whatever it draws with: a player's video pictures, and nothing else it puts on the screen (a
+// chat line, the chat list, the reward's shake or a turning icon are drawn apart, elsewhere).
 class PictureCount : public QObject {
 public:
     explicit PictureCount(const QString &display);
