@@ -5,6 +5,63 @@
 #include <QCommandLineParser>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Qt's own command-line options (the application object's, the widgets' and the X11 platform's),
+// and whether each takes the next argument as its value. The application object takes them out of
+// the command line, but main() reads it before that object exists: they are passed over here, so
+// that they change nothing of what the program does. Qt takes "--name" as "-name", and a value
+// joined by "=" as well for the styles and the QML debugger.
+struct QtOption {
+    const char *name;
+    bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},        {"platformpluginpath", true},
+    {"platformtheme", true},   {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowtitle", true},
+    {"qwindowicon", true},     {"geometry", true},
+    {"title", true},           {"icon", true},
+    {"display", true},         {"name", true},
+    {"visual", true},          {"session", true},
+    {"style", true},           {"stylesheet", true},
+    {"qmljsdebugger", false},  {"reverse", false},
+    {"widgetcount", false},    {"nograb", false},
+    {"dograb", false},         {"testability", false},
+    {"qdevel", false},         {"qdebug", false},
+};
+
+QStringList withoutQtOptions(const QStringList &arguments) {
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (i == 0 || !argument.startsWith(QLatin1Char('-'))) {
+            kept << argument;
+            continue;
+        }
+        QStringView name = QStringView(argument).mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        const bool joined = equals >= 0;
+        if (joined)
+            name = name.left(equals);
+        const auto *option =
+            std::find_if(std::begin(kQtOptions), std::end(kQtOptions),
+                         [&](const QtOption &o) { return name == QLatin1StringView(o.name); });
+        if (option == std::end(kQtOptions)) {
+            kept << argument;
+            continue;
+        }
+        if (option->takesValue && !joined)
+            ++i;
+    }
+    return kept;
+}
+
+} // namespace
+
 LaunchOptions &LaunchOptions::current() {
     static LaunchOptions options;
     return options;
@@ -20,7 +77,7 @@ bool LaunchOptions::parse(const QStringList &arguments, QString *error) {
     parser.addOption(servicesOpt);
     parser.addPositionalArgument(QStringLiteral("address"),
                                  QStringLiteral("Launch address (vantoktv://...)."));
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(withoutQtOptions(arguments))) {
         if (error)
             *error = parser.errorText();
         return false;

@@ -10,7 +10,8 @@ class LaunchOptions {
 public:
     static LaunchOptions &current();
 
-    // Parses the arguments (argv[0] included). Returns false with a message on bad input.
+    // Parses the arguments (argv[0] included), passing over Qt's own options (-platform NAME,
+    // -qwindowgeometry GEOMETRY, ...). Returns false with a message on bad input.
     bool parse(const QStringList &arguments, QString *error = nullptr);
 
     QJsonObject services() const { return m_services; }

@@ -1,6 +1,7 @@
 # Test streams of the stand-in service, made at build time by the ffmpeg tool from its own test
 # sources (a moving test picture and a tone): per quality a short FLV clip and its HLS segments,
-# which the service loops as live streams, and the same clip as MP4 for file-style playback tests. Small on purpose: four seconds, low resolutions.
+# which the service loops as live streams, and the same clip as MP4 (its index first, and last) for
+# file-style playback tests. Small on purpose: four seconds, low resolutions.
 find_program(ZORV_FFMPEG_TOOL ffmpeg REQUIRED)
 
 # quality code -> picture size
@@ -27,7 +28,7 @@ endif()
 set(zorv_stream_outputs)
 foreach(q IN LISTS ZORV_STREAM_QUALITIES ZORV_STREAM_SHAPES)
   set(dir ${ZORV_STREAM_DIR}/${q})
-  set(outputs ${dir}/clip.flv ${dir}/clip.mp4)
+  set(outputs ${dir}/clip.flv ${dir}/clip.mp4 ${dir}/clip-index-last.mp4)
   foreach(i IN LISTS ZORV_STREAM_SEGMENTS)
     list(APPEND outputs ${dir}/seg${i}.ts)
   endforeach()
@@ -48,6 +49,9 @@ foreach(q IN LISTS ZORV_STREAM_QUALITIES ZORV_STREAM_SHAPES)
       -f hls -hls_time 1 -hls_list_size 0 -hls_segment_filename ${dir}/seg%d.ts ${dir}/clip.m3u8
     COMMAND ${ZORV_FFMPEG_TOOL} -hide_banner -loglevel error -y -i ${dir}/clip.flv -c copy
       -movflags +faststart ${dir}/clip.mp4
+    # The same with its index after the media, as a recorder writes it: unplayable without ranges.
+    COMMAND ${ZORV_FFMPEG_TOOL} -hide_banner -loglevel error -y -i ${dir}/clip.flv -c copy
+      ${dir}/clip-index-last.mp4
     COMMENT "Making the ${q} test stream"
     VERBATIM)
   list(APPEND zorv_stream_outputs ${outputs})

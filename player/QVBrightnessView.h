@@ -41,24 +41,11 @@ public:
     static constexpr int kTurnMoveMs = 250; // the square moving to the turned screen's centre
     static constexpr int kCellCount = 16;
 
-    bool isMiniStyle() const { return state().isSmall(); }
     // Small without saying how is the window; a card stays a card.
     void setIsMiniStyle(bool v);
-    bool isTVPlayerActive() const { return state().isRoomShown(); }
-    void setIsTVPlayerActive(bool v) { state().setRoomShown(v); }
-    bool isUrlsValid() const { return state().hasStreamAddress(); }
-    void setIsUrlsValid(bool v) { state().setHasStreamAddress(v); }
     // 0 before any video size was reported, 2 landscape full screen, 3 portrait full screen.
     int preferedFullScreenPattern() const { return int(state().streamOrientation()); }
     void setPreferedFullScreenPattern(int v);
-    bool isLoginPanelActive() const { return state().isLoginPanelUp(); }
-    void setIsLoginPanelActive(bool v) { state().setLoginPanelUp(v); }
-    bool isPushAnchorPage() const { return state().didPushAnchorPage(); }
-    void setIsPushAnchorPage(bool v) { state().setDidPushAnchorPage(v); }
-    bool isLockScreen() const { return state().isScreenLocked(); }
-    void setIsLockScreen(bool v) { state().setScreenLocked(v); }
-    bool isAllowLandscape() const { return state().isLandscapeAllowed(); }
-    void setIsAllowLandscape(bool v) { state().setLandscapeAllowed(v); }
 
     bool allowsAutorotation() const { return state().allowsAutorotation(); }
 

@@ -12,6 +12,18 @@
 
 #include <numbers>
 
+namespace {
+
+// The plate behind the status: the dark of the top bar behind the room's caption (black at 0.6),
+// so that the white icon and texts read over a bright picture and the loading picture's logo does
+// not show through them.
+const QColor kPlateColor(0, 0, 0, 153);
+constexpr qreal kPlateRadius = 6;
+constexpr qreal kPlatePadding = 6; // around the icon and the texts
+constexpr qreal kIconSide = 24;
+
+} // namespace
+
 // The icon, painted turned about its centre. One animation drives it: starting it again
 // restarts that one, so loading followed by buffering never stacks two turns.
 class QVPlayStatusView::TurningImageView : public ui::ImageView {
@@ -60,6 +72,11 @@ QVPlayStatusView::QVPlayStatusView(QWidget *parent) : ui::View(parent) {
 }
 
 void QVPlayStatusView::customInitUI() {
+    m_plate = new ui::View(this);
+    m_plate->setBackgroundColor(kPlateColor);
+    m_plate->setCornerRadius(kPlateRadius);
+    m_plate->setAttribute(Qt::WA_TransparentForMouseEvents);
+
     m_statusBtn = new ui::Button(this);
     m_statusBtn->setTitleColor(Qt::white, ui::ControlState::Normal);
     m_statusBtn->setTitleColor(Qt::white, ui::ControlState::Highlighted);
@@ -94,10 +111,30 @@ void QVPlayStatusView::customInitUI() {
 void QVPlayStatusView::layoutSubviews() {
     const qreal w = bounds().width();
     const qreal h = bounds().height();
-    ui::setFrame(m_statusIcon, QRectF((w - 24) / 2, 0, 24, 24));
+    ui::setFrame(m_statusIcon, QRectF((w - kIconSide) / 2, kPlatePadding, kIconSide, kIconSide));
     ui::setFrame(m_statusLabel, bounds());
     ui::setFrame(m_statusBtn, QRectF(0, 0, w, h));
-    ui::setFrame(m_subStatusLabel, QRectF(0, 24, w, std::max<qreal>(0, h - 24)));
+    const qreal subTop = kPlatePadding + kIconSide;
+    ui::setFrame(m_subStatusLabel, QRectF(0, subTop, w, std::max<qreal>(0, h - subTop)));
+    placePlate();
+}
+
+// The plate hugs what the status shows: the large text, or the icon over the small text.
+void QVPlayStatusView::placePlate() {
+    const qreal w = bounds().width();
+    QRectF plate;
+    if (!m_statusLabel->text().isEmpty()) {
+        const QSizeF text = m_statusLabel->sizeThatFits(QSizeF(w, 0));
+        plate = QRectF(QPointF(), text + QSizeF(2 * kPlatePadding, 2 * kPlatePadding));
+        plate.moveCenter(bounds().center());
+    } else if (!m_statusIcon->image().isNull() || !m_subStatusLabel->text().isEmpty()) {
+        const QSizeF text = m_subStatusLabel->sizeThatFits({});
+        const qreal width = std::max(kIconSide, text.width()) + 2 * kPlatePadding;
+        plate = QRectF((w - width) / 2, 0, width, kPlatePadding + kIconSide + text.height() + kPlatePadding);
+    }
+    plate &= bounds();
+    ui::setFrame(m_plate, plate);
+    m_plate->setHidden(plate.isEmpty());
 }
 
 void QVPlayStatusView::showStatus(int status, EventCallBack callBack) {
@@ -144,6 +181,7 @@ void QVPlayStatusView::showStatus(int status) {
         hide();
         break;
     }
+    placePlate();
 }
 
 void QVPlayStatusView::showError(const ZVError &error) {
@@ -152,6 +190,7 @@ void QVPlayStatusView::showError(const ZVError &error) {
     m_statusBtn->setTitle({});
     m_subStatusLabel->clear();
     m_statusLabel->setText(error.localizedDescription());
+    placePlate();
     show();
     m_statusBtn->setEnabled(false);
 }

@@ -15,7 +15,8 @@ class Label;
 
 // The player's status box in the middle of the video: a turning icon while loading or
 // buffering, a refresh icon with a text that retries when tapped after a failure, the end of
-// the broadcast, or an error's text. Its status numbers are the player view's states.
+// the broadcast, or an error's text, on a translucent dark plate that keeps them legible over any
+// picture. Its status numbers are the player view's states.
 class QVPlayStatusView : public ui::View {
     Q_OBJECT
 public:
@@ -44,8 +45,10 @@ protected:
 private:
     class TurningImageView;
     void customInitUI();
+    void placePlate();
 
     int m_currentStatus = 0;
+    ui::View *m_plate = nullptr;
     ui::Label *m_statusLabel = nullptr;
     ui::Label *m_subStatusLabel = nullptr;
     TurningImageView *m_statusIcon = nullptr;

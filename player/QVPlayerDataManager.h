@@ -61,7 +61,6 @@ public:
     const std::optional<QJsonObject> &currentStreams() const { return m_currentStreams; }
     const QHash<QString, QJsonObject> &videoStreamsHash() const { return m_videoStreamsHash; }
     int screenPattern() const;
-    void detectScreenPattern() {}
     static QString videoStreamQualityName(int index);
 
 private:

@@ -146,9 +146,7 @@ void QVPlayerView::paintEvent(QPaintEvent *) {
 // Playback.
 
 void QVPlayerView::setVideoURL(const QUrl &url) {
-    m_streamRetry.restart();
-    if (!url.isEmpty())
-        m_roomRetry = nullptr;
+    m_playback.newAddress(!url.isEmpty());
     m_videoURL = url;
     setLayerContents(LayerContents::Loading);
     removeObservers();
@@ -171,7 +169,7 @@ void QVPlayerView::setVideoURL(const QUrl &url) {
         } else {
             // The media module is still loading: show loading until it is there.
             m_waitingForMedia = true;
-            setState(StateLoading);
+            m_playback.setState(StateLoading);
             QVMediaModule::whenLoaded(this, [this, visit = m_visit](QVMedia *loaded) {
                 if (visit != m_visit || !m_waitingForMedia)
                     return;
@@ -196,7 +194,7 @@ void QVPlayerView::setVideoURL(const QUrl &url) {
 void QVPlayerView::playRoom(const std::shared_ptr<IdsFeedItem> &room,
                             const std::shared_ptr<QVPlayerRoomModel> &model,
                             std::function<void(const ZVError &error)> failed) {
-    m_roomRetry = nullptr;
+    m_playback.newAddress(true);
     QVPlayerDataManager *source = dataManager();
     source->setAnchorRoomModel(room);
     const quint64 visit = ++m_visit;
@@ -208,7 +206,7 @@ void QVPlayerView::playRoom(const std::shared_ptr<IdsFeedItem> &room,
             // The room waits for its service as a stream lost in play does; the first address
             // that comes plays with the room's model.
             self->setViewModel(model);
-            self->retryStreamLater();
+            self->m_playback.handle(RoomPlayback::Event::FetchOutOfReach);
             return;
         }
         self->setVideoURL(QUrl());
@@ -295,16 +293,11 @@ void QVPlayerView::configQVPlayer(QVMedia *media) {
     ReachabilityMonitor &monitor = ReachabilityMonitor::sharedMonitor();
     if (monitor.isReachableViaWWAN() && ZVSettingsStore::sharedInstance().isTipNoWIFI() &&
         !m_isWWANShowAlert && !m_isWWANShowingAlert) {
-        setState(StatePausedByUser);
-        m_isPauseByUser = true;
-        pause();
+        m_playback.handle(RoomPlayback::Event::HeldForCellular);
         showWWANAlert();
     } else {
         m_player->prepareToPlay();
-        if (!m_videoURL.isEmpty())
-            setState(StateLoading);
-        play();
-        m_isPauseByUser = false;
+        m_playback.handle(RoomPlayback::Event::Configured);
     }
 
     // Each stream starts with its bars shown (a hide under way turns back), except in a small room.
@@ -343,11 +336,8 @@ void QVPlayerView::showWWANAlert() {
 void QVPlayerView::alertViewClickedButtonAtIndex(ui::AlertBase *alert, int buttonIndex) {
     if (alert && alert->tag() == kWWANAlertTag && buttonIndex != alert->cancelButtonIndex() && m_player) {
         m_player->prepareToPlay();
-        m_isPauseByUser = false;
         m_isWWANShowAlert = true;
-        setState(StateLoading);
-        m_player->reloadWithFlush(m_videoURL);
-        play();
+        m_playback.handle(RoomPlayback::Event::CellularAccepted);
     }
     m_isWWANShowingAlert = false;
 }
@@ -363,201 +353,151 @@ void QVPlayerView::handlePlayerNotify(const Notification &n) {
     if (!m_player || n.object != m_player->notificationSender())
         return;
     using namespace MediaPlayerNotification;
+    using Event = RoomPlayback::Event;
     if (n.name == IsPreparedToPlayDidChange) {
-        if (m_isPauseByUser) {
-            setState(StatePausedByUser);
-            pause();
-        } else {
-            // A lost stream is back once its pictures come again (below): an open alone may
-            // bring no picture before it fails again, and meanwhile the video keeps saying so.
-            if (!isRecovering())
-                setState(StatePlaying);
-            play();
-        }
+        m_playback.handle(Event::Prepared);
         startZorvHearService();
     } else if (n.name == PlaybackStateDidChange) {
         const MediaPlaybackState playback = m_player->playbackState();
         if (playback == MediaPlaybackState::Stopped)
-            setState(StateStopped);
-        else if (playback == MediaPlaybackState::Playing && !isRecovering())
-            setState(StatePlaying);
+            m_playback.handle(Event::PlaybackStopped);
+        else if (playback == MediaPlaybackState::Playing)
+            m_playback.handle(Event::PlaybackPlaying);
     } else if (n.name == NaturalSizeAvailable) {
         const QSize size = m_player->naturalSize();
-        m_preferedFullScreenPattern =
-            size.width() > size.height() ? StreamOrientation::Landscape : StreamOrientation::Portrait;
-        RoomScreenState::shared().setStreamOrientation(m_preferedFullScreenPattern);
+        RoomScreenState::shared().setStreamOrientation(
+            size.width() > size.height() ? StreamOrientation::Landscape : StreamOrientation::Portrait);
     } else if (n.name == LoadStateDidChange) {
         const int load = m_player->loadState();
         if (load & MediaLoadState::Stalled)
-            setState(StateBuffering);
-        const bool playable = load & (MediaLoadState::Playable | MediaLoadState::PlaythroughOK);
-        if (playable && isRecovering()) {
-            m_streamRetry.restart(); // the stream is back: a later loss starts a new run
-            if (!m_isPauseByUser)
-                setState(StatePlaying);
-        } else if (playable && m_player->bufferingCount() != 0) {
-            setState(StatePlaying);
+            m_playback.handle(Event::Stalled);
+        if (load & (MediaLoadState::Playable | MediaLoadState::PlaythroughOK)) {
+            m_playback.setBufferEmptiedBefore(m_player->bufferingCount() != 0);
+            m_playback.handle(Event::Playable);
         }
     } else if (n.name == PlaybackDidFinish) {
         const QVariant reason = n.userInfo.value(FinishReasonKey);
         if (!reason.isValid())
             return;
         const int r = reason.toInt();
-        if (r == int(MediaFinishReason::PlaybackEnded) && m_player->isLive()) {
-            // A live stream has no end of its own: it stopped coming (a playlist that could not
-            // be reloaded, a connection closed cleanly). Only the service can say the broadcast
-            // ended, so it is asked as for a lost stream; 121000 shows the end.
-            connectionFailureRecovery();
-        } else if (r == int(MediaFinishReason::PlaybackEnded) || r == int(MediaFinishReason::UserExited)) {
-            setState(StateStopped);
+        if (r == int(MediaFinishReason::PlaybackEnded)) {
+            m_playback.setLive(m_player->isLive());
+            m_playback.handle(Event::Ended);
+        } else if (r == int(MediaFinishReason::UserExited)) {
+            m_playback.handle(Event::UserExited);
         } else if (r == int(MediaFinishReason::PlaybackError)) {
             const QVariant error = n.userInfo.value(ErrorKey);
             qCDebug(lcPlayer, "player finished with error %s", qPrintable(error.toString()));
             if (!error.isValid())
                 return;
             const int code = error.toInt();
-            if (code == MediaError::HostNotResolved)
-                showError({QStringLiteral("localerror"),
-                           -1,
-                           {{ZVError::kLocalizedDescriptionKey, QStringLiteral("DNS解析失败")}}});
-            else if (code == MediaError::ConnectionFailed)
-                connectionFailureRecovery();
-            else
-                setState(StateFailed);
+            m_playback.handle(code == MediaError::HostNotResolved    ? Event::NameNotResolved
+                              : code == MediaError::ConnectionFailed ? Event::ConnectionFailed
+                                                                     : Event::OtherError);
         }
     }
 }
 
-void QVPlayerView::connectionFailureRecovery() {
-    // From the loss until the stream plays again the overlay says so, whatever the retry is
-    // doing: "network failed" (a tap tries at once) while an address is fetched or awaited,
-    // buffering while a fetched address loads.
-    setState(StateNetworkFailed);
-    if (m_isRequestServiceLivingStatus || m_streamRetry.isPending())
-        return; // one fetch at a time
-    // Without a network, or when the stream was fetched again and lost again, the next fetch
-    // waits its turn; the first loss of a playing stream is fetched at once.
-    if (m_networkStatus == 0 || m_streamRetry.attempts() > 0) {
-        retryStreamLater();
-        return;
-    }
-    m_streamRetry.countAttemptNow();
-    fetchAgain(true);
+void QVPlayerView::showNameNotResolved() {
+    showError({QStringLiteral("localerror"),
+               -1,
+               {{ZVError::kLocalizedDescriptionKey, QStringLiteral("DNS解析失败")}}});
 }
 
-void QVPlayerView::retryStreamLater() {
-    setState(StateNetworkFailed);
-    m_streamRetry.schedule([this, visit = m_visit] {
-        if (visit == m_visit && !m_isRequestServiceLivingStatus)
-            fetchAgain(true);
-    });
+void QVPlayerView::reloadStream() {
+    if (m_player)
+        m_player->reloadWithFlush(m_videoURL);
 }
 
-// Empties the address cache and asks for the chosen quality's address anew. Without a chosen
-// quality the source's own choice is asked for, so a retry can always recover.
-void QVPlayerView::fetchAgain(bool recovery) {
+// Empties the address cache and asks for the chosen quality's address anew. An answer without
+// that quality (the service no longer offers it) plays the source's own choice, as a first load
+// does, so a retry can always recover.
+void QVPlayerView::fetchAddress() {
     QVPlayerDataManager *source = dataManager();
     source->removeAllCachedStreams();
-    if (recovery)
-        m_isRequestServiceLivingStatus = true;
     const quint64 visit = m_visit;
     const QString title = source->qualityTag();
     QPointer<QVPlayerView> self(this);
     source->streamUrlForQualitytag(
         title,
-        [self, visit, recovery, title](const QString &url) {
+        [self, visit](const QString &url) {
             if (!self || self->m_visit != visit)
                 return;
-            if (recovery)
-                self->m_isRequestServiceLivingStatus = false;
             QString address = url;
-            // No quality was chosen before the fetch: the source chooses one from the fresh streams.
-            if (address.isNull() && title.isNull()) {
+            if (address.isNull()) {
                 QVPlayerDataManager *fresh = self->dataManager();
+                fresh->setQualityTag(QString());
                 address = fresh->streamUrlForQualitytag(fresh->qualityTag());
+                self->controlView()->sourcequalityBtn()->setTitle(fresh->qualityTag(),
+                                                                  ui::ControlState::Normal);
             }
-            if (!address.isNull())
-                self->applyFetchedAddress(address, recovery);
+            if (address.isNull())
+                self->m_playback.handle(RoomPlayback::Event::FetchOutOfReach); // nothing to play yet
+            else
+                self->applyFetchedAddress(address);
         },
-        [self, visit, recovery](const ZVError &error) {
+        [self, visit](const ZVError &error) {
             if (!self || self->m_visit != visit)
                 return;
-            if (recovery)
-                self->m_isRequestServiceLivingStatus = false;
             if (ZVHTTPAPIManager::isTransportFailure(error))
-                self->retryStreamLater();
+                self->m_playback.handle(RoomPlayback::Event::FetchOutOfReach);
             else
-                self->fetchFailed(error);
+                self->m_playback.fetchRefused(error);
         });
 }
 
-void QVPlayerView::applyFetchedAddress(const QString &url, bool recovery) {
+void QVPlayerView::applyFetchedAddress(const QString &url) {
     if (!m_player && !m_waitingForMedia) {
         // The room's first address never came: this one starts the stream.
         setVideoURL(QUrl(url));
         return;
     }
     m_videoURL = QUrl(url);
-    if (m_player)
-        m_player->reloadWithFlush(m_videoURL);
-    // A lost stream coming back is buffering (the last picture stays under the spinner); a
-    // retry after a failure loads afresh.
-    setState(recovery ? StateBuffering : StateLoading);
+    m_playback.handle(RoomPlayback::Event::AddressFetched);
 }
 
 void QVPlayerView::waitForRoom(std::function<void()> tryNow) {
-    m_roomRetry = std::move(tryNow);
-    setState(StateNetworkFailed);
+    m_playback.waitForRoom(std::move(tryNow));
 }
 
-void QVPlayerView::fetchFailed(const ZVError &error) {
+void QVPlayerView::dropAddress(const ZVError &error) {
     setVideoURL(QUrl());
     showError(error);
     if (leavesRoom(error.code))
         deleyGoBack();
 }
 
-void QVPlayerView::retry() {
-    if (m_state == StateNetworkFailed && m_roomRetry) {
-        // The room itself is still to be loaded: that is what a tap hurries.
-        const auto tryNow = m_roomRetry;
-        tryNow();
-        return;
-    }
-    if (m_state == StateFailed) {
-        fetchAgain(false);
-    } else if (m_state == StateNetworkFailed) {
-        // The attempt the rhythm would make, made now: the address may have moved while the
-        // service was away.
-        if (m_isRequestServiceLivingStatus)
-            return;
-        m_streamRetry.countAttemptNow();
-        fetchAgain(true);
-    }
+void QVPlayerView::setState(int state) {
+    m_playback.setState(state);
 }
 
-void QVPlayerView::setState(int state) {
-    m_state = state;
-    if (state == StateStopped)
+void QVPlayerView::show(int state) {
+    switch (RoomPlayback::layerFor(state)) {
+    case RoomPlayback::Layer::Loading:
         setLayerContents(LayerContents::Loading);
-    else if (state == StatePlaying)
+        break;
+    case RoomPlayback::Layer::Black:
         setLayerContents(LayerContents::Black);
+        break;
+    case RoomPlayback::Layer::Unchanged:
+        break;
+    }
     controlView()->activity()->showStatus(state, [self = QPointer<QVPlayerView>(this)] {
         if (self)
-            self->retry();
+            self->m_playback.handle(RoomPlayback::Event::Tap);
     });
 }
 
 void QVPlayerView::showError(const ZVError &error) {
     if (error.code == kLivingEndErrorCode) {
-        setState(StateLivingEnded);
+        m_playback.handle(RoomPlayback::Event::LivingEnded);
         m_livingEndTimeStamp = Clock::nowSeconds();
     }
     controlView()->activity()->showError(error);
 }
 
 bool QVPlayerView::isPlayerManmadeForbidSendGift() const {
-    return m_state == StateLivingEnded && Clock::nowSeconds() - m_livingEndTimeStamp > kGiftRefusalSeconds;
+    return state() == StateLivingEnded && Clock::nowSeconds() - m_livingEndTimeStamp > kGiftRefusalSeconds;
 }
 
 void QVPlayerView::play() {
@@ -582,25 +522,23 @@ void QVPlayerView::deleyGoBack() {
 void QVPlayerView::resetPlayer() {
     ZVSocketManager::manager().endZorvheart();
     DelayedCalls::cancelAll(this);
-    m_streamRetry.restart();
     dataManager()->setQualityTag(QString());
     dataManager()->resetStatus();
     if (parentWidget())
         ui::removeFromSuperview(this);
     RoomScreenState::shared().setHasStreamAddress(false);
     setPattern(Pattern::Inline);
-    m_preferedFullScreenPattern = StreamOrientation::Unknown;
+    // The next room's stream is not this one's: until it reports its size nothing turns for it.
+    RoomScreenState::shared().setStreamOrientation(StreamOrientation::Unknown);
     pause();
     retireVideoView();
-    setState(StateStopped);
+    m_playback.handle(RoomPlayback::Event::Reset);
     m_player.reset();
     controlView()->resetControlView();
     removeObservers();
     // Replies of the visit that ends here change nothing from now on.
     ++m_visit;
     m_waitingForMedia = false;
-    m_isRequestServiceLivingStatus = false;
-    m_roomRetry = nullptr;
     // A room left in landscape must not leave the app turned.
     if (ui::isLandscape(ui::Application::shared().statusBarOrientation()) || m_isFullScreen) {
         interfaceOrientation(kPortraitOrientation);
@@ -630,25 +568,17 @@ void QVPlayerView::netWorkStateChanged(const Notification &n) {
     if (!probe)
         return;
     const int status = probe->currentReachabilityStatus();
-    if (status == m_networkStatus)
+    if (status == networkStatus())
         return;
-    m_networkStatus = status;
-    if (status == HostReachability::ReachableViaWWAN) {
-        if (ZVSettingsStore::sharedInstance().isTipNoWIFI() && !m_isWWANShowAlert && !m_isWWANShowingAlert) {
-            setState(StatePausedByUser);
-            m_isPauseByUser = true;
-            pause();
-            showWWANAlert();
-        }
+    if (status == HostReachability::ReachableViaWWAN && ZVSettingsStore::sharedInstance().isTipNoWIFI() &&
+        !m_isWWANShowAlert && !m_isWWANShowingAlert) {
+        m_playback.handle(RoomPlayback::Event::HeldForCellular);
+        showWWANAlert();
     } else if (status == HostReachability::NotReachable) {
         TipManager::showError(QStringLiteral("网络似乎已经断开，请检查网络"));
-        return;
     }
     // A stream lost while the network was gone need not wait out its spacing.
-    if (m_streamRetry.isPending()) {
-        m_streamRetry.countAttemptNow();
-        fetchAgain(true);
-    }
+    m_playback.setNetworkStatus(status);
 }
 
 void QVPlayerView::audioRouteChangeListenerCallback(const Notification &n) {
@@ -683,9 +613,10 @@ void QVPlayerView::fullScreenAction() {
         unLockTheScreen();
         return;
     }
-    if (RoomScreenState::shared().isSmall() || m_preferedFullScreenPattern == StreamOrientation::Unknown)
+    const StreamOrientation stream = RoomScreenState::shared().streamOrientation();
+    if (RoomScreenState::shared().isSmall() || stream == StreamOrientation::Unknown)
         return;
-    if (m_preferedFullScreenPattern == StreamOrientation::Portrait) {
+    if (stream == StreamOrientation::Portrait) {
         if (!m_player || !m_player->isPlaying())
             setLayerContents(LayerContents::LoadingPortrait);
         controlView()->setBackButtonPlace(0, 5);
@@ -922,16 +853,8 @@ void QVPlayerView::tapAction(int recognizerState) {
 void QVPlayerView::startAction() {
     ui::Button *start = controlView()->startBtn();
     start->setSelected(!start->isSelected());
-    m_isPauseByUser = !start->isSelected();
-    if (start->isSelected()) {
-        play();
-        if (m_state == StatePausedByUser)
-            setState(StatePlaying);
-    } else {
-        pause();
-        if (m_state == StatePlaying)
-            setState(StatePausedByUser);
-    }
+    m_playback.handle(start->isSelected() ? RoomPlayback::Event::UserPlayed
+                                          : RoomPlayback::Event::UserPaused);
     autoFadeOutControlBar();
 }
 

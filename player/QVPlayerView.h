@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/net/ZVError.h"
-#include "platform/foundation/RetryRhythm.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
 #include "player/QVPlayerBars.h"
 #include "player/QVPlayerBaseView.h"
+#include "player/RoomPlayback.h"
 #include "player/RoomScreenState.h"
 
 #include <QPointer>
@@ -29,32 +29,33 @@ class Button;
 class TapGestureRecognizer;
 } // namespace ui
 
-// The one live player view of the process: plays a room's stream address, keeps the playback
+// The one live player view of the process: plays a room's stream address, draws the playback
 // state (0 failed, 1 network failed, 2 loading, 3 buffering, 4 playing, 5 stopped, 6 broadcast
-// ended, 7 paused by the user) that its status box shows, recovers from failed streams, follows
-// the app's activity, the network and the audio route, and lays itself out inline, landscape
-// full screen or portrait full screen. Rooms place it and reset it; none owns it.
+// ended, 7 paused by the user) that its status box shows, follows the app's activity, the
+// network and the audio route, and lays itself out inline, landscape full screen or portrait
+// full screen. Rooms place it and reset it; none owns it.
+//
+// The state and every way the stream comes back belong to the room's playback (RoomPlayback):
+// this view turns the media player's notifications into its events, carries out what it asks
+// (play, reload, fetch the address) and draws what it says.
 //
 // Everything that belongs to one room visit (address fetches, the heartbeat's replies, the
 // media module's arrival) carries the visit number it was started under: reset and each new
 // address start a new visit, and a reply of an older visit changes nothing.
-//
-// A stream lost to the network (the library's connection failure, or an address fetch that
-// could not reach the service) shows "network failed" and is fetched and reloaded again, at
-// once the first time and then after 1, 2, 4, 8 s and every 10 s, until it plays, the service
-// answers with an error of its own, or the room is left; a tap on the status tries at once.
-class QVPlayerView : public QVPlayerBaseView, public ui::GestureRecognizerDelegate {
+class QVPlayerView : public QVPlayerBaseView,
+                     public ui::GestureRecognizerDelegate,
+                     private RoomPlaybackDriver {
     Q_OBJECT
 public:
     enum State {
-        StateFailed = 0,
-        StateNetworkFailed = 1,
-        StateLoading = 2,
-        StateBuffering = 3,
-        StatePlaying = 4,
-        StateStopped = 5,
-        StateLivingEnded = 6,
-        StatePausedByUser = 7
+        StateFailed = RoomPlayback::StateFailed,
+        StateNetworkFailed = RoomPlayback::StateNetworkFailed,
+        StateLoading = RoomPlayback::StateLoading,
+        StateBuffering = RoomPlayback::StateBuffering,
+        StatePlaying = RoomPlayback::StatePlaying,
+        StateStopped = RoomPlayback::StateStopped,
+        StateLivingEnded = RoomPlayback::StateLivingEnded,
+        StatePausedByUser = RoomPlayback::StatePausedByUser
     };
     static constexpr qint64 kLivingEndErrorCode = 121000;
     // The service's answers that take the user out of the room: it was closed, or never was.
@@ -99,8 +100,8 @@ public:
     // in its rhythm: meanwhile the video says "network failed", and a tap on it runs `tryNow`.
     // The next address, room or reset ends the wait.
     void waitForRoom(std::function<void()> tryNow);
-    bool isWaitingForRoom() const { return bool(m_roomRetry); }
-    int state() const { return m_state; }
+    bool isWaitingForRoom() const { return m_playback.isWaitingForRoom(); }
+    int state() const { return m_playback.state(); }
     void setState(int state);
     void showError(const ZVError &error);
     bool isPlayerManmadeForbidSendGift() const;
@@ -108,8 +109,6 @@ public:
     void play();
     void pause();
     void deleyGoBack();
-    bool hasDownload() const { return false; }
-    void setHasDownload(bool) {}
     quint64 visit() const { return m_visit; }
     // Waiting for the media module: the address came before the module was loaded.
     bool isWaitingForMedia() const { return m_waitingForMedia; }
@@ -120,14 +119,15 @@ public:
     std::shared_ptr<QVPlayerRoomModel> viewModel() const { return m_viewModel.lock(); }
     void setViewModel(const std::shared_ptr<QVPlayerRoomModel> &model);
 
-    bool isPauseByUser() const { return m_isPauseByUser; }
+    bool isPauseByUser() const { return m_playback.isPauseByUser(); }
     bool isMaskShowing() const { return m_bars->isShown(); }
     QVPlayerBars *bars() const { return m_bars; }
-    int networkStatus() const { return m_networkStatus; }
+    int networkStatus() const { return m_playback.networkStatus(); }
     HostReachability *hostReachability() const;
-    bool isRequestServiceLivingStatus() const { return m_isRequestServiceLivingStatus; }
+    bool isRequestServiceLivingStatus() const { return m_playback.isFetching(); }
     // A fetch of the lost stream waits its turn.
-    bool isStreamRetryPending() const { return m_streamRetry.isPending(); }
+    bool isStreamRetryPending() const { return m_playback.isRetryPending(); }
+    const RoomPlayback &playback() const { return m_playback; }
     bool isWWANShowAlert() const { return m_isWWANShowAlert; }
     bool isWWANShowingAlert() const { return m_isWWANShowingAlert; }
     // Continuing over cellular data, once accepted, holds for the rest of the process (this view
@@ -146,10 +146,10 @@ public:
     void audioRouteChangeListenerCallback(const Notification &notification);
 
     // Screen patterns: 1 inline portrait, 2 landscape full screen, 3 portrait full screen.
-    // The pattern is the room screen state's; the preferred one is this view's own copy, 0 until
-    // the stream in play reports its size.
+    // Both are the room screen state's; the preferred one is 0 until the stream in play reports
+    // its size, and again from a reset.
     int currentScreenPattern() const { return int(pattern()); }
-    int preferedFullScreenPattern() const { return int(m_preferedFullScreenPattern); }
+    int preferedFullScreenPattern() const { return int(RoomScreenState::shared().streamOrientation()); }
     bool isFullScreen() const { return m_isFullScreen; }
     bool isLocked() const { return m_isLocked; }
     void fullScreenAction();
@@ -220,15 +220,15 @@ private:
     void retireVideoView();
     void configureVolume(QVMedia *media);
     void showWWANAlert();
-    void connectionFailureRecovery();
-    void retry();
-    void fetchAgain(bool recovery);
-    void applyFetchedAddress(const QString &url, bool recovery);
-    void retryStreamLater();
-    // A lost stream is being got back: fetched, awaited or loading again, its pictures not yet
-    // come again.
-    bool isRecovering() const { return m_streamRetry.attempts() > 0; }
-    void fetchFailed(const ZVError &error);
+    void applyFetchedAddress(const QString &url);
+    // What the room's playback asks of the view.
+    void playStream() override { play(); }
+    void pauseStream() override { pause(); }
+    void reloadStream() override;
+    void fetchAddress() override;
+    void show(int state) override;
+    void showNameNotResolved() override;
+    void dropAddress(const ZVError &error) override;
     bool isKeyboardOpen() const;
     void wireBars();
     void wireControls();
@@ -246,17 +246,12 @@ private:
     QVPlayerDataManager *m_dataManager = nullptr;
     QVPlayerControlView *m_controlView = nullptr;
     std::unique_ptr<QVPlayerDataSource> m_dataSource;
-    int m_state = 0;
     qint64 m_livingEndTimeStamp = 0;
-    bool m_isPauseByUser = false;
     QVPlayerBars *m_bars;
-    int m_networkStatus = 0;
     QPointer<HostReachability> m_hostReachability;
     QPointer<QWidget> m_giftView; // the gift panel last opened
-    bool m_isRequestServiceLivingStatus = false;
     bool m_isWWANShowAlert = false;
     bool m_isWWANShowingAlert = false;
-    StreamOrientation m_preferedFullScreenPattern = StreamOrientation::Unknown;
     bool m_isFullScreen = false;
     bool m_isLocked = false;
     bool m_isPresentSocalView = false;
@@ -264,8 +259,5 @@ private:
     quint64 m_visit = 0;
     LayerContents m_layerContents = LayerContents::Loading;
     ui::TapGestureRecognizer *m_tapRecognizer = nullptr;
-    std::function<void()> m_roomRetry; // while the room waits for its own information
-    // The first fetch after a loss goes at once and counts as the run's first attempt.
-    RetryRhythm m_streamRetry{this, QStringLiteral("streamRetry"),
-                              [](int attempt) { return RetryRhythm::doubling(attempt - 1); }};
+    RoomPlayback m_playback{this};
 };

@@ -39,8 +39,6 @@ public:
     void setDidPushAnchorPage(bool pushed) { m_pushedAnchorPage = pushed; }
     bool isScreenLocked() const { return m_screenLocked; }
     void setScreenLocked(bool locked) { m_screenLocked = locked; }
-    bool isLandscapeAllowed() const { return m_landscapeAllowed; }
-    void setLandscapeAllowed(bool allowed) { m_landscapeAllowed = allowed; }
 
     // The screens' autorotation rule: only a full-size room playing a landscape stream turns.
     bool allowsAutorotation() const;
@@ -61,5 +59,4 @@ private:
     bool m_loginPanelUp = false;
     bool m_pushedAnchorPage = false;
     bool m_screenLocked = false;
-    bool m_landscapeAllowed = false;
 };

@@ -88,7 +88,6 @@ public:
     ChatRoomAuthorityManager &roomAuthorityManager();
     ZVGiftDataManager &giftDataManager();
     // The number of the current room visit.
-    quint64 roomGeneration() const { return m_generation.load(); }
 
     // Lines that entered the pool in one pass of the main thread, handed over once in the next
     // pass with how many came (the chat list takes them and decides its scrolling once).

@@ -185,7 +185,6 @@ private:
     void loadRoomInfoNow();
     void registerNotification();
     void removeNotification();
-    void layoutRoom();
     QRectF unreadButtonFrame() const;
     void placeUnreadButton();
     // Shows the pool's lines: the rows of lines trimmed from the start and added at the end alone,

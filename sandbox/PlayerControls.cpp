@@ -7,7 +7,8 @@
 
 // Test controls for the player, until cleared:
 //   POST /sandbox/player/playurl  room_id (none: every room), answer = 121000 | 121001 | 121002 |
-//        "closed" (addresses on a port nobody listens on) | "clear"
+//        "closed" (addresses on a port nobody listens on) | "first" (only the first quality is
+//        offered, as after a change of the broadcast's settings) | "clear"
 //   POST /sandbox/player/stream   room_id (none: every room), stall = 1 | 0 (the live streams stop
 //        delivering, or go on); with a room_id also end = 1 | 0 (the room's broadcast ends: its
 //        viewers are cut off, its streams answer 404 and its address answers 121000; 0 goes live
@@ -29,6 +30,7 @@ PlayerControlState *stateOf(SandboxServer &server) {
 }
 
 const QString kClosedPort = QStringLiteral("closed");
+const QString kFirstQuality = QStringLiteral("first");
 
 } // namespace
 
@@ -53,23 +55,33 @@ bool isClosedPortAnswer(const QString &answer) {
     return answer == kClosedPort;
 }
 
+bool isFirstQualityAnswer(const QString &answer) {
+    return answer == kFirstQuality;
+}
+
+bool setPlayUrlAnswer(SandboxServer &server, const QString &roomId, const QString &answer) {
+    PlayerControlState *state = stateOf(server);
+    if (answer == QLatin1String("clear"))
+        state->answers.remove(roomId);
+    else if (answer == kClosedPort || answer == kFirstQuality ||
+             QStringList{"121000", "121001", "121002"}.contains(answer))
+        state->answers.insert(roomId, answer);
+    else
+        return false;
+    return true;
+}
+
 void installPlayerControls(SandboxServer &server) {
-    server.http().route(QStringLiteral("/sandbox/player/playurl"), [&server](const SandboxRequest &req,
-                                                                             SandboxReply reply) {
-        const QString answer = req.param(QStringLiteral("answer"));
-        const QString roomId = req.param(QStringLiteral("room_id"));
-        PlayerControlState *state = stateOf(server);
-        if (answer == QLatin1String("clear")) {
-            state->answers.remove(roomId);
-        } else if (answer == kClosedPort || QStringList{"121000", "121001", "121002"}.contains(answer)) {
-            state->answers.insert(roomId, answer);
-        } else {
-            reply.sendJson(
-                Envelope::error(100001, QStringLiteral("answer: 121000, 121001, 121002, closed or clear")));
-            return;
-        }
-        reply.sendJson(Envelope::ok());
-    });
+    server.http().route(
+        QStringLiteral("/sandbox/player/playurl"), [&server](const SandboxRequest &req, SandboxReply reply) {
+            if (!setPlayUrlAnswer(server, req.param(QStringLiteral("room_id")),
+                                  req.param(QStringLiteral("answer")))) {
+                reply.sendJson(Envelope::error(
+                    100001, QStringLiteral("answer: 121000, 121001, 121002, closed, first or clear")));
+                return;
+            }
+            reply.sendJson(Envelope::ok());
+        });
     server.http().route(
         QStringLiteral("/sandbox/player/stream"), [&server](const SandboxRequest &req, SandboxReply reply) {
             StreamService *streams = StreamService::of(server);

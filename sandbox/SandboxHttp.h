@@ -78,7 +78,6 @@ public:
     explicit SandboxReply(QHttpServerResponder &&responder);
     void send(const QByteArray &body, const QByteArray &contentType = "application/json", int status = 200);
     void sendJson(const QJsonObject &object, int status = 200);
-    void sendEnvelope(const QJsonObject &envelope) { sendJson(envelope); }
     bool sent() const { return m_state->sent; }
     // The connection, for replies that stream (live video). Guard it with a QPointer when kept:
     // the server deletes it once the peer has gone.

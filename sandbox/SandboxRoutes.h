@@ -19,6 +19,11 @@ void installStreamAddressRoutes(SandboxServer &server);
 void installPlayerControls(SandboxServer &server);
 QString playUrlOverride(SandboxServer &server, const QString &roomId); // "" when none
 bool isClosedPortAnswer(const QString &answer);
+// The answer that offers only the first quality of a room's streams.
+bool isFirstQualityAnswer(const QString &answer);
+// Sets a room's (or with an empty id every room's) answer as POST /sandbox/player/playurl does;
+// false for an answer it does not know.
+bool setPlayUrlAnswer(SandboxServer &server, const QString &roomId, const QString &answer);
 QJsonObject closedPortStreams(const QJsonObject &streams);
 bool startHeartbeatServer(SandboxServer &server, unsigned short port); // from SandboxServer::start
 void installChatRoutes(SandboxServer &server);

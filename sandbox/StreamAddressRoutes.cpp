@@ -26,10 +26,10 @@ QJsonObject failure(int status, const QString &msg) {
     return QJsonObject{{"status", status}, {"msg", msg}};
 }
 
-QJsonObject streams(const QString &roomId, quint16 httpPort) {
+QJsonObject streams(const QString &roomId, quint16 httpPort, bool firstOnly = false) {
     const int number = roomId.toInt();
     // Even rooms offer three qualities, odd rooms all five; every third room streams HLS.
-    const int offered = number % 2 == 0 ? 3 : 5;
+    const int offered = firstOnly ? 1 : number % 2 == 0 ? 3 : 5;
     const bool hls = number % 3 == 0;
     const QString base = QStringLiteral("http://127.0.0.1:%1/stream/%2/").arg(httpPort).arg(roomId);
     QJsonObject video;
@@ -47,29 +47,29 @@ QJsonObject streams(const QString &roomId, quint16 httpPort) {
 } // namespace
 
 void installStreamAddressRoutes(SandboxServer &server) {
-    server.http().route(
-        QStringLiteral("/live/stream/playUrl"), [&server](const SandboxRequest &request, SandboxReply reply) {
-            if (request.header("dev_id").isEmpty()) {
-                reply.sendJson(Envelope::error(100003, QStringLiteral("缺少设备标识")));
-                return;
-            }
-            const QString roomId = request.param(QStringLiteral("room_id"));
-            if (roomId.isEmpty()) {
-                reply.sendJson(Envelope::error(100001, QStringLiteral("缺少参数 room_id")));
-                return;
-            }
-            const QString forced = playUrlOverride(server, roomId);
-            if (isClosedPortAnswer(forced))
-                reply.sendJson(Envelope::ok(closedPortStreams(streams(roomId, server.httpPort()))));
-            else if (!forced.isEmpty())
-                reply.sendJson(Envelope::ok(failure(forced.toInt(), QStringLiteral("测试应答"))));
-            else if (!sampleRoom(roomId))
-                reply.sendJson(Envelope::ok(failure(121002, QStringLiteral("房间不存在"))));
-            else if (roomId == kClosedRoom)
-                reply.sendJson(Envelope::ok(failure(121001, QStringLiteral("房间已关闭"))));
-            else if (roomId == kEndedRoom)
-                reply.sendJson(Envelope::ok(failure(121000, QStringLiteral("主播已下播"))));
-            else
-                reply.sendJson(Envelope::ok(streams(roomId, server.httpPort())));
-        });
+    server.http().route(QStringLiteral("/live/stream/playUrl"), [&server](const SandboxRequest &request,
+                                                                          SandboxReply reply) {
+        if (request.header("dev_id").isEmpty()) {
+            reply.sendJson(Envelope::error(100003, QStringLiteral("缺少设备标识")));
+            return;
+        }
+        const QString roomId = request.param(QStringLiteral("room_id"));
+        if (roomId.isEmpty()) {
+            reply.sendJson(Envelope::error(100001, QStringLiteral("缺少参数 room_id")));
+            return;
+        }
+        const QString forced = playUrlOverride(server, roomId);
+        if (isClosedPortAnswer(forced))
+            reply.sendJson(Envelope::ok(closedPortStreams(streams(roomId, server.httpPort()))));
+        else if (!forced.isEmpty() && !isFirstQualityAnswer(forced))
+            reply.sendJson(Envelope::ok(failure(forced.toInt(), QStringLiteral("测试应答"))));
+        else if (!sampleRoom(roomId))
+            reply.sendJson(Envelope::ok(failure(121002, QStringLiteral("房间不存在"))));
+        else if (roomId == kClosedRoom)
+            reply.sendJson(Envelope::ok(failure(121001, QStringLiteral("房间已关闭"))));
+        else if (roomId == kEndedRoom)
+            reply.sendJson(Envelope::ok(failure(121000, QStringLiteral("主播已下播"))));
+        else
+            reply.sendJson(Envelope::ok(streams(roomId, server.httpPort(), isFirstQualityAnswer(forced))));
+    });
 }

@@ -50,6 +50,20 @@ QByteArray flvTag(quint8 type, qint64 ts_ms, const QByteArray &body) {
     return tag;
 }
 
+// A live stream's script tag has no duration, as a live encoder writes it: the clip's own (the
+// file's length) would make the looping broadcast look like a recording. Its number (an AMF0
+// double after the key) becomes 0.
+QByteArray liveMetadata(QByteArray body) {
+    static const QByteArray key("\x00\x08"
+                                "duration"
+                                "\x00",
+                                11);
+    const qsizetype at = body.indexOf(key);
+    if (at >= 0 && at + key.size() + 8 <= body.size())
+        body.replace(at + key.size(), 8, QByteArray(8, '\0'));
+    return body;
+}
+
 bool parseFlv(const QByteArray &file, StreamClip &clip) {
     if (file.size() < 13 || !file.startsWith("FLV"))
         return false;
@@ -71,7 +85,7 @@ bool parseFlv(const QByteArray &file, StreamClip &clip) {
         const QByteArray body = file.mid(pos + 11, size);
         pos += 11 + size + 4;
         if (type == 18) {
-            clip.metadata = body;
+            clip.metadata = liveMetadata(body);
         } else if (type == 9 && body.size() >= 2) {
             if ((quint8(body[0]) & 0x0f) == 7 && body[1] == 0) {
                 clip.videoConfig = body;

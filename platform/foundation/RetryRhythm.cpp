@@ -22,7 +22,8 @@ RetryRhythm::RetryRhythm(QObject *owner, QString name, Spacing spacing, double h
 
 RetryRhythm::RetryRhythm(QObject *owner, Connection connection)
     : RetryRhythm(owner, QString::fromLatin1(connection_rhythms::of(connection).name),
-                  connection_rhythms::of(connection).spacing, connection_rhythms::of(connection).heldSeconds) {}
+                  connection_rhythms::of(connection).spacing,
+                  connection_rhythms::of(connection).heldSeconds) {}
 
 RetryRhythm::~RetryRhythm() {
     if (m_owner) {

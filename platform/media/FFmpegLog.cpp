@@ -10,10 +10,13 @@ extern "C" {
 #include <QSet>
 #include <QStringList>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace media {
 
@@ -25,7 +28,69 @@ namespace {
 // Set while this thread probes a device: a missing one makes FFmpeg print errors we expect.
 thread_local bool tQuiet = false;
 
+// While the service is away the player's way back tries again and again, and each attempt's
+// connection fails: FFmpeg says so at every one ("Connection to tcp://... failed: Connection
+// refused", "Failed to reload playlist 0"). A failure of the network's own (a connection, HTTP,
+// TLS, the HLS playlist) is told once per outage: the same line again only after FFmpeg has
+// connected somewhere since.
+std::mutex gOutageMutex;
+std::set<std::string> gToldInOutage; // lines told since the last connection, without addresses
+constexpr size_t kMaxToldInOutage = 256;
+
+const char *contextName(void *avcl) {
+    const AVClass *avClass = avcl ? *static_cast<const AVClass *const *>(avcl) : nullptr;
+    if (!avClass)
+        return "";
+    return avClass->item_name ? avClass->item_name(avcl) : avClass->class_name;
+}
+
+bool isNetworkContext(const char *name) {
+    for (const char *network : {"tcp", "tls", "http", "https", "hls"})
+        if (std::strcmp(name, network) == 0)
+            return true;
+    return false;
+}
+
+void connected() {
+    std::lock_guard lock(gOutageMutex);
+    gToldInOutage.clear();
+}
+
+// Whether `line` of a network context was told already in this outage; remembers it when not.
+bool toldInOutage(const std::string &line) {
+    // The same failure of another attempt differs only in its contexts' addresses ("[tcp @ 0x...]").
+    std::string key = line;
+    for (size_t at = key.find(" @ 0x"); at != std::string::npos; at = key.find(" @ 0x", at)) {
+        size_t end = at + 5;
+        while (end < key.size() && std::isxdigit(static_cast<unsigned char>(key[end])))
+            ++end;
+        key.erase(at, end - at);
+    }
+    std::lock_guard lock(gOutageMutex);
+    if (gToldInOutage.size() >= kMaxToldInOutage)
+        gToldInOutage.clear();
+    return !gToldInOutage.insert(std::move(key)).second;
+}
+
+// FFmpeg's HTTP reader reports a live stream's end, whose length is unknown, as a stream that
+// ended before its last byte, of the largest size there is ("Stream ends prematurely at 1234,
+// should be 18446744073709551615"): the connection of a live stream was cut. Told as that, in our
+// words; true when `line` was that report.
+bool toldAsLiveCut(const std::string &line) {
+    static constexpr std::string_view report = "Stream ends prematurely at ";
+    static constexpr std::string_view unknownEnd = ", should be 18446744073709551615";
+    const size_t at = line.find(report);
+    if (at == std::string::npos || !line.ends_with(unknownEnd))
+        return false;
+    const size_t from = at + report.size();
+    const std::string bytes = line.substr(from, line.size() - unknownEnd.size() - from);
+    qCWarning(lcMedia, "the live stream's connection was cut after %s bytes", bytes.c_str());
+    return true;
+}
+
 void logLine(void *avcl, int level, const char *fmt, va_list vl) {
+    if (level == AV_LOG_VERBOSE && fmt && std::strncmp(fmt, "Successfully connected to ", 26) == 0)
+        connected();
     if (tQuiet || level > AV_LOG_DEBUG)
         return;
     const bool warning = level <= AV_LOG_WARNING;
@@ -54,7 +119,8 @@ void logLine(void *avcl, int level, const char *fmt, va_list vl) {
     lastContext = avcl;
     lastLine = pending;
     lastTime = now;
-    if (repeat) {
+    if (repeat || (warning && (toldAsLiveCut(pending) ||
+                               (isNetworkContext(contextName(avcl)) && toldInOutage(pending))))) {
         pending.clear();
         return;
     }

@@ -61,6 +61,26 @@ double seconds(int64_t ts, AVRational tb) {
 
 // The stream's server could not be reached or could not serve: worth trying again. A 5xx comes
 // from whatever stands in front of a server that went away (a proxy's 502, 503 or 504).
+// A stream with a duration of its own is a recording, whether its server offers ranges or not:
+// an HLS playlist that declares its end, a file's header. A duration only guessed from the bit
+// rate and the size of the answer (an MPEG-TS or a playlist read over plain HTTP) says nothing.
+bool isRecording(const AVFormatContext *ctx) {
+    if (ctx->duration == AV_NOPTS_VALUE || ctx->duration <= 0)
+        return false;
+    const bool seekable = ctx->pb && (ctx->pb->seekable & AVIO_SEEKABLE_NORMAL);
+    return seekable || ctx->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
+}
+
+// The address's whole answer was read: its length was known and reached (an MP4 whose index
+// comes after its media, from a server without ranges, is read to its end before anything plays).
+// A playlist's own answer says nothing of its segments.
+bool wholeAnswerRead(AVFormatContext *ctx) {
+    if (!ctx->pb || std::strcmp(ctx->iformat->name, "hls") == 0)
+        return false;
+    const int64_t size = avio_size(ctx->pb);
+    return size > 0 && ctx->pb->bytes_read >= size;
+}
+
 bool isConnectionError(int err) {
     switch (err) {
     case AVERROR_HTTP_SERVER_ERROR:
@@ -428,8 +448,7 @@ void MediaSession::runDemux() {
         return;
     }
     const qint64 videoWaitDeadline_ns = monotonic_ns() + qint64(m_config.connectTimeout_s * 1e9);
-    m_live = ctx->duration == AV_NOPTS_VALUE || ctx->duration <= 0 ||
-             !(ctx->pb && (ctx->pb->seekable & AVIO_SEEKABLE_NORMAL));
+    m_live = !isRecording(ctx);
     m_duration_s.store(m_live ? 0.0 : double(ctx->duration) / AV_TIME_BASE);
     auto discardOthers = [this, ctx, &soundIndex] {
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
@@ -554,6 +573,9 @@ void MediaSession::runDemux() {
         SessionEvent ended;
         ended.kind = SessionEvent::Kind::Ended;
         emitEvent(ended);
+    } else if (wholeAnswerRead(ctx)) {
+        // Nothing more could come over the link: what could not be played is the data's fault.
+        fail(readError == AVERROR_EXIT ? AVERROR_INVALIDDATA : readError);
     } else {
         fail((m_timedOut.load() || isConnectionError(readError)) ? MediaError::ConnectionFailed : readError);
     }

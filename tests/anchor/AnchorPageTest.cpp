@@ -312,7 +312,8 @@ TEST_F(AnchorPage, ADownloadThatNothingOpensSaysSo) {
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
         script.write(
             QStringLiteral(
-                "#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n"
+                // Written whole, then named: the test waits for the name.
+                "#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\n"
                 "for b in www-browser links lynx w3m; do echo \"xdg-open: $b: not found\" >&2; done\n"
                 "exit %2\n")
                 .arg(opened)

@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/LaunchHandOff.h"
+#include "app/LaunchOptions.h"
 #include "app/LaunchScreen.h"
 #include "app/ZVTabBarController.h"
 #include "app/net/ZVJSONMapper.h"
@@ -422,12 +423,13 @@ QProcessEnvironment clientEnvironment(const QTemporaryDir &home) {
 // screen is out) and `ready()` holds, then ends it as the session would.
 void startClient(
     SandboxServer &server, const QProcessEnvironment &env,
-    const std::function<bool()> &ready = [] { return true; }) {
+    const std::function<bool()> &ready = [] { return true; }, const QStringList &qtOptions = {}) {
     server.requestLog().clear();
     QProcess client;
     client.setProcessEnvironment(env);
     client.start(QStringLiteral(ZORV_CLIENT_PROGRAM),
-                 {"--services", QStringLiteral("{\"http\":%1}").arg(QUrl(server.baseUrl()).port())});
+                 qtOptions + QStringList{"--services",
+                                         QStringLiteral("{\"http\":%1}").arg(QUrl(server.baseUrl()).port())});
     EXPECT_TRUE(client.waitForStarted(10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !server.requestLog().entries().isEmpty() && ready(); }, 30000))
         << client.readAllStandardError().constData();
@@ -443,6 +445,7 @@ void startClient(
 
 // The whole client: the first start keeps the picture, a later one finds it current and keeps it
 // as it is, and a start that finds a damaged one, or a pipe, starts as without one and replaces it.
+// Qt's own options, which the application object takes out of the command line, change none of it.
 TEST(LaunchScreen, TheClientKeepsItsPictureAcrossStartsAndReplacesADamagedOne) {
     SandboxServer server;
     ASSERT_TRUE(server.start());
@@ -451,14 +454,19 @@ TEST(LaunchScreen, TheClientKeepsItsPictureAcrossStartsAndReplacesADamagedOne) {
     const quint64 build = launch::buildIdentity(
         QFileInfo(QStringLiteral(ZORV_CLIENT_PROGRAM)).absolutePath() + "/libzorvcorebase.so");
     // One start, until a current picture is kept; the picture as it was left.
-    const auto start = [&] {
-        startClient(server, clientEnvironment(home),
-                    [&] { return !readBack(picture, build, launch::kPoints).isNull(); });
+    const auto start = [&](const QStringList &qtOptions = {}) {
+        startClient(
+            server, clientEnvironment(home),
+            [&] { return !readBack(picture, build, launch::kPoints).isNull(); }, qtOptions);
         return S_ISREG(modeOf(picture)) ? contents(picture) : QByteArray();
     };
-    const QByteArray first = start();
+    const QStringList qtOptions = {"-platform",      "offscreen", "-qwindowgeometry", "375x667+0+0",
+                                   "--qwindowtitle", "Zorv",      "-style=Fusion"};
+    const QByteArray first = start(qtOptions);
     ASSERT_GT(first.size(), 40);
     const QDateTime written = QFileInfo(picture).lastModified();
+    EXPECT_EQ(start(qtOptions), first);
+    EXPECT_EQ(QFileInfo(picture).lastModified(), written);
     EXPECT_EQ(start(), first);
     EXPECT_EQ(QFileInfo(picture).lastModified(), written);
     overwrite(picture, first.left(first.size() / 2));
@@ -467,4 +475,24 @@ TEST(LaunchScreen, TheClientKeepsItsPictureAcrossStartsAndReplacesADamagedOne) {
     ASSERT_TRUE(QFile::remove(picture));
     ASSERT_EQ(::mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
     EXPECT_EQ(start(), first);
+}
+
+// The command line as the program reads it before the application object exists: Qt's options
+// and their values are passed over, the program's own still count, and a bad one still fails.
+TEST(LaunchScreen, TheProgramsArgumentsReadTheSameBesideQtsOwn) {
+    const QStringList own = {"--services", R"({"http":4321})", "vantoktv://open?jump_type=60"};
+    for (const QStringList &qt :
+         {QStringList{}, QStringList{"-platform", "offscreen"}, QStringList{"--platform", "xcb:x=1"},
+          QStringList{"-qwindowgeometry", "375x667+0+0", "-reverse"},
+          QStringList{"-style=Fusion", "-display", ":9"},
+          QStringList{"-stylesheet", "a.qss", "-qmljsdebugger=port:1"}}) {
+        SCOPED_TRACE(qt.join(' ').toStdString());
+        LaunchOptions options;
+        ASSERT_TRUE(options.parse(QStringList{"zorv"} + qt + own));
+        EXPECT_EQ(options.servicePort("http"), 4321);
+        EXPECT_EQ(options.launchAddresses(), QStringList{own.last()});
+        EXPECT_TRUE(options.refusedLaunchAddresses().isEmpty());
+    }
+    LaunchOptions options;
+    EXPECT_FALSE(options.parse({"zorv", "-platform", "offscreen", "--no-such-option"}));
 }

@@ -10,13 +10,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -478,30 +478,109 @@ TEST_F(MediaPlayback, AStreamThatEndsFinishesAsEndedAndALostOneAsAConnectionFail
     }
 }
 
-// FFmpeg's reader tells of a stream cut short twice (the read that finds it, and the demuxer's
-// check for the end right after); the console gets it once per cut, through zorv.ffmpeg.
-TEST_F(MediaPlayback, ACutStreamIsToldOncePerCutThroughTheFFmpegCategory) {
-    static std::mutex mutex;
-    static QStringList *told = nullptr;
-    static QtMessageHandler previous = nullptr;
-    QStringList categories;
-    {
-        std::lock_guard lock(mutex);
-        told = &categories;
-    }
-    previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            std::lock_guard lock(mutex);
-            if (told && text.contains(QLatin1String("Stream ends prematurely")))
-                *told << QString::fromLatin1(context.category);
-            else if (previous)
-                previous(type, context, text);
-        });
-    const auto restore = qScopeGuard([] {
-        std::lock_guard lock(mutex);
-        qInstallMessageHandler(previous);
-        told = nullptr;
+// Recordings served by a plain file server (no ranges): a stream with a duration of its own and
+// a playlist that declares its end finish as ended recordings, not as live streams that stopped
+// coming; a live stream over the same server is still live. A file whose index comes after its
+// media cannot be played from such a server: that fails as the data's fault, not the link's.
+TEST_F(MediaPlayback, RecordingsWithoutRangesEndAsRecordingsAndUnplayableDataFails) {
+    zorvtest::TestHttpServer files;
+    ASSERT_TRUE(files.start());
+    files.setHandler([](const zorvtest::TestHttpServer::Request &r) {
+        zorvtest::TestHttpServer::Response resp;
+        const QString name = r.path.mid(1);
+        resp.body = streamFile(QStringLiteral("259/") + name);
+        resp.contentType =
+            name.endsWith(".m3u8") ? "application/vnd.apple.mpegurl" : "application/octet-stream";
+        if (resp.body.isEmpty())
+            resp.status = 404;
+        return resp;
     });
+    const struct {
+        const char *name;
+        QUrl url;
+        bool live;
+        int error; // 0: ended
+    } cases[] = {
+        {"flv file", QUrl(files.baseUrl() + "/clip.flv"), false, 0},
+        {"mp4, index first", QUrl(files.baseUrl() + "/clip.mp4"), false, 0},
+        {"playlist with its end", QUrl(files.baseUrl() + "/clip.m3u8"), false, 0},
+        {"mp4, index last", QUrl(files.baseUrl() + "/clip-index-last.mp4"), false, -1},
+        {"live flv of the stand-in", stream("/stream/r1/259.flv"), true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto player = makePlayer(c.url);
+        PlayerProbe probe(*player);
+        player->prepareToPlay();
+        if (c.live) {
+            ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+            EXPECT_TRUE(player->isLive());
+            player->stop();
+            continue;
+        }
+        ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish, 1, 20000));
+        const QVariantMap info = probe.last(N::PlaybackDidFinish)->userInfo;
+        if (c.error == 0) {
+            EXPECT_EQ(info.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackEnded));
+            EXPECT_FALSE(player->isLive());
+        } else {
+            EXPECT_EQ(info.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackError));
+            EXPECT_TRUE(info.contains(N::ErrorKey));
+            EXPECT_NE(info.value(N::ErrorKey).toInt(), MediaError::ConnectionFailed);
+        }
+    }
+}
+
+namespace {
+
+// The console's lines that hold any of `needles`, each as "category: text", while the object
+// lives (FFmpeg logs from the player's threads).
+class ConsoleLines {
+public:
+    explicit ConsoleLines(QStringList needles) : m_needles(std::move(needles)) {
+        std::lock_guard lock(s_mutex);
+        s_current = this;
+        s_previous = qInstallMessageHandler(&ConsoleLines::handle);
+    }
+    ~ConsoleLines() {
+        std::lock_guard lock(s_mutex);
+        qInstallMessageHandler(s_previous);
+        s_current = nullptr;
+    }
+    ConsoleLines(const ConsoleLines &) = delete;
+    ConsoleLines &operator=(const ConsoleLines &) = delete;
+
+    QStringList lines() const {
+        std::lock_guard lock(s_mutex);
+        return m_lines;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        std::lock_guard lock(s_mutex);
+        const bool wanted = s_current && std::any_of(s_current->m_needles.begin(), s_current->m_needles.end(),
+                                                     [&](const QString &n) { return text.contains(n); });
+        if (wanted)
+            s_current->m_lines << QString::fromLatin1(context.category) + QStringLiteral(": ") + text;
+        else if (s_previous)
+            s_previous(type, context, text);
+    }
+
+    static inline std::mutex s_mutex;
+    static inline ConsoleLines *s_current = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+    QStringList m_needles;
+    QStringList m_lines;
+};
+
+} // namespace
+
+// FFmpeg's reader tells of a live stream's end as a stream cut short of the largest length there
+// is ("should be 18446744073709551615"), twice (the read that finds it, and the demuxer's check for
+// the end right after); the console gets it once per cut, in the program's words, through
+// zorv.media.
+TEST_F(MediaPlayback, ACutStreamIsToldOncePerCutInTheProgramsWords) {
+    const ConsoleLines console({QStringLiteral("Stream ends prematurely"), QStringLiteral("was cut")});
     StreamService *streams = StreamService::of(server);
     constexpr int kCuts = 5;
     for (int cut = 0; cut < kCuts; ++cut) {
@@ -514,10 +593,43 @@ TEST_F(MediaPlayback, ACutStreamIsToldOncePerCutThroughTheFFmpegCategory) {
         ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish));
         streams->setRoomEnded("rcut", false);
     }
-    std::lock_guard lock(mutex);
-    EXPECT_GE(categories.size(), 1);
-    EXPECT_LE(categories.size(), kCuts);
-    EXPECT_EQ(categories.filter(QStringLiteral("zorv.ffmpeg")).size(), categories.size());
+    const QStringList lines = console.lines();
+    EXPECT_GE(lines.size(), 1);
+    EXPECT_LE(lines.size(), kCuts);
+    for (const QString &line : lines)
+        EXPECT_TRUE(
+            line.startsWith(QStringLiteral("zorv.media: the live stream's connection was cut after ")))
+            << line.toStdString();
+}
+
+// While the service is away every attempt to get the stream back fails to connect: FFmpeg's
+// "Connection to tcp://... failed" reaches the console once per outage, and again once a
+// connection has been made since.
+TEST_F(MediaPlayback, AFailedConnectionIsToldOncePerOutage) {
+    const zorvtest::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QString refused = QStringLiteral("Connection to tcp://127.0.0.1:%1 failed").arg(closed.port());
+    const ConsoleLines console({refused});
+    const auto attempts = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            auto player = makePlayer(QUrl(QStringLiteral("http://127.0.0.1:%1/live.flv").arg(closed.port())));
+            PlayerProbe probe(*player);
+            player->prepareToPlay();
+            ASSERT_TRUE(probe.waitFor(N::PlaybackDidFinish));
+        }
+    };
+    attempts(3);
+    EXPECT_EQ(console.lines().size(), 1) << console.lines().join('\n').toStdString();
+    {
+        auto player = makePlayer(stream("/stream/r1/269.flv"));
+        PlayerProbe probe(*player);
+        player->prepareToPlay();
+        ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+    }
+    attempts(2);
+    EXPECT_EQ(console.lines().size(), 2) << console.lines().join('\n').toStdString();
+    for (const QString &line : console.lines())
+        EXPECT_TRUE(line.startsWith(QStringLiteral("zorv.ffmpeg: "))) << line.toStdString();
 }
 
 TEST_F(MediaPlayback, AMasterPlaylistThatNamesPlaylistsWithoutEndIsNotFollowedForLong) {

@@ -3,6 +3,8 @@
 #include "ScreenState.h"
 #include "Screenshot.h"
 #include "StandInPorts.h"
+#include "TestHttpServer.h"
+#include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/settings/ZVSettingsStore.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
@@ -13,13 +15,16 @@
 #include "platform/ui/system/Device.h"
 #include "platform/ui/system/Window.h"
 #include "platform/ui/views/Button.h"
+#include "platform/ui/views/Label.h"
 #include "player/QVMediaModule.h"
+#include "player/QVPlayStatusView.h"
 #include "player/QVPlayerControlView.h"
 #include "player/QVPlayerDataManager.h"
 #include "player/QVPlayerView.h"
 #include "player/SourcequalityView.h"
 #include "player/barrage/Driftloom.h"
 #include "room/ZVLivingRoomViewController.h"
+#include "sandbox/SandboxRequestLog.h"
 #include "sandbox/SandboxServer.h"
 #include "sandbox/StreamService.h"
 
@@ -30,6 +35,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,7 +48,7 @@ void save(const QString &name) {
 
 class RootScreen : public ui::ViewController {};
 
-class RoomPlayback : public ::testing::Test {
+class RealPlayback : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(QVMediaModule::media(), nullptr);
@@ -119,7 +125,7 @@ protected:
 
 } // namespace
 
-TEST_F(RoomPlayback, PlaysStallsAndRecovers) {
+TEST_F(RealPlayback, PlaysStallsAndRecovers) {
     open(QStringLiteral("10001"));
     ASSERT_NE(ZVLivingRoomViewController::currentRoom(), nullptr);
     ASSERT_TRUE(waitForState(4));
@@ -133,7 +139,7 @@ TEST_F(RoomPlayback, PlaysStallsAndRecovers) {
     ASSERT_TRUE(waitForState(4));
 }
 
-TEST_F(RoomPlayback, ConnectionFailureFetchesTheAddressAgain) {
+TEST_F(RealPlayback, ConnectionFailureFetchesTheAddressAgain) {
     open(QStringLiteral("10001"));
     ASSERT_TRUE(waitForState(4));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() != 0; }, 3000));
@@ -154,7 +160,7 @@ TEST_F(RoomPlayback, ConnectionFailureFetchesTheAddressAgain) {
 
 // The stand-in's sample rooms with a portrait and a square picture prefer portrait full screen;
 // a wide one turns to landscape.
-TEST_F(RoomPlayback, ThePicturesShapeChoosesTheFullScreenPattern) {
+TEST_F(RealPlayback, ThePicturesShapeChoosesTheFullScreenPattern) {
     struct Row {
         const char *room;
         QSize size;
@@ -177,7 +183,7 @@ TEST_F(RoomPlayback, ThePicturesShapeChoosesTheFullScreenPattern) {
 }
 
 // Only network addresses are played: any other scheme fails the stream (state 0).
-TEST_F(RoomPlayback, AnAddressOfAnotherSchemeIsRefused) {
+TEST_F(RealPlayback, AnAddressOfAnotherSchemeIsRefused) {
     open(QStringLiteral("10001"));
     ASSERT_TRUE(waitForState(4));
     for (const char *address : {"file:///etc/passwd", "ftp://127.0.0.1/live.flv", "data:text/plain,x"}) {
@@ -187,7 +193,40 @@ TEST_F(RoomPlayback, AnAddressOfAnotherSchemeIsRefused) {
     }
 }
 
-TEST_F(RoomPlayback, StandInStallsAndEndsOneRoom) {
+// A recording from a plain file server (no ranges), a clip or a playlist that declares its end,
+// plays to its end and stops there: nothing asks for its address again as for a lost live stream.
+TEST_F(RealPlayback, ARecordingServedWithoutRangesStopsAtItsEnd) {
+    zorvtest::TestHttpServer files;
+    ASSERT_TRUE(files.start());
+    files.setHandler([](const zorvtest::TestHttpServer::Request &r) {
+        QFile file(QStringLiteral(ZORV_STREAM_DIR "/258") + r.path);
+        zorvtest::TestHttpServer::Response resp;
+        resp.contentType = "application/octet-stream";
+        if (file.open(QIODevice::ReadOnly))
+            resp.body = file.readAll();
+        else
+            resp.status = 404;
+        return resp;
+    });
+    auto room = std::make_shared<IdsFeedItem>();
+    room->setJump_id(QStringLiteral("10001"));
+    view->dataManager()->setAnchorRoomModel(room);
+    for (const char *path : {"/clip.flv", "/clip.m3u8"}) {
+        SCOPED_TRACE(path);
+        sandbox.requestLog().clear();
+        files.clearRequests();
+        view->setVideoURL(QUrl(files.baseUrl() + QLatin1String(path)));
+        ASSERT_TRUE(waitForState(4));
+        ASSERT_TRUE(waitForState(5, 20000));
+        // A lost live stream's first fetch would go at once.
+        EXPECT_FALSE(sandbox.requestLog().waitFor(QVPlayerDataManager::kPlayUrlPath, 1, 3000));
+        EXPECT_EQ(view->state(), 5);
+        EXPECT_FALSE(view->isStreamRetryPending());
+        view->resetPlayer();
+    }
+}
+
+TEST_F(RealPlayback, StandInStallsAndEndsOneRoom) {
     open(QStringLiteral("10001"));
     ASSERT_TRUE(waitForState(4));
     const QString path = QStringLiteral("/sandbox/player/stream");
@@ -211,9 +250,72 @@ TEST_F(RoomPlayback, StandInStallsAndEndsOneRoom) {
         EXPECT_EQ(control(path, bad), 100001) << QJsonDocument(bad).toJson().toStdString();
 }
 
+namespace {
+
+// The luminance of the screen behind a text of the status (its own glyphs and their edges left
+// out: the pixels that do not change when the text is drawn again without it), darkest and
+// brightest.
+struct Behind {
+    int darkest = 255;
+    int brightest = 0;
+};
+Behind behindText(ui::Label *text) {
+    const QSize size = text->sizeThatFits(QSizeF(text->width(), 0)).toSize();
+    const QRect inLabel = QStyle::alignedRect(Qt::LeftToRight, text->alignment(), size, text->rect());
+    const QRect where(text->mapTo(&ui::Screen::mainScreen(), inLabel.topLeft()), inLabel.size());
+    QCoreApplication::processEvents();
+    const QImage shown = ui::Screen::mainScreen().grab(where).toImage();
+    text->hide();
+    const QImage without = ui::Screen::mainScreen().grab(where).toImage();
+    text->show();
+    Behind behind;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) == without.pixel(x, y)) {
+                const int grey = qGray(without.pixel(x, y));
+                behind.darkest = std::min(behind.darkest, grey);
+                behind.brightest = std::max(behind.brightest, grey);
+            }
+    return behind;
+}
+
+// White text keeps a contrast of 4.5:1 over a grey up to this one.
+constexpr int kBrightestBehindWhiteText = 118;
+
+} // namespace
+
+// The status's white texts read over whatever the player shows: over the loading picture (a room
+// opened while its service is away says "网络异常" there) its logo does not show through them, and
+// over a bright frame of the stream they stay on a dark ground.
+TEST_F(RealPlayback, TheStatusReadsOverTheLoadingPictureAndOverABrightFrame) {
+    QVPlayStatusView *status = view->controlView()->activity();
+    view->dataManager()->removeAllCachedStreams();
+    sandbox.stop();
+    open(QStringLiteral("10001"));
+    EXPECT_TRUE(roomInPlace());
+    ASSERT_TRUE(waitForState(1));
+    zorvtest::animationsEnded();
+    ASSERT_EQ(status->subStatusLabel()->text(), QStringLiteral("网络异常"));
+    const Behind loading = behindText(status->subStatusLabel());
+    EXPECT_LE(loading.brightest, kBrightestBehindWhiteText);
+    EXPECT_LE(loading.brightest - loading.darkest, 16) << "the loading picture's logo shows through";
+    leave();
+    ASSERT_TRUE(sandbox.start(sandbox.ports()));
+
+    open(QStringLiteral("10001"));
+    ASSERT_TRUE(waitForState(4));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(zorvtest::showsPicture(view)); }, 5000));
+    // The stream stalls: the last frame stays, under "视频缓冲中...".
+    StreamService::of(sandbox)->setPaused(true);
+    const auto resume = qScopeGuard([&] { StreamService::of(sandbox)->setPaused(false); });
+    ASSERT_TRUE(waitForState(3));
+    ASSERT_EQ(status->subStatusLabel()->text(), QStringLiteral("视频缓冲中..."));
+    EXPECT_LE(behindText(status->subStatusLabel()).brightest, kBrightestBehindWhiteText);
+}
+
 // Pictures of the player's states for people to look at (scripts/screenshots): the states
 // themselves are checked by the tests above.
-TEST_F(RoomPlayback, Screenshots) {
+TEST_F(RealPlayback, Screenshots) {
     ZORV_PICTURES_ONLY();
     // The room's chat joins the stand-in's relay, as in the client (no chat error on the pictures).
     ASSERT_TRUE(zorvtest::nameStandInPorts(sandbox));
@@ -231,6 +333,12 @@ TEST_F(RoomPlayback, Screenshots) {
     ASSERT_TRUE(waitForState(4));
     EXPECT_TRUE(QTest::qWaitFor([&] { return bool(zorvtest::showsPicture(view)); }, 5000));
     save(QStringLiteral("player-playing"));
+    // The stream stalls over a bright frame: the status on its plate.
+    StreamService::of(sandbox)->setPaused(true);
+    ASSERT_TRUE(waitForState(3));
+    save(QStringLiteral("player-buffering"));
+    StreamService::of(sandbox)->setPaused(false);
+    ASSERT_TRUE(waitForState(4));
 
     ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::LandscapeLeft);
     ASSERT_EQ(view->currentScreenPattern(), 2);
@@ -256,6 +364,16 @@ TEST_F(RoomPlayback, Screenshots) {
     zorvtest::animationsEnded();
     save(QStringLiteral("player-ended"));
     leave();
+
+    // A room opened while its service is away: "网络异常" over the loading picture.
+    view->dataManager()->removeAllCachedStreams();
+    sandbox.stop();
+    open(QStringLiteral("10002"));
+    ASSERT_TRUE(waitForState(1));
+    zorvtest::animationsEnded();
+    save(QStringLiteral("player-service-away"));
+    leave();
+    ASSERT_TRUE(sandbox.start(sandbox.ports()));
 
     ReachabilityMonitor::sharedMonitor().startMonitoring();
     ScopedNetworkStatus cellular(NetworkStatus::ViaCellular);

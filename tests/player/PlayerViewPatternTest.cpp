@@ -133,6 +133,23 @@ TEST_F(PatternTest, ResetInLandscapeTurnsBackToPortrait) {
     EXPECT_FALSE(view->isFullScreen());
 }
 
+// The next room's stream is not the last one's: until it reports its size, a turn of the device
+// neither turns the room nor lays it out full screen, whatever shape the room before it had.
+TEST_F(PatternTest, TheNextRoomDoesNotTurnByTheLastRoomsPicture) {
+    playIn({320, 180});
+    ASSERT_TRUE(state.allowsAutorotation());
+    view->resetPlayer();
+    FakePlayer *next = play();
+    ui::addSubview(window, view);
+    next->post(N::IsPreparedToPlayDidChange);
+    EXPECT_EQ(view->preferedFullScreenPattern(), 0);
+    EXPECT_FALSE(state.allowsAutorotation());
+    ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::LandscapeLeft);
+    EXPECT_FALSE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
+    EXPECT_FALSE(view->isFullScreen());
+    EXPECT_EQ(view->currentScreenPattern(), 1);
+}
+
 TEST_F(PatternTest, DelayedGoBackActsPerPattern) {
     playIn({180, 320});
     int back = 0;

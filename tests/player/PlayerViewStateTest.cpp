@@ -204,9 +204,71 @@ TEST_F(PlayerViewTest, AStreamLostWithItsServiceIsFetchedAgainInTheRhythmUntilIt
     player->load = MediaLoadState::Playable | MediaLoadState::PlaythroughOK;
     player->post(N::LoadStateDidChange);
     EXPECT_EQ(view->state(), 4);
-    // Back: the next loss starts a new run, fetched at once.
+    // Lost again before it held: the run goes on, the next fetch at its turn.
+    player->post(N::PlaybackDidFinish, finish(1, -1004));
+    EXPECT_FALSE(view->isRequestServiceLivingStatus());
+    EXPECT_TRUE(view->isStreamRetryPending());
+    clock.advance(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->reloads.size() == 2; }, 5000));
+    player->load = MediaLoadState::Playable;
+    player->post(N::LoadStateDidChange);
+    EXPECT_EQ(view->state(), 4);
+    // Held: the next loss starts a new run, fetched at once.
+    clock.advance(RetryRhythm::kHeldSeconds);
     player->post(N::PlaybackDidFinish, finish(1, -1004));
     EXPECT_TRUE(view->isRequestServiceLivingStatus());
+}
+
+// The service comes back without the quality that was playing: the source's own choice plays, as
+// on a first load, and the quality button says which.
+TEST_F(PlayerViewTest, AServiceBackWithoutTheQualityInUsePlaysTheSourcesChoice) {
+    answerAddresses(QStringLiteral("http://127.0.0.1:9/live"));
+    view->dataManager()->setQualityTag(QStringLiteral("超清"));
+    FakePlayer *player = play(QUrl(QStringLiteral("http://127.0.0.1:9/live/261.flv")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() != 0; }, 2000));
+    player->post(N::IsPreparedToPlayDidChange);
+    const QJsonObject data{{"q_list", QJsonArray{"标清"}},
+                           {"video", QJsonObject{{"标清", "http://127.0.0.1:9/back/269.flv"}}},
+                           {"expire", 1800}};
+    service.answerAll(
+        {.body = QJsonDocument(QJsonObject{{"error", 0}, {"msg", ""}, {"data", data}}).toJson()});
+    player->post(N::PlaybackDidFinish, finish(1, -1004));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->reloads.isEmpty(); }, 5000));
+    EXPECT_EQ(player->reloads.last().path(), QStringLiteral("/back/269.flv"));
+    EXPECT_EQ(view->state(), 3);
+    EXPECT_EQ(view->dataManager()->qualityTag(), QStringLiteral("标清"));
+    EXPECT_EQ(view->controlView()->sourcequalityBtn()->title(ui::ControlState::Normal),
+              QStringLiteral("标清"));
+    player->load = MediaLoadState::Playable;
+    player->post(N::LoadStateDidChange);
+    EXPECT_EQ(view->state(), 4);
+}
+
+// Data that cannot be played is a failure with its tap, not a loss fetched again for ever; a
+// recording's end is the end.
+TEST_F(PlayerViewTest, UnplayableDataFailsAndARecordingsEndStopsWithoutFetching) {
+    answerAddresses();
+    FakePlayer *player = play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() != 0; }, 2000));
+    player->post(N::IsPreparedToPlayDidChange);
+    player->post(N::PlaybackDidFinish, finish(1, -1094995529)); // invalid data
+    EXPECT_EQ(view->state(), 0);
+    EXPECT_TRUE(view->controlView()->activity()->statusBtn()->isEnabled());
+    EXPECT_FALSE(view->isStreamRetryPending());
+    clock.advance(60);
+    ASSERT_TRUE(zorvtest::repliesHandled());
+    EXPECT_EQ(addressRequests(), 0);
+    view->controlView()->activity()->statusBtn()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->reloads.size() == 1; }, 5000));
+    EXPECT_EQ(addressRequests(), 1) << "one tap, one try";
+    EXPECT_EQ(view->state(), 2);
+
+    player->live = false;
+    player->post(N::PlaybackDidFinish, finish(0));
+    EXPECT_EQ(view->state(), 5);
+    clock.advance(60);
+    ASSERT_TRUE(zorvtest::repliesHandled());
+    EXPECT_EQ(addressRequests(), 1);
 }
 
 // A live stream has no end of its own: when it stops coming the service is asked once, at once.

@@ -26,17 +26,10 @@ QList<int> range(int last) {
 TEST(QVBrightnessView, OneHolderWhoseFlagsStartClearAndDecideAutorotation) {
     QVBrightnessView *holder = QVBrightnessView::sharedBrightnesView();
     EXPECT_EQ(holder, QVBrightnessView::sharedBrightnesView());
-    EXPECT_FALSE(holder->isMiniStyle() || holder->isTVPlayerActive() || holder->isUrlsValid() ||
-                 holder->isLoginPanelActive() || holder->isPushAnchorPage() || holder->isLockScreen() ||
-                 holder->isAllowLandscape());
+    const RoomScreenState &state = RoomScreenState::shared();
+    EXPECT_FALSE(state.isSmall() || state.isRoomShown() || state.hasStreamAddress() ||
+                 state.isLoginPanelUp() || state.didPushAnchorPage() || state.isScreenLocked());
     EXPECT_EQ(holder->preferedFullScreenPattern(), 0);
-
-    holder->setIsLoginPanelActive(true);
-    holder->setIsPushAnchorPage(true);
-    holder->setIsLockScreen(true);
-    holder->setIsAllowLandscape(true);
-    EXPECT_TRUE(holder->isLoginPanelActive() && holder->isPushAnchorPage() && holder->isLockScreen() &&
-                holder->isAllowLandscape());
 
     struct Case {
         bool mini, active, urls;
@@ -48,8 +41,8 @@ TEST(QVBrightnessView, OneHolderWhoseFlagsStartClearAndDecideAutorotation) {
     };
     for (const Case &c : cases) {
         holder->setIsMiniStyle(c.mini);
-        holder->setIsTVPlayerActive(c.active);
-        holder->setIsUrlsValid(c.urls);
+        RoomScreenState::shared().setRoomShown(c.active);
+        RoomScreenState::shared().setHasStreamAddress(c.urls);
         holder->setPreferedFullScreenPattern(c.pattern);
         EXPECT_EQ(holder->allowsAutorotation(), c.turns) << c.mini << c.active << c.urls << c.pattern;
     }
@@ -117,7 +110,7 @@ TEST(RoomScreenState, ChangesAreAnnouncedOnceAndTheOldNamesMapOntoTheTypes) {
     holder->setIsMiniStyle(true);
     holder->setIsMiniStyle(true);
     EXPECT_EQ(presentations, (QList<P>{P::Card, P::Full, P::Window}));
-    EXPECT_TRUE(holder->isMiniStyle());
+    EXPECT_TRUE(RoomScreenState::shared().isSmall());
 
     state.setScreenPattern(RoomScreenState::ScreenPattern::Landscape);
     state.setScreenPattern(RoomScreenState::ScreenPattern::Landscape);

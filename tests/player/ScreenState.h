@@ -14,7 +14,6 @@ inline void clearScreenState() {
     state.setLoginPanelUp(false);
     state.setDidPushAnchorPage(false);
     state.setScreenLocked(false);
-    state.setLandscapeAllowed(false);
     state.setStreamOrientation(RoomScreenState::StreamOrientation::Unknown);
 }
 

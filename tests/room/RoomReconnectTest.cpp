@@ -12,6 +12,7 @@
 #include "player/QVPlayerDataManager.h"
 #include "player/heartbeat/ZVSocketManager.h"
 #include "sandbox/HeartbeatServer.h"
+#include "sandbox/SandboxRoutes.h"
 #include "sandbox/StreamService.h"
 
 #include <QElapsedTimer>
@@ -231,6 +232,25 @@ TEST_F(RoomReconnect, AStalledStreamComesBackAndSaysSoMeanwhile) {
         animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
         ASSERT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
     }
+}
+
+// The service comes back without the quality the room was playing: the room plays what it now
+// offers, as a first load would choose, within the time any connection takes to come back.
+TEST_F(RoomReconnect, AServiceBackWithoutTheQualityInUsePlaysWhatItOffers) {
+    ZVLivingRoomViewController *room = openLiveRoom(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    QVPlayerView *player = room->playerView();
+    ASSERT_NE(player->dataManager()->qualityTag(), QStringLiteral("标清"));
+    service.server.stop();
+    ASSERT_TRUE(runUntil(10, [&] { return player->state() == QVPlayerView::StateNetworkFailed; }));
+    runFor(2, [] {});
+    ASSERT_TRUE(setPlayUrlAnswer(service.server, kFlvRoom, QStringLiteral("first")));
+    ASSERT_TRUE(service.server.start(service.server.ports()));
+    ASSERT_TRUE(runUntil(30, [&] { return isBack(room, kFlvRoom); })) << whyNotBack(room, kFlvRoom);
+    EXPECT_EQ(player->dataManager()->qualityTag(), QStringLiteral("标清"));
+    EXPECT_TRUE(player->videoURL().path().endsWith(QStringLiteral("/258.flv")))
+        << player->videoURL().toString().toStdString();
+    setPlayUrlAnswer(service.server, kFlvRoom, QStringLiteral("clear"));
 }
 
 // A broadcast the service ends shows as ended, once: its address answers 121000 and is not asked
