@@ -427,10 +427,12 @@ void compareRoom(const RoomSetup &setup, const std::vector<Case> &cases, Sandbox
             const int settle = c.landscape ? 6 : 3;
             const QSize size = c.landscape ? QSize(667, 375) : QSize(375, 211);
             // Below the client's window (375x667 upright, 375 high in landscape), so that at once
-            // neither window hides the other.
+            // neither window hides the other. A stream that stops coming leaves mpv's last picture
+            // up (--keep-open), as the client keeps its own, instead of ending mpv's run early.
             const Start mpv{"mpv",
                             "mpv",
                             {"--no-config", "--no-terminal", "--osc=no", "--vo=x11", "--aid=no",
+                             "--keep-open=yes",
                              QStringLiteral("--geometry=%1x%2+0+%3")
                                  .arg(size.width())
                                  .arg(size.height())
