@@ -46,12 +46,11 @@
 //      [--play-seconds S] [--play-cases A,B|all] [--memory-seconds S] [--room-seconds S]
 //      [--room-rounds N] [--room-cases A,B] [--reward-seconds S] [--reward-rounds N]
 //      [--reward-lines N] [--client PROGRAM] [--before PROGRAM] [--seed N] [--slow-rounds N]
-//      [--only startup,play,memory,room,reward,slow]
-//      (room and reward: media_player/room_visit.h). The default run is short (under two minutes): the
-//      first pictures only (--only startup), 4 rounds of FLV and HLS and 3 of RTMP. --only play
-//      plays each case once for 20 s; the long form is --rounds 20 --rtmp-rounds 50 --play-rounds
-//      3 --play-seconds 30 --only startup,play,memory,room (--memory-seconds 600, --room-seconds
-//      600 for the ten minutes).
+//      [--only startup,play,memory,room,starved,reward,slow]
+//      (room, starved and reward: media_player/room_visit.h). The default run is short (under two minutes):
+//      the first pictures only (--only startup), 4 rounds of FLV and HLS and 3 of RTMP. --only play plays
+//      each case once for 20 s; the long form is --rounds 20 --rtmp-rounds 50 --play-rounds 3 --play-seconds
+//      30 --only startup,play,memory,room (--memory-seconds 600, --room-seconds 600 for the ten minutes).
 //      (Google Benchmark's own flags also apply to the in-process part, run with "startup")
 #include "platform/media/MediaPlayerController.h"
 #include "sandbox/SandboxHttp.h"
@@ -874,6 +873,8 @@ int main(int argc, char **argv) {
     if (only.contains("room"))
         runRoomVisit(argc, argv, server, display, env, problem.isEmpty() ? rtmp720.publishUrl() : QString(),
                      rtmpPause, g_goals);
+    if (only.contains("starved"))
+        runStarvedRoom(argc, argv, server, display, env, rtmpPause, g_goals);
     if (only.contains("reward"))
         runRewardRoom(argc, argv, server, display, env, g_goals);
     std::printf("whole run: %.0f s\n", double(wholeRun.elapsed()) / 1000.0);

@@ -18,7 +18,7 @@
 //           the wall time, which waits for the CPU as well
 //   memory  resident memory after --idle-seconds (60) on the home tab, untouched, beside the bare
 //           window started at the same moment; anonymous and file-backed parts shown apart
-// Goals: first frame <= 1.05x the bare window's (medians), idle resident <= 2x, and with --before the
+// Goals: first frame <= 1.05x the bare window's (medians), idle resident <= 1.9x, and with --before the
 // shell's own first frame <= 1.05x before's. Failed starts are counted and kept in the figures as
 // never-painted, and any side's failed start fails the run; a FAIL exits 1. The machine's load is
 // printed with each figure.
@@ -40,6 +40,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include "XDamage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -47,12 +49,12 @@
 #include <poll.h>
 #include <string_view>
 #include <unistd.h>
-#include <xcb/damage.h>
-#include <xcb/xcb.h>
 
 namespace {
 
 constexpr int kStartTimeout_ms = 15000;
+// The client idle on its home tab holds at most this much of a bare window's resident memory.
+constexpr double kIdleMemoryGoal = 1.9;
 
 struct Side {
     QString name;
@@ -96,29 +98,10 @@ struct FirstPaint {
 class FrameWatch {
 public:
     explicit FrameWatch(const QString &display) {
-        m_connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-        if (xcb_connection_has_error(m_connection))
-            return;
-        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
-        if (!damage || !damage->present)
-            return;
-        xcb_damage_query_version_reply_t *version = xcb_damage_query_version_reply(
-            m_connection,
-            xcb_damage_query_version(m_connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
-            nullptr);
-        if (!version)
-            return;
-        std::free(version);
-        m_damageNotify = uint8_t(damage->first_event + XCB_DAMAGE_NOTIFY);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_void_cookie_t selected =
-            xcb_change_window_attributes_checked(m_connection, root, XCB_CW_EVENT_MASK, &events);
-        if (xcb_generic_error_t *error = xcb_request_check(m_connection, selected)) {
-            std::free(error);
-            return;
-        }
-        m_ready = true;
+        const bench::DamageConnection c = bench::connectForDamage(display);
+        m_connection = c.connection;
+        m_damageNotify = c.damageNotify;
+        m_ready = c.ready;
     }
     ~FrameWatch() { xcb_disconnect(m_connection); }
     FrameWatch(const FrameWatch &) = delete;
@@ -527,12 +510,13 @@ int main(int argc, char **argv) {
                 processes[i]->kill();
         }
         const double ours = use["client"].rss_mb, bare = use["bare window"].rss_mb;
-        goals.check(QString("idle resident at %1 s <= 2x the bare window").arg(idleSeconds),
-                    !std::isnan(ours) && !std::isnan(bare) && ours / bare <= 2.0,
-                    QString("client %1 MB, bare window %2 MB: %3x")
-                        .arg(ours, 0, 'f', 1)
-                        .arg(bare, 0, 'f', 1)
-                        .arg(ours / bare, 0, 'f', 2));
+        goals.check(
+            QString("idle resident at %1 s <= %2x the bare window").arg(idleSeconds).arg(kIdleMemoryGoal),
+            !std::isnan(ours) && !std::isnan(bare) && ours / bare <= kIdleMemoryGoal,
+            QString("client %1 MB, bare window %2 MB: %3x")
+                .arg(ours, 0, 'f', 1)
+                .arg(bare, 0, 'f', 1)
+                .arg(ours / bare, 0, 'f', 2));
     }
 
     return goals.finish();

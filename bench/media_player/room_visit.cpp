@@ -4,15 +4,27 @@
 // in folders of its own) and plays the same stream in mpv (`--vo=x11`, its cheapest output
 // here) in a window of the player's size: 375x211 inline, 667x375 after a turn to landscape
 // (Ctrl+Left through xdotool). Streams: the stand-in's live FLV that the client asks for, and
-// 720p25 over RTMP (the stand-in's stream address answers the RTMP feed). The sides take turns,
-// the first side changing each round. The watching reward is reset before each run of the
-// client and turns claimable (and shakes) inside the run: after a third of a short run, and at
-// 180 s, as the sample data has it, in runs of 240 s and more.
-// The default run is long enough to decide: over windows of some 10 s a side's CPU moves by a
-// tenth or more from run to run (the inline FLV case read 1.11x mpv on 9 s and 0.75x on 40 s).
-// Each RTMP start waits a random pause first, so that the sides do not start at the same point of
-// the keyframe cycle run after run. A run of four minutes or more also prints each minute's CPU
-// against mpv's same minute, and its goal is every minute at most 0.8x mpv's.
+// 720p25 over RTMP (the stand-in's stream address answers the RTMP feed). Each round measures a
+// case two ways: in turns (one side alone, then the other, the first side changing each round)
+// and at once (both sides side by side, mpv's window below the client's so neither hides the
+// other); which way comes first changes each round too. In turns each side has the machine to
+// itself apart from the load there is; at once both meet the same load at the same moment.
+// Where the two ways disagree by more than a tenth the figures that differ between them are
+// printed beside (the load, the pictures each side showed).
+// The pictures each side shows are counted by the X server (picture_count.h): the goal of the
+// playing cases is the CPU per picture shown, so that a side that shows fewer pictures under load
+// is not counted cheaper for it; CPU per minute is printed beside.
+// The watching reward is reset before each run of the client and turns claimable (and shakes)
+// inside the run: after a third of a short run, and at 180 s, as the sample data has it, in runs
+// of 240 s and more. Each RTMP start waits a random pause first, so that the sides do not start
+// at the same point of the keyframe cycle run after run. A run of four minutes or more also
+// prints each minute's CPU against mpv's same minute, and its goal is every minute at most 0.8x
+// mpv's.
+//
+// The starved cases (runStarvedRoom) play room 10001's FLV inline over a link of 64 kbit/s (the
+// stand-in's "slow" fault: the picture freezes most of the time) and through a stall (the
+// stand-in's stream stops delivering after the first pictures): the client may do no more than
+// mpv there.
 //
 // The reward case (runRewardRoom) keeps mpv out: the whole client in room 10001 (the stand-in's
 // FLV, inline) with a full chat list, once with the watching reward claimable from the start (the
@@ -21,9 +33,11 @@
 #include "room_visit.h"
 
 #include "bench/BenchSupport.h"
+#include "picture_count.h"
 #include "sandbox/ChatRelay.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxServer.h"
+#include "sandbox/StreamService.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,7 +53,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <unistd.h>
@@ -50,6 +66,13 @@ namespace {
 // the goal below.
 constexpr int kWholeVisitSeconds = 240;
 constexpr double kMinuteGoal = 0.8;
+// A picture shown by the client costs at most this much of mpv's.
+constexpr double kPictureGoal = 0.8;
+// The starved link: 64 kbit/s, under half the room's FLV (320x180, some 141 kbit/s with its sound):
+// its picture stands still most of the time.
+constexpr int kStarvedBytesPerSecond = 8000;
+// The claimable reward costs at most this much of the same room without it.
+constexpr double kRewardGoal = 1.05;
 
 // Resident memory in MiB.
 double rssMb(const bench::ProcessUse &u) {
@@ -118,74 +141,137 @@ bool turnToLandscape(const QProcessEnvironment &env, qint64 pid) {
 
 struct Run {
     bool ok = false;
-    double cpu_per_min = 0; // CPU-s per minute over the measured time
+    double cpu_per_min = 0;      // CPU-s per minute over the measured time
+    double pictures_per_min = 0; // pictures shown per minute (the X server's count)
+    double cpu_s = 0;
+    qint64 pictures = 0;
     std::vector<double> perMinute;
     double rssStart = 0, rssEnd = 0, rssMax = 0;
     QString load; // at the end
+    // CPU milliseconds per picture shown; NaN when none was.
+    double msPerPicture() const { return pictures > 0 ? cpu_s * 1000 / double(pictures) : NAN; }
 };
+
+// The link a case plays over.
+enum class Link { Full, Starved, Stalled };
 
 struct Case {
     QString name;
     bool rtmp;
     bool landscape;
+    Link link = Link::Full;
 };
 
-// One side for `seconds`, measured from `settle_s`; each minute's CPU printed with the load.
-// `prepare`, when given, runs once the process started (and turned), before the measure: a run
-// whose preparation failed counts as failed.
+// One side of a run: a whole process, which may turn its phone to landscape once started.
+struct Start {
+    QString label; // "client", "mpv", or a reward case's name
+    QString program;
+    QStringList args;
+    bool turn = false;
+};
+
+// Runs before the measure of a run, once its processes started (and turned): a run whose
+// preparation failed counts as failed.
 using Prepare = std::function<bool()>;
-Run runSide(const QString &label, const QString &program, const QStringList &args,
-            const QProcessEnvironment &env, bool landscape, int seconds, int settle_s,
-            const Prepare &prepare = {}) {
-    Run run;
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, args);
-    if (!process.waitForStarted(5000))
-        return run;
+
+// The sides of `starts` at the same time (one side: a run in turns) for `seconds`, measured from
+// `settle_s`; each minute's CPU and pictures are printed with the load.
+std::vector<Run> runSides(const std::vector<Start> &starts, const QProcessEnvironment &env, int seconds,
+                          int settle_s, PictureCount &pictures, const Prepare &prepare = {}) {
+    std::vector<Run> runs(starts.size());
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const Start &s : starts) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        process->start(s.program, s.args);
+        processes.push_back(std::move(process));
+    }
+    const auto stopAll = [&] {
+        for (auto &p : processes) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    };
+    for (auto &p : processes)
+        if (!p->waitForStarted(5000)) {
+            stopAll();
+            return runs;
+        }
     QElapsedTimer clock;
     clock.start();
     bool turned = true;
-    if (landscape) {
+    if (std::any_of(starts.begin(), starts.end(), [](const Start &s) { return s.turn; }))
         pump(2500);
-        turned = turnToLandscape(env, process.processId());
-    }
+    for (size_t i = 0; i < starts.size(); ++i)
+        if (starts[i].turn && !turnToLandscape(env, processes[i]->processId())) {
+            std::printf("    %-6s did not turn to landscape (is xdotool installed?)\n",
+                        qPrintable(starts[i].label));
+            turned = false;
+        }
     const bool prepared = !prepare || prepare();
     if (!prepared)
-        std::printf("    %-6s could not be prepared\n", qPrintable(label));
+        std::printf("    the run could not be prepared\n");
     pump(qint64(settle_s) * 1000 - clock.elapsed());
-    bench::ProcessUse start = bench::processUse(process.processId()), minuteStart = start;
+
+    struct Reading {
+        bench::ProcessUse use;
+        qint64 pictures = 0;
+    };
+    const auto read = [&](size_t i) {
+        const qint64 pid = processes[i]->processId();
+        return Reading{bench::processUse(pid), pictures.of(pid)};
+    };
+    std::vector<Reading> start(starts.size()), minuteStart(starts.size());
+    for (size_t i = 0; i < starts.size(); ++i) {
+        start[i] = minuteStart[i] = read(i);
+        runs[i].rssMax = runs[i].rssStart = rssMb(start[i].use);
+    }
     const double t0 = double(clock.elapsed()) / 1000;
     double minuteT = t0;
-    run.rssMax = run.rssStart = rssMb(start);
-    while (clock.elapsed() < qint64(seconds) * 1000 && process.state() == QProcess::Running) {
+    const auto allRunning = [&] {
+        return std::all_of(processes.begin(), processes.end(),
+                           [](const auto &p) { return p->state() == QProcess::Running; });
+    };
+    std::vector<Reading> now(starts.size());
+    while (clock.elapsed() < qint64(seconds) * 1000 && allRunning()) {
         pump(std::clamp<qint64>(qint64(seconds) * 1000 - clock.elapsed(), 1, 1000));
-        const bench::ProcessUse now = bench::processUse(process.processId());
-        run.rssMax = std::max(run.rssMax, rssMb(now));
+        for (size_t i = 0; i < starts.size(); ++i) {
+            now[i] = read(i);
+            runs[i].rssMax = std::max(runs[i].rssMax, rssMb(now[i].use));
+        }
         const double t = double(clock.elapsed()) / 1000;
         if (t - minuteT >= 60 || clock.elapsed() >= qint64(seconds) * 1000) {
-            run.perMinute.push_back((now.cpu_s - minuteStart.cpu_s) / (t - minuteT) * 60);
-            std::printf("    %-6s %4.0f-%4.0f s  %5.2f CPU-s/min  resident %6.1f MB  load %s\n",
-                        qPrintable(label), minuteT, t, run.perMinute.back(), rssMb(now),
-                        qPrintable(bench::loadAverage()));
+            for (size_t i = 0; i < starts.size(); ++i) {
+                runs[i].perMinute.push_back((now[i].use.cpu_s - minuteStart[i].use.cpu_s) / (t - minuteT) *
+                                            60);
+                std::printf("    %-9s %4.0f-%4.0f s  %5.2f CPU-s/min  %5.0f pictures/min  resident %6.1f MB  "
+                            "load %s\n",
+                            qPrintable(starts[i].label), minuteT, t, runs[i].perMinute.back(),
+                            double(now[i].pictures - minuteStart[i].pictures) / (t - minuteT) * 60,
+                            rssMb(now[i].use), qPrintable(bench::loadAverage()));
+                minuteStart[i] = now[i];
+            }
             std::fflush(stdout);
-            minuteStart = now;
             minuteT = t;
         }
     }
-    const bench::ProcessUse end = bench::processUse(process.processId());
+    const bool running = allRunning();
     const double wall = double(clock.elapsed()) / 1000 - t0;
-    run.ok = turned && prepared && process.state() == QProcess::Running && rssMb(end) > 0;
-    if (!turned)
-        std::printf("    %-6s did not turn to landscape (is xdotool installed?)\n", qPrintable(label));
-    process.kill();
-    process.waitForFinished(5000);
-    run.cpu_per_min = (end.cpu_s - start.cpu_s) / wall * 60;
-    run.rssEnd = rssMb(end);
-    run.load = bench::loadAverage();
-    return run;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const Reading end = read(i);
+        Run &run = runs[i];
+        run.ok = turned && prepared && running && rssMb(end.use) > 0;
+        run.cpu_s = end.use.cpu_s - start[i].use.cpu_s;
+        run.pictures = end.pictures - start[i].pictures;
+        run.cpu_per_min = run.cpu_s / wall * 60;
+        run.pictures_per_min = double(run.pictures) / wall * 60;
+        run.rssEnd = rssMb(end.use);
+        run.load = bench::loadAverage();
+    }
+    stopAll();
+    return runs;
 }
 
 double median(std::vector<double> v) {
@@ -255,127 +341,248 @@ void answerStreamAddress(SandboxServer &server, const std::function<QString()> &
                         });
 }
 
-} // namespace
+// The ways a case is measured: one side at a time, and both at once.
+enum class Way { InTurns, AtOnce };
 
-void runRoomVisit(int argc, char **argv, SandboxServer &server, const QString &display,
-                  const QProcessEnvironment &baseEnv, const QString &rtmp720Url,
-                  bench::RandomPause &rtmpPause, bench::Goals &goals) {
-    const int seconds = std::max(10, option(argc, argv, "--room-seconds", 45));
-    const int rounds = std::max(1, option(argc, argv, "--room-rounds", 1));
-    std::printf(
-        "\nRoom 10001: the whole client against mpv (--vo=x11), %d s per side and case (CPU from 3 s, "
-        "6 s in landscape, to the end), %d round(s), load %s\n",
-        seconds, rounds, qPrintable(bench::loadAverage()));
-    if (display.isEmpty()) {
-        std::printf("  skipped: no X server (install Xvfb) to show the windows on\n");
-        goals.check(QStringLiteral("room: an X server to show the windows on"), false,
-                    QStringLiteral("install Xvfb"));
-        return;
+const char *wayName(Way w) {
+    return w == Way::InTurns ? "in turns" : "at once";
+}
+
+// A case's runs, by way and side.
+using Runs = std::map<Way, std::map<QString, std::vector<Run>>>;
+
+// The medians of one side's runs in one way; failed runs are counted, not measured.
+struct Figures {
+    double cpu = NAN, pictures = NAN, msPerPicture = NAN, rss0 = NAN, rss1 = NAN;
+    size_t runs = 0;
+    int failed = 0;
+    QString loads; // at the end of each run
+};
+
+Figures figuresOf(const std::vector<Run> &runs) {
+    Figures f;
+    std::vector<double> cpu, pictures, ms, r0, r1;
+    QStringList loads;
+    for (const Run &r : runs) {
+        loads << r.load.section(' ', 0, 0);
+        if (!r.ok) {
+            ++f.failed;
+            continue;
+        }
+        cpu.push_back(r.cpu_per_min);
+        pictures.push_back(r.pictures_per_min);
+        ms.push_back(r.msPerPicture());
+        r0.push_back(r.rssStart);
+        r1.push_back(r.rssEnd);
     }
-    const QString client = clientProgram(argc, argv);
-    const bool haveMpv = !QStandardPaths::findExecutable("mpv").isEmpty();
-    const bool haveXdotool = !QStandardPaths::findExecutable("xdotool").isEmpty();
-    if (!haveMpv)
-        std::printf("  mpv is not installed (apt-get install mpv): no anchor, every goal fails\n");
+    f.cpu = median(cpu);
+    f.pictures = median(pictures);
+    f.msPerPicture = median(ms);
+    f.rss0 = median(r0);
+    f.rss1 = median(r1);
+    f.runs = cpu.size();
+    f.loads = loads.join(' ');
+    return f;
+}
 
-    QTemporaryDir home;
-    const QProcessEnvironment env = clientEnvironment(baseEnv, home);
-    const QStringList clientArgs = roomArguments(server);
-    // Room 10001's first stream address, as the client chooses it (its default quality).
-    QString flvUrl = server.baseUrl() + "/stream/10001/259.flv";
-
-    std::vector<Case> cases{{"flv 375x211", false, false}, {"flv 667x375", false, true}};
-    if (!rtmp720Url.isEmpty())
-        cases.insert(cases.end(), {{"rtmp720 375x211", true, false}, {"rtmp720 667x375", true, true}});
-    else
-        std::printf("  rtmp: skipped (no RTMP server)\n");
-    // --room-cases A,B keeps the cases whose name holds A or B ("375x211": the portrait room).
-    if (const QString keep = textOption(argc, argv, "--room-cases"); !keep.isEmpty()) {
-        const QStringList parts = keep.split(',', Qt::SkipEmptyParts);
-        std::erase_if(cases, [&](const Case &c) {
-            return std::none_of(parts.begin(), parts.end(),
-                                [&](const QString &p) { return c.name.contains(p); });
-        });
+// The mean of the 1-minute loads printed at the end of each run.
+double meanLoad(const QString &loads) {
+    double sum = 0;
+    int n = 0;
+    for (const QString &l : loads.split(' ', Qt::SkipEmptyParts)) {
+        sum += l.toDouble();
+        ++n;
     }
-    if (!haveXdotool) {
-        std::printf("  landscape: skipped (apt-get install xdotool)\n");
-        std::erase_if(cases, [](const Case &c) { return c.landscape; });
-    }
+    return n ? sum / n : NAN;
+}
 
+struct RoomSetup {
+    int seconds;
+    int rounds;
+    QString client;     // the program
+    QStringList args;   // its launch into room 10001
+    QString flvUrl;     // the room's FLV, as the client asks for it
+    QString rtmp720Url; // the RTMP feed (empty: no RTMP cases)
+    bool haveMpv = true;
+};
+
+// Every case in both ways, `rounds` times; then the table, the verdicts and, where the ways
+// disagree by more than a tenth, what differed between them.
+void compareRoom(const RoomSetup &setup, const std::vector<Case> &cases, SandboxServer &server,
+                 const QProcessEnvironment &env, bench::RandomPause &rtmpPause, PictureCount &pictures,
+                 bench::Goals &goals) {
     // While `rtmp` is set the room's stream address is the RTMP feed.
     bool rtmp = false;
-    answerStreamAddress(server, [&] { return rtmp ? rtmp720Url : flvUrl; });
+    answerStreamAddress(server, [&] { return rtmp ? setup.rtmp720Url : setup.flvUrl; });
     const QJsonArray schedule =
-        seconds >= kWholeVisitSeconds
+        setup.seconds >= kWholeVisitSeconds
             ? QJsonArray{QJsonObject{{"wait", 180}, {"value", 10}}}
-            : QJsonArray{QJsonObject{{"wait", std::max(2, seconds / 3)}, {"value", 10}}};
+            : QJsonArray{QJsonObject{{"wait", std::max(2, setup.seconds / 3)}, {"value", 10}}};
+    StreamService *streams = StreamService::of(server);
 
-    std::map<QString, std::map<QString, std::vector<Run>>> runs; // case -> side -> runs
-    for (int round = 0; round < rounds; ++round) {
+    std::map<QString, Runs> runs; // case -> way -> side -> runs
+    for (int round = 0; round < setup.rounds; ++round) {
         for (const Case &c : cases) {
             rtmp = c.rtmp;
             const int settle = c.landscape ? 6 : 3;
-            for (int k = 0; k < 2; ++k) {
-                const bool ours = (round + k) % 2 == 0;
-                if (!ours && !haveMpv)
-                    continue;
-                const int pause = c.rtmp ? rtmpPause.nextMs() : 0;
-                std::printf("  round %d %-16s %s%s\n", round + 1, qPrintable(c.name), ours ? "client" : "mpv",
-                            pause ? qPrintable(QStringLiteral(" (after a pause of %1 ms)").arg(pause)) : "");
-                std::fflush(stdout);
-                pump(pause);
-                Run r;
-                if (ours) {
-                    post(server, "/sandbox/reward/schedule", QJsonObject{{"schedule", schedule}});
-                    post(server, "/sandbox/reward/reset", {});
-                    r = runSide("client", client, clientArgs, env, c.landscape, seconds, settle);
+            const QSize size = c.landscape ? QSize(667, 375) : QSize(375, 211);
+            // Below the client's window (375x667 upright, 375 high in landscape), so that at once
+            // neither window hides the other. A stream that stops coming leaves mpv's last picture
+            // up (--keep-open), as the client keeps its own, instead of ending mpv's run early.
+            const Start mpv{"mpv",
+                            "mpv",
+                            {"--no-config", "--no-terminal", "--osc=no", "--vo=x11", "--aid=no",
+                             "--keep-open=yes",
+                             QStringLiteral("--geometry=%1x%2+0+%3")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(c.landscape ? 400 : 700),
+                             c.rtmp ? setup.rtmp720Url : setup.flvUrl},
+                            false};
+            const Start ours{"client", setup.client, setup.args, c.landscape};
+            // A stall starts once the first pictures are shown and ends with the run.
+            const Prepare prepare = c.link != Link::Stalled ? Prepare{} : Prepare{[&] {
+                pump(4000);
+                streams->setRoomPaused(QStringLiteral("10001"), true);
+                return true;
+            }};
+            const int stalledSettle = c.link == Link::Stalled ? settle + 5 : settle;
+            for (const Way way : round % 2 == 0 ? std::vector{Way::InTurns, Way::AtOnce}
+                                                : std::vector{Way::AtOnce, Way::InTurns}) {
+                std::vector<std::vector<Start>> turns;
+                if (way == Way::AtOnce) {
+                    if (setup.haveMpv)
+                        turns.push_back({ours, mpv});
                 } else {
-                    const QSize size = c.landscape ? QSize(667, 375) : QSize(375, 211);
-                    r = runSide("mpv", "mpv",
-                                {"--no-config", "--no-terminal", "--osc=no", "--vo=x11", "--aid=no",
-                                 QStringLiteral("--geometry=%1x%2").arg(size.width()).arg(size.height()),
-                                 c.rtmp ? rtmp720Url : flvUrl},
-                                env, false, seconds, settle);
+                    turns.push_back({ours});
+                    if (setup.haveMpv)
+                        turns.insert(round % 2 ? turns.begin() : turns.end(), std::vector{mpv});
                 }
-                if (!r.ok)
-                    std::printf("    failed (did not start, turn or last)\n");
-                runs[c.name][ours ? "client" : "mpv"].push_back(r);
+                for (const std::vector<Start> &turn : turns) {
+                    const int pause = c.rtmp ? rtmpPause.nextMs() : 0;
+                    QStringList labels;
+                    for (const Start &s : turn)
+                        labels << s.label;
+                    std::printf("  round %d %-16s %-8s %s%s\n", round + 1, qPrintable(c.name), wayName(way),
+                                qPrintable(labels.join(" + ")),
+                                pause ? qPrintable(QStringLiteral(" (after a pause of %1 ms)").arg(pause))
+                                      : "");
+                    std::fflush(stdout);
+                    pump(pause);
+                    if (std::any_of(turn.begin(), turn.end(),
+                                    [](const Start &s) { return s.label == "client"; })) {
+                        post(server, "/sandbox/reward/schedule", QJsonObject{{"schedule", schedule}});
+                        post(server, "/sandbox/reward/reset", {});
+                    }
+                    const std::vector<Run> r =
+                        runSides(turn, env, setup.seconds, stalledSettle, pictures, prepare);
+                    if (c.link == Link::Stalled)
+                        streams->setRoomPaused(QStringLiteral("10001"), false);
+                    for (size_t i = 0; i < turn.size(); ++i) {
+                        if (!r[i].ok)
+                            std::printf("    %s failed (did not start, turn or last)\n",
+                                        qPrintable(turn[i].label));
+                        runs[c.name][way][turn[i].label].push_back(r[i]);
+                    }
+                }
             }
         }
     }
 
-    std::printf("\n  %-16s %-7s %4s  %14s  %-26s %s\n", "case", "side", "runs", "CPU-s/min p50",
-                "resident p50 start -> end", "load at the end");
-    for (const Case &c : cases) {
-        std::map<QString, double> cpu;
-        int failed = 0;
-        for (const char *side : {"client", "mpv"}) {
-            std::vector<double> v, r0, r1;
-            QString load;
-            for (const Run &r : runs[c.name][side]) {
-                if (!r.ok) {
-                    ++failed;
-                    continue;
-                }
-                v.push_back(r.cpu_per_min);
-                r0.push_back(r.rssStart);
-                r1.push_back(r.rssEnd);
-                load = r.load;
+    std::printf("\n  %-16s %-8s %-6s %4s %6s  %13s %14s %12s  %-24s %s\n", "case", "way", "side", "runs",
+                "failed", "CPU-s/min p50", "pictures/min", "CPU-ms/pic", "resident start -> end",
+                "load at each end");
+    for (const Case &c : cases)
+        for (const Way way : {Way::InTurns, Way::AtOnce})
+            for (const char *side : {"client", "mpv"}) {
+                const Figures f = figuresOf(runs[c.name][way][side]);
+                std::printf("  %-16s %-8s %-6s %4zu %6d  %13.2f %14.0f %12.2f  %7.1f -> %7.1f MB    %s\n",
+                            qPrintable(c.name), wayName(way), side, f.runs, f.failed, f.cpu, f.pictures,
+                            f.msPerPicture, f.rss0, f.rss1, qPrintable(f.loads));
             }
-            cpu[side] = median(v);
-            std::printf("  %-16s %-7s %4zu  %14.2f  %8.1f -> %8.1f MB      %s\n", qPrintable(c.name), side,
-                        v.size(), cpu[side], median(r0), median(r1), qPrintable(load));
+    bench::uptime();
+
+    for (const Case &c : cases) {
+        std::map<Way, double> perPicture, perMinute;
+        std::map<Way, Figures> client, mpv;
+        for (const Way way : {Way::InTurns, Way::AtOnce}) {
+            client[way] = figuresOf(runs[c.name][way]["client"]);
+            mpv[way] = figuresOf(runs[c.name][way]["mpv"]);
+            const int failed = client[way].failed + mpv[way].failed;
+            perMinute[way] = client[way].cpu / mpv[way].cpu;
+            perPicture[way] = client[way].msPerPicture / mpv[way].msPerPicture;
+            const QString figures =
+                QStringLiteral(
+                    "client %1, mpv %2 CPU-ms per picture shown: %3x (per minute %4x: %5 and %6 CPU-s; "
+                    "%7 and %8 pictures/min); %9 rounds of %10 s; failed runs %11; load at the ends %12 | "
+                    "%13")
+                    .arg(client[way].msPerPicture, 0, 'f', 2)
+                    .arg(mpv[way].msPerPicture, 0, 'f', 2)
+                    .arg(perPicture[way], 0, 'f', 2)
+                    .arg(perMinute[way], 0, 'f', 2)
+                    .arg(client[way].cpu, 0, 'f', 2)
+                    .arg(mpv[way].cpu, 0, 'f', 2)
+                    .arg(client[way].pictures, 0, 'f', 0)
+                    .arg(mpv[way].pictures, 0, 'f', 0)
+                    .arg(setup.rounds)
+                    .arg(setup.seconds)
+                    .arg(failed)
+                    .arg(client[way].loads, mpv[way].loads);
+            if (c.link == Link::Full) {
+                // A playing room: the cost of each picture shown.
+                goals.check(QStringLiteral("room %1 %2: CPU per picture shown <= %3x mpv")
+                                .arg(c.name, wayName(way))
+                                .arg(kPictureGoal),
+                            failed == 0 && std::isfinite(perPicture[way]) && perPicture[way] <= kPictureGoal,
+                            figures);
+            } else {
+                // A starved or stalled room shows few pictures or none: its whole cost.
+                goals.check(QStringLiteral("room %1 %2: CPU <= 1.0x mpv").arg(c.name, wayName(way)),
+                            failed == 0 && std::isfinite(perMinute[way]) && perMinute[way] <= 1.0, figures);
+            }
         }
-        cpuRatioGoal(goals, QStringLiteral("room %1 CPU <= 1.0x mpv").arg(c.name), {"client", cpu["client"]},
-                     {"mpv", cpu["mpv"]}, 1.0, QStringLiteral("%1 s runs").arg(seconds), failed);
-        // Each minute against mpv's same minute (medians over the rounds): what a visit costs
-        // once the reward can be claimed, not only on the whole.
+        const auto &ratio = c.link == Link::Full ? perPicture : perMinute;
+        const double a = ratio.at(Way::InTurns), b = ratio.at(Way::AtOnce);
+        if (std::isfinite(a) && std::isfinite(b) && std::fabs(a - b) > 0.1 * std::min(a, b)) {
+            // What differed between the ways, in the order it most often explains it.
+            QStringList why;
+            const double loadTurns = meanLoad(client[Way::InTurns].loads + ' ' + mpv[Way::InTurns].loads);
+            const double loadOnce = meanLoad(client[Way::AtOnce].loads);
+            if (std::fabs(loadTurns - loadOnce) > 2)
+                why << QStringLiteral("the machine's load differed: %1 in turns, %2 at once")
+                           .arg(loadTurns, 0, 'f', 1)
+                           .arg(loadOnce, 0, 'f', 1);
+            for (const auto &[name, f] : {std::pair{"client", &client}, std::pair{"mpv", &mpv}}) {
+                const double turns = (*f)[Way::InTurns].pictures, once = (*f)[Way::AtOnce].pictures;
+                if (std::fabs(turns - once) > 0.05 * std::max(turns, once))
+                    why << QStringLiteral("%1 showed %2 pictures/min in turns, %3 at once")
+                               .arg(QLatin1String(name))
+                               .arg(turns, 0, 'f', 0)
+                               .arg(once, 0, 'f', 0);
+                const double cpuTurns = (*f)[Way::InTurns].cpu, cpuOnce = (*f)[Way::AtOnce].cpu;
+                if (std::fabs(cpuTurns - cpuOnce) > 0.1 * std::min(cpuTurns, cpuOnce))
+                    why << QStringLiteral("%1's CPU moved from %2 in turns to %3 CPU-s/min at once")
+                               .arg(QLatin1String(name))
+                               .arg(cpuTurns, 0, 'f', 2)
+                               .arg(cpuOnce, 0, 'f', 2);
+            }
+            if (why.isEmpty())
+                why << QStringLiteral(
+                    "no figure of either side moved by a tenth on its own: the spread of the rounds");
+            std::printf("  %s: the ways disagree (%.2fx in turns, %.2fx at once): %s\n", qPrintable(c.name),
+                        a, b, qPrintable(why.join("; ")));
+        }
+        // Each minute against mpv's same minute (medians over the rounds, in turns): what a visit
+        // costs once the reward can be claimed, not only on the whole.
+        if (setup.seconds < kWholeVisitSeconds || c.link != Link::Full)
+            continue;
         double worst = 0;
         QStringList minutes;
+        int failed = client[Way::InTurns].failed + mpv[Way::InTurns].failed;
         for (size_t m = 0;; ++m) {
             std::map<QString, std::vector<double>> at;
             for (const char *side : {"client", "mpv"})
-                for (const Run &r : runs[c.name][side])
+                for (const Run &r : runs[c.name][Way::InTurns][side])
                     if (r.ok && m < r.perMinute.size())
                         at[side].push_back(r.perMinute[m]);
             if (at["client"].empty() || at["mpv"].empty())
@@ -385,31 +592,127 @@ void runRoomVisit(int argc, char **argv, SandboxServer &server, const QString &d
             minutes << QString::number(minuteRatio, 'f', 2);
         }
         std::printf("  %-16s client/mpv by minute: %s\n", qPrintable(c.name), qPrintable(minutes.join(' ')));
-        if (seconds >= kWholeVisitSeconds)
-            goals.check(QStringLiteral("room %1 every minute <= %2x mpv").arg(c.name).arg(kMinuteGoal),
-                        failed == 0 && !minutes.isEmpty() && worst <= kMinuteGoal,
-                        QStringLiteral("worst minute %1x (%2); failed runs %3")
-                            .arg(worst, 0, 'f', 2)
-                            .arg(minutes.join(' '))
-                            .arg(failed));
+        goals.check(QStringLiteral("room %1 every minute <= %2x mpv").arg(c.name).arg(kMinuteGoal),
+                    failed == 0 && !minutes.isEmpty() && worst <= kMinuteGoal,
+                    QStringLiteral("worst minute %1x (%2); failed runs %3")
+                        .arg(worst, 0, 'f', 2)
+                        .arg(minutes.join(' '))
+                        .arg(failed));
     }
+}
+
+// What the room's parts share before they run: an X server, the count of pictures, mpv.
+bool roomReady(const QString &display, PictureCount &pictures, const QString &part, bench::Goals &goals) {
+    if (display.isEmpty()) {
+        std::printf("  skipped: no X server (install Xvfb) to show the windows on\n");
+        goals.check(part + QStringLiteral(": an X server to show the windows on"), false,
+                    QStringLiteral("install Xvfb"));
+        return false;
+    }
+    if (!pictures.ready()) {
+        std::printf("  skipped: the X server does not count the pictures (no DAMAGE extension)\n");
+        goals.check(part + QStringLiteral(": the pictures counted"), false,
+                    QStringLiteral("no DAMAGE extension"));
+        return false;
+    }
+    if (QStandardPaths::findExecutable("mpv").isEmpty())
+        std::printf("  mpv is not installed (apt-get install mpv): no anchor, every goal fails\n");
+    return true;
+}
+
+// --room-cases A,B keeps the cases whose name holds A or B ("375x211": the portrait room).
+void keepAskedCases(int argc, char **argv, std::vector<Case> &cases) {
+    if (const QString keep = textOption(argc, argv, "--room-cases"); !keep.isEmpty()) {
+        const QStringList parts = keep.split(',', Qt::SkipEmptyParts);
+        std::erase_if(cases, [&](const Case &c) {
+            return std::none_of(parts.begin(), parts.end(),
+                                [&](const QString &p) { return c.name.contains(p); });
+        });
+    }
+}
+
+// A room part's set-up from the options: the client, its launch into room 10001, and the streams.
+RoomSetup roomSetup(int argc, char **argv, SandboxServer &server, const QString &rtmp720Url) {
+    return {std::max(10, option(argc, argv, "--room-seconds", 120)),
+            std::max(1, option(argc, argv, "--room-rounds", 3)),
+            clientProgram(argc, argv),
+            roomArguments(server),
+            server.baseUrl() + "/stream/10001/259.flv",
+            rtmp720Url,
+            !QStandardPaths::findExecutable("mpv").isEmpty()};
+}
+
+} // namespace
+
+void runRoomVisit(int argc, char **argv, SandboxServer &server, const QString &display,
+                  const QProcessEnvironment &baseEnv, const QString &rtmp720Url,
+                  bench::RandomPause &rtmpPause, bench::Goals &goals) {
+    const RoomSetup setup = roomSetup(argc, argv, server, rtmp720Url);
+    std::printf(
+        "\nRoom 10001: the whole client against mpv (--vo=x11), %d s per run (CPU and pictures from 3 s, "
+        "6 s in landscape, to the end), in turns and at once, %d round(s), load %s\n",
+        setup.seconds, setup.rounds, qPrintable(bench::loadAverage()));
+    PictureCount pictures(display);
+    if (!roomReady(display, pictures, QStringLiteral("room"), goals))
+        return;
+    QTemporaryDir home;
+    std::vector<Case> cases{{"flv 375x211", false, false}, {"flv 667x375", false, true}};
+    if (!rtmp720Url.isEmpty())
+        cases.insert(cases.end(), {{"rtmp720 375x211", true, false}, {"rtmp720 667x375", true, true}});
+    else
+        std::printf("  rtmp: skipped (no RTMP server)\n");
+    keepAskedCases(argc, argv, cases);
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) {
+        std::printf("  landscape: skipped (apt-get install xdotool)\n");
+        std::erase_if(cases, [](const Case &c) { return c.landscape; });
+    }
+    compareRoom(setup, cases, server, clientEnvironment(baseEnv, home), rtmpPause, pictures, goals);
+}
+
+void runStarvedRoom(int argc, char **argv, SandboxServer &server, const QString &display,
+                    const QProcessEnvironment &baseEnv, bench::RandomPause &rtmpPause, bench::Goals &goals) {
+    const RoomSetup setup = roomSetup(argc, argv, server, QString());
+    std::printf(
+        "\nRoom 10001 starved: the whole client against mpv (--vo=x11) on the FLV inline over %d kbit/s, "
+        "and stalled from 4 s, %d s per run, in turns and at once, %d round(s), load %s\n",
+        kStarvedBytesPerSecond * 8 / 1000, setup.seconds, setup.rounds, qPrintable(bench::loadAverage()));
+    PictureCount pictures(display);
+    if (!roomReady(display, pictures, QStringLiteral("starved room"), goals))
+        return;
+    QTemporaryDir home;
+    const QProcessEnvironment env = clientEnvironment(baseEnv, home);
+    std::vector<Case> starved{{"starved 375x211", false, false, Link::Starved}};
+    std::vector<Case> stalled{{"stalled 375x211", false, false, Link::Stalled}};
+    keepAskedCases(argc, argv, starved);
+    keepAskedCases(argc, argv, stalled);
+    if (!starved.empty()) {
+        server.http().faults().add({"/stream/10001/*",
+                                    SandboxFaults::Kind::Slow,
+                                    0,
+                                    {},
+                                    500,
+                                    0,
+                                    std::numeric_limits<int>::max(),
+                                    kStarvedBytesPerSecond});
+        compareRoom(setup, starved, server, env, rtmpPause, pictures, goals);
+        server.http().faults().clear();
+    }
+    if (!stalled.empty())
+        compareRoom(setup, stalled, server, env, rtmpPause, pictures, goals);
 }
 
 void runRewardRoom(int argc, char **argv, SandboxServer &server, const QString &display,
                    const QProcessEnvironment &baseEnv, bench::Goals &goals) {
-    const int seconds = std::max(20, option(argc, argv, "--reward-seconds", 60));
+    const int seconds = std::max(20, option(argc, argv, "--reward-seconds", 120));
     const int rounds = std::max(1, option(argc, argv, "--reward-rounds", 3));
     const int lines = std::max(1, option(argc, argv, "--reward-lines", 60));
     constexpr int kSettleSeconds = 12; // the room open, the chat joined and its lines in
     std::printf("\nRoom 10001 with %d chat lines, the watching reward claimable against no reward: the whole "
                 "client, %d s per side (CPU from %d s), %d round(s), load %s\n",
                 lines, seconds, kSettleSeconds, rounds, qPrintable(bench::loadAverage()));
-    if (display.isEmpty()) {
-        std::printf("  skipped: no X server (install Xvfb) to show the windows on\n");
-        goals.check(QStringLiteral("reward: an X server to show the windows on"), false,
-                    QStringLiteral("install Xvfb"));
+    PictureCount pictures(display);
+    if (!roomReady(display, pictures, QStringLiteral("reward"), goals))
         return;
-    }
     QTemporaryDir home;
     const QProcessEnvironment env = clientEnvironment(baseEnv, home);
     const QString client = clientProgram(argc, argv);
@@ -439,9 +742,11 @@ void runRewardRoom(int argc, char **argv, SandboxServer &server, const QString &
             post(server, "/sandbox/reward/reset", {});
             // The last run's connection is gone before the next one joins.
             bench::waitFor([&] { return relay->memberCount(chatRoom) == 0; }, 5000);
-            Run r = runSide(side, client, roomArguments(server), env, false, seconds, kSettleSeconds,
-                            fillTheList);
-            std::printf("    %-9s %5.2f CPU-s/min%s  load %s\n", qPrintable(side), r.cpu_per_min,
+            const Run r = runSides({{side, client, roomArguments(server), false}}, env, seconds,
+                                   kSettleSeconds, pictures, fillTheList)
+                              .front();
+            std::printf("    %-9s %5.2f CPU-s/min  %5.0f pictures/min%s  load %s\n", qPrintable(side),
+                        r.cpu_per_min, r.pictures_per_min,
                         r.ok ? "" : "  failed (did not start, fill its list or last)", qPrintable(r.load));
             runs[side].push_back(r);
         }
@@ -466,7 +771,8 @@ void runRewardRoom(int argc, char **argv, SandboxServer &server, const QString &
         std::printf("  %-10s %4zu  %14.2f  %s\n", qPrintable(side), v.size(), cpu[side],
                     qPrintable(each.join(' ')));
     }
-    cpuRatioGoal(goals, QStringLiteral("reward claimable over a full chat list: CPU <= 1.10x none"),
-                 {"claimable", cpu["claimable"]}, {"none", cpu["none"]}, 1.10,
+    cpuRatioGoal(goals,
+                 QStringLiteral("reward claimable over a full chat list: CPU <= %1x none").arg(kRewardGoal),
+                 {"claimable", cpu["claimable"]}, {"none", cpu["none"]}, kRewardGoal,
                  QStringLiteral("%1 rounds of %2 s runs").arg(rounds).arg(seconds), failed);
 }

@@ -75,6 +75,12 @@ void PacketQueue::dropBefore(double pts_s) {
         m_duration_s = 0;
 }
 
+bool PacketQueue::waitForData(double min_s, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_mutex);
+    return m_cond.wait_for(lock, timeout, [&] { return m_aborted || m_ended || m_duration_s >= min_s; }) &&
+           !m_aborted;
+}
+
 bool PacketQueue::waitBelow(double max_s, const std::atomic<bool> &abort) {
     std::unique_lock lock(m_mutex);
     while (!m_aborted && !abort.load() && m_duration_s > max_s)

@@ -36,6 +36,9 @@ public:
     double dropToLatestKeyframe();
     // Drops packets older than pts_s (audio following a video cut).
     void dropBefore(double pts_s);
+    // Waits up to timeout until the queue holds min_s of data or has ended; whether it does. Woken
+    // by the packets as they come, not by a timer.
+    bool waitForData(double min_s, std::chrono::milliseconds timeout);
     // Waits (for a non-live stream) until the queue is below max_s of data.
     bool waitBelow(double max_s, const std::atomic<bool> &abort);
     void setEnded();

@@ -33,6 +33,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kStallAfter_s = 0.3;
 // Data needed after a stall before playing on.
 constexpr double kRefill_s = 0.5;
+// How long a stalled video thread sleeps at most between looks whether it is stopping (a stop
+// wakes it at once through the queue).
+constexpr std::chrono::milliseconds kStalledWait{250};
 // A picture this much later than the clock is dropped (unless none was shown for a while).
 constexpr double kLateDrop_s = 0.2;
 // A jump in time stamps larger than this is a new timeline (looped clip, server cut), not drift.
@@ -690,12 +693,10 @@ void MediaSession::runVideo() {
         if (!waitWhilePaused())
             break;
         if (stalled) {
-            // Wait for enough data to play on smoothly.
-            if (m_videoQueue.duration_s() < kRefill_s && !m_videoQueue.ended()) {
-                std::unique_lock lock(m_pauseMutex);
-                m_pauseCond.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopping(); });
+            // Wait for enough data to play on smoothly, woken by the data as it comes: a starved
+            // stream leaves the thread asleep rather than looking fifty times a second.
+            if (!m_videoQueue.waitForData(kRefill_s, kStalledWait))
                 continue;
-            }
             stalled = false;
             m_bufferEmpty_s.store(m_bufferEmpty_s.load() + double(monotonic_ns() - stallStart_ns) / 1e9);
             m_reanchor.store(true);

@@ -1,5 +1,7 @@
 #include "platform/media/VideoSurfaceView.h"
 
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,4 +33,90 @@ TEST(VideoSurfaceView, FitsThePictureInsideItsBoundsWithBlackBars) {
         }
         EXPECT_EQ(QColor(shot.pixel(c.picture)), QColor(Qt::red));
     }
+}
+
+namespace {
+
+// A square of one colour over the video, as the player's buttons lie over it; counts its paints.
+class Square : public QWidget {
+public:
+    using QWidget::QWidget;
+    QColor colour = Qt::red;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), colour);
+    }
+};
+
+QImage pictureOf(QColor colour) {
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+// Pictures are drawn with what lies over them without repainting it, and what lies over them
+// is shown as it changes; something from outside the player over the video sends each picture
+// through Qt's repaint instead.
+TEST(VideoSurfaceView, DrawsEachPictureUnderWhatLiesOverItWithoutRepaintingIt) {
+    QWidget window;
+    window.resize(300, 300);
+    QWidget player(&window);
+    player.setGeometry(0, 0, 200, 100);
+    auto frames = std::make_shared<media::FrameSlot>();
+    auto *video = new VideoSurfaceView(frames, &player);
+    video->setGeometry(0, 0, 200, 100);
+    auto *button = new Square(&player);
+    button->setGeometry(10, 10, 20, 20);
+    auto *bar = new Square(&player); // the width of the video, as the player's bars
+    bar->colour = Qt::darkGreen;
+    bar->setGeometry(0, 80, 200, 20);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto show = [&](QColor colour) {
+        const qint64 before = video->framesShown();
+        frames->publish(pictureOf(colour));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return video->framesShown() > before; }, 2000));
+        QTest::qWait(1); // a repaint asked for is painted
+        QCoreApplication::processEvents();
+    };
+    const auto onScreen = [&](QPoint at) {
+        return QColor(window.screen()->grabWindow(window.winId()).toImage().pixel(at));
+    };
+
+    for (int i = 0; i < 3; ++i)
+        show(Qt::blue);
+    const int paintsBefore = button->paints;
+    const qint64 aloneBefore = video->framesDrawnAlone();
+    for (int i = 0; i < 10; ++i)
+        show(i % 2 ? Qt::blue : Qt::yellow);
+    EXPECT_EQ(video->framesDrawnAlone() - aloneBefore, 10);
+    EXPECT_EQ(button->paints, paintsBefore);
+    EXPECT_EQ(onScreen(QPoint(15, 15)), QColor(Qt::red));
+    EXPECT_EQ(onScreen(QPoint(199, 90)), QColor(Qt::darkGreen));
+    EXPECT_EQ(onScreen(QPoint(100, 50)), QColor(Qt::blue));
+
+    button->colour = Qt::green;
+    button->update();
+    for (int i = 0; i < 4; ++i)
+        show(Qt::blue);
+    EXPECT_EQ(onScreen(QPoint(15, 15)), QColor(Qt::green));
+    EXPECT_EQ(onScreen(QPoint(100, 50)), QColor(Qt::blue));
+    EXPECT_LE(button->paints, paintsBefore + 3);
+
+    // A sheet of the window's own over part of the video.
+    Square sheet(&window);
+    sheet.colour = Qt::magenta;
+    sheet.setGeometry(150, 50, 100, 100);
+    sheet.show();
+    const qint64 aloneThen = video->framesDrawnAlone();
+    for (int i = 0; i < 3; ++i)
+        show(Qt::yellow);
+    EXPECT_EQ(video->framesDrawnAlone(), aloneThen);
+    EXPECT_EQ(onScreen(QPoint(160, 60)), QColor(Qt::magenta));
+    EXPECT_EQ(onScreen(QPoint(100, 50)), QColor(Qt::yellow));
 }
