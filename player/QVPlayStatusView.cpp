@@ -150,6 +150,9 @@ void QVPlayStatusView::showStatus(int status) {
         m_statusIcon->setImage(ui::imageNamed(QString::fromLatin1(image)));
         m_subStatusLabel->setText(text);
         m_statusLabel->clear();
+        // An empty label casts no shadow: without this, each step of the turning icon over it
+        // would render and blur the whole label again.
+        m_statusLabel->graphicsEffect()->setEnabled(false);
         if (turning)
             startRotateAnimation();
         else
@@ -173,6 +176,7 @@ void QVPlayStatusView::showStatus(int status) {
         m_statusIcon->setImage({});
         m_subStatusLabel->clear();
         m_statusLabel->setText(QStringLiteral("直播已结束"));
+        m_statusLabel->graphicsEffect()->setEnabled(true);
         stopRotateAnimaion();
         m_statusBtn->setTitle({});
         break;
@@ -191,6 +195,7 @@ void QVPlayStatusView::showError(const ZVError &error) {
     m_subStatusLabel->clear();
     m_statusLabel->setText(error.localizedDescription());
     placePlate();
+    m_statusLabel->graphicsEffect()->setEnabled(true);
     show();
     m_statusBtn->setEnabled(false);
 }
