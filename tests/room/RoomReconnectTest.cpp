@@ -446,6 +446,7 @@ TEST_F(RoomReconnect, ARoomOpenedWhileItsServiceAnswersNothingSaysSoAndPlaysSoon
     EXPECT_EQ(room->anchorBanner()->nickName()->text(), QStringLiteral("房间号 10001"));
     EXPECT_FALSE(status->isHidden());
     EXPECT_EQ(status->subStatusLabel()->text(), QStringLiteral("视频加载中..."));
+    save(QStringLiteral("room-silent-service-loading"));
 
     const auto saysTheNetworkIsAway = [&] {
         return player->state() == QVPlayerView::StateNetworkFailed && !status->isHidden() &&
@@ -454,6 +455,7 @@ TEST_F(RoomReconnect, ARoomOpenedWhileItsServiceAnswersNothingSaysSoAndPlaysSoon
     ASSERT_TRUE(runInRealTime(10, saysTheNetworkIsAway, [] {}));
     EXPECT_LT(since.elapsed(), 10000);
     EXPECT_EQ(room->anchorBanner()->nickName()->text(), QStringLiteral("房间号 10001"));
+    save(QStringLiteral("room-silent-service-away"));
 
     // On through the rhythm's first spacings to its longest, and the answers come back just
     // after an attempt went out: the worst moment.
