@@ -372,8 +372,7 @@ void QVPlayerView::handlePlayerNotify(const Notification &n) {
         if (load & MediaLoadState::Stalled)
             m_playback.handle(Event::Stalled);
         if (load & (MediaLoadState::Playable | MediaLoadState::PlaythroughOK)) {
-            m_playback.setBufferEmptiedBefore(m_player->bufferingCount() != 0);
-            m_playback.handle(Event::Playable);
+            m_playback.handle(Event::Playable, {.bufferEmptiedBefore = m_player->bufferingCount() != 0});
         }
     } else if (n.name == PlaybackDidFinish) {
         const QVariant reason = n.userInfo.value(FinishReasonKey);
@@ -381,8 +380,7 @@ void QVPlayerView::handlePlayerNotify(const Notification &n) {
             return;
         const int r = reason.toInt();
         if (r == int(MediaFinishReason::PlaybackEnded)) {
-            m_playback.setLive(m_player->isLive());
-            m_playback.handle(Event::Ended);
+            m_playback.handle(Event::Ended, {.live = m_player->isLive()});
         } else if (r == int(MediaFinishReason::UserExited)) {
             m_playback.handle(Event::UserExited);
         } else if (r == int(MediaFinishReason::PlaybackError)) {

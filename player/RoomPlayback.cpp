@@ -98,7 +98,7 @@ RoomPlayback::Layer RoomPlayback::layerFor(int state) {
 
 RoomPlayback::RoomPlayback(RoomPlaybackDriver *driver, QObject *parent) : QObject(parent), m_driver(driver) {}
 
-RoomPlayback::Facts RoomPlayback::facts() const {
+RoomPlayback::Facts RoomPlayback::facts(Said said) const {
     Facts f;
     f.state = m_state;
     f.pausedByUser = m_pausedByUser;
@@ -107,13 +107,13 @@ RoomPlayback::Facts RoomPlayback::facts() const {
     f.retryPending = m_retry.isPending();
     f.runStarted = m_retry.attempts() > 0;
     f.networkKnown = m_networkStatus != 0;
-    f.live = m_live;
+    f.live = said.live;
     f.waitingForRoom = bool(m_roomRetry);
-    f.bufferEmptiedBefore = m_bufferEmptiedBefore;
+    f.bufferEmptiedBefore = said.bufferEmptiedBefore;
     return f;
 }
 
-void RoomPlayback::handle(Event event) {
+void RoomPlayback::handle(Event event, Said said) {
     switch (event) {
     case Event::Configured:
     case Event::CellularAccepted:
@@ -136,7 +136,7 @@ void RoomPlayback::handle(Event event) {
     default:
         break;
     }
-    const Rule r = rule(facts(), event);
+    const Rule r = rule(facts(said), event);
     if (r.state != kUnchanged)
         setState(r.state);
     run(r.action);

@@ -29,6 +29,13 @@ public:
     virtual void dropAddress(const ZVError &error) = 0;
 };
 
+// What the library said with an event: whether the stream is live (with its end), whether its
+// buffer had run empty before (with its turning playable).
+struct RoomPlaybackSaid {
+    bool live = true;
+    bool bufferEmptiedBefore = false;
+};
+
 // The one owner of a room's playback: the playback state the video shows (the numbered states
 // below) and every way the stream comes back. The player view feeds it the media player's events
 // as typed calls and draws what it says; its rules are the table in rule() (event x facts ->
@@ -124,15 +131,14 @@ public:
 
     explicit RoomPlayback(RoomPlaybackDriver *driver, QObject *parent = nullptr);
 
-    void handle(Event event);
+    using Said = RoomPlaybackSaid;
+    void handle(Event event, Said said = {});
     // The service refused a fetch with this error.
     void fetchRefused(const ZVError &error);
     // The room waits for its own information; a tap on the status runs tryNow.
     void waitForRoom(std::function<void()> tryNow);
     // The probe's status: 0 not reachable, 1 Wi-Fi, 2 cellular.
     void setNetworkStatus(int status);
-    void setLive(bool live) { m_live = live; }
-    void setBufferEmptiedBefore(bool emptied) { m_bufferEmptiedBefore = emptied; }
     // A new address (or none) is in use: whatever was being got back is over.
     void newAddress(bool present);
     // Shows a state as it is (the callers' own setState).
@@ -146,7 +152,7 @@ public:
     bool isWaitingForRoom() const { return bool(m_roomRetry); }
     int networkStatus() const { return m_networkStatus; }
     const RetryRhythm &rhythm() const { return m_retry; }
-    Facts facts() const;
+    Facts facts(Said said = {}) const;
 
 private:
     void run(Action action);
@@ -157,8 +163,6 @@ private:
     bool m_pausedByUser = false;
     bool m_gettingBack = false;
     bool m_fetching = false;
-    bool m_live = true;
-    bool m_bufferEmptiedBefore = false;
     int m_networkStatus = 0;
     std::function<void()> m_roomRetry;
     RetryRhythm m_retry{this, Connection::Stream};
