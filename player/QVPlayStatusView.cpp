@@ -4,13 +4,15 @@
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/Images.h"
 #include "platform/ui/views/Label.h"
+#include "platform/ui/views/StepsDrawnAlone.h"
 
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
-#include <QVariantAnimation>
+#include <QTimer>
 
-#include <numbers>
+#include <cmath>
 
 namespace {
 
@@ -24,47 +26,66 @@ constexpr qreal kIconSide = 24;
 
 } // namespace
 
-// The icon, painted turned about its centre. One animation drives it: starting it again
-// restarts that one, so loading followed by buffering never stacks two turns.
+// The icon, painted turned about its centre. One timer drives it: starting it again restarts
+// that one, so loading followed by buffering never stacks two turns. The turn eases in and out
+// over a second and is painted in steps of a thirtieth of one (a video's picture rate), and a
+// step that would move the icon by less than a degree is not painted. Over a stalled stream
+// these steps are all the room draws: each puts only the icon's square on the screen, over
+// what was last painted under it, rather than repainting the video and the plate beneath.
 class QVPlayStatusView::TurningImageView : public ui::ImageView {
 public:
-    explicit TurningImageView(QWidget *parent) : ui::ImageView(parent), m_turn(new QVariantAnimation(this)) {
-        m_turn->setStartValue(0.0);
-        m_turn->setEndValue(2 * std::numbers::pi);
-        m_turn->setDuration(kTurnMs);
-        m_turn->setLoopCount(-1);
-        m_turn->setEasingCurve(QEasingCurve::InOutQuad);
-        connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_angle = v.toDouble();
-            update();
-        });
+    explicit TurningImageView(QWidget *parent)
+        : ui::ImageView(parent), m_steps(this, [this](QPainter &p) { drawTurned(p); }) {
+        m_step.setInterval(kStepMs);
+        QObject::connect(&m_step, &QTimer::timeout, this, [this] { step(); });
     }
     void startTurning() {
-        m_turn->stop();
-        m_turn->start();
-    }
-    void stopTurning() {
-        m_turn->stop();
-        m_angle = 0;
+        m_since.start();
+        m_step.start();
+        m_degrees = 0;
         update();
     }
-    bool isTurning() const { return m_turn->state() == QAbstractAnimation::Running; }
+    void stopTurning() {
+        m_step.stop();
+        m_degrees = 0;
+        update();
+    }
+    bool isTurning() const { return m_step.isActive(); }
+    qint64 stepsDrawnAlone() const { return m_steps.stepsDrawnAlone(); }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *event) override { m_steps.paint(event); }
+
+private:
+    static constexpr int kStepMs = 1000 / 30;
+    static constexpr double kLeastStepDegrees = 1.0;
+
+    void drawTurned(QPainter &p) const {
         if (image().isNull())
             return;
-        QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.translate(width() / 2.0, height() / 2.0);
-        p.rotate(m_angle * 180.0 / std::numbers::pi);
+        p.rotate(m_degrees);
         p.translate(-width() / 2.0, -height() / 2.0);
         p.drawPixmap(rect(), image());
     }
+    void step() {
+        const double turn = double(m_since.elapsed() % kTurnMs) / kTurnMs;
+        const double degrees = 360.0 * m_easing.valueForProgress(turn);
+        // Measured the short way round: the end of one turn and the start of the next meet.
+        if (std::fabs(std::remainder(degrees - m_degrees, 360.0)) < kLeastStepDegrees)
+            return;
+        m_degrees = degrees;
+        // Over a still picture only the icon's own square is drawn, over a kept picture of
+        // what lies under it.
+        m_steps.step();
+    }
 
-private:
-    QVariantAnimation *m_turn;
-    double m_angle = 0;
+    QTimer m_step;
+    QElapsedTimer m_since;
+    QEasingCurve m_easing{QEasingCurve::InOutQuad};
+    double m_degrees = 0;
+    ui::StepsDrawnAlone m_steps;
 };
 
 QVPlayStatusView::QVPlayStatusView(QWidget *parent) : ui::View(parent) {
@@ -219,4 +240,8 @@ ui::ImageView *QVPlayStatusView::statusIcon() const {
 
 bool QVPlayStatusView::isRotating() const {
     return m_statusIcon->isTurning();
+}
+
+qint64 QVPlayStatusView::turnStepsDrawnAlone() const {
+    return m_statusIcon->stepsDrawnAlone();
 }

@@ -5,7 +5,6 @@
 
 #include <functional>
 
-class QVariantAnimation;
 struct ZVError;
 
 namespace ui {
@@ -34,6 +33,9 @@ public:
 
     int currentStatus() const { return m_currentStatus; }
     bool isRotating() const;
+    // Steps of the turning icon drawn over a kept picture of what lies under it, without a
+    // repaint of the video under it.
+    qint64 turnStepsDrawnAlone() const;
     ui::Label *statusLabel() const { return m_statusLabel; }
     ui::Label *subStatusLabel() const { return m_subStatusLabel; }
     ui::ImageView *statusIcon() const;

@@ -1,10 +1,10 @@
 #include "platform/media/VideoSurfaceView.h"
 
 #include "platform/ui/views/FrameBeat.h"
+#include "platform/ui/views/StepsDrawnAlone.h"
 
 #include <QBackingStore>
 #include <QEvent>
-#include <QGraphicsEffect>
 #include <QPainter>
 #include <QWindow>
 
@@ -135,24 +135,9 @@ std::vector<QWidget *> VideoSurfaceView::siblingsAbove() const {
 }
 
 bool VideoSurfaceView::coveredFromOutside() const {
-    // An effect on the way up (a fade of the whole screen) changes how the view is put on the
-    // window: only Qt's own pass knows it.
-    for (const QWidget *w = this; w; w = w->parentWidget())
-        if (w->graphicsEffect() && w->graphicsEffect()->isEnabled())
-            return true;
-    for (const QWidget *a = parentWidget(); a && !a->isWindow(); a = a->parentWidget()) {
-        const QWidget *parent = a->parentWidget();
-        if (!parent)
-            break;
-        const QRect area(mapTo(parent, QPoint()), size());
-        const QObjectList &siblings = parent->children();
-        for (auto it = std::find(siblings.begin(), siblings.end(), a); it != siblings.end(); ++it) {
-            auto *w = qobject_cast<QWidget *>(*it);
-            if (w && w != a && !w->isWindow() && w->isVisible() && w->geometry().intersects(area))
-                return true;
-        }
-    }
-    return false;
+    // Its own siblings above it are the cover; anything over its parent, or an effect on the
+    // way up (a fade of the whole screen), is known only to Qt's own pass.
+    return ui::coveredOrAffected(this, parentWidget());
 }
 
 void VideoSurfaceView::makeCover(const std::vector<QWidget *> &above) {

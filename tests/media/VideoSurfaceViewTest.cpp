@@ -1,4 +1,5 @@
 #include "platform/media/VideoSurfaceView.h"
+#include "tests/ui/PaintedSquare.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -37,20 +38,6 @@ TEST(VideoSurfaceView, FitsThePictureInsideItsBoundsWithBlackBars) {
 
 namespace {
 
-// A square of one colour over the video, as the player's buttons lie over it; counts its paints.
-class Square : public QWidget {
-public:
-    using QWidget::QWidget;
-    QColor colour = Qt::red;
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        ++paints;
-        QPainter(this).fillRect(rect(), colour);
-    }
-};
-
 QImage pictureOf(QColor colour) {
     QImage image(200, 100, QImage::Format_RGB32);
     image.fill(colour);
@@ -70,9 +57,9 @@ TEST(VideoSurfaceView, DrawsEachPictureUnderWhatLiesOverItWithoutRepaintingIt) {
     auto frames = std::make_shared<media::FrameSlot>();
     auto *video = new VideoSurfaceView(frames, &player);
     video->setGeometry(0, 0, 200, 100);
-    auto *button = new Square(&player);
+    auto *button = new PaintedSquare(&player);
     button->setGeometry(10, 10, 20, 20);
-    auto *bar = new Square(&player); // the width of the video, as the player's bars
+    auto *bar = new PaintedSquare(&player); // the width of the video, as the player's bars
     bar->colour = Qt::darkGreen;
     bar->setGeometry(0, 80, 200, 20);
     window.show();
@@ -109,7 +96,7 @@ TEST(VideoSurfaceView, DrawsEachPictureUnderWhatLiesOverItWithoutRepaintingIt) {
     EXPECT_LE(button->paints, paintsBefore + 3);
 
     // A sheet of the window's own over part of the video.
-    Square sheet(&window);
+    PaintedSquare sheet(&window);
     sheet.colour = Qt::magenta;
     sheet.setGeometry(150, 50, 100, 100);
     sheet.show();

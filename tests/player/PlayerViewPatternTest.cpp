@@ -23,6 +23,10 @@
 #include "player/barrage/Driftloom.h"
 #include "room/ZVLivingRoomViewController.h"
 
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+
 namespace N = MediaPlayerNotification;
 
 namespace {
@@ -437,6 +441,32 @@ TEST(PlayStatusView, StatusTable) {
     const int before = taps;
     status.statusBtn()->click();
     EXPECT_EQ(taps, before);
+}
+
+// Over a still picture the turning icon's steps put only its square on the screen, the same
+// pixels as Qt's own repaint of the whole status over that picture.
+TEST(PlayStatusView, TheTurningIconOverAStillPictureDrawsOnlyItself) {
+    QWidget window;
+    window.resize(375, 211);
+    QLabel picture(&window); // a still, bright picture under the status
+    QImage bars(375, 211, QImage::Format_RGB32);
+    for (int x = 0; x < bars.width(); ++x)
+        for (int y = 0; y < bars.height(); ++y)
+            bars.setPixel(x, y, QColor::fromHsv((x * 2) % 360, 255, 255).rgb());
+    picture.setPixmap(QPixmap::fromImage(bars));
+    picture.setGeometry(window.rect());
+    QVPlayStatusView status(&window);
+    status.setGeometry(30, 75, 315, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    status.showStatus(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status.turnStepsDrawnAlone() >= 5; }, 5000));
+    const QRect icon(status.statusIcon()->mapTo(&window, QPoint()), status.statusIcon()->size());
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(icon);
+    const QImage byQt = window.grab().toImage().copy(icon);
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), byQt.convertToFormat(QImage::Format_RGB32));
+    status.showStatus(4);
+    EXPECT_FALSE(status.isRotating());
 }
 
 TEST(QualityPicker, RowArithmetic) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <functional>
+
+class QPainter;
+class QPaintEvent;
+class QWidget;
+
+namespace ui {
+
+// Whether an effect lies on `view` or on its way up to the window, or a widget stacked above
+// `from` (`view` itself or one of its parents) or above any of their parents overlaps `view`:
+// then what the window shows of `view` is known only to Qt's own repaint.
+bool coveredOrAffected(const QWidget *view, const QWidget *from);
+
+// A small view that moves on its own over a still screen (a turning icon over a stalled video)
+// draws its steps alone: the pixels Qt last painted under it are kept, and each step puts them
+// and the view's new look straight into the window's buffer and sends that rect to the screen,
+// instead of a repaint of everything stacked under it. A step goes through Qt's repaint as any
+// other when what lies under it may have changed since: before Qt painted the view whole once,
+// after it moved or the window's pixel ratio changed, while something is stacked over it or an
+// effect lies on the way up, and while a video is showing pictures (any within the last half
+// second: a picture drawn into the window changes what lies under the view).
+class StepsDrawnAlone {
+public:
+    // `draw` paints the view's look with a painter in the view's own coordinates.
+    StepsDrawnAlone(QWidget *view, std::function<void(QPainter &)> draw);
+
+    // The view's paintEvent: keeps what Qt painted under the view (when this pass painted it
+    // whole, straight into the window's buffer), then draws the view.
+    void paint(QPaintEvent *event);
+    // The view changed its look: drawn alone when it can be, repainted through Qt otherwise.
+    void step();
+
+    qint64 stepsDrawnAlone() const { return m_drawnAlone; }
+
+private:
+    bool canDrawAlone() const;
+
+    QWidget *m_view;
+    std::function<void(QPainter &)> m_draw;
+    QImage m_under;  // in device pixels, with the window's pixel ratio
+    QRect m_underAt; // the view's rect in the window when it was kept
+    double m_lastPicture = -1;
+    qint64 m_drawnAlone = 0;
+};
+
+} // namespace ui

@@ -1,0 +1,125 @@
+#include "platform/ui/views/StepsDrawnAlone.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/ui/views/FrameBeat.h"
+#include "tests/ui/PaintedSquare.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A small turning mark, drawn with antialiasing so that what lies under its edges shows.
+class Mark : public QWidget {
+public:
+    explicit Mark(QWidget *parent) : QWidget(parent), steps(this, [this](QPainter &p) { draw(p); }) {}
+    double degrees = 0;
+    ui::StepsDrawnAlone steps;
+
+    void turn() {
+        degrees += 37;
+        steps.step();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override { steps.paint(event); }
+
+private:
+    void draw(QPainter &p) const {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(width() / 2.0, height() / 2.0);
+        p.rotate(degrees);
+        p.fillRect(QRectF(-8, -2, 16, 4), QColor(255, 255, 255, 200));
+    }
+};
+
+} // namespace
+
+// A step over a still screen puts only the mark on the screen, over what was painted under it,
+// and shows exactly what Qt's own repaint would; anything that may have changed what lies under
+// it, or what is over it, sends the step through Qt's repaint, after which steps draw alone again.
+TEST(StepsDrawnAlone, AStepOverAStillScreenDrawsOnlyTheMarkAndWhatMayHaveChangedGoesThroughQt) {
+    ManualClock clock;
+    QWidget window;
+    window.resize(200, 200);
+    auto *backdrop = new PaintedSquare(&window); // still, as a stalled video under the status
+    backdrop->colour = Qt::blue;
+    backdrop->setGeometry(window.rect());
+    auto *mark = new Mark(backdrop);
+    mark->setGeometry(50, 50, 24, 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop->paints > 0; }, 2000));
+    const auto settle = [] {
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+    };
+    settle();
+    const auto onScreen = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().copy(mark->geometry());
+    };
+    // What Qt's own repaint shows at the mark's angle (the grab paints the mark again, so the
+    // next step goes through Qt).
+    const auto byQt = [&] {
+        return window.grab().toImage().copy(mark->geometry()).convertToFormat(QImage::Format_RGB32);
+    };
+
+    const auto stepsAlone = [&](int steps) {
+        const qint64 alone = mark->steps.stepsDrawnAlone();
+        const int paints = backdrop->paints;
+        for (int i = 0; i < steps; ++i)
+            mark->turn();
+        settle();
+        EXPECT_EQ(mark->steps.stepsDrawnAlone() - alone, steps);
+        EXPECT_EQ(backdrop->paints, paints);
+        const QImage shown = onScreen().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, byQt());
+        settle();
+        mark->turn(); // after the grab: through Qt, which keeps what lies under the mark again
+        settle();
+    };
+    stepsAlone(5);
+
+    struct Row {
+        const char *what;
+        std::function<void()> make, undo;
+        int steps; // that go through Qt
+    };
+    QWidget cover(&window);
+    cover.setGeometry(60, 60, 30, 30);
+    cover.hide();
+    QGraphicsOpacityEffect *fade = nullptr;
+    const std::vector<Row> rows{
+        {"a picture shown under it just now", [] { ui::FrameBeat::shared().beat(); },
+         [&] { clock.advance(0.6); }, 3},
+        {"something stacked over it", [&] { cover.show(); }, [&] { cover.hide(); }, 3},
+        {"an effect on the way up",
+         [&] {
+             fade = new QGraphicsOpacityEffect;
+             fade->setOpacity(0.5);
+             backdrop->setGraphicsEffect(fade);
+         },
+         [&] { backdrop->setGraphicsEffect(nullptr); }, 3},
+        // Only until Qt painted it at its new place.
+        {"the mark moved", [&] { mark->move(80, 80); }, [] {}, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        row.make();
+        const qint64 alone = mark->steps.stepsDrawnAlone();
+        for (int i = 0; i < row.steps; ++i) {
+            mark->turn();
+            settle();
+        }
+        EXPECT_EQ(mark->steps.stepsDrawnAlone(), alone);
+        row.undo();
+        mark->turn(); // through Qt: what lies under it is kept again
+        settle();
+        stepsAlone(3);
+    }
+}
