@@ -6,6 +6,7 @@
 #include "platform/im/RCIMClient.h"
 #include "sandbox/ChatRelay.h"
 #include "sandbox/SandboxServer.h"
+#include "tests/support/StandInPorts.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -136,7 +137,7 @@ inline QJsonObject postJson(const QString &url, const QJsonObject &body,
 class ChatService {
 public:
     ChatService() {
-        EXPECT_TRUE(server.start());
+        EXPECT_TRUE(zorvtest::startOnQuietPorts(server));
         relay = ChatRelay::of(server);
     }
     QUrl relayUrl() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.port("chat"))); }
