@@ -17,6 +17,7 @@
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Images.h"
 #include "platform/ui/views/Label.h"
+#include "platform/ui/views/StepsDrawnAlone.h"
 #include "player/RoomScreenState.h"
 #include "room/ZVDraggableManager.h"
 #include "room/ZVLivingRoomViewController.h"
@@ -62,14 +63,15 @@ QRect paintedArea(const QPixmap &picture) {
 // The part that shakes. Widgets do not rotate, so it paints its background picture and the
 // countdown text itself, turned by the shake's angle; the label only holds the text and its look.
 // The shake is drawn in steps of about a device pixel at its corners, each step a picture made
-// once. A step repaints only where the step before it and the new one hold paint (the pill and its
-// text, not the transparent rest of the reward's area), so the chat rows under the reward repaint
-// no more of themselves than the shake needs. While a video plays its pictures beat the window
-// (ui::FrameBeat): the shake moves on that beat, in the video's own repaint, and its timer only
-// watches for the beat to stop. With no beat it steps on its own, at the rate the motion needs (some
-// 40 a second, each at the moment the angle reaches it). Either way only while some of it can be
-// seen: hidden, faded out, covered or off the window, it stands still until it is shown or painted
-// again.
+// once. Over a still part of the window a step is drawn alone (ui::StepsDrawnAlone): the step's
+// picture over what Qt last painted under the reward, straight to the screen, so the chat rows
+// under it are not repainted step after step. Otherwise a step repaints only where the step before
+// it and the new one hold paint (the pill and its text, not the transparent rest of the reward's
+// area). While a video plays its pictures beat the window (ui::FrameBeat): the shake moves on that
+// beat, with the picture's own draw or repaint, and its timer only watches for the beat to stop. With no beat
+// it steps on its own, at the rate the motion needs (some 40 a second, each at the moment the angle reaches
+// it). Either way only while some of it can be seen: hidden, faded out, covered or off the window, it stands
+// still until it is shown or painted again.
 class RewardContainerView : public ui::View {
 public:
     // Beats this close on average move the shake (a video of some 22 pictures a second or
@@ -79,7 +81,8 @@ public:
     static constexpr int kBeatWatchMs = 90;
 
     RewardContainerView(QWidget *parent, const ui::ImageView *background, const ui::Label *text)
-        : ui::View(parent), m_background(background), m_text(text) {
+        : ui::View(parent), m_background(background), m_text(text),
+          m_alone(this, [this](QPainter &p) { paintLook(p); }) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         m_frames.setTimerType(Qt::PreciseTimer);
         m_frames.setSingleShot(true);
@@ -90,9 +93,9 @@ public:
         if (m_shakeStart < 0) {
             m_shakeStart = Clock::monotonicSeconds();
             m_step = currentStep();
+            update();
         }
         resumeIfSeen();
-        update();
     }
     void stopShake() {
         m_frames.stop();
@@ -108,18 +111,14 @@ public:
     }
     bool isRepainting() const { return m_frames.isActive(); }
     bool isOnBeat() const { return m_onBeat; }
+    qint64 stepsDrawnAlone() const { return m_alone.stepsDrawnAlone(); }
     double stepSeconds() const { return ZVWatchingRewardView::kShakeSeconds / stepsPerSwing(); }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *event) override {
         // Painted means seen: a shake that stood still while covered or off screen moves again.
         resumeIfSeen();
-        QPainter p(this);
-        if (m_step < 0) {
-            paintTurned(p, 0);
-            return;
-        }
-        p.drawPixmap(0, 0, stepPicture(m_step).picture);
+        m_alone.paint(event);
     }
     void showEvent(QShowEvent *) override { resumeIfSeen(); }
     void hideEvent(QHideEvent *) override {
@@ -153,14 +152,21 @@ private:
         }
         return made;
     }
-    // Shows the shake's step now: repaints what the step shown until now and the new one cover.
+    void paintLook(QPainter &p) {
+        if (m_step < 0)
+            paintTurned(p, 0);
+        else
+            p.drawPixmap(0, 0, stepPicture(m_step).picture);
+    }
+    // Shows the shake's step now: drawn alone, or a repaint of what the step shown until now and
+    // the new one cover.
     void moveToCurrentStep() {
         const int step = currentStep();
         if (step == m_step)
             return;
         const QRect before = m_step < 0 ? rect() : stepPicture(m_step).area;
         m_step = step;
-        update(before.united(stepPicture(step).area));
+        m_alone.step(before.united(stepPicture(step).area));
     }
     void paintTurned(QPainter &p, qreal radians) const {
         p.setRenderHint(QPainter::Antialiasing);
@@ -249,6 +255,7 @@ private:
     std::vector<Step> m_steps; // the pictures of the steps, made as they are first shown
     QString m_stepsText;
     qreal m_stepsRatio = 0;
+    ui::StepsDrawnAlone m_alone;
 };
 
 RewardContainerView *container(ui::View *view) {
@@ -276,7 +283,10 @@ ZVWatchingRewardView::ZVWatchingRewardView(QWidget *parent)
     m_homeBonusImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui::setFrame(m_homeBonusImageView, QRectF((kWidth - 30) / 2, 2, 30, 30));
     ui::setFrame(m_rewardBtn, bounds());
+    // The button is a tap area that paints nothing; the shaking part lies over it, letting taps
+    // through, so that nothing is stacked over the shake and its steps can be drawn alone.
     m_rewardBtn->raise();
+    m_containerView->raise();
     connect(m_rewardBtn, &ui::Button::touchUpInside, this, &ZVWatchingRewardView::rewardAction);
     setUIStatus(ZVWatchingRewardUIStatusNormal);
 }
@@ -308,6 +318,10 @@ bool ZVWatchingRewardView::isShakeRepainting() const {
 
 bool ZVWatchingRewardView::isShakeOnBeat() const {
     return container(m_containerView)->isOnBeat();
+}
+
+qint64 ZVWatchingRewardView::shakeStepsDrawnAlone() const {
+    return container(m_containerView)->stepsDrawnAlone();
 }
 
 double ZVWatchingRewardView::shakeStepSeconds() const {
@@ -359,6 +373,7 @@ void ZVWatchingRewardView::scheduleTick() {
 }
 
 void ZVWatchingRewardView::handleTimerUpdate() {
+    const QString shown = m_countDownLable->text();
     m_countDownLable->setText(countdownText(m_currentCount));
     if (m_currentCount < 1) {
         if (m_configModel && m_configModel->watchingRewardEnable()) {
@@ -369,7 +384,9 @@ void ZVWatchingRewardView::handleTimerUpdate() {
     } else {
         --m_currentCount;
     }
-    m_containerView->update();
+    // A tick that leaves the text as it was ("领取" while claimable) repaints nothing.
+    if (m_countDownLable->text() != shown)
+        m_containerView->update();
     scheduleTick();
 }
 

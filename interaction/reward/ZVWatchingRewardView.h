@@ -63,6 +63,8 @@ public:
     // Whether the shake moves on the beat of a playing video's pictures (ui::FrameBeat) rather
     // than on its own timer.
     bool isShakeOnBeat() const;
+    // Steps of the shake drawn straight to the screen, without a repaint of what lies under it.
+    qint64 shakeStepsDrawnAlone() const;
     // How long the shake rests on each of its steps.
     double shakeStepSeconds() const;
     bool isRequesting() const { return m_isRequesting; }

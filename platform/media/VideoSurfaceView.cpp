@@ -35,15 +35,20 @@ void VideoSurfaceView::clear() {
 void VideoSurfaceView::frameArrived() {
     m_frame = m_frames->take();
     ++m_framesShown;
-    if (drawAlone()) {
+    // What moves with the pictures moves first: a step drawn alone elsewhere in the window joins
+    // the picture's draw, one repainted through Qt its repaint.
+    QWidget *top = window();
+    const std::vector<ui::StepsDrawnAlone *> joined =
+        ui::FrameBeat::shared().beatGathering(top, QRect(mapTo(top, QPoint()), size()));
+    if (drawAlone(joined)) {
         ++m_framesDrawnAlone;
     } else {
         m_movedOnItsOwn = false;
         m_repaintAsked = true;
         update();
+        for (ui::StepsDrawnAlone *steps : joined)
+            steps->drawNow();
     }
-    // What moves with the pictures is repainted in this same pass.
-    ui::FrameBeat::shared().beat();
 }
 
 void VideoSurfaceView::resizeEvent(QResizeEvent *) {
@@ -188,7 +193,7 @@ void VideoSurfaceView::makeCover(const std::vector<QWidget *> &above) {
     m_coverStale = false;
 }
 
-bool VideoSurfaceView::drawAlone() {
+bool VideoSurfaceView::drawAlone(const std::vector<ui::StepsDrawnAlone *> &joined) {
     if (m_movedOnItsOwn || m_frame.isNull() || !isVisible() || !updatesEnabled())
         return false;
     QWidget *top = window();
@@ -202,19 +207,29 @@ bool VideoSurfaceView::drawAlone() {
         makeCover(above);
     const QPoint offset = mapTo(top, QPoint());
     const QRegion area = visibleRegion().translated(offset);
-    if (area.isEmpty())
+    QRegion sent = area;
+    for (const ui::StepsDrawnAlone *steps : joined)
+        sent += steps->area();
+    if (sent.isEmpty())
         return true;
-    store->beginPaint(area);
+    store->beginPaint(sent);
     {
         QPainter painter(store->paintDevice());
-        painter.setClipRegion(area);
-        painter.translate(offset);
-        drawPicture(painter);
-        const qreal dpr = m_cover.devicePixelRatio();
-        for (const QRect &r : m_coverArea)
-            painter.drawImage(QRectF(r), m_cover, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+        if (!area.isEmpty()) {
+            painter.save();
+            painter.setClipRegion(area);
+            painter.translate(offset);
+            drawPicture(painter);
+            const qreal dpr = m_cover.devicePixelRatio();
+            for (const QRect &r : m_coverArea)
+                painter.drawImage(QRectF(r), m_cover,
+                                  QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+            painter.restore();
+        }
+        for (ui::StepsDrawnAlone *steps : joined)
+            steps->drawInto(painter);
     }
     store->endPaint();
-    store->flush(area, handle);
+    store->flush(sent, handle);
     return true;
 }

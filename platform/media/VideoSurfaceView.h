@@ -15,7 +15,8 @@
 // leave pictures in the frame slot, which wakes the view on the main thread. The view leaves
 // its size in the slot, so pictures arrive at the size they are painted and are copied to the
 // screen unscaled; only a picture made before a resize is scaled, until the next one comes.
-// Each picture beats ui::FrameBeat, so what moves with the video is repainted in the same pass.
+// Each picture beats ui::FrameBeat, so what moves with the video is repainted in the same pass,
+// or, drawn alone elsewhere in the window, is sent to the screen with the picture.
 //
 // A picture repaints the view alone. What lies over it (the player's bars and buttons, its
 // siblings stacked above it) is kept as one picture of its own, made again only after Qt painted
@@ -24,6 +25,10 @@
 // picture. While they move on their own (a fade, a turning icon, flying comments) or while
 // something from outside the view's parent lies over it, pictures go through Qt's repaint as any
 // widget's, and everything over them is painted in the same pass.
+namespace ui {
+class StepsDrawnAlone;
+}
+
 class VideoSurfaceView : public QWidget {
 public:
     explicit VideoSurfaceView(std::shared_ptr<media::FrameSlot> frames, QWidget *parent = nullptr);
@@ -45,9 +50,9 @@ private:
     void frameArrived();
     void tellSize();
     void drawPicture(QPainter &painter) const;
-    // The picture and what lies over it, into the window's buffer and to the screen; false when
-    // it has to go through a repaint instead.
-    bool drawAlone();
+    // The picture and what lies over it, into the window's buffer and to the screen with the
+    // steps that joined it; false when it has to go through a repaint instead.
+    bool drawAlone(const std::vector<ui::StepsDrawnAlone *> &joined);
     bool coveredFromOutside() const;
     std::vector<QWidget *> siblingsAbove() const;
     void watch(QWidget *widget);

@@ -9,9 +9,11 @@
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/FrameBeat.h"
 #include "platform/ui/views/Label.h"
+#include "platform/ui/views/StepsDrawnAlone.h"
 #include "platform/ui/views/View.h"
 
 #include <QPaintEvent>
+#include <QScreen>
 
 #include <functional>
 
@@ -248,15 +250,31 @@ TEST_F(ShakeFixture, TheShakeIsDrawnOnlyWhereItCanBeSeen) {
     EXPECT_GE(view->shakeStepSeconds(), 0.02);
     EXPECT_LE(view->shakeStepSeconds(), 0.0315);
 
+    // A tap anywhere on it reaches the button under the shake.
+    EXPECT_EQ(window.childAt(place.center().toPoint()), view->rewardBtn());
+
     QTest::qWait(40);
     window.painted = QRegion();
+    const qint64 alone = view->shakeStepsDrawnAlone();
     for (int i = 0; i < 10; ++i) {
         clock->advance(view->shakeStepSeconds());
         QTest::qWait(int(view->shakeStepSeconds() * 1000) + 5);
     }
-    EXPECT_FALSE(window.painted.isEmpty()) << "the shake moved";
-    EXPECT_TRUE(place.toAlignedRect().contains(window.painted.boundingRect()))
-        << "repainted beyond the reward's own area";
+    // Over the still window each step goes to the screen by itself, as Qt would have painted it.
+    EXPECT_GE(view->shakeStepsDrawnAlone() - alone, 8) << "the shake moved";
+    EXPECT_TRUE(window.painted.isEmpty()) << "the window under it was repainted";
+    const QRect at = place.toAlignedRect();
+    EXPECT_EQ(
+        window.screen()->grabWindow(window.winId()).toImage().copy(at).convertToFormat(QImage::Format_RGB32),
+        window.grab().toImage().copy(at).convertToFormat(QImage::Format_RGB32));
+    // What Qt repaints of it (here, after the grab) stays within its own area.
+    window.painted = QRegion();
+    for (int i = 0; i < 4; ++i) {
+        clock->advance(view->shakeStepSeconds());
+        QTest::qWait(int(view->shakeStepSeconds() * 1000) + 5);
+    }
+    EXPECT_FALSE(window.painted.isEmpty());
+    EXPECT_TRUE(at.contains(window.painted.boundingRect())) << "repainted beyond the reward's own area";
 
     ui::View *cover = nullptr;
     struct Way {
@@ -370,4 +388,32 @@ TEST_F(ShakeFixture, TheShakeTakesUpTheBeatOfSteadyPictures) {
         picture();
     QCoreApplication::processEvents();
     EXPECT_LE(counter.passes, kPictures + 1) << "the shake repainted between the pictures";
+}
+
+// While a video's pictures are drawn alone elsewhere in the window, the shake's steps join their
+// draws: no repaint at all, neither on the pictures' beat nor between them.
+TEST_F(ShakeFixture, TheShakeGoesToTheScreenWithPicturesDrawnAloneElsewhere) {
+    const QRect video(0, 0, 375, 211);
+    ASSERT_TRUE(view->isShakeRepainting());
+    qint64 joined = 0;
+    const auto picture = [&] {
+        clock->advance(0.04);
+        for (ui::StepsDrawnAlone *steps : ui::FrameBeat::shared().beatGathering(&window, video)) {
+            steps->drawNow(); // as the video's own draw would, with its picture
+            ++joined;
+        }
+        QTest::qWait(5);
+    };
+    for (int i = 0; i < 5; ++i)
+        picture();
+    EXPECT_TRUE(view->isShakeOnBeat());
+    PassCounter counter(&window);
+    joined = 0;
+    const qint64 alone = view->shakeStepsDrawnAlone();
+    for (int i = 0; i < 30; ++i)
+        picture();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.passes, 0) << "repainted";
+    EXPECT_GE(joined, 20) << "the shake moved with the pictures";
+    EXPECT_EQ(view->shakeStepsDrawnAlone() - alone, joined) << "stepped between the pictures";
 }

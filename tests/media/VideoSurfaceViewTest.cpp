@@ -1,5 +1,7 @@
 #include "platform/media/VideoSurfaceView.h"
+#include "platform/ui/views/FrameBeat.h"
 #include "tests/ui/PaintedSquare.h"
+#include "tests/ui/TurningMark.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -44,6 +46,16 @@ QImage pictureOf(QColor colour) {
     return image;
 }
 
+// Hands the view a picture as the decoder does and waits until it is shown and any repaint it
+// asked for is painted.
+void showPicture(media::FrameSlot &frames, const VideoSurfaceView &video, QColor colour) {
+    const qint64 before = video.framesShown();
+    frames.publish(pictureOf(colour));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return video.framesShown() > before; }, 2000));
+    QTest::qWait(1);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 // Pictures are drawn with what lies over them without repainting it, and what lies over them
@@ -64,13 +76,7 @@ TEST(VideoSurfaceView, DrawsEachPictureUnderWhatLiesOverItWithoutRepaintingIt) {
     bar->setGeometry(0, 80, 200, 20);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const auto show = [&](QColor colour) {
-        const qint64 before = video->framesShown();
-        frames->publish(pictureOf(colour));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return video->framesShown() > before; }, 2000));
-        QTest::qWait(1); // a repaint asked for is painted
-        QCoreApplication::processEvents();
-    };
+    const auto show = [&](QColor colour) { showPicture(*frames, *video, colour); };
     const auto onScreen = [&](QPoint at) {
         return QColor(window.screen()->grabWindow(window.winId()).toImage().pixel(at));
     };
@@ -106,4 +112,45 @@ TEST(VideoSurfaceView, DrawsEachPictureUnderWhatLiesOverItWithoutRepaintingIt) {
     EXPECT_EQ(video->framesDrawnAlone(), aloneThen);
     EXPECT_EQ(onScreen(QPoint(160, 60)), QColor(Qt::magenta));
     EXPECT_EQ(onScreen(QPoint(100, 50)), QColor(Qt::yellow));
+}
+
+// A mark turning on the pictures' beat elsewhere in the window goes to the screen with each
+// picture, with nothing under it repainted; while it turns over the video, the video's pictures
+// change what lies under it and each step goes through Qt's repaint.
+TEST(VideoSurfaceView, AStepOnThePicturesBeatGoesToTheScreenWithThePicture) {
+    QWidget window;
+    window.resize(300, 300);
+    auto *backdrop = new PaintedSquare(&window); // the chat rows under a shaking button
+    backdrop->colour = Qt::white;
+    backdrop->setGeometry(window.rect());
+    auto frames = std::make_shared<media::FrameSlot>();
+    auto *video = new VideoSurfaceView(frames, backdrop);
+    video->setGeometry(0, 0, 200, 100);
+    auto *mark = new TurningMark(backdrop);
+    mark->setGeometry(250, 250, 24, 24);
+    QObject::connect(&ui::FrameBeat::shared(), &ui::FrameBeat::beaten, mark, [mark] { mark->turn(); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto show = [&](QColor colour) { showPicture(*frames, *video, colour); };
+    for (int i = 0; i < 3; ++i)
+        show(Qt::blue);
+    const int paints = backdrop->paints;
+    const qint64 alone = mark->steps.stepsDrawnAlone();
+    const qint64 picturesAlone = video->framesDrawnAlone();
+    for (int i = 0; i < 10; ++i)
+        show(i % 2 ? Qt::blue : Qt::yellow);
+    EXPECT_EQ(video->framesDrawnAlone() - picturesAlone, 10);
+    EXPECT_EQ(mark->steps.stepsDrawnAlone() - alone, 10);
+    EXPECT_EQ(backdrop->paints, paints);
+    const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+    EXPECT_EQ(QColor(screen.pixel(100, 50)), QColor(Qt::blue));
+    EXPECT_EQ(screen.copy(mark->geometry()).convertToFormat(QImage::Format_RGB32),
+              window.grab().toImage().copy(mark->geometry()).convertToFormat(QImage::Format_RGB32));
+
+    mark->setGeometry(150, 50, 24, 24); // over the video
+    show(Qt::blue);
+    const qint64 aloneOver = mark->steps.stepsDrawnAlone();
+    for (int i = 0; i < 3; ++i)
+        show(Qt::yellow);
+    EXPECT_EQ(mark->steps.stepsDrawnAlone(), aloneOver);
 }

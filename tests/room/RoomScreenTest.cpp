@@ -530,10 +530,25 @@ TEST(RoomCommentCell, TheShakingRewardRepaintsOnlyThePartOfTheRowsUnderIt) {
         for (QWidget *w : row->findChildren<QWidget *>())
             rowsPainted.watch(w);
     }
-    for (int i = 0; i < 10; ++i) {
-        clock.advance(reward->shakeStepSeconds());
-        QTest::qWait(int(reward->shakeStepSeconds() * 1000) + 5);
-    }
+    const auto shake = [&] {
+        for (int i = 0; i < 10; ++i) {
+            clock.advance(reward->shakeStepSeconds());
+            QTest::qWait(int(reward->shakeStepSeconds() * 1000) + 5);
+        }
+    };
+    // Over the still rows each step goes to the screen by itself: nothing under it is repainted.
+    const qint64 alone = reward->shakeStepsDrawnAlone();
+    shake();
+    EXPECT_GE(reward->shakeStepsDrawnAlone() - alone, 8) << "the shake moved";
+    EXPECT_TRUE(rowsPainted.painted.isEmpty());
+    EXPECT_TRUE(under.painted.isEmpty());
+
+    // With something stacked over its corner the steps go through Qt's repaint.
+    ui::View corner(QRectF(place.topLeft(), QSizeF(4, 4)), &room);
+    corner.show();
+    QTest::qWait(40);
+    under.painted = rowsPainted.painted = QRegion();
+    shake();
     EXPECT_FALSE(rowsPainted.painted.isEmpty()) << "the shake moved";
     // The pill swings at the reward's lower half; the coin above it and the clear rest of the
     // reward's area stay as they were.

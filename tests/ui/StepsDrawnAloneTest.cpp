@@ -2,6 +2,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/views/FrameBeat.h"
 #include "tests/ui/PaintedSquare.h"
+#include "tests/ui/TurningMark.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -11,34 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-namespace {
-
-// A small turning mark, drawn with antialiasing so that what lies under its edges shows.
-class Mark : public QWidget {
-public:
-    explicit Mark(QWidget *parent) : QWidget(parent), steps(this, [this](QPainter &p) { draw(p); }) {}
-    double degrees = 0;
-    ui::StepsDrawnAlone steps;
-
-    void turn() {
-        degrees += 37;
-        steps.step();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override { steps.paint(event); }
-
-private:
-    void draw(QPainter &p) const {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(width() / 2.0, height() / 2.0);
-        p.rotate(degrees);
-        p.fillRect(QRectF(-8, -2, 16, 4), QColor(255, 255, 255, 200));
-    }
-};
-
-} // namespace
 
 // A step over a still screen puts only the mark on the screen, over what was painted under it,
 // and shows exactly what Qt's own repaint would; anything that may have changed what lies under
@@ -50,7 +23,7 @@ TEST(StepsDrawnAlone, AStepOverAStillScreenDrawsOnlyTheMarkAndWhatMayHaveChanged
     auto *backdrop = new PaintedSquare(&window); // still, as a stalled video under the status
     backdrop->colour = Qt::blue;
     backdrop->setGeometry(window.rect());
-    auto *mark = new Mark(backdrop);
+    auto *mark = new TurningMark(backdrop);
     mark->setGeometry(50, 50, 24, 24);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -122,4 +95,53 @@ TEST(StepsDrawnAlone, AStepOverAStillScreenDrawsOnlyTheMarkAndWhatMayHaveChanged
         settle();
         stepsAlone(3);
     }
+}
+
+// A step on the beat of a picture drawn alone elsewhere in the window joins the picture's draw,
+// for the picture's drawer to send both to the screen at once; a picture of another window leaves
+// the step to draw itself, and one under the step sends it through Qt's repaint.
+TEST(StepsDrawnAlone, AStepOnTheBeatOfAPictureElsewhereJoinsThePicturesDraw) {
+    ManualClock clock;
+    QWidget window;
+    window.resize(200, 200);
+    auto *backdrop = new PaintedSquare(&window);
+    backdrop->colour = Qt::blue;
+    backdrop->setGeometry(window.rect());
+    auto *mark = new TurningMark(backdrop);
+    mark->setGeometry(150, 150, 24, 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop->paints > 0; }, 2000));
+    QTest::qWait(1);
+    QCoreApplication::processEvents();
+    QObject::connect(&ui::FrameBeat::shared(), &ui::FrameBeat::beaten, mark, [mark] { mark->turn(); });
+    ui::FrameBeat &beat = ui::FrameBeat::shared();
+    const int paints = backdrop->paints;
+    const QRect video(0, 0, 200, 100);
+
+    std::vector<ui::StepsDrawnAlone *> joined = beat.beatGathering(&window, video);
+    ASSERT_EQ(joined, std::vector<ui::StepsDrawnAlone *>{&mark->steps});
+    EXPECT_EQ(mark->steps.area(), mark->geometry());
+    EXPECT_EQ(mark->steps.stepsDrawnAlone(), 0) << "drawn before the picture's draw";
+    joined.front()->drawNow();
+    EXPECT_EQ(mark->steps.stepsDrawnAlone(), 1);
+    EXPECT_EQ(backdrop->paints, paints);
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(mark->geometry());
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+              window.grab().toImage().copy(mark->geometry()).convertToFormat(QImage::Format_RGB32));
+    QCoreApplication::processEvents();
+    mark->turn(); // after the grab: through Qt, which keeps what lies under the mark again
+    QTest::qWait(1);
+    QCoreApplication::processEvents();
+
+    QWidget other;
+    const qint64 alone = mark->steps.stepsDrawnAlone();
+    EXPECT_TRUE(beat.beatGathering(&other, video).empty());
+    EXPECT_EQ(mark->steps.stepsDrawnAlone(), alone + 1) << "drew itself";
+
+    const int paintsBefore = backdrop->paints;
+    EXPECT_TRUE(beat.beatGathering(&window, QRect(140, 140, 60, 60)).empty());
+    EXPECT_EQ(mark->steps.stepsDrawnAlone(), alone + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backdrop->paints > paintsBefore; }, 2000))
+        << "repainted under it";
 }

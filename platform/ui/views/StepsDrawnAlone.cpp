@@ -42,6 +42,8 @@ bool coveredOrAffected(const QWidget *view, const QWidget *from) {
 StepsDrawnAlone::StepsDrawnAlone(QWidget *view, std::function<void(QPainter &)> draw)
     : m_view(view), m_draw(std::move(draw)) {
     QObject::connect(&FrameBeat::shared(), &FrameBeat::beaten, view, [this] {
+        if (!FrameBeat::shared().isChanging(m_view->window(), m_underAt))
+            return;
         m_lastPicture = Clock::monotonicSeconds();
         m_under = QImage();
     });
@@ -73,12 +75,17 @@ void StepsDrawnAlone::paint(QPaintEvent *event) {
     m_draw(painter);
 }
 
+bool StepsDrawnAlone::pictureLately() const {
+    return (m_lastPicture >= 0 && Clock::monotonicSeconds() - m_lastPicture < kStillAfterSeconds) ||
+           FrameBeat::shared().isChanging(m_view->window(), m_underAt);
+}
+
 bool StepsDrawnAlone::canDrawAlone() const {
     if (m_under.isNull() || !m_view->isVisible() || !m_view->updatesEnabled())
         return false;
-    if (m_lastPicture >= 0 && Clock::monotonicSeconds() - m_lastPicture < kStillAfterSeconds)
-        return false;
     QWidget *top = m_view->window();
+    if (pictureLately())
+        return false;
     const QWindow *handle = top->windowHandle();
     if (!handle || !handle->isExposed() || !top->backingStore())
         return false;
@@ -88,27 +95,41 @@ bool StepsDrawnAlone::canDrawAlone() const {
     return !coveredOrAffected(m_view, m_view);
 }
 
-void StepsDrawnAlone::step() {
+void StepsDrawnAlone::step(const QRect &changed) {
     if (!canDrawAlone()) {
-        m_view->update();
+        // A whole repaint keeps what lies under the view, when the steps after it may be drawn
+        // alone; otherwise only what changed is repainted.
+        const bool keep = m_under.isNull() && !pictureLately() && !coveredOrAffected(m_view, m_view);
+        m_view->update(keep || changed.isNull() ? m_view->rect() : changed);
         return;
     }
+    if (!FrameBeat::shared().join(this, m_view->window()))
+        drawNow();
+}
+
+void StepsDrawnAlone::drawInto(QPainter &painter) {
+    painter.save();
+    painter.setClipRect(m_underAt);
+    painter.translate(m_underAt.topLeft());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(), m_under);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_draw(painter);
+    painter.restore();
+    ++m_drawnAlone;
+}
+
+void StepsDrawnAlone::drawNow() {
     QWidget *top = m_view->window();
     QBackingStore *store = top->backingStore();
     const QRegion area(m_underAt);
     store->beginPaint(area);
     {
         QPainter painter(store->paintDevice());
-        painter.setClipRegion(area);
-        painter.translate(m_underAt.topLeft());
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPointF(), m_under);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        m_draw(painter);
+        drawInto(painter);
     }
     store->endPaint();
     store->flush(area, top->windowHandle());
-    ++m_drawnAlone;
 }
 
 } // namespace ui

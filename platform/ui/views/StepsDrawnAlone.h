@@ -22,8 +22,10 @@ bool coveredOrAffected(const QWidget *view, const QWidget *from);
 // instead of a repaint of everything stacked under it. A step goes through Qt's repaint as any
 // other when what lies under it may have changed since: before Qt painted the view whole once,
 // after it moved or the window's pixel ratio changed, while something is stacked over it or an
-// effect lies on the way up, and while a video is showing pictures (any within the last half
-// second: a picture drawn into the window changes what lies under the view).
+// effect lies on the way up, and while a video is showing pictures under it (any within the last
+// half second: a picture drawn into the window changes what lies under the view). A step on the
+// beat of a picture drawn alone elsewhere in the window joins that picture's draw: both go to the
+// screen together (FrameBeat::beatGathering).
 class StepsDrawnAlone {
 public:
     // `draw` paints the view's look with a painter in the view's own coordinates.
@@ -32,13 +34,23 @@ public:
     // The view's paintEvent: keeps what Qt painted under the view (when this pass painted it
     // whole, straight into the window's buffer), then draws the view.
     void paint(QPaintEvent *event);
-    // The view changed its look: drawn alone when it can be, repainted through Qt otherwise.
-    void step();
+    // The view changed its look (within `changed`, the view's coordinates; none named: anywhere):
+    // drawn alone when it can be, repainted through Qt otherwise (the whole view when nothing under
+    // it is kept, so that the repaint keeps it).
+    void step(const QRect &changed = QRect());
+    // A step that joined a picture's draw: where it goes in the window, and its draw with a
+    // painter on the window's buffer (no transform) between the buffer's beginPaint and endPaint.
+    QRect area() const { return m_underAt; }
+    void drawInto(QPainter &windowPainter);
+    // A step that joined a picture's draw that did not happen: drawn by itself.
+    void drawNow();
 
     qint64 stepsDrawnAlone() const { return m_drawnAlone; }
 
 private:
     bool canDrawAlone() const;
+    // Whether a picture changed what lies under the view within the last moments.
+    bool pictureLately() const;
 
     QWidget *m_view;
     std::function<void(QPainter &)> m_draw;
