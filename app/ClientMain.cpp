@@ -1,5 +1,6 @@
 #include "app/ClientMain.h"
 
+#include "app/AllocatorTuning.h"
 #include "app/AppDelegate.h"
 #include "app/AppResources.h"
 #include "app/LaunchHandOff.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -85,8 +87,11 @@ int zorvClientMain(QApplication &app, launch::HandOff *handOff) {
     if (QWidget *screen = delegate.window() ? delegate.window()->window() : nullptr) {
         launch::takeOverFromLaunchScreen(screen, *handOff);
         // The icon (of the window and of desktop notifications) is drawn from its picture once the
-        // first frame is out.
-        afterFirstFrame(screen, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/zorv.svg"))); });
+        // first frame is out; once the first screen has settled, what its making freed goes back.
+        afterFirstFrame(screen, [] {
+            QApplication::setWindowIcon(QIcon(QStringLiteral(":/zorv.svg")));
+            QTimer::singleShot(launch::kSettleAfterFirstFrame, qApp, launch::releaseFreedMemory);
+        });
     }
     for (const QString &address : LaunchOptions::current().launchAddresses())
         delegate.applicationOpenURL(address);

@@ -32,7 +32,9 @@ void CYCollectionViewCell::setImg(const QPixmap &picture) {
     }
     m_imageView->setImage(picture);
     m_imageView->setContentMode(ui::ContentMode::AspectFit);
-    m_bgImageView->setImage(picture);
+    // The blur of an opaque picture, once made, covers the page whole: the stretched picture under
+    // it would not show, and would only keep a copy scaled to the page's size.
+    m_bgImageView->setImage(picture.hasAlphaChannel() ? picture : QPixmap());
     m_blurView->setImage(picture);
 }
 

@@ -11,7 +11,8 @@ class Label;
 } // namespace ui
 
 // One page of the banner carousel: the picture whole in front of a darkly blurred, stretched copy
-// of itself, and an optional title strip along the bottom.
+// of itself (over the picture stretched, where it is not opaque), and an optional title strip
+// along the bottom.
 class CYCollectionViewCell : public ui::CollectionViewCell {
     Q_OBJECT
 public:

@@ -331,7 +331,7 @@ void CYCycleScrollView::loadImageAtIndex(int index) {
     if (index < 0 || index >= m_imageURLStringsGroup.size())
         return;
     const QString address = m_imageURLStringsGroup[index];
-    loader().loadImage(QUrl(address), this, [this, index, address](const QPixmap &picture) {
+    const auto arrived = [this, index, address](const QPixmap &picture) {
         // Dropped when the pages changed since the picture was asked for.
         const bool current = index < m_imageURLStringsGroup.size() &&
                              m_imageURLStringsGroup[index] == address && index < m_imagesGroup.size();
@@ -355,7 +355,10 @@ void CYCycleScrollView::loadImageAtIndex(int index) {
             if (index < m_imageURLStringsGroup.size() && m_imageURLStringsGroup[index] == address)
                 loadImageAtIndex(index);
         });
-    });
+    };
+    // A page shows its picture whole: the picture is kept at the size it is shown at, not at the
+    // size it came at (the service's banners come at twice a page's width).
+    loader().loadImage(QUrl(address), this, arrived, (bounds().size() * devicePixelRatioF()).toSize());
 }
 
 void CYCycleScrollView::showPicturesInSight() {

@@ -264,13 +264,22 @@ void ImageLoader::queryCachedImage(const QUrl &url, QObject *context, Completion
     });
 }
 
-void ImageLoader::loadImage(const QUrl &url, QObject *context, Completion done) {
+void ImageLoader::loadImage(const QUrl &url, QObject *context, Completion done, const QSize &fitWithin) {
     if (!isLoadableUrl(url)) {
         answerLater(this, context, std::move(done));
         return;
     }
     const QString key = keyFor(url);
-    if (const QPixmap *pm = m_memory.object(key)) {
+    const QPixmap *pm = m_memory.object(fittedKey(key, fitWithin));
+    if (!pm && !fitWithin.isEmpty()) {
+        if (const QPixmap *whole = m_memory.object(key)) {
+            const QPixmap made = fitted(key, whole->toImage(), fitWithin);
+            if (done)
+                done(made);
+            return;
+        }
+    }
+    if (pm) {
         if (done)
             done(*pm);
         return;
@@ -280,7 +289,7 @@ void ImageLoader::loadImage(const QUrl &url, QObject *context, Completion done) 
         answerLater(this, context, std::move(done));
         return;
     }
-    m_pending[key].waiters.push_back({context, std::move(done)});
+    m_pending[key].waiters.push_back({context, std::move(done), fitWithin});
     if (!started)
         startDiskLookup(key, url);
 }
@@ -577,19 +586,48 @@ void ImageLoader::rememberFailure(const QString &key) {
 
 QPixmap ImageLoader::remember(const QString &key, const QImage &image) {
     ++m_decodes;
-    const QPixmap pm = QPixmap::fromImage(image);
+    return keep(key, QPixmap::fromImage(image));
+}
+
+QPixmap ImageLoader::keep(const QString &memoryKey, const QPixmap &pm) {
     const qint64 cost = costOf(pm);
     if (cost <= m_memory.maxCost())
-        m_memory.insert(key, new QPixmap(pm), cost);
+        m_memory.insert(memoryKey, new QPixmap(pm), cost);
     return pm;
 }
 
+QPixmap ImageLoader::fitted(const QString &key, const QImage &image, const QSize &fitWithin) {
+    // The size a view showing the picture whole in `fitWithin` scales it to, and the same scaling.
+    const QSize size = QSizeF(image.size()).scaled(QSizeF(fitWithin), Qt::KeepAspectRatio).toSize();
+    if (size.isEmpty() || size.width() >= image.width() || size.height() >= image.height())
+        return keep(key, QPixmap::fromImage(image));
+    const QString memoryKey = fittedKey(key, fitWithin);
+    if (const QPixmap *pm = m_memory.object(memoryKey))
+        return *pm;
+    return keep(memoryKey,
+                QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+QString ImageLoader::fittedKey(const QString &key, const QSize &fitWithin) {
+    return fitWithin.isEmpty()
+               ? key
+               : QStringLiteral("%1@%2x%3").arg(key).arg(fitWithin.width()).arg(fitWithin.height());
+}
+
 void ImageLoader::decoded(const QString &key, const QImage &image) {
-    const QPixmap pm = image.isNull() ? QPixmap() : remember(key, image);
     Pending pending = m_pending.take(key);
+    // Kept whole unless every request asked for it at a size.
+    const bool wantedWhole =
+        pending.waiters.empty() || std::any_of(pending.waiters.cbegin(), pending.waiters.cend(),
+                                               [](const Waiter &w) { return w.fitWithin.isEmpty(); });
+    QPixmap whole;
+    if (!image.isNull() && wantedWhole)
+        whole = remember(key, image);
+    else if (!image.isNull())
+        ++m_decodes;
     for (Waiter &w : pending.waiters)
         if (w.context && w.done)
-            w.done(pm);
+            w.done(image.isNull() || w.fitWithin.isEmpty() ? whole : fitted(key, image, w.fitWithin));
 }
 
 void ImageLoader::trimDisk() {

@@ -66,8 +66,10 @@ public:
     // call this, or setImage() with the new record's address, which does it first.
     void cancelImage(ui::ImageView *view);
     // Loads a picture; `done` runs on the main thread (at once for a picture in memory), unless the
-    // context dies first.
-    void loadImage(const QUrl &url, QObject *context, Completion done);
+    // context dies first. With `fitWithin` (device pixels), for a view that shows it whole at that
+    // size: the picture comes scaled down to fit it (its aspect kept, never enlarged), as the view
+    // would scale it, and only that copy is kept in memory, not the whole one.
+    void loadImage(const QUrl &url, QObject *context, Completion done, const QSize &fitWithin = {});
     // Downloads into the caches ahead of need.
     void prefetch(const QList<QUrl> &urls);
 
@@ -127,6 +129,7 @@ private:
     struct Waiter {
         QPointer<QObject> context;
         Completion done;
+        QSize fitWithin; // empty: the whole picture
     };
     struct Pending {
         std::vector<Waiter> waiters;
@@ -177,6 +180,11 @@ private:
     void trimDisk();
     void dropWaiters(const QString &key, const QObject *context);
     QPixmap remember(const QString &key, const QImage &image);
+    QPixmap keep(const QString &memoryKey, const QPixmap &pm);
+    // The picture scaled down to fit `fitWithin`, kept in memory under a key of its own (the whole
+    // picture, under its own key, when it fits already).
+    QPixmap fitted(const QString &key, const QImage &image, const QSize &fitWithin);
+    static QString fittedKey(const QString &key, const QSize &fitWithin);
 
     QString m_dir;
     QCache<QString, QPixmap> m_memory;

@@ -8,6 +8,7 @@
 #include "app/net/ZVJSONMapper.h"
 #include "discovery/AdBannerCollectionCell.h"
 #include "discovery/AdHotcolonmCollectionCell.h"
+#include "discovery/CYCollectionViewCell.h"
 #include "discovery/CYCycleScrollView.h"
 #include "discovery/HomeHotSectionHeadView.h"
 #include "discovery/HotSmallStyleCollectionCell.h"
@@ -415,6 +416,32 @@ TEST_F(DiscoveryCells, FailedPicturesAreRetriedThirtyOneTimesInAllAndLateOnesAre
     ASSERT_TRUE(loadsEnded());
     ASSERT_EQ(late.imagesGroup().size(), 1);
     EXPECT_TRUE(late.imagesGroup()[0].isNull());
+}
+
+// The service's banner (750 x 300) is kept at the size its page shows it whole, 375 x 150 points,
+// not whole besides; the page shows it unscaled over its blur, with nothing under the blur.
+TEST_F(DiscoveryCells, ABannerPictureIsKeptAtTheSizeItsPageShowsIt) {
+    QTemporaryDir dir;
+    ImageLoader loader(dir.path());
+    ui::View root(QRectF(0, 0, 375, 211));
+    auto *carousel = new CYCycleScrollView(QRectF(0, 0, 375, 211), &root);
+    carousel->setImageLoader(&loader);
+    const QUrl address(server.baseUrl() + "/static/banner/spring.jpg");
+    carousel->setImageURLStringsGroup({address.toString(), address.toString() + "?again"});
+    root.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !carousel->imagesGroup()[0].isNull(); }, 5000));
+    const QSize shown = (QSizeF(375, 150) * carousel->devicePixelRatioF()).toSize();
+    EXPECT_EQ(carousel->imagesGroup()[0].size(), shown);
+    EXPECT_TRUE(loader.cachedImage(address).isNull());
+    carousel->layoutIfNeeded();
+    QCoreApplication::processEvents(); // the pages in sight take their pictures
+    const std::vector<ui::IndexPath> inSight = carousel->mainView()->indexPathsForVisibleItems();
+    ASSERT_FALSE(inSight.empty());
+    auto *page =
+        static_cast<CYCollectionViewCell *>(carousel->mainView()->cellForItemAtIndexPath(inSight[0]));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->imageView()->image().size(), shown);
+    EXPECT_TRUE(page->bgImageView()->image().isNull()) << "an opaque picture's blur covers the page";
 }
 
 TEST(BannerEdge, WhiteBelowAnArcThatTouchesTheBottomAtItsCentre) {

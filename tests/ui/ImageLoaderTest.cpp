@@ -86,14 +86,17 @@ struct Loader : ::testing::Test {
                              [&pathPrefix](const auto &r) { return r.path.startsWith(pathPrefix); });
     }
 
-    QPixmap load(const QUrl &u) {
+    QPixmap load(const QUrl &u, const QSize &fitWithin = {}) {
         QPixmap got;
         bool done = false;
         QObject context;
-        loader->loadImage(u, &context, [&](const QPixmap &pm) {
-            got = pm;
-            done = true;
-        });
+        loader->loadImage(
+            u, &context,
+            [&](const QPixmap &pm) {
+                got = pm;
+                done = true;
+            },
+            fitWithin);
         EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
         return got;
     }
@@ -136,6 +139,53 @@ TEST_F(Loader, ManyViewsOneDownloadAndTheLatestRequestWins) {
     for (const auto &r : server.requests())
         oneRequests += r.path == QLatin1String("/img/one.png");
     EXPECT_EQ(oneRequests, 1);
+}
+
+// A picture asked for at the size a view shows it whole comes as that view would scale it, and only
+// that copy is kept in memory; the whole picture is kept as soon as anyone asks for it whole.
+TEST_F(Loader, APictureAskedForAtASizeIsKeptOnlyAtThatSize) {
+    QImage stripes(40, 16, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x)
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixelColor(x, y, x % 3 ? QColor(Qt::white) : QColor(20 * (y % 8), 0, 200));
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    stripes.save(&buffer, "PNG");
+    server.setHandler([file](const zorvtest::TestHttpServer::Request &) {
+        zorvtest::TestHttpServer::Response resp;
+        resp.body = file;
+        resp.contentType = "image/png";
+        return resp;
+    });
+    const QImage asShown = QPixmap::fromImage(stripes)
+                               .scaled(QSize(20, 8), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .toImage();
+
+    // Two views at once, one page 20 x 11 and one 20 x 8: one download, one decoding, each the same
+    // picture at 20 x 8, none kept whole.
+    QObject views;
+    QList<QPixmap> got;
+    for (const QSize page : {QSize(20, 11), QSize(20, 8)})
+        loader->loadImage(
+            url("/a.png"), &views, [&got](const QPixmap &pm) { got << pm; }, page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 2; }, 5000));
+    for (const QPixmap &pm : got)
+        EXPECT_EQ(pm.toImage(), asShown);
+    EXPECT_EQ(loader->decodeCount(), 1);
+    EXPECT_TRUE(loader->cachedImage(url("/a.png")).isNull()) << "the whole picture is not kept";
+    EXPECT_EQ(load(url("/a.png"), QSize(20, 11)).toImage(), asShown);
+    EXPECT_EQ(loader->decodeCount(), 1) << "from memory";
+
+    // A size it fits whole gets it whole; so does a request without a size, after which a new size is
+    // made from the whole picture in memory.
+    EXPECT_EQ(load(url("/b.png"), QSize(80, 80)).size(), QSize(40, 16));
+    EXPECT_EQ(load(url("/a.png")).size(), QSize(40, 16));
+    EXPECT_FALSE(loader->cachedImage(url("/a.png")).isNull());
+    const int decodes = loader->decodeCount();
+    EXPECT_EQ(load(url("/a.png"), QSize(10, 10)).size(), QSize(10, 4));
+    EXPECT_EQ(loader->decodeCount(), decodes);
+    EXPECT_EQ(requestsFor(QStringLiteral("/a.png")), 1);
 }
 
 TEST_F(Loader, OnlyWebAddressesAndRealPicturesLoad) {

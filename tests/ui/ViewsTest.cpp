@@ -179,7 +179,8 @@ TEST(Views, BlurDropsStaleResultsAndKeepsItsCacheWithinBudget) {
     cache.waitForJobs();
     EXPECT_EQ(view.staleResultsDropped(), 1);
     ASSERT_FALSE(view.blurredImage().isNull());
-    const QColor c = view.blurredImage().pixelColor(40, 30);
+    EXPECT_EQ(view.blurredImage().size(), QSize(20, 15)) << "kept at the size it is made at";
+    const QColor c = view.blurredImage().pixelColor(10, 7);
     EXPECT_GT(c.blue(), 100);
     EXPECT_LT(c.red(), 20);
     EXPECT_LT(c.blue(), 200) << "dark style darkens";
@@ -192,7 +193,7 @@ TEST(Views, BlurDropsStaleResultsAndKeepsItsCacheWithinBudget) {
     EXPECT_FALSE(view.blurredImage().isNull());
     EXPECT_EQ(cache.jobsRun(), 2);
 
-    const qint64 oneResult = qint64(80) * 60 * 4;
+    const qint64 oneResult = qint64(20) * 15 * 4;
     cache.setBudgetBytes(oneResult * 2);
     EXPECT_LE(cache.costBytes(), oneResult * 2);
     for (const QColor color : {QColor(Qt::green), QColor(Qt::yellow), QColor(Qt::cyan)}) {
@@ -206,7 +207,46 @@ TEST(Views, BlurDropsStaleResultsAndKeepsItsCacheWithinBudget) {
     // The light style lightens.
     view.setStyle(ui::BlurStyle::Light);
     cache.waitForJobs();
-    EXPECT_GT(view.blurredImage().pixelColor(40, 30).red(), 60);
+    EXPECT_GT(view.blurredImage().pixelColor(10, 7).red(), 60);
+}
+
+// The view keeps its blur at the size it was made at and scales it up as it paints: on screen the
+// same as the blur scaled up to the view's size, for each style and for a radius too small to be
+// made smaller (kept whole).
+TEST(Views, ABlurScaledUpAsItIsPaintedLooksAsTheOneScaledUpBefore) {
+    QImage picture(160, 90, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 80, 90, Qt::red);
+    painter.fillRect(80, 0, 80, 90, Qt::blue);
+    painter.setPen(QPen(Qt::white, 9));
+    painter.drawLine(0, 0, 160, 90);
+    painter.end();
+    for (const auto &[style, radius] : {std::pair{ui::BlurStyle::Dark, 20.0},
+                                        {ui::BlurStyle::ExtraLight, 20.0},
+                                        {ui::BlurStyle::None, 6.0}}) {
+        SCOPED_TRACE(int(style));
+        ui::BlurCache cache;
+        ui::BlurView view(style);
+        view.setCache(&cache);
+        view.setBlurRadius(radius);
+        ui::setFrame(&view, QRectF(0, 0, 200, 120));
+        view.setImage(picture);
+        cache.waitForJobs();
+        ASSERT_FALSE(view.blurredImage().isNull());
+        EXPECT_EQ(view.blurredImage().width(), radius >= 8 ? 50 : 200);
+        const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage before = ui::BlurCache::blur(picture, QSize(200, 120), radius, style)
+                                  .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), before.size());
+        int largest = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = before.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(largest, 3) << "scaled up as it is painted";
+    }
 }
 
 TEST(Views, ImagesDrawnAheadAreTheOnesDrawnWhenAskedFor) {

@@ -57,13 +57,14 @@ QColor tintFor(BlurStyle style) {
     return Qt::transparent;
 }
 
-QString keyOf(const QImage &source, const QSize &size, qreal radius, BlurStyle style) {
-    return QStringLiteral("%1/%2x%3/%4/%5")
+QString keyOf(const QImage &source, const QSize &size, qreal radius, BlurStyle style, BlurSize resultSize) {
+    return QStringLiteral("%1/%2x%3/%4/%5/%6")
         .arg(source.cacheKey())
         .arg(size.width())
         .arg(size.height())
         .arg(radius)
-        .arg(int(style));
+        .arg(int(style))
+        .arg(int(resultSize));
 }
 
 } // namespace
@@ -93,10 +94,10 @@ void BlurCache::setBudgetBytes(qint64 bytes) {
 }
 
 QImage BlurCache::blurred(const QImage &source, const QSize &size, qreal radius, BlurStyle style,
-                          QObject *context, Completion done) {
+                          QObject *context, Completion done, BlurSize resultSize) {
     if (source.isNull() || size.isEmpty())
         return {};
-    const QString key = keyOf(source, size, radius, style);
+    const QString key = keyOf(source, size, radius, style, resultSize);
     if (const QImage *hit = m_cache.object(key))
         return *hit;
     auto &waiters = m_pending[key];
@@ -106,8 +107,8 @@ QImage BlurCache::blurred(const QImage &source, const QSize &size, qreal radius,
         return {};
     ++m_jobs;
     QPointer<BlurCache> self(this);
-    m_pool->start([self, key, source, size, radius, style] {
-        const QImage result = blur(source, size, radius, style);
+    m_pool->start([self, key, source, size, radius, style, resultSize] {
+        const QImage result = blur(source, size, radius, style, resultSize);
         if (self)
             QMetaObject::invokeMethod(
                 self.data(),
@@ -135,7 +136,8 @@ void BlurCache::waitForJobs() {
     QCoreApplication::sendPostedEvents(this);
 }
 
-QImage BlurCache::blur(const QImage &source, const QSize &size, qreal radius, BlurStyle style) {
+QImage BlurCache::blur(const QImage &source, const QSize &size, qreal radius, BlurStyle style,
+                       BlurSize resultSize) {
     if (source.isNull() || size.isEmpty())
         return {};
     // Blurring a quarter-size copy and scaling it back up looks the same and costs a sixteenth.
@@ -157,7 +159,9 @@ QImage BlurCache::blur(const QImage &source, const QSize &size, qreal radius, Bl
             boxPass(small, r, true);
             boxPass(small, r, false);
         }
-    QImage out = shrink > 1 ? small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : small;
+    QImage out = shrink > 1 && resultSize == BlurSize::AsAsked
+                     ? small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     : small;
     out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter p(&out);
     p.fillRect(out.rect(), tintFor(style));

@@ -44,17 +44,19 @@ void BlurView::request() {
         return;
     BlurCache &cache = m_cache ? *m_cache : BlurCache::shared();
     QPointer<BlurView> self(this);
-    const QImage hit = cache.blurred(m_source, pixels, m_radius * dpr, m_style, this,
-                                     [self, generation](const QImage &blurred) {
-                                         if (!self)
-                                             return;
-                                         if (generation != self->m_generation) {
-                                             ++self->m_stale;
-                                             return;
-                                         }
-                                         self->m_blurred = blurred;
-                                         self->update();
-                                     });
+    const QImage hit = cache.blurred(
+        m_source, pixels, m_radius * dpr, m_style, this,
+        [self, generation](const QImage &blurred) {
+            if (!self)
+                return;
+            if (generation != self->m_generation) {
+                ++self->m_stale;
+                return;
+            }
+            self->m_blurred = blurred;
+            self->update();
+        },
+        BlurSize::AsMade);
     if (!hit.isNull())
         m_blurred = hit;
 }
@@ -63,6 +65,8 @@ void BlurView::paintEvent(QPaintEvent *e) {
     View::paintEvent(e);
     QPainter p(this);
     if (!m_blurred.isNull()) {
+        // Kept at the size it was made at, and scaled up here as the blur's last step did.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRectF(rect()), m_blurred);
         return;
     }

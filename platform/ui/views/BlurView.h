@@ -25,7 +25,7 @@ public:
     void setImage(const QImage &image);
     void setImage(const QPixmap &image) { setImage(image.toImage()); }
 
-    // What the view paints now: null while the blur is being made.
+    // What the view paints now, scaled up to fill it: null while the blur is being made.
     QImage blurredImage() const { return m_blurred; }
     int staleResultsDropped() const { return m_stale; }
 
