@@ -367,7 +367,10 @@ std::unique_ptr<CodecContextPtr> openCodec(AVStream *stream, bool hardware, AVPi
     if (!ctx || avcodec_parameters_to_context(ctx.get(), stream->codecpar) < 0)
         return nullptr;
     ctx->pkt_timebase = stream->time_base;
-    ctx->thread_count = 2;
+    // Low delay leaves no frame threads: a second thread only shares the slices of a picture cut
+    // into several, and wakes for each picture all the same. Pictures up to 720p decode on one
+    // thread well within a picture's time; larger ones keep a second for their slices.
+    ctx->thread_count = qint64(stream->codecpar->width) * stream->codecpar->height > 1280 * 720 ? 2 : 1;
     ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
     if (hardware && codec->type == AVMEDIA_TYPE_VIDEO) {
         // No device on this machine: software decoding.
