@@ -75,8 +75,8 @@ QRect paintedArea(const QPixmap &picture) {
 class RewardContainerView : public ui::View {
 public:
     // Beats this close on average move the shake (a video of some 22 pictures a second or
-    // more); while they do, the timer looks every kBeatWatchMs whether they still come, and the
-    // shake steps on its own again when they stop.
+    // more); while they do, each beat puts the timer off by kBeatWatchMs, and the shake steps on
+    // its own again when they stop or come too far apart.
     static constexpr double kBeatFollowSeconds = 0.045;
     static constexpr int kBeatWatchMs = 90;
 
@@ -228,22 +228,24 @@ private:
     void onBeat() {
         if (m_shakeStart < 0 || !m_frames.isActive())
             return;
-        if (!m_onBeat && !ui::FrameBeat::shared().isBeatingEvery(kBeatFollowSeconds))
+        if (!ui::FrameBeat::shared().isBeatingEvery(kBeatFollowSeconds)) {
+            // Pictures too far apart for the motion: the shake steps on its own.
+            if (m_onBeat) {
+                m_onBeat = false;
+                scheduleStep();
+            }
             return;
-        const bool moved = currentStep() != m_step;
-        if (m_onBeat && !moved)
-            return;
+        }
         if (!ui::isOnScreen(this)) {
             m_frames.stop();
             m_onBeat = false;
             return;
         }
-        if (moved)
+        if (currentStep() != m_step)
             moveToCurrentStep();
-        if (!m_onBeat) {
-            m_onBeat = true;
-            m_frames.start(kBeatWatchMs);
-        }
+        // Each beat puts the watch off again: it only fires once the pictures stop.
+        m_onBeat = true;
+        m_frames.start(kBeatWatchMs);
     }
 
     const ui::ImageView *m_background;

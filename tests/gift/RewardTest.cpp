@@ -359,6 +359,20 @@ TEST_F(ShakeFixture, TheShakeMovesWithAPlayingVideosPictures) {
     // The pictures stop (a stall, a pause): the shake goes on by itself.
     QTRY_VERIFY_WITH_TIMEOUT(!view->isShakeOnBeat(), 2000);
     EXPECT_TRUE(view->isShakeRepainting());
+
+    // Pictures too far apart for the motion (a video of 12 a second): the shake leaves their beat
+    // as they slow, though they keep coming.
+    for (int i = 0; i < 5; ++i)
+        picture();
+    ASSERT_TRUE(view->isShakeOnBeat());
+    for (int i = 0; i < 4; ++i) {
+        clock->advance(0.08);
+        video->update();
+        ui::FrameBeat::shared().beat();
+        QTest::qWait(5);
+    }
+    EXPECT_FALSE(view->isShakeOnBeat());
+    EXPECT_TRUE(view->isShakeRepainting());
     view->stopService();
     EXPECT_FALSE(view->isShakeRepainting());
 }
