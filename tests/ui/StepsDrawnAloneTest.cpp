@@ -13,21 +13,37 @@
 
 #include <functional>
 
+namespace {
+
+// A turning mark over a still backdrop in a shown window, the backdrop painted once.
+class StillScreen : public ::testing::Test {
+protected:
+    void show(QPoint markAt) {
+        window.resize(200, 200);
+        backdrop = new PaintedSquare(&window); // still, as a stalled video under the status
+        backdrop->colour = Qt::blue;
+        backdrop->setGeometry(window.rect());
+        mark = new TurningMark(backdrop);
+        mark->setGeometry(QRect(markAt, QSize(24, 24)));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop->paints > 0; }, 2000));
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+    }
+    ManualClock clock;
+    QWidget window;
+    PaintedSquare *backdrop = nullptr;
+    TurningMark *mark = nullptr;
+};
+
+} // namespace
+
 // A step over a still screen puts only the mark on the screen, over what was painted under it,
 // and shows exactly what Qt's own repaint would; anything that may have changed what lies under
 // it, or what is over it, sends the step through Qt's repaint, after which steps draw alone again.
-TEST(StepsDrawnAlone, AStepOverAStillScreenDrawsOnlyTheMarkAndWhatMayHaveChangedGoesThroughQt) {
-    ManualClock clock;
-    QWidget window;
-    window.resize(200, 200);
-    auto *backdrop = new PaintedSquare(&window); // still, as a stalled video under the status
-    backdrop->colour = Qt::blue;
-    backdrop->setGeometry(window.rect());
-    auto *mark = new TurningMark(backdrop);
-    mark->setGeometry(50, 50, 24, 24);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop->paints > 0; }, 2000));
+TEST_F(StillScreen, AStepOverAStillScreenDrawsOnlyTheMarkAndWhatMayHaveChangedGoesThroughQt) {
+    ASSERT_NO_FATAL_FAILURE(show(QPoint(50, 50)));
     const auto settle = [] {
         QTest::qWait(1);
         QCoreApplication::processEvents();
@@ -100,21 +116,9 @@ TEST(StepsDrawnAlone, AStepOverAStillScreenDrawsOnlyTheMarkAndWhatMayHaveChanged
 // A step on the beat of a picture drawn alone elsewhere in the window joins the picture's draw,
 // for the picture's drawer to send both to the screen at once; a picture of another window leaves
 // the step to draw itself, and one under the step sends it through Qt's repaint.
-TEST(StepsDrawnAlone, AStepOnTheBeatOfAPictureElsewhereJoinsThePicturesDraw) {
-    ManualClock clock;
-    QWidget window;
-    window.resize(200, 200);
-    auto *backdrop = new PaintedSquare(&window);
-    backdrop->colour = Qt::blue;
-    backdrop->setGeometry(window.rect());
-    auto *mark = new TurningMark(backdrop);
-    mark->setGeometry(150, 150, 24, 24);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop->paints > 0; }, 2000));
-    QTest::qWait(1);
-    QCoreApplication::processEvents();
-    QObject::connect(&ui::FrameBeat::shared(), &ui::FrameBeat::beaten, mark, [mark] { mark->turn(); });
+TEST_F(StillScreen, AStepOnTheBeatOfAPictureElsewhereJoinsThePicturesDraw) {
+    ASSERT_NO_FATAL_FAILURE(show(QPoint(150, 150)));
+    QObject::connect(&ui::FrameBeat::shared(), &ui::FrameBeat::beaten, mark, [this] { mark->turn(); });
     ui::FrameBeat &beat = ui::FrameBeat::shared();
     const int paints = backdrop->paints;
     const QRect video(0, 0, 200, 100);
