@@ -41,6 +41,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -49,8 +50,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -79,12 +82,15 @@ double rssMb(const bench::ProcessUse &u) {
     return double(u.rss_bytes) / 1048576.0;
 }
 
-// Waits while the in-process stand-in answers: the client and mpv fetch from it.
+// Waits while the in-process stand-in answers: the client and mpv fetch from it. The wait sleeps
+// between events (processEvents with a time only runs what is pending, so a loop of it would keep a
+// core busy beside the sides being measured).
 void pump(qint64 ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, ms - t.elapsed())));
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 int option(int argc, char **argv, const char *name, int fallback) {
