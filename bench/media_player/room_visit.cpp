@@ -29,7 +29,8 @@
 // The reward case (runRewardRoom) keeps mpv out: the whole client in room 10001 (the stand-in's
 // FLV, inline) with a full chat list, once with the watching reward claimable from the start (the
 // stand-in's schedule with a wait of 0: it shakes all the while) and once without the reward (an
-// empty schedule: the room shows none), in turns, the first side changing each round.
+// empty schedule: the room shows none), each round in turns (the first side changing each round)
+// and at once (the windows side by side); each side has a stand-in and folders of its own.
 #include "room_visit.h"
 
 #include "bench/BenchSupport.h"
@@ -46,6 +47,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -145,6 +147,24 @@ bool turnToLandscape(const QProcessEnvironment &env, qint64 pid) {
     return false;
 }
 
+// Moves the window of the process `pid` to `at`; whether it is there afterwards.
+bool moveWindow(const QProcessEnvironment &env, qint64 pid, const QPoint &at) {
+    const QString window =
+        xdotool(env, {"search", "--onlyvisible", "--pid", QString::number(pid)}).section('\n', 0, 0);
+    if (window.isEmpty())
+        return false;
+    xdotool(env, {"windowmove", window, QString::number(at.x()), QString::number(at.y())});
+    QElapsedTimer t;
+    t.start();
+    const QString where = QStringLiteral("Position: %1,%2").arg(at.x()).arg(at.y());
+    while (t.elapsed() < 3000) {
+        if (xdotool(env, {"getwindowgeometry", window}).contains(where))
+            return true;
+        pump(200);
+    }
+    return false;
+}
+
 struct Run {
     bool ok = false;
     double cpu_per_min = 0;      // CPU-s per minute over the measured time
@@ -174,6 +194,8 @@ struct Start {
     QString program;
     QStringList args;
     bool turn = false;
+    QProcessEnvironment env; // empty: the run's
+    QPoint moveTo{-1, -1};   // where its window is moved once shown (none: where it opens)
 };
 
 // Runs before the measure of a run, once its processes started (and turned): a run whose
@@ -188,7 +210,7 @@ std::vector<Run> runSides(const std::vector<Start> &starts, const QProcessEnviro
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const Start &s : starts) {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(env);
+        process->setProcessEnvironment(s.env.isEmpty() ? env : s.env);
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
         process->start(s.program, s.args);
@@ -208,14 +230,20 @@ std::vector<Run> runSides(const std::vector<Start> &starts, const QProcessEnviro
     QElapsedTimer clock;
     clock.start();
     bool turned = true;
-    if (std::any_of(starts.begin(), starts.end(), [](const Start &s) { return s.turn; }))
+    if (std::any_of(starts.begin(), starts.end(), [](const Start &s) { return s.turn || s.moveTo.x() >= 0; }))
         pump(2500);
-    for (size_t i = 0; i < starts.size(); ++i)
+    for (size_t i = 0; i < starts.size(); ++i) {
         if (starts[i].turn && !turnToLandscape(env, processes[i]->processId())) {
             std::printf("    %-6s did not turn to landscape (is xdotool installed?)\n",
                         qPrintable(starts[i].label));
             turned = false;
         }
+        if (starts[i].moveTo.x() >= 0 && !moveWindow(env, processes[i]->processId(), starts[i].moveTo)) {
+            std::printf("    %-6s its window was not moved (is xdotool installed?)\n",
+                        qPrintable(starts[i].label));
+            turned = false;
+        }
+    }
     const bool prepared = !prepare || prepare();
     if (!prepared)
         std::printf("    the run could not be prepared\n");
@@ -714,71 +742,116 @@ void runRewardRoom(int argc, char **argv, SandboxServer &server, const QString &
     const int lines = std::max(1, option(argc, argv, "--reward-lines", 60));
     constexpr int kSettleSeconds = 12; // the room open, the chat joined and its lines in
     std::printf("\nRoom 10001 with %d chat lines, the watching reward claimable against no reward: the whole "
-                "client, %d s per side (CPU from %d s), %d round(s), load %s\n",
+                "client, %d s per side (CPU from %d s), in turns and at once, %d round(s), load %s\n",
                 lines, seconds, kSettleSeconds, rounds, qPrintable(bench::loadAverage()));
     PictureCount pictures(display);
     if (!roomReady(display, pictures, QStringLiteral("reward"), goals))
         return;
-    QTemporaryDir home;
-    const QProcessEnvironment env = clientEnvironment(baseEnv, home);
+    // Each side has a stand-in of its own (the reward's schedule is the service's) and folders of
+    // its own, so that both can run at once; the side without the reward opens its window beside.
+    SandboxServer second;
+    if (!second.start()) {
+        goals.check(QStringLiteral("reward: a second stand-in"), false, QStringLiteral("it did not start"));
+        return;
+    }
+    QTemporaryDir homeA, homeB;
     const QString client = clientProgram(argc, argv);
-    const QString flvUrl = server.baseUrl() + "/stream/10001/259.flv";
-    answerStreamAddress(server, [flvUrl] { return flvUrl; });
-    ChatRelay *relay = ChatRelay::of(server);
+    const QStringList sides{"claimable", "none"};
+    struct Side {
+        SandboxServer *server;
+        Start start;
+    };
+    std::map<QString, Side> side{
+        {"claimable",
+         {&server, {"claimable", client, roomArguments(server), false, clientEnvironment(baseEnv, homeA)}}},
+        {"none",
+         {&second,
+          {"none", client, roomArguments(second), false, clientEnvironment(baseEnv, homeB),
+           QPoint(400, 0)}}}};
+    for (const auto &[name, s] : side) {
+        const QString flvUrl = s.server->baseUrl() + "/stream/10001/259.flv";
+        answerStreamAddress(*s.server, [flvUrl] { return flvUrl; });
+        const QJsonArray schedule =
+            name == "claimable" ? QJsonArray{QJsonObject{{"wait", 0}, {"value", 10}}} : QJsonArray{};
+        post(*s.server, "/sandbox/reward/schedule", QJsonObject{{"schedule", schedule}});
+    }
     const QString chatRoom = QStringLiteral("chat10001");
+    std::vector<QString> running;
     // The list fills once the client is in the chat room; lines sent before would reach nobody.
     const Prepare fillTheList = [&] {
-        if (!bench::waitFor([&] { return relay->memberCount(chatRoom) > 0; }, 10000))
-            return false;
-        relay->flood(chatRoom, lines, 50);
+        for (const QString &name : running) {
+            ChatRelay *relay = ChatRelay::of(*side.at(name).server);
+            if (!bench::waitFor([&] { return relay->memberCount(chatRoom) > 0; }, 10000))
+                return false;
+        }
+        for (const QString &name : running)
+            ChatRelay::of(*side.at(name).server)->flood(chatRoom, lines, 50);
         pump(qint64(lines) * 1000 / 50 + 500);
         return true;
     };
 
-    const QStringList sides{"claimable", "none"};
-    std::map<QString, std::vector<Run>> runs;
+    std::map<Way, std::map<QString, std::vector<Run>>> runs;
     for (int round = 0; round < rounds; ++round) {
-        for (int k = 0; k < 2; ++k) {
-            const QString side = sides[(round + k) % 2];
-            std::printf("  round %d reward %s\n", round + 1, qPrintable(side));
-            std::fflush(stdout);
-            const QJsonArray schedule =
-                side == "claimable" ? QJsonArray{QJsonObject{{"wait", 0}, {"value", 10}}} : QJsonArray{};
-            post(server, "/sandbox/reward/schedule", QJsonObject{{"schedule", schedule}});
-            post(server, "/sandbox/reward/reset", {});
-            // The last run's connection is gone before the next one joins.
-            bench::waitFor([&] { return relay->memberCount(chatRoom) == 0; }, 5000);
-            const Run r = runSides({{side, client, roomArguments(server), false}}, env, seconds,
-                                   kSettleSeconds, pictures, fillTheList)
-                              .front();
-            std::printf("    %-9s %5.2f CPU-s/min  %5.0f pictures/min%s  load %s\n", qPrintable(side),
-                        r.cpu_per_min, r.pictures_per_min,
-                        r.ok ? "" : "  failed (did not start, fill its list or last)", qPrintable(r.load));
-            runs[side].push_back(r);
+        for (const Way way : round % 2 == 0 ? std::vector{Way::InTurns, Way::AtOnce}
+                                            : std::vector{Way::AtOnce, Way::InTurns}) {
+            std::vector<std::vector<QString>> turns;
+            if (way == Way::AtOnce)
+                turns.push_back({"claimable", "none"});
+            else
+                for (int k = 0; k < 2; ++k)
+                    turns.push_back({sides[(round + k) % 2]});
+            for (const std::vector<QString> &turn : turns) {
+                std::printf("  round %d %-8s reward %s\n", round + 1, wayName(way),
+                            qPrintable(QStringList(turn.begin(), turn.end()).join(" + ")));
+                std::fflush(stdout);
+                std::vector<Start> starts;
+                for (const QString &name : turn) {
+                    SandboxServer &s = *side.at(name).server;
+                    post(s, "/sandbox/reward/reset", {});
+                    // The last run's connection is gone before the next one joins.
+                    ChatRelay *relay = ChatRelay::of(s);
+                    bench::waitFor([&] { return relay->memberCount(chatRoom) == 0; }, 5000);
+                    starts.push_back(side.at(name).start);
+                }
+                running = turn;
+                const std::vector<Run> r =
+                    runSides(starts, baseEnv, seconds, kSettleSeconds, pictures, fillTheList);
+                for (size_t i = 0; i < r.size(); ++i) {
+                    std::printf("    %-9s %5.2f CPU-s/min  %5.0f pictures/min%s  load %s\n",
+                                qPrintable(turn[i]), r[i].cpu_per_min, r[i].pictures_per_min,
+                                r[i].ok ? "" : "  failed (did not start, fill its list or last)",
+                                qPrintable(r[i].load));
+                    runs[way][turn[i]].push_back(r[i]);
+                }
+            }
         }
     }
 
-    std::map<QString, double> cpu;
-    int failed = 0;
-    std::printf("\n  %-10s %4s  %14s  %s\n", "reward", "runs", "CPU-s/min p50", "each run");
-    for (const QString &side : sides) {
-        std::vector<double> v;
-        QStringList each;
-        for (const Run &r : runs[side]) {
-            if (!r.ok) {
-                ++failed;
-                each << QStringLiteral("failed");
-                continue;
+    std::printf("\n  %-9s %-10s %4s  %14s  %s\n", "way", "reward", "runs", "CPU-s/min p50", "each run");
+    for (const Way way : {Way::InTurns, Way::AtOnce}) {
+        std::map<QString, double> cpu;
+        int failed = 0;
+        for (const QString &name : sides) {
+            std::vector<double> v;
+            QStringList each;
+            for (const Run &r : runs[way][name]) {
+                if (!r.ok) {
+                    ++failed;
+                    each << QStringLiteral("failed");
+                    continue;
+                }
+                v.push_back(r.cpu_per_min);
+                each << QString::number(r.cpu_per_min, 'f', 2);
             }
-            v.push_back(r.cpu_per_min);
-            each << QString::number(r.cpu_per_min, 'f', 2);
+            cpu[name] = median(v);
+            std::printf("  %-9s %-10s %4zu  %14.2f  %s\n", wayName(way), qPrintable(name), v.size(),
+                        cpu[name], qPrintable(each.join(' ')));
         }
-        cpu[side] = median(v);
-        std::printf("  %-10s %4zu  %14.2f  %s\n", qPrintable(side), v.size(), cpu[side],
-                    qPrintable(each.join(' ')));
+        cpuRatioGoal(goals,
+                     QStringLiteral("reward claimable over a full chat list %1: CPU <= %2x none")
+                         .arg(QLatin1String(wayName(way)))
+                         .arg(kRewardGoal),
+                     {"claimable", cpu["claimable"]}, {"none", cpu["none"]}, kRewardGoal,
+                     QStringLiteral("%1 rounds of %2 s runs").arg(rounds).arg(seconds), failed);
     }
-    cpuRatioGoal(goals,
-                 QStringLiteral("reward claimable over a full chat list: CPU <= %1x none").arg(kRewardGoal),
-                 {"claimable", cpu["claimable"]}, {"none", cpu["none"]}, kRewardGoal,
-                 QStringLiteral("%1 rounds of %2 s runs").arg(rounds).arg(seconds), failed);
 }
