@@ -194,8 +194,8 @@ struct Start {
     QString program;
     QStringList args;
     bool turn = false;
-    QProcessEnvironment env; // empty: the run's
-    QPoint moveTo{-1, -1};   // where its window is moved once shown (none: where it opens)
+    QProcessEnvironment env{}; // empty: the run's
+    QPoint moveTo{-1, -1};     // where its window is moved once shown (none: where it opens)
 };
 
 // Runs before the measure of a run, once its processes started (and turned): a run whose
