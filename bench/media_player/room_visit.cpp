@@ -30,7 +30,8 @@
 // FLV, inline) with a full chat list, once with the watching reward claimable from the start (the
 // stand-in's schedule with a wait of 0: it shakes all the while) and once without the reward (an
 // empty schedule: the room shows none), each round in turns (the first side changing each round)
-// and at once (the windows side by side); each side has a stand-in and folders of its own.
+// and at once (the windows side by side, which side starts second and opens beside changing each
+// round); each side has a stand-in and folders of its own.
 #include "room_visit.h"
 
 #include "bench/BenchSupport.h"
@@ -748,7 +749,7 @@ void runRewardRoom(int argc, char **argv, SandboxServer &server, const QString &
     if (!roomReady(display, pictures, QStringLiteral("reward"), goals))
         return;
     // Each side has a stand-in of its own (the reward's schedule is the service's) and folders of
-    // its own, so that both can run at once; the side without the reward opens its window beside.
+    // its own, so that both can run at once.
     SandboxServer second;
     if (!second.start()) {
         goals.check(QStringLiteral("reward: a second stand-in"), false, QStringLiteral("it did not start"));
@@ -765,9 +766,7 @@ void runRewardRoom(int argc, char **argv, SandboxServer &server, const QString &
         {"claimable",
          {&server, {"claimable", client, roomArguments(server), false, clientEnvironment(baseEnv, homeA)}}},
         {"none",
-         {&second,
-          {"none", client, roomArguments(second), false, clientEnvironment(baseEnv, homeB),
-           QPoint(400, 0)}}}};
+         {&second, {"none", client, roomArguments(second), false, clientEnvironment(baseEnv, homeB)}}}};
     for (const auto &[name, s] : side) {
         const QString flvUrl = s.server->baseUrl() + "/stream/10001/259.flv";
         answerStreamAddress(*s.server, [flvUrl] { return flvUrl; });
@@ -795,8 +794,9 @@ void runRewardRoom(int argc, char **argv, SandboxServer &server, const QString &
         for (const Way way : round % 2 == 0 ? std::vector{Way::InTurns, Way::AtOnce}
                                             : std::vector{Way::AtOnce, Way::InTurns}) {
             std::vector<std::vector<QString>> turns;
+            // At once the side started second, its window beside the first, changes each round.
             if (way == Way::AtOnce)
-                turns.push_back({"claimable", "none"});
+                turns.push_back({sides[round % 2], sides[(round + 1) % 2]});
             else
                 for (int k = 0; k < 2; ++k)
                     turns.push_back({sides[(round + k) % 2]});
@@ -812,6 +812,8 @@ void runRewardRoom(int argc, char **argv, SandboxServer &server, const QString &
                     ChatRelay *relay = ChatRelay::of(s);
                     bench::waitFor([&] { return relay->memberCount(chatRoom) == 0; }, 5000);
                     starts.push_back(side.at(name).start);
+                    if (starts.size() > 1)
+                        starts.back().moveTo = QPoint(400, 0);
                 }
                 running = turn;
                 const std::vector<Run> r =
