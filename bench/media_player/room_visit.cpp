@@ -127,43 +127,39 @@ QString xdotool(const QProcessEnvironment &env, const QStringList &args) {
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
 }
 
-// Turns the client's phone to landscape; whether its window is landscape afterwards.
-bool turnToLandscape(const QProcessEnvironment &env, qint64 pid) {
-    const QString window =
-        xdotool(env, {"search", "--onlyvisible", "--pid", QString::number(pid)}).section('\n', 0, 0);
-    if (window.isEmpty())
-        return false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt == 0)
-            xdotool(env, {"key", "--window", window, "ctrl+Left"});
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 3000) {
-            const QString g = xdotool(env, {"getwindowgeometry", window});
-            if (g.contains(QLatin1String("667x375")))
-                return true;
-            pump(200);
-        }
-    }
-    return false;
+// The first window the process `pid` shows (empty when none is found).
+QString windowOf(const QProcessEnvironment &env, qint64 pid) {
+    return xdotool(env, {"search", "--onlyvisible", "--pid", QString::number(pid)}).section('\n', 0, 0);
 }
 
-// Moves the window of the process `pid` to `at`; whether it is there afterwards.
-bool moveWindow(const QProcessEnvironment &env, qint64 pid, const QPoint &at) {
-    const QString window =
-        xdotool(env, {"search", "--onlyvisible", "--pid", QString::number(pid)}).section('\n', 0, 0);
-    if (window.isEmpty())
-        return false;
-    xdotool(env, {"windowmove", window, QString::number(at.x()), QString::number(at.y())});
+// Whether the window's geometry, as xdotool prints it, comes to hold `text` within `ms`.
+bool geometryShows(const QProcessEnvironment &env, const QString &window, const QString &text, int ms) {
     QElapsedTimer t;
     t.start();
-    const QString where = QStringLiteral("Position: %1,%2").arg(at.x()).arg(at.y());
-    while (t.elapsed() < 3000) {
-        if (xdotool(env, {"getwindowgeometry", window}).contains(where))
+    while (t.elapsed() < ms) {
+        if (xdotool(env, {"getwindowgeometry", window}).contains(text))
             return true;
         pump(200);
     }
     return false;
+}
+
+// Turns the client's phone to landscape; whether its window is landscape afterwards.
+bool turnToLandscape(const QProcessEnvironment &env, qint64 pid) {
+    const QString window = windowOf(env, pid);
+    if (window.isEmpty())
+        return false;
+    xdotool(env, {"key", "--window", window, "ctrl+Left"});
+    return geometryShows(env, window, QStringLiteral("667x375"), 6000);
+}
+
+// Moves the window of the process `pid` to `at`; whether it is there afterwards.
+bool moveWindow(const QProcessEnvironment &env, qint64 pid, const QPoint &at) {
+    const QString window = windowOf(env, pid);
+    if (window.isEmpty())
+        return false;
+    xdotool(env, {"windowmove", window, QString::number(at.x()), QString::number(at.y())});
+    return geometryShows(env, window, QStringLiteral("Position: %1,%2").arg(at.x()).arg(at.y()), 3000);
 }
 
 struct Run {
@@ -230,19 +226,19 @@ std::vector<Run> runSides(const std::vector<Start> &starts, const QProcessEnviro
         }
     QElapsedTimer clock;
     clock.start();
-    bool turned = true;
+    bool placed = true; // turned and moved where asked
     if (std::any_of(starts.begin(), starts.end(), [](const Start &s) { return s.turn || s.moveTo.x() >= 0; }))
         pump(2500);
     for (size_t i = 0; i < starts.size(); ++i) {
         if (starts[i].turn && !turnToLandscape(env, processes[i]->processId())) {
             std::printf("    %-6s did not turn to landscape (is xdotool installed?)\n",
                         qPrintable(starts[i].label));
-            turned = false;
+            placed = false;
         }
         if (starts[i].moveTo.x() >= 0 && !moveWindow(env, processes[i]->processId(), starts[i].moveTo)) {
             std::printf("    %-6s its window was not moved (is xdotool installed?)\n",
                         qPrintable(starts[i].label));
-            turned = false;
+            placed = false;
         }
     }
     const bool prepared = !prepare || prepare();
@@ -297,7 +293,7 @@ std::vector<Run> runSides(const std::vector<Start> &starts, const QProcessEnviro
     for (size_t i = 0; i < starts.size(); ++i) {
         const Reading end = read(i);
         Run &run = runs[i];
-        run.ok = turned && prepared && running && rssMb(end.use) > 0;
+        run.ok = placed && prepared && running && rssMb(end.use) > 0;
         run.cpu_s = end.use.cpu_s - start[i].use.cpu_s;
         run.pictures = end.pictures - start[i].pictures;
         run.cpu_per_min = run.cpu_s / wall * 60;
