@@ -2,9 +2,11 @@
 
 #include "platform/ui/views/FrameBeat.h"
 #include "platform/ui/views/StepsDrawnAlone.h"
+#include "platform/ui/views/WindowBufferDraw.h"
 
 #include <QBackingStore>
 #include <QEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QWindow>
 
@@ -52,7 +54,16 @@ void VideoSurfaceView::frameArrived() {
 }
 
 void VideoSurfaceView::resizeEvent(QResizeEvent *) {
+    m_onlyOwnDrawsSent = false;
     tellSize();
+}
+
+void VideoSurfaceView::moveEvent(QMoveEvent *) {
+    m_onlyOwnDrawsSent = false;
+}
+
+void VideoSurfaceView::hideEvent(QHideEvent *) {
+    m_onlyOwnDrawsSent = false;
 }
 
 void VideoSurfaceView::showEvent(QShowEvent *) {
@@ -65,6 +76,7 @@ void VideoSurfaceView::tellSize() {
 }
 
 void VideoSurfaceView::paintEvent(QPaintEvent *) {
+    m_onlyOwnDrawsSent = false; // Qt sends what it paints
     if (m_repaintAsked) {
         // The pass that paints the view's own repaint also paints what lies over it: that is no
         // motion of its own, though the cover must be made again.
@@ -103,6 +115,7 @@ void VideoSurfaceView::drawPicture(QPainter &painter) const {
 
 void VideoSurfaceView::paintedByQt() {
     m_coverStale = true;
+    m_onlyOwnDrawsSent = false;
     if (!m_inOwnRepaint)
         m_movedOnItsOwn = true;
 }
@@ -208,13 +221,16 @@ bool VideoSurfaceView::drawAlone(const std::vector<ui::StepsDrawnAlone *> &joine
     const QPoint offset = mapTo(top, QPoint());
     const QRegion area = visibleRegion().translated(offset);
     QRegion sent = area;
-    for (const ui::StepsDrawnAlone *steps : joined)
+    bool onlyOwnDrawsSent = m_onlyOwnDrawsSent;
+    for (const ui::StepsDrawnAlone *steps : joined) {
         sent += steps->area();
+        onlyOwnDrawsSent = onlyOwnDrawsSent && steps->onlyOwnDrawsSent();
+    }
     if (sent.isEmpty())
         return true;
-    store->beginPaint(sent);
     {
-        QPainter painter(store->paintDevice());
+        ui::WindowBufferDraw draw(top, sent, onlyOwnDrawsSent);
+        QPainter painter(draw.device());
         if (!area.isEmpty()) {
             painter.save();
             painter.setClipRegion(area);
@@ -229,7 +245,6 @@ bool VideoSurfaceView::drawAlone(const std::vector<ui::StepsDrawnAlone *> &joine
         for (ui::StepsDrawnAlone *steps : joined)
             steps->drawInto(painter);
     }
-    store->endPaint();
-    store->flush(sent, handle);
+    m_onlyOwnDrawsSent = true;
     return true;
 }

@@ -43,6 +43,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -77,4 +79,7 @@ private:
     bool m_repaintAsked = false; // the view asked for its own repaint, not yet painted
     bool m_inOwnRepaint = false; // Qt's pass that paints the view's own repaint
     bool m_makingCover = false;
+    // Since the view's last picture drawn alone, only its own draws sent its area to the screen
+    // (no paint of Qt's, no move): the next may skip the buffer's wait (ui::WindowBufferDraw).
+    bool m_onlyOwnDrawsSent = false;
 };

@@ -1,4 +1,5 @@
 #include "BrowserFixture.h"
+#include "XServer.h"
 
 #include "app/browser/ZVWebPages.h"
 #include "app/browser/ZVWebScreen.h"
@@ -71,33 +72,11 @@ class ClientOnDisplay {
 public:
     bool start(const QString &services) {
         m_services = services;
-        // Other X servers start and stop on the same machine (other test programs, other runs):
-        // a display is used only once it answers, and a server that does not gets one more try.
-        bool answers = false;
-        for (int attempt = 0; attempt < 2 && !answers; ++attempt)
-            answers = startDisplay();
-        if (!answers)
-            return false;
-        m_client.setProcessEnvironment(m_env);
-        m_client.setProcessChannelMode(QProcess::MergedChannels);
-        m_client.start(QStringLiteral(ZORV_CLIENT), {"--services", services});
-        return m_client.waitForStarted();
-    }
-    bool startDisplay() {
-        if (m_xvfb.state() != QProcess::NotRunning) {
-            m_xvfb.kill();
-            m_xvfb.waitForFinished();
-        }
-        m_xvfb.start(QStringLiteral("Xvfb"),
-                     {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        if (!m_xvfb.waitForStarted() || !QTest::qWaitFor([&] { return m_xvfb.canReadLine(); }, 20000)) {
-            m_output += QString::fromLocal8Bit(m_xvfb.readAllStandardError());
+        if (!m_x.start()) {
+            m_output += m_x.errors();
             return false;
         }
-        const QString display = QStringLiteral(":") + QString::fromLatin1(m_xvfb.readLine()).trimmed();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        env.insert("QT_QPA_PLATFORM", "xcb");
+        QProcessEnvironment env = m_x.environment();
         env.remove("QT_LOGGING_RULES");
         for (const char *dir : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
             QDir(m_home.path()).mkdir(dir);
@@ -106,23 +85,20 @@ public:
         QFile::setPermissions(m_home.filePath("XDG_RUNTIME_DIR"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_env = env;
-        if (QTest::qWaitFor([&] { return xwininfo({"-root"}).has_value(); }, 5000))
-            return true;
-        m_output += QStringLiteral("X server on %1 does not answer: %2\n")
-                        .arg(display, QString::fromLocal8Bit(m_xvfb.readAllStandardError()));
-        return false;
+        m_client.setProcessEnvironment(m_env);
+        m_client.setProcessChannelMode(QProcess::MergedChannels);
+        m_client.start(QStringLiteral(ZORV_CLIENT), {"--services", services});
+        return m_client.waitForStarted();
     }
     ~ClientOnDisplay() {
         if (m_client.state() != QProcess::NotRunning) {
             m_client.kill();
             m_client.waitForFinished();
         }
-        m_xvfb.terminate();
-        m_xvfb.waitForFinished();
     }
     // The phone window's native id, once it is on screen; empty while there is none.
     QString windowId() {
-        const std::optional<QString> tree = xwininfo({"-root", "-tree"});
+        const std::optional<QString> tree = m_x.xwininfo({"-root", "-tree"});
         for (const QString &line : tree.value_or(QString()).split('\n'))
             // The phone's window, not the 1 x 1 group leader that carries the program's name too.
             if (line.contains(QStringLiteral("\"Zorv\"")) && line.contains(QStringLiteral("375x667")))
@@ -152,18 +128,9 @@ public:
     QProcess &client() { return m_client; }
 
 private:
-    // What xwininfo prints on the display, or nothing when it could not ask it.
-    std::optional<QString> xwininfo(const QStringList &arguments) {
-        QProcess info;
-        info.setProcessEnvironment(m_env);
-        info.start(QStringLiteral("xwininfo"), arguments);
-        if (!info.waitForFinished() || info.exitStatus() != QProcess::NormalExit || info.exitCode() != 0)
-            return std::nullopt;
-        return QString::fromLocal8Bit(info.readAllStandardOutput());
-    }
-
     QTemporaryDir m_home;
-    QProcess m_xvfb, m_client;
+    zorvtest::XServer m_x; // stopped after the client
+    QProcess m_client;
     QProcessEnvironment m_env;
     QString m_services, m_output;
 };

@@ -1,8 +1,11 @@
 #include "platform/media/VideoSurfaceView.h"
+#include "XServer.h"
 #include "platform/ui/views/FrameBeat.h"
+#include "platform/ui/views/WindowBufferDraw.h"
 #include "tests/ui/PaintedSquare.h"
 #include "tests/ui/TurningMark.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -46,6 +49,18 @@ QImage pictureOf(QColor colour) {
     return image;
 }
 
+// On an X server whose window buffer is shared with it (the run below), the draws after the
+// first skip the buffer's wait; anywhere else none does.
+void expectDrawsUnwaitedWhereTheBufferIsShared(qint64 unwaitedBefore) {
+    const qint64 unwaited = ui::WindowBufferDraw::unwaitedCount() - unwaitedBefore;
+    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+        !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        EXPECT_GE(unwaited, 5);
+    } else {
+        EXPECT_EQ(unwaited, 0);
+    }
+}
+
 // Hands the view a picture as the decoder does and waits until it is shown and any repaint it
 // asked for is painted.
 void showPicture(media::FrameSlot &frames, const VideoSurfaceView &video, QColor colour) {
@@ -83,15 +98,17 @@ TEST(VideoSurfaceView, DrawsEachPictureUnderWhatLiesOverItWithoutRepaintingIt) {
 
     for (int i = 0; i < 3; ++i)
         show(Qt::blue);
+    const qint64 unwaitedBefore = ui::WindowBufferDraw::unwaitedCount();
     const int paintsBefore = button->paints;
     const qint64 aloneBefore = video->framesDrawnAlone();
     for (int i = 0; i < 10; ++i)
-        show(i % 2 ? Qt::blue : Qt::yellow);
+        show(i % 2 ? Qt::yellow : Qt::blue);
     EXPECT_EQ(video->framesDrawnAlone() - aloneBefore, 10);
     EXPECT_EQ(button->paints, paintsBefore);
     EXPECT_EQ(onScreen(QPoint(15, 15)), QColor(Qt::red));
     EXPECT_EQ(onScreen(QPoint(199, 90)), QColor(Qt::darkGreen));
-    EXPECT_EQ(onScreen(QPoint(100, 50)), QColor(Qt::blue));
+    EXPECT_EQ(onScreen(QPoint(100, 50)), QColor(Qt::yellow));
+    expectDrawsUnwaitedWhereTheBufferIsShared(unwaitedBefore);
 
     button->colour = Qt::green;
     button->update();
@@ -137,15 +154,17 @@ TEST(VideoSurfaceView, AStepOnThePicturesBeatGoesToTheScreenWithThePicture) {
     const int paints = backdrop->paints;
     const qint64 alone = mark->steps.stepsDrawnAlone();
     const qint64 picturesAlone = video->framesDrawnAlone();
+    const qint64 unwaitedBefore = ui::WindowBufferDraw::unwaitedCount();
     for (int i = 0; i < 10; ++i)
-        show(i % 2 ? Qt::blue : Qt::yellow);
+        show(i % 2 ? Qt::yellow : Qt::blue);
     EXPECT_EQ(video->framesDrawnAlone() - picturesAlone, 10);
     EXPECT_EQ(mark->steps.stepsDrawnAlone() - alone, 10);
     EXPECT_EQ(backdrop->paints, paints);
     const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
-    EXPECT_EQ(QColor(screen.pixel(100, 50)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(screen.pixel(100, 50)), QColor(Qt::yellow));
     EXPECT_EQ(screen.copy(mark->geometry()).convertToFormat(QImage::Format_RGB32),
               window.grab().toImage().copy(mark->geometry()).convertToFormat(QImage::Format_RGB32));
+    expectDrawsUnwaitedWhereTheBufferIsShared(unwaitedBefore);
 
     mark->setGeometry(150, 50, 24, 24); // over the video
     show(Qt::blue);
@@ -153,4 +172,24 @@ TEST(VideoSurfaceView, AStepOnThePicturesBeatGoesToTheScreenWithThePicture) {
     for (int i = 0; i < 3; ++i)
         show(Qt::yellow);
     EXPECT_EQ(mark->steps.stepsDrawnAlone(), aloneOver);
+}
+
+// The two tests above, run again by this program on an X server of its own: with the window's
+// buffer shared with the server (pictures and steps drawn without the buffer's wait) and sent
+// over the connection (every draw through the buffer's beginPaint), what the server shows is
+// what was drawn.
+TEST(VideoSurfaceView, OnAnXServerWithTheWindowBufferSharedOrSent) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        GTEST_SKIP() << "already on an X server";
+    zorvtest::XServer x;
+    ASSERT_TRUE(x.start()) << x.errors().toStdString();
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "shared" : "sent");
+        QProcessEnvironment env = x.environment();
+        if (!shared)
+            env.insert(QStringLiteral("QT_XCB_NO_MITSHM"), QStringLiteral("1"));
+        const QString failures = zorvtest::failuresOfThisProgram(
+            env, "VideoSurfaceView.DrawsEachPicture*:VideoSurfaceView.AStepOnThePictures*");
+        EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+    }
 }

@@ -1,10 +1,12 @@
 #include "platform/ui/views/StepsDrawnAlone.h"
+#include "XServer.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/views/FrameBeat.h"
 #include "tests/ui/PaintedSquare.h"
 #include "tests/ui/TurningMark.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -148,4 +150,17 @@ TEST_F(StillScreen, AStepOnTheBeatOfAPictureElsewhereJoinsThePicturesDraw) {
     EXPECT_EQ(mark->steps.stepsDrawnAlone(), alone + 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return backdrop->paints > paintsBefore; }, 2000))
         << "repainted under it";
+}
+
+// The steps above, run again by this program on an X server of its own, where the window's buffer
+// is shared with the server and steps after the first are drawn without the buffer's wait: what
+// the server shows is what Qt's repaint would.
+TEST(StepsDrawnAloneOnX, AStepOverAStillScreenShowsOnTheServerAsQtWouldPaintIt) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        GTEST_SKIP() << "already on an X server";
+    zorvtest::XServer x;
+    ASSERT_TRUE(x.start()) << x.errors().toStdString();
+    const QString failures =
+        zorvtest::failuresOfThisProgram(x.environment(), "StillScreen.AStepOverAStillScreen*");
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/views/FrameBeat.h"
+#include "platform/ui/views/WindowBufferDraw.h"
 
 #include <QBackingStore>
 #include <QGraphicsEffect>
@@ -52,6 +53,7 @@ StepsDrawnAlone::StepsDrawnAlone(QWidget *view, std::function<void(QPainter &)> 
 void StepsDrawnAlone::paint(QPaintEvent *event) {
     QPainter painter(m_view);
     m_under = QImage();
+    m_onlyOwnDrawsSent = false;
     QWidget *top = m_view->window();
     QBackingStore *store = top->backingStore();
     const QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
@@ -117,19 +119,13 @@ void StepsDrawnAlone::drawInto(QPainter &painter) {
     m_draw(painter);
     painter.restore();
     ++m_drawnAlone;
+    m_onlyOwnDrawsSent = true;
 }
 
 void StepsDrawnAlone::drawNow() {
-    QWidget *top = m_view->window();
-    QBackingStore *store = top->backingStore();
-    const QRegion area(m_underAt);
-    store->beginPaint(area);
-    {
-        QPainter painter(store->paintDevice());
-        drawInto(painter);
-    }
-    store->endPaint();
-    store->flush(area, top->windowHandle());
+    WindowBufferDraw draw(m_view->window(), QRegion(m_underAt), m_onlyOwnDrawsSent);
+    QPainter painter(draw.device());
+    drawInto(painter);
 }
 
 } // namespace ui

@@ -46,6 +46,9 @@ public:
     void drawNow();
 
     qint64 stepsDrawnAlone() const { return m_drawnAlone; }
+    // Whether only its own steps were sent to the screen where it is since Qt last painted it
+    // (WindowBufferDraw).
+    bool onlyOwnDrawsSent() const { return m_onlyOwnDrawsSent; }
 
 private:
     bool canDrawAlone() const;
@@ -58,6 +61,7 @@ private:
     QRect m_underAt; // the view's rect in the window when it was kept
     double m_lastPicture = -1;
     qint64 m_drawnAlone = 0;
+    bool m_onlyOwnDrawsSent = false;
 };
 
 } // namespace ui

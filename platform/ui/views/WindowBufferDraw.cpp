@@ -1,0 +1,161 @@
+#include "platform/ui/views/WindowBufferDraw.h"
+
+#include <QBackingStore>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <cstdlib>
+
+namespace ui {
+
+namespace {
+
+qint64 g_unwaited = 0;
+qint64 g_begunPaint = 0;
+
+const char *const kMarksName = "zorv-window-marks";
+
+// Whether `address` lies in memory mapped shared: where the window's buffer is shared with the X
+// server (otherwise the buffer is sent over the connection, and its beginPaint is what marks the
+// area to send: it is never skipped then).
+bool inSharedMapping(const void *address) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const auto at = quintptr(address);
+    // Lines read "start-end perms offset device inode path"; perms end in 's' for shared.
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype space = line.indexOf(' ');
+        if (dash <= 0 || space <= dash || line.size() < space + 5)
+            continue;
+        bool startOk = false;
+        bool endOk = false;
+        const quintptr start = line.left(dash).toULongLong(&startOk, 16);
+        const quintptr end = line.mid(dash + 1, space - dash - 1).toULongLong(&endOk, 16);
+        if (startOk && endOk && at >= start && at < end)
+            return line.at(space + 4) == 's';
+    }
+    return false;
+}
+
+} // namespace
+
+// The marks of one window, kept as its child; watches it for exposes.
+class WindowMarks : public QObject {
+public:
+    WindowMarks(QWindow *window, xcb_connection_t *connection) : QObject(window), m_connection(connection) {
+        setObjectName(QString::fromLatin1(kMarksName));
+        window->installEventFilter(this);
+    }
+
+    static WindowMarks *of(QWindow *window) {
+        if (!window)
+            return nullptr;
+        if (auto *marks =
+                window->findChild<QObject *>(QString::fromLatin1(kMarksName), Qt::FindDirectChildrenOnly))
+            return static_cast<WindowMarks *>(marks);
+        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+        if (!connection)
+            return nullptr;
+        return new WindowMarks(window, connection);
+    }
+
+    // Whether a draw may write without the wait: the last mark came back, nothing was sent by
+    // an expose since, and the buffer is shared with the server.
+    bool mayWriteUnwaited(const QImage &buffer) {
+        if (m_exposedSinceMark || !m_markSent)
+            return false;
+        if (m_markOut) {
+            void *reply = nullptr;
+            xcb_generic_error_t *error = nullptr;
+            if (!xcb_poll_for_reply(m_connection, m_mark, &reply, &error))
+                return false;
+            std::free(reply);
+            std::free(error);
+            m_markOut = false;
+        }
+        if (buffer.constBits() != m_bufferChecked) {
+            m_bufferChecked = buffer.constBits();
+            m_bufferShared = inSharedMapping(m_bufferChecked);
+        }
+        return m_bufferShared;
+    }
+
+    void sendMark() {
+        if (m_markOut)
+            xcb_discard_reply(m_connection, m_mark);
+        m_mark = xcb_get_input_focus(m_connection).sequence;
+        m_markOut = true;
+        m_markSent = true;
+        m_exposedSinceMark = false;
+        xcb_flush(m_connection);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Expose)
+            m_exposedSinceMark = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    unsigned int m_mark = 0;
+    bool m_markOut = false;  // sent, its answer not yet taken
+    bool m_markSent = false; // one was ever sent
+    bool m_exposedSinceMark = true;
+    const uchar *m_bufferChecked = nullptr;
+    bool m_bufferShared = false;
+};
+
+WindowBufferDraw::WindowBufferDraw(QWidget *top, const QRegion &area, bool onlyOwnDrawsSentArea)
+    : m_store(top->backingStore()), m_window(top->windowHandle()), m_area(area),
+      m_marks(WindowMarks::of(m_window)) {
+    if (m_marks && onlyOwnDrawsSentArea) {
+        QPaintDevice *device = m_store->paintDevice();
+        // Only a buffer painted as it is, in the formats of the usual visuals; one painted
+        // through a copy in another colour order is copied over by endPaint.
+        const auto *image =
+            device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
+        if (image &&
+            (image->format() == QImage::Format_RGB32 ||
+             image->format() == QImage::Format_ARGB32_Premultiplied) &&
+            m_marks->mayWriteUnwaited(*image)) {
+            m_device = device;
+            m_unwaited = true;
+            ++g_unwaited;
+            return;
+        }
+    }
+    m_store->beginPaint(area);
+    m_device = m_store->paintDevice();
+    ++g_begunPaint;
+}
+
+WindowBufferDraw::~WindowBufferDraw() {
+    if (!m_unwaited)
+        m_store->endPaint();
+    m_store->flush(m_area, m_window);
+    if (m_marks)
+        m_marks->sendMark();
+}
+
+qint64 WindowBufferDraw::unwaitedCount() {
+    return g_unwaited;
+}
+
+qint64 WindowBufferDraw::begunPaintCount() {
+    return g_begunPaint;
+}
+
+} // namespace ui

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QRegion>
+
+class QBackingStore;
+class QPaintDevice;
+class QWidget;
+class QWindow;
+
+namespace ui {
+
+class WindowMarks;
+
+// One draw straight into a top-level window's buffer, sent to the screen when it ends (for views
+// that draw themselves outside Qt's repaint: a video's pictures, a small icon's steps).
+//
+// On X11 the window's buffer is memory the X server reads itself, and the buffer's beginPaint
+// waits for a round trip to the server whenever the area was sent before, so that nothing is
+// written while the server may still be reading it: a wait for every picture of a video. Each
+// draw here ends with a mark, a request the server answers once it has read all that was sent
+// before; no one waits for it. A later draw whose drawer vouches that nothing but its own draws
+// (each followed by a mark) has sent its area since its last one writes without the wait when
+// the last mark has come back and the window has not been exposed since (an expose sends the
+// buffer without a paint). Anywhere else, and whenever one of these does not hold, the draw
+// begins as any paint does, with the buffer's beginPaint.
+class WindowBufferDraw {
+public:
+    // Begins drawing `area` (the window's coordinates) of `top`'s buffer; `top` has a backing
+    // store and an exposed window.
+    WindowBufferDraw(QWidget *top, const QRegion &area, bool onlyOwnDrawsSentArea);
+    // Ends the draw, sends `area` to the screen and a mark after it.
+    ~WindowBufferDraw();
+    WindowBufferDraw(const WindowBufferDraw &) = delete;
+    WindowBufferDraw &operator=(const WindowBufferDraw &) = delete;
+
+    // The window's buffer, in device pixels, no transform.
+    QPaintDevice *device() const { return m_device; }
+    // Whether the draw began without the buffer's wait.
+    bool unwaited() const { return m_unwaited; }
+
+    // Draws in the whole program since it started that began without the wait, and that began
+    // with the buffer's beginPaint.
+    static qint64 unwaitedCount();
+    static qint64 begunPaintCount();
+
+private:
+    QBackingStore *m_store;
+    QWindow *m_window;
+    QRegion m_area;
+    WindowMarks *m_marks;
+    QPaintDevice *m_device = nullptr;
+    bool m_unwaited = false;
+};
+
+} // namespace ui
