@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QWidget>
 #include <QWindow>
@@ -20,8 +21,6 @@ namespace {
 
 qint64 g_unwaited = 0;
 qint64 g_begunPaint = 0;
-
-const char *const kMarksName = "zorv-window-marks";
 
 // Whether `address` lies in memory mapped shared: where the window's buffer is shared with the X
 // server (otherwise the buffer is sent over the connection, and its beginPaint is what marks the
@@ -52,17 +51,18 @@ bool inSharedMapping(const void *address) {
 // The marks of one window, kept as its child; watches it for exposes.
 class WindowMarks : public QObject {
 public:
-    WindowMarks(QWindow *window, xcb_connection_t *connection) : QObject(window), m_connection(connection) {
-        setObjectName(QString::fromLatin1(kMarksName));
+    WindowMarks(QWindow *window, xcb_connection_t *connection)
+        : QObject(window), m_window(window), m_connection(connection) {
         window->installEventFilter(this);
+        all().insert(window, this);
     }
+    ~WindowMarks() override { all().remove(m_window); }
 
     static WindowMarks *of(QWindow *window) {
         if (!window)
             return nullptr;
-        if (auto *marks =
-                window->findChild<QObject *>(QString::fromLatin1(kMarksName), Qt::FindDirectChildrenOnly))
-            return static_cast<WindowMarks *>(marks);
+        if (WindowMarks *marks = all().value(window))
+            return marks;
         auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
         if (!connection)
@@ -109,6 +109,13 @@ protected:
     }
 
 private:
+    // Each window's marks, the window's child (they go with it).
+    static QHash<const QWindow *, WindowMarks *> &all() {
+        static QHash<const QWindow *, WindowMarks *> marks;
+        return marks;
+    }
+
+    const QWindow *m_window;
     xcb_connection_t *m_connection;
     unsigned int m_mark = 0;
     bool m_markOut = false;  // sent, its answer not yet taken
