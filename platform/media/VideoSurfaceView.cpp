@@ -54,16 +54,16 @@ void VideoSurfaceView::frameArrived() {
 }
 
 void VideoSurfaceView::resizeEvent(QResizeEvent *) {
-    m_onlyOwnDrawsSent = false;
+    m_ticket.drop();
     tellSize();
 }
 
 void VideoSurfaceView::moveEvent(QMoveEvent *) {
-    m_onlyOwnDrawsSent = false;
+    m_ticket.drop();
 }
 
 void VideoSurfaceView::hideEvent(QHideEvent *) {
-    m_onlyOwnDrawsSent = false;
+    m_ticket.drop();
 }
 
 void VideoSurfaceView::showEvent(QShowEvent *) {
@@ -76,7 +76,7 @@ void VideoSurfaceView::tellSize() {
 }
 
 void VideoSurfaceView::paintEvent(QPaintEvent *) {
-    m_onlyOwnDrawsSent = false; // Qt sends what it paints
+    m_ticket.drop(); // Qt sends what it paints
     if (m_repaintAsked) {
         // The pass that paints the view's own repaint also paints what lies over it: that is no
         // motion of its own, though the cover must be made again.
@@ -115,7 +115,7 @@ void VideoSurfaceView::drawPicture(QPainter &painter) const {
 
 void VideoSurfaceView::paintedByQt() {
     m_coverStale = true;
-    m_onlyOwnDrawsSent = false;
+    m_ticket.drop();
     if (!m_inOwnRepaint)
         m_movedOnItsOwn = true;
 }
@@ -221,15 +221,15 @@ bool VideoSurfaceView::drawAlone(const std::vector<ui::StepsDrawnAlone *> &joine
     const QPoint offset = mapTo(top, QPoint());
     const QRegion area = visibleRegion().translated(offset);
     QRegion sent = area;
-    bool onlyOwnDrawsSent = m_onlyOwnDrawsSent;
-    for (const ui::StepsDrawnAlone *steps : joined) {
+    std::vector<ui::DrawTicket *> tickets{&m_ticket};
+    for (ui::StepsDrawnAlone *steps : joined) {
         sent += steps->area();
-        onlyOwnDrawsSent = onlyOwnDrawsSent && steps->onlyOwnDrawsSent();
+        tickets.push_back(steps->ticket());
     }
     if (sent.isEmpty())
         return true;
     {
-        ui::WindowBufferDraw draw(top, sent, onlyOwnDrawsSent);
+        ui::WindowBufferDraw draw(top, sent, std::move(tickets));
         QPainter painter(draw.device());
         if (!area.isEmpty()) {
             painter.save();
@@ -245,6 +245,5 @@ bool VideoSurfaceView::drawAlone(const std::vector<ui::StepsDrawnAlone *> &joine
         for (ui::StepsDrawnAlone *steps : joined)
             steps->drawInto(painter);
     }
-    m_onlyOwnDrawsSent = true;
     return true;
 }

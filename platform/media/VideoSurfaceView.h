@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/media/MediaBuffers.h"
+#include "platform/ui/views/WindowBufferDraw.h"
 
 #include <QImage>
 #include <QPointer>
@@ -79,7 +80,7 @@ private:
     bool m_repaintAsked = false; // the view asked for its own repaint, not yet painted
     bool m_inOwnRepaint = false; // Qt's pass that paints the view's own repaint
     bool m_makingCover = false;
-    // Since the view's last picture drawn alone, only its own draws sent its area to the screen
-    // (no paint of Qt's, no move): the next may skip the buffer's wait (ui::WindowBufferDraw).
-    bool m_onlyOwnDrawsSent = false;
+    // The last picture drawn alone's ticket (ui::WindowBufferDraw), dropped on a paint of Qt's or
+    // a move: while held, the next picture may skip the buffer's wait.
+    ui::DrawTicket m_ticket;
 };

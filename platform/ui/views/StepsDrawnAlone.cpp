@@ -53,7 +53,7 @@ StepsDrawnAlone::StepsDrawnAlone(QWidget *view, std::function<void(QPainter &)> 
 void StepsDrawnAlone::paint(QPaintEvent *event) {
     QPainter painter(m_view);
     m_under = QImage();
-    m_onlyOwnDrawsSent = false;
+    m_ticket.drop();
     QWidget *top = m_view->window();
     QBackingStore *store = top->backingStore();
     const QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
@@ -119,11 +119,10 @@ void StepsDrawnAlone::drawInto(QPainter &painter) {
     m_draw(painter);
     painter.restore();
     ++m_drawnAlone;
-    m_onlyOwnDrawsSent = true;
 }
 
 void StepsDrawnAlone::drawNow() {
-    WindowBufferDraw draw(m_view->window(), QRegion(m_underAt), m_onlyOwnDrawsSent);
+    WindowBufferDraw draw(m_view->window(), QRegion(m_underAt), {&m_ticket});
     QPainter painter(draw.device());
     drawInto(painter);
 }

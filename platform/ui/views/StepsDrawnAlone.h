@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QRect>
 
+#include "platform/ui/views/WindowBufferDraw.h"
+
 #include <functional>
 
 class QPainter;
@@ -46,9 +48,8 @@ public:
     void drawNow();
 
     qint64 stepsDrawnAlone() const { return m_drawnAlone; }
-    // Whether only its own steps were sent to the screen where it is since Qt last painted it
-    // (WindowBufferDraw).
-    bool onlyOwnDrawsSent() const { return m_onlyOwnDrawsSent; }
+    // Its last draw's ticket (WindowBufferDraw), dropped when Qt paints it.
+    DrawTicket *ticket() { return &m_ticket; }
 
 private:
     bool canDrawAlone() const;
@@ -61,7 +62,7 @@ private:
     QRect m_underAt; // the view's rect in the window when it was kept
     double m_lastPicture = -1;
     qint64 m_drawnAlone = 0;
-    bool m_onlyOwnDrawsSent = false;
+    DrawTicket m_ticket;
 };
 
 } // namespace ui

@@ -13,7 +13,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 
 namespace ui {
 
@@ -70,20 +72,8 @@ public:
         return new WindowMarks(window, connection);
     }
 
-    // Whether a draw may write without the wait: the last mark came back, nothing was sent by
-    // an expose since, and the buffer is shared with the server.
-    bool mayWriteUnwaited(const QImage &buffer) {
-        if (m_exposedSinceMark || !m_markSent)
-            return false;
-        if (m_markOut) {
-            void *reply = nullptr;
-            xcb_generic_error_t *error = nullptr;
-            if (!xcb_poll_for_reply(m_connection, m_mark, &reply, &error))
-                return false;
-            std::free(reply);
-            std::free(error);
-            m_markOut = false;
-        }
+    // Whether the buffer is shared with the server (found once for each buffer).
+    bool shared(const QImage &buffer) {
         if (buffer.constBits() != m_bufferChecked) {
             m_bufferChecked = buffer.constBits();
             m_bufferShared = inSharedMapping(m_bufferChecked);
@@ -91,20 +81,47 @@ public:
         return m_bufferShared;
     }
 
-    void sendMark() {
-        if (m_markOut)
-            xcb_discard_reply(m_connection, m_mark);
-        m_mark = xcb_get_input_focus(m_connection).sequence;
-        m_markOut = true;
-        m_markSent = true;
-        m_exposedSinceMark = false;
-        xcb_flush(m_connection);
+    // Whether a ticket's mark, sent in `marks`' window at its `epoch`, is of this window since
+    // its last expose and came back.
+    bool answered(const WindowMarks *marks, unsigned int mark, quint64 epoch) {
+        if (marks != this || epoch != m_epoch)
+            return false;
+        // Answers come in the order the marks went: one answered answers all before it.
+        const auto upTo = [&] { return m_anyAnswered && int(mark - m_answeredUpTo) <= 0; };
+        if (upTo())
+            return true;
+        while (!m_out.empty()) {
+            void *reply = nullptr;
+            xcb_generic_error_t *error = nullptr;
+            if (!xcb_poll_for_reply(m_connection, m_out.front(), &reply, &error))
+                break;
+            std::free(reply);
+            std::free(error);
+            m_answeredUpTo = m_out.front();
+            m_anyAnswered = true;
+            m_out.pop_front();
+        }
+        return upTo();
     }
+
+    // Sends a mark after all sent so far; returns it.
+    unsigned int sendMark() {
+        const unsigned int mark = xcb_get_input_focus(m_connection).sequence;
+        m_out.push_back(mark);
+        if (m_out.size() > kMarksOut) {
+            xcb_discard_reply(m_connection, m_out.front());
+            m_out.pop_front();
+        }
+        xcb_flush(m_connection);
+        return mark;
+    }
+
+    quint64 epoch() const { return m_epoch; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Expose)
-            m_exposedSinceMark = true;
+            ++m_epoch; // the tickets had before it are void
         return QObject::eventFilter(watched, event);
     }
 
@@ -117,18 +134,25 @@ private:
 
     const QWindow *m_window;
     xcb_connection_t *m_connection;
-    unsigned int m_mark = 0;
-    bool m_markOut = false;  // sent, its answer not yet taken
-    bool m_markSent = false; // one was ever sent
-    bool m_exposedSinceMark = true;
+    // The marks whose answers were not yet taken, oldest first; the latest answered.
+    static constexpr std::size_t kMarksOut = 8;
+    std::deque<unsigned int> m_out;
+    unsigned int m_answeredUpTo = 0;
+    bool m_anyAnswered = false;
+    quint64 m_epoch = 0; // exposes so far
     const uchar *m_bufferChecked = nullptr;
     bool m_bufferShared = false;
 };
 
-WindowBufferDraw::WindowBufferDraw(QWidget *top, const QRegion &area, bool onlyOwnDrawsSentArea)
+WindowBufferDraw::WindowBufferDraw(QWidget *top, const QRegion &area, std::vector<DrawTicket *> tickets)
     : m_store(top->backingStore()), m_window(top->windowHandle()), m_area(area),
-      m_marks(WindowMarks::of(m_window)) {
-    if (m_marks && onlyOwnDrawsSentArea) {
+      m_tickets(std::move(tickets)), m_marks(WindowMarks::of(m_window)) {
+    const auto answered = [&] {
+        return std::all_of(m_tickets.begin(), m_tickets.end(), [&](const DrawTicket *t) {
+            return t->m_held && m_marks->answered(t->m_marks, t->m_mark, t->m_epoch);
+        });
+    };
+    if (m_marks && !m_tickets.empty() && answered()) {
         QPaintDevice *device = m_store->paintDevice();
         // Only a buffer painted as it is, in the formats of the usual visuals; one painted
         // through a copy in another colour order is copied over by endPaint.
@@ -137,7 +161,7 @@ WindowBufferDraw::WindowBufferDraw(QWidget *top, const QRegion &area, bool onlyO
         if (image &&
             (image->format() == QImage::Format_RGB32 ||
              image->format() == QImage::Format_ARGB32_Premultiplied) &&
-            m_marks->mayWriteUnwaited(*image)) {
+            m_marks->shared(*image)) {
             m_device = device;
             m_unwaited = true;
             ++g_unwaited;
@@ -153,8 +177,15 @@ WindowBufferDraw::~WindowBufferDraw() {
     if (!m_unwaited)
         m_store->endPaint();
     m_store->flush(m_area, m_window);
-    if (m_marks)
-        m_marks->sendMark();
+    if (!m_marks)
+        return;
+    const unsigned int mark = m_marks->sendMark();
+    for (DrawTicket *t : m_tickets) {
+        t->m_marks = m_marks;
+        t->m_mark = mark;
+        t->m_epoch = m_marks->epoch();
+        t->m_held = true;
+    }
 }
 
 qint64 WindowBufferDraw::unwaitedCount() {

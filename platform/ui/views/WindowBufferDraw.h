@@ -2,6 +2,8 @@
 
 #include <QRegion>
 
+#include <vector>
+
 class QBackingStore;
 class QPaintDevice;
 class QWidget;
@@ -11,6 +13,22 @@ namespace ui {
 
 class WindowMarks;
 
+// What a drawer keeps of its last draw through WindowBufferDraw: the mark sent after it. The
+// drawer drops it whenever something else may have sent its area to the screen since (Qt painted
+// it, it moved or was hidden).
+class DrawTicket {
+public:
+    void drop() { m_held = false; }
+    bool held() const { return m_held; }
+
+private:
+    friend class WindowBufferDraw;
+    const WindowMarks *m_marks = nullptr;
+    unsigned int m_mark = 0;
+    quint64 m_epoch = 0;
+    bool m_held = false;
+};
+
 // One draw straight into a top-level window's buffer, sent to the screen when it ends (for views
 // that draw themselves outside Qt's repaint: a video's pictures, a small icon's steps).
 //
@@ -18,17 +36,17 @@ class WindowMarks;
 // waits for a round trip to the server whenever the area was sent before, so that nothing is
 // written while the server may still be reading it: a wait for every picture of a video. Each
 // draw here ends with a mark, a request the server answers once it has read all that was sent
-// before; no one waits for it. A later draw whose drawer vouches that nothing but its own draws
-// (each followed by a mark) has sent its area since its last one writes without the wait when
-// the last mark has come back and the window has not been exposed since (an expose sends the
-// buffer without a paint). Anywhere else, and whenever one of these does not hold, the draw
-// begins as any paint does, with the buffer's beginPaint.
+// before; no one waits for it. A later draw whose drawers all still hold their tickets (nothing
+// but their own draws sent their areas since) writes without the wait once the marks of those
+// tickets have come back and the window has not been exposed since (an expose sends the buffer
+// without a paint). Anywhere else, and whenever one of these does not hold, the draw begins as
+// any paint does, with the buffer's beginPaint.
 class WindowBufferDraw {
 public:
-    // Begins drawing `area` (the window's coordinates) of `top`'s buffer; `top` has a backing
-    // store and an exposed window.
-    WindowBufferDraw(QWidget *top, const QRegion &area, bool onlyOwnDrawsSentArea);
-    // Ends the draw, sends `area` to the screen and a mark after it.
+    // Begins drawing `area` (the window's coordinates) of `top`'s buffer, which `tickets`' drawers
+    // cover; `top` has a backing store and an exposed window.
+    WindowBufferDraw(QWidget *top, const QRegion &area, std::vector<DrawTicket *> tickets);
+    // Ends the draw, sends `area` to the screen and a mark after it, which the tickets now hold.
     ~WindowBufferDraw();
     WindowBufferDraw(const WindowBufferDraw &) = delete;
     WindowBufferDraw &operator=(const WindowBufferDraw &) = delete;
@@ -47,6 +65,7 @@ private:
     QBackingStore *m_store;
     QWindow *m_window;
     QRegion m_area;
+    std::vector<DrawTicket *> m_tickets;
     WindowMarks *m_marks;
     QPaintDevice *m_device = nullptr;
     bool m_unwaited = false;
