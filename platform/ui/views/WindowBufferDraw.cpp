@@ -22,7 +22,6 @@ namespace ui {
 namespace {
 
 qint64 g_unwaited = 0;
-qint64 g_begunPaint = 0;
 
 // Whether `address` lies in memory mapped shared: where the window's buffer is shared with the X
 // server (otherwise the buffer is sent over the connection, and its beginPaint is what marks the
@@ -55,6 +54,8 @@ class WindowMarks : public QObject {
 public:
     WindowMarks(QWindow *window, xcb_connection_t *connection)
         : QObject(window), m_window(window), m_connection(connection) {
+        static quint64 serials = 0;
+        m_serial = ++serials;
         window->installEventFilter(this);
         all().insert(window, this);
     }
@@ -81,10 +82,10 @@ public:
         return m_bufferShared;
     }
 
-    // Whether a ticket's mark, sent in `marks`' window at its `epoch`, is of this window since
-    // its last expose and came back.
-    bool answered(const WindowMarks *marks, unsigned int mark, quint64 epoch) {
-        if (marks != this || epoch != m_epoch)
+    // Whether a ticket's mark, sent in the window whose marks' serial is `window` at its `epoch`,
+    // is of this window since its last expose and came back.
+    bool answered(quint64 window, unsigned int mark, quint64 epoch) {
+        if (window != m_serial || epoch != m_epoch)
             return false;
         // Answers come in the order the marks went: one answered answers all before it.
         const auto upTo = [&] { return m_anyAnswered && int(mark - m_answeredUpTo) <= 0; };
@@ -117,6 +118,8 @@ public:
     }
 
     quint64 epoch() const { return m_epoch; }
+    // Told apart from any other window's marks, past ones at the same address too.
+    quint64 serial() const { return m_serial; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -134,6 +137,7 @@ private:
 
     const QWindow *m_window;
     xcb_connection_t *m_connection;
+    quint64 m_serial = 0;
     // The marks whose answers were not yet taken, oldest first; the latest answered.
     static constexpr std::size_t kMarksOut = 8;
     std::deque<unsigned int> m_out;
@@ -149,7 +153,7 @@ WindowBufferDraw::WindowBufferDraw(QWidget *top, const QRegion &area, std::vecto
       m_tickets(std::move(tickets)), m_marks(WindowMarks::of(m_window)) {
     const auto answered = [&] {
         return std::all_of(m_tickets.begin(), m_tickets.end(), [&](const DrawTicket *t) {
-            return t->m_held && m_marks->answered(t->m_marks, t->m_mark, t->m_epoch);
+            return t->m_held && m_marks->answered(t->m_window, t->m_mark, t->m_epoch);
         });
     };
     if (m_marks && !m_tickets.empty() && answered()) {
@@ -170,7 +174,6 @@ WindowBufferDraw::WindowBufferDraw(QWidget *top, const QRegion &area, std::vecto
     }
     m_store->beginPaint(area);
     m_device = m_store->paintDevice();
-    ++g_begunPaint;
 }
 
 WindowBufferDraw::~WindowBufferDraw() {
@@ -181,7 +184,7 @@ WindowBufferDraw::~WindowBufferDraw() {
         return;
     const unsigned int mark = m_marks->sendMark();
     for (DrawTicket *t : m_tickets) {
-        t->m_marks = m_marks;
+        t->m_window = m_marks->serial();
         t->m_mark = mark;
         t->m_epoch = m_marks->epoch();
         t->m_held = true;
@@ -190,10 +193,6 @@ WindowBufferDraw::~WindowBufferDraw() {
 
 qint64 WindowBufferDraw::unwaitedCount() {
     return g_unwaited;
-}
-
-qint64 WindowBufferDraw::begunPaintCount() {
-    return g_begunPaint;
 }
 
 } // namespace ui

@@ -23,7 +23,7 @@ public:
 
 private:
     friend class WindowBufferDraw;
-    const WindowMarks *m_marks = nullptr;
+    quint64 m_window = 0; // the window's marks' serial (0: none)
     unsigned int m_mark = 0;
     quint64 m_epoch = 0;
     bool m_held = false;
@@ -53,13 +53,8 @@ public:
 
     // The window's buffer, in device pixels, no transform.
     QPaintDevice *device() const { return m_device; }
-    // Whether the draw began without the buffer's wait.
-    bool unwaited() const { return m_unwaited; }
-
-    // Draws in the whole program since it started that began without the wait, and that began
-    // with the buffer's beginPaint.
+    // Draws in the whole program since it started that began without the wait.
     static qint64 unwaitedCount();
-    static qint64 begunPaintCount();
 
 private:
     QBackingStore *m_store;
