@@ -2,6 +2,7 @@
 
 #include "app/net/ZVError.h"
 #include "platform/ui/views/Button.h"
+#include "platform/ui/views/FrameBeat.h"
 #include "platform/ui/views/Images.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/StepsDrawnAlone.h"
@@ -10,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
-#include <QTimer>
 
 #include <cmath>
 
@@ -26,38 +26,36 @@ constexpr qreal kIconSide = 24;
 
 } // namespace
 
-// The icon, painted turned about its centre. One timer drives it: starting it again restarts
-// that one, so loading followed by buffering never stacks two turns. The turn eases in and out
-// over a second and is painted in steps of a thirtieth of one (a video's picture rate), and a
-// step that would move the icon by less than a degree is not painted. Over a stalled stream
-// these steps are all the room draws: each puts only the icon's square on the screen, over
-// what was last painted under it, rather than repainting the video and the plate beneath.
+// The icon, painted turned about its centre. It moves on the frames every mover of the window
+// shares (ui::FrameBeat): starting it again only moves on from the start, so loading followed by
+// buffering never stacks two turns. The turn eases in and out over a second, and a frame that
+// would move the icon by less than a degree paints nothing. Over a stalled stream these steps are
+// all the room draws: each puts only the icon's square on the screen, over what was last painted
+// under it, rather than repainting the video and the plate beneath (and with another mover's step
+// on the same frame, in one draw).
 class QVPlayStatusView::TurningImageView : public ui::ImageView {
 public:
     explicit TurningImageView(QWidget *parent)
-        : ui::ImageView(parent), m_steps(this, [this](QPainter &p) { drawTurned(p); }) {
-        m_step.setInterval(kStepMs);
-        QObject::connect(&m_step, &QTimer::timeout, this, [this] { step(); });
-    }
+        : ui::ImageView(parent), m_steps(this, [this](QPainter &p) { drawTurned(p); }) {}
+    ~TurningImageView() override { ui::FrameBeat::shared().removeMover(this); }
     void startTurning() {
         m_since.start();
-        m_step.start();
+        ui::FrameBeat::shared().addMover(this, [this] { step(); });
         m_degrees = 0;
         update();
     }
     void stopTurning() {
-        m_step.stop();
+        ui::FrameBeat::shared().removeMover(this);
         m_degrees = 0;
         update();
     }
-    bool isTurning() const { return m_step.isActive(); }
+    bool isTurning() const { return ui::FrameBeat::shared().isMoving(this); }
     qint64 stepsDrawnAlone() const { return m_steps.stepsDrawnAlone(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override { m_steps.paint(event); }
 
 private:
-    static constexpr int kStepMs = 1000 / 30;
     static constexpr double kLeastStepDegrees = 1.0;
 
     void drawTurned(QPainter &p) const {
@@ -81,7 +79,6 @@ private:
         m_steps.step();
     }
 
-    QTimer m_step;
     QElapsedTimer m_since;
     QEasingCurve m_easing{QEasingCurve::InOutQuad};
     double m_degrees = 0;

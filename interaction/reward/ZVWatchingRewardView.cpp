@@ -25,7 +25,6 @@
 
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -63,32 +62,23 @@ QRect paintedArea(const QPixmap &picture) {
 // The part that shakes. Widgets do not rotate, so it paints its background picture and the
 // countdown text itself, turned by the shake's angle; the label only holds the text and its look.
 // The shake is drawn in steps of about a device pixel at its corners, each step a picture made
-// once. Over a still part of the window a step is drawn alone (ui::StepsDrawnAlone): the step's
-// picture over what Qt last painted under the reward, straight to the screen, so the chat rows
-// under it are not repainted step after step. Otherwise a step repaints only where the step before
-// it and the new one hold paint (the pill and its text, not the transparent rest of the reward's
-// area). While a video plays its pictures beat the window (ui::FrameBeat): the shake moves on that
-// beat, with the picture's own draw or repaint, and its timer only watches for the beat to stop. With no beat
-// it steps on its own, at the rate the motion needs (some 40 a second, each at the moment the angle reaches
-// it). Either way only while some of it can be seen: hidden, faded out, covered or off the window, it stands
-// still until it is shown or painted again.
+// once. It moves on the frames every mover of the window shares (ui::FrameBeat): a video's
+// pictures while one plays, a steady clock otherwise; each frame shows the step nearest the
+// shake's angle then, and a frame that finds that step shown paints nothing. Over a still part of
+// the window a step is drawn alone (ui::StepsDrawnAlone): the step's picture over what Qt last
+// painted under the reward, straight to the screen (with a picture or another mover's step on the
+// same frame, in one draw), so the chat rows under it are not repainted step after step. Otherwise
+// a step repaints only where the step before it and the new one hold paint (the pill and its text,
+// not the transparent rest of the reward's area). It moves only while some of it can be seen:
+// hidden, faded out, covered or off the window, it stands still until it is shown or painted again.
 class RewardContainerView : public ui::View {
 public:
-    // Beats this close on average move the shake (a video of some 22 pictures a second or
-    // more); while they do, each beat puts the timer off by kBeatWatchMs, and the shake steps on
-    // its own again when they stop or come too far apart.
-    static constexpr double kBeatFollowSeconds = 0.045;
-    static constexpr int kBeatWatchMs = 90;
-
     RewardContainerView(QWidget *parent, const ui::ImageView *background, const ui::Label *text)
         : ui::View(parent), m_background(background), m_text(text),
           m_alone(this, [this](QPainter &p) { paintLook(p); }) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_frames.setTimerType(Qt::PreciseTimer);
-        m_frames.setSingleShot(true);
-        connect(&m_frames, &QTimer::timeout, this, &RewardContainerView::nextStep);
-        connect(&ui::FrameBeat::shared(), &ui::FrameBeat::beaten, this, &RewardContainerView::onBeat);
     }
+    ~RewardContainerView() override { ui::FrameBeat::shared().removeMover(this); }
     void startShake() {
         if (m_shakeStart < 0) {
             m_shakeStart = Clock::monotonicSeconds();
@@ -98,8 +88,7 @@ public:
         resumeIfSeen();
     }
     void stopShake() {
-        m_frames.stop();
-        m_onBeat = false;
+        ui::FrameBeat::shared().removeMover(this);
         m_shakeStart = -1;
         m_step = -1;
         update();
@@ -109,10 +98,9 @@ public:
         m_steps.clear();
         update();
     }
-    bool isRepainting() const { return m_frames.isActive(); }
-    bool isOnBeat() const { return m_onBeat; }
+    bool isRepainting() const { return ui::FrameBeat::shared().isMoving(this); }
+    bool isOnBeat() const { return isRepainting() && ui::FrameBeat::shared().followsPictures(); }
     qint64 stepsDrawnAlone() const { return m_alone.stepsDrawnAlone(); }
-    double stepSeconds() const { return ZVWatchingRewardView::kShakeSeconds / stepsPerSwing(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override {
@@ -121,10 +109,7 @@ protected:
         m_alone.paint(event);
     }
     void showEvent(QShowEvent *) override { resumeIfSeen(); }
-    void hideEvent(QHideEvent *) override {
-        m_frames.stop();
-        m_onBeat = false;
-    }
+    void hideEvent(QHideEvent *) override { ui::FrameBeat::shared().removeMover(this); }
 
 private:
     struct Step {
@@ -197,63 +182,22 @@ private:
         return std::clamp(int(std::lround((1 - a / ZVWatchingRewardView::kShakeAngle) * n / 2)), 0, n);
     }
     void resumeIfSeen() {
-        if (m_shakeStart < 0 || m_frames.isActive() || !ui::isOnScreen(this))
+        if (m_shakeStart < 0 || isRepainting() || !ui::isOnScreen(this))
             return;
-        scheduleStep();
+        ui::FrameBeat::shared().addMover(this, [this] { frame(); });
     }
-    // The next step comes when the shake's angle reaches it.
-    void scheduleStep() {
-        const double d = stepSeconds();
-        const double t = Clock::monotonicSeconds() - m_shakeStart;
-        const double next = (std::floor((t - d / 2) / d) + 1) * d + d / 2;
-        m_frames.start(std::max(1, int(std::ceil((next - t) * 1000))));
-    }
-    void nextStep() {
-        // Following the beat, the timer only looks whether the beat goes on.
-        if (m_onBeat && ui::FrameBeat::shared().isBeatingEvery(kBeatFollowSeconds)) {
-            m_frames.start(kBeatWatchMs);
-            return;
-        }
-        m_onBeat = false;
-        if (!ui::isOnScreen(this))
-            return;
-        moveToCurrentStep();
-        scheduleStep();
-    }
-    // A picture of the video: the shake moves with it when its step changed. Stepping on its own
-    // while the pictures come steadily, it takes up the beat at the next picture even when that
-    // one finds the step already painted (its own timer paints each step as it comes, so a
-    // picture seldom finds a step left to paint, and it would go on repainting between them).
-    // A shake standing still stays so.
-    void onBeat() {
-        if (m_shakeStart < 0 || !m_frames.isActive())
-            return;
-        if (!ui::FrameBeat::shared().isBeatingEvery(kBeatFollowSeconds)) {
-            // Pictures too far apart for the motion: the shake steps on its own.
-            if (m_onBeat) {
-                m_onBeat = false;
-                scheduleStep();
-            }
-            return;
-        }
+    void frame() {
         if (!ui::isOnScreen(this)) {
-            m_frames.stop();
-            m_onBeat = false;
+            ui::FrameBeat::shared().removeMover(this);
             return;
         }
-        if (currentStep() != m_step)
-            moveToCurrentStep();
-        // Each beat puts the watch off again: it only fires once the pictures stop.
-        m_onBeat = true;
-        m_frames.start(kBeatWatchMs);
+        moveToCurrentStep();
     }
 
     const ui::ImageView *m_background;
     const ui::Label *m_text;
-    QTimer m_frames;
     double m_shakeStart = -1;
     int m_step = -1;           // the step shown, -1 standing upright
-    bool m_onBeat = false;     // moving on the video's beat, the timer only watching it
     std::vector<Step> m_steps; // the pictures of the steps, made as they are first shown
     QString m_stepsText;
     qreal m_stepsRatio = 0;
@@ -327,7 +271,7 @@ qint64 ZVWatchingRewardView::shakeStepsDrawnAlone() const {
 }
 
 double ZVWatchingRewardView::shakeStepSeconds() const {
-    return container(m_containerView)->stepSeconds();
+    return ui::FrameBeat::kFrameSeconds;
 }
 
 qreal ZVWatchingRewardView::shakeAngle(double secondsIntoShake) {

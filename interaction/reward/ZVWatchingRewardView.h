@@ -61,11 +61,11 @@ public:
     // Whether the shake is being drawn now: not while nobody can see it.
     bool isShakeRepainting() const;
     // Whether the shake moves on the beat of a playing video's pictures (ui::FrameBeat) rather
-    // than on its own timer.
+    // than on the movers' own clock.
     bool isShakeOnBeat() const;
     // Steps of the shake drawn straight to the screen, without a repaint of what lies under it.
     qint64 shakeStepsDrawnAlone() const;
-    // How long the shake rests on each of its steps.
+    // How long apart the shake's frames come without a video's pictures.
     double shakeStepSeconds() const;
     bool isRequesting() const { return m_isRequesting; }
     bool isEnableInteractive() const { return m_isEnableInteractive; }

@@ -246,9 +246,9 @@ protected:
 TEST_F(ShakeFixture, TheShakeIsDrawnOnlyWhereItCanBeSeen) {
     ASSERT_TRUE(view->isShaking());
     EXPECT_TRUE(view->isShakeRepainting());
-    // About a pixel at the corners a step: some 40 steps a second, not a frame every 16 ms.
-    EXPECT_GE(view->shakeStepSeconds(), 0.02);
-    EXPECT_LE(view->shakeStepSeconds(), 0.0315);
+    // On the movers' frames, at a video's picture rate: not a frame every 16 ms.
+    EXPECT_GE(view->shakeStepSeconds(), 0.03);
+    EXPECT_LE(view->shakeStepSeconds(), 0.034);
 
     // A tap anywhere on it reaches the button under the shake.
     EXPECT_EQ(window.childAt(place.center().toPoint()), view->rewardBtn());

@@ -2,6 +2,7 @@
 #include "XServer.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/views/FrameBeat.h"
+#include "platform/ui/views/WindowBufferDraw.h"
 #include "tests/ui/PaintedSquare.h"
 #include "tests/ui/TurningMark.h"
 
@@ -150,6 +151,35 @@ TEST_F(StillScreen, AStepOnTheBeatOfAPictureElsewhereJoinsThePicturesDraw) {
     EXPECT_EQ(mark->steps.stepsDrawnAlone(), alone + 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return backdrop->paints > paintsBefore; }, 2000))
         << "repainted under it";
+}
+
+// Two marks moving on the movers' clock over a still screen: each frame's steps of both go to the
+// screen in one draw of the window's buffer.
+TEST_F(StillScreen, MarksMovingOnOneFrameAreDrawnTogether) {
+    ASSERT_NO_FATAL_FAILURE(show(QPoint(20, 20)));
+    auto *other = new TurningMark(backdrop);
+    other->setGeometry(QRect(120, 120, 24, 24));
+    other->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->steps.area().isValid(); }, 2000));
+    clock.advance(3600); // no picture lately (a clock of an earlier test may have gone further)
+    ui::FrameBeat &beat = ui::FrameBeat::shared();
+    const int paints = backdrop->paints;
+    const qint64 draws = ui::WindowBufferDraw::drawCount();
+    beat.addMover(mark, [this] { mark->turn(); });
+    beat.addMover(other, [other] { other->turn(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mark->steps.stepsDrawnAlone() >= 5; }, 2000));
+    beat.removeMover(mark);
+    beat.removeMover(other);
+    EXPECT_EQ(other->steps.stepsDrawnAlone(), mark->steps.stepsDrawnAlone());
+    EXPECT_EQ(ui::WindowBufferDraw::drawCount() - draws, mark->steps.stepsDrawnAlone());
+    EXPECT_EQ(backdrop->paints, paints);
+    const QRect both = mark->geometry().united(other->geometry());
+    EXPECT_EQ(window.screen()
+                  ->grabWindow(window.winId())
+                  .toImage()
+                  .copy(both)
+                  .convertToFormat(QImage::Format_RGB32),
+              window.grab().toImage().copy(both).convertToFormat(QImage::Format_RGB32));
 }
 
 // The steps above, run again by this program on an X server of its own, where the window's buffer

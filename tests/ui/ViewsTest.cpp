@@ -18,13 +18,16 @@
 #include "platform/ui/views/View.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QStyle>
 #include <QSvgRenderer>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -658,4 +661,76 @@ TEST(Animation, TheFrameBeatIsSteadyDespiteLatePicturesAndEndsAtAStall) {
         clock.advance(row.sinceLast);
         EXPECT_EQ(beat.isBeatingEvery(0.045), row.steady) << row.what;
     }
+}
+
+// What moves on its own steps on one clock's frames: about 30 a second without pictures, on each
+// picture alone while pictures come steadily (the clock waking for none between them), on both
+// the clock and the pictures while they come too far apart; and every mover on the same frames.
+TEST(Animation, MoversStepOnTheFramesOfOneClockOrOnSteadyPictures) {
+    struct Row {
+        const char *what;
+        double pictureSeconds; // between pictures; 0: none
+        bool onPicturesAlone;  // a step for each picture and none between them
+    };
+    const std::vector<Row> rows{
+        {"no pictures", 0, false},
+        {"25 pictures a second", 0.04, true},
+        {"10 pictures a second", 0.1, false},
+    };
+    ManualClock clock;
+    ui::FrameBeat &beat = ui::FrameBeat::shared();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        clock.advance(3600); // no beat lately (a clock of an earlier test may have gone further)
+        QObject first, second;
+        std::string order;
+        beat.addMover(&first, [&] { order += 'a'; });
+        beat.addMover(&second, [&] { order += 'b'; });
+        EXPECT_TRUE(beat.isMoving(&first));
+        int pictures = 0;
+        const auto wait = [&] {
+            if (row.pictureSeconds == 0)
+                return QTest::qWait(10);
+            QTest::qWait(int(row.pictureSeconds * 1000));
+            clock.advance(row.pictureSeconds);
+            beat.beat();
+            ++pictures;
+        };
+        for (int i = 0; i < 5; ++i) // the beat is judged on the last few pictures
+            wait();
+        order.clear();
+        pictures = 0;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 400)
+            wait();
+        const auto steps = int(std::count(order.begin(), order.end(), 'a'));
+        const int frames = int(t.elapsed() / 33); // of the clock alone
+        if (row.onPicturesAlone) {
+            EXPECT_EQ(steps, pictures) << order;
+        } else {
+            EXPECT_GE(steps, pictures + frames / 2) << order;
+            EXPECT_LE(steps, pictures + frames + 1) << order;
+        }
+        std::string together;
+        for (int i = 0; i < steps; ++i)
+            together += "ab";
+        EXPECT_EQ(order, together) << "the movers stepped apart";
+        beat.removeMover(&first);
+        order.clear();
+        clock.advance(0.2); // the pictures stopped
+        QTest::qWait(150);
+        EXPECT_FALSE(beat.isMoving(&first));
+        EXPECT_EQ(order.find('a'), std::string::npos) << "a removed mover stepped";
+        EXPECT_NE(order.find('b'), std::string::npos) << "the other one stopped";
+        beat.removeMover(&second);
+    }
+    // A mover destroyed without being removed is dropped.
+    auto *gone = new QObject;
+    int steps = 0;
+    beat.addMover(gone, [&] { ++steps; });
+    delete gone;
+    QTest::qWait(100);
+    EXPECT_EQ(steps, 0);
+    EXPECT_FALSE(beat.isMoving(gone));
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/views/FrameBeat.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/views/StepsDrawnAlone.h"
 
 #include <QWidget>
 
@@ -12,6 +13,12 @@ namespace ui {
 FrameBeat &FrameBeat::shared() {
     static FrameBeat *beat = new FrameBeat;
     return *beat;
+}
+
+FrameBeat::FrameBeat() {
+    m_clock.setTimerType(Qt::PreciseTimer);
+    m_clock.setSingleShot(true);
+    connect(&m_clock, &QTimer::timeout, this, &FrameBeat::tick);
 }
 
 void FrameBeat::beat(const QWidget *window, const QRect &area) {
@@ -27,6 +34,13 @@ void FrameBeat::beat(const QWidget *window, const QRect &area) {
     const bool outer = !m_beating;
     m_beating = true;
     emit beaten();
+    if (outer && !m_movers.empty() && !m_gatheringFrame) {
+        // The movers step with the picture; while pictures are the frames the clock only
+        // watches for them to stop.
+        if (followsPictures())
+            m_clock.start(kWatchMs);
+        stepMovers(false);
+    }
     if (outer)
         m_beating = false;
 }
@@ -40,6 +54,10 @@ std::vector<StepsDrawnAlone *> FrameBeat::beatGathering(const QWidget *window, c
 }
 
 bool FrameBeat::join(StepsDrawnAlone *steps, const QWidget *window) {
+    if (m_gatheringFrame) {
+        m_frameSteps.emplace_back(window, steps);
+        return true;
+    }
     if (!m_gathering || m_gathering != window)
         return false;
     if (std::find(m_joined.begin(), m_joined.end(), steps) == m_joined.end())
@@ -63,7 +81,80 @@ double FrameBeat::interval() const {
 
 bool FrameBeat::isBeatingEvery(double seconds) const {
     const double mean = interval();
-    return mean > 0 && mean <= seconds && Clock::monotonicSeconds() - m_last <= 2 * seconds;
+    // A last beat ahead of now was of another clock (a test's, since gone): no beat.
+    const double since = Clock::monotonicSeconds() - m_last;
+    return mean > 0 && mean <= seconds && since >= 0 && since <= 2 * seconds;
+}
+
+void FrameBeat::addMover(QObject *mover, std::function<void()> step) {
+    const auto it = std::find_if(m_movers.begin(), m_movers.end(),
+                                 [mover](const Mover &m) { return m.key == mover && m.object; });
+    if (it != m_movers.end()) {
+        it->step = std::move(step);
+        return;
+    }
+    m_movers.push_back({mover, mover, std::move(step)});
+    if (!m_clock.isActive())
+        m_clock.start(followsPictures() ? kWatchMs : kFrameMs);
+}
+
+void FrameBeat::removeMover(const QObject *mover) {
+    std::erase_if(m_movers, [mover](const Mover &m) { return m.key == mover || !m.object; });
+    if (m_movers.empty())
+        m_clock.stop();
+}
+
+bool FrameBeat::isMoving(const QObject *mover) const {
+    return std::any_of(m_movers.begin(), m_movers.end(),
+                       [mover](const Mover &m) { return m.key == mover && m.object; });
+}
+
+bool FrameBeat::followsPictures() const {
+    return isBeatingEvery(kFollowSeconds);
+}
+
+void FrameBeat::tick() {
+    std::erase_if(m_movers, [](const Mover &m) { return !m.object; });
+    if (m_movers.empty())
+        return;
+    if (followsPictures()) {
+        m_clock.start(kWatchMs);
+        return;
+    }
+    m_clock.start(kFrameMs);
+    stepMovers(true);
+}
+
+void FrameBeat::stepMovers(bool drawHere) {
+    // A step may add or remove movers (one that can no longer be seen stands still): each of
+    // those here now steps while it is still added.
+    std::vector<QPointer<QObject>> movers;
+    movers.reserve(m_movers.size());
+    for (const Mover &m : m_movers)
+        movers.push_back(m.object);
+    m_gatheringFrame = drawHere;
+    for (const QPointer<QObject> &object : movers) {
+        const auto it = std::find_if(m_movers.begin(), m_movers.end(),
+                                     [&](const Mover &m) { return object && m.object == object; });
+        if (it != m_movers.end()) {
+            const std::function<void()> step = it->step; // the step may remove its mover
+            step();
+        }
+    }
+    m_gatheringFrame = false;
+    if (!drawHere)
+        return;
+    // Each window's steps, drawn together.
+    std::vector<std::pair<const QWidget *, StepsDrawnAlone *>> steps = std::exchange(m_frameSteps, {});
+    while (!steps.empty()) {
+        const QWidget *window = steps.front().first;
+        std::vector<StepsDrawnAlone *> together;
+        for (const auto &[w, s] : steps)
+            if (w == window && std::find(together.begin(), together.end(), s) == together.end())
+                together.push_back(s);
+        std::erase_if(steps, [window](const auto &e) { return e.first == window; });
+        StepsDrawnAlone::drawTogether(together);
+    }
 }
 
 } // namespace ui

@@ -3,22 +3,39 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 
+#include <functional>
 #include <vector>
 
 namespace ui {
 
 class StepsDrawnAlone;
 
-// The beat the window's picture changes on. A source that repaints at a steady rate anyway (a
-// playing video, at each of its pictures) beats it as it asks for its repaint; a small
-// animation that moves on the beat asks for its own repaint in the same turn, so both are
-// painted and sent to the screen together: one paint of the window a picture, not a second
-// stream of repaints beside the video's. Without beats, or with beats too far apart for a
-// motion, an animation keeps its own timer.
+// The beat the window's picture changes on, and the frames what moves on its own steps on.
+//
+// A source that repaints at a steady rate anyway (a playing video, at each of its pictures) beats
+// it as it asks for its repaint. What moves on its own (a turning icon, a shake: a mover) steps on
+// the frames of one clock shared by all of them rather than on a timer of its own, so that steps
+// that fall due together are drawn together: one wake-up and one draw of each window's buffer for
+// all of them, and a step on a picture's beat goes to the screen with that picture. The frames:
+//
+//   pictures beat                 | a frame is                  | the clock
+//   ------------------------------+-----------------------------+--------------------------------
+//   at least every kFollowSeconds | each picture's beat         | only watches for the beat to
+//   (they are the frames)         |                             | stop (kWatchMs after the last)
+//   seldom, or not at all         | each tick, and each picture | ticks kFrameSeconds apart
+//                                 | beat between the ticks      |
+//
+// The clock runs only while some mover is added.
 class FrameBeat : public QObject {
     Q_OBJECT
 public:
+    // A video's picture rate: each step as often as a video would show one.
+    static constexpr double kFrameSeconds = 1.0 / 30;
+    // Beats this close on average are the frames (a video of some 22 pictures a second or more).
+    static constexpr double kFollowSeconds = 0.045;
+
     static FrameBeat &shared();
 
     // One repaint of the source (call it as the repaint is asked for): of `area` of `window`
@@ -41,10 +58,32 @@ public:
     // early or late; one late picture does not end the beat, a stall or a slower video does.
     bool isBeatingEvery(double seconds) const;
 
+    // `step` is called on every frame from now on, until `mover` is removed or destroyed (adding
+    // it again only changes its step). A step shows the mover's look for the time it is called
+    // at; one drawn alone (StepsDrawnAlone::step) joins the frame's draw.
+    void addMover(QObject *mover, std::function<void()> step);
+    void removeMover(const QObject *mover);
+    bool isMoving(const QObject *mover) const;
+    // Whether the pictures' beat is the frames now (see the table above).
+    bool followsPictures() const;
+
 signals:
     void beaten();
 
 private:
+    static constexpr int kFrameMs = 33;
+    static constexpr int kWatchMs = 90;
+    struct Mover {
+        QPointer<QObject> object;
+        const QObject *key;
+        std::function<void()> step;
+    };
+    FrameBeat();
+    void tick();
+    // Steps every mover; with `drawHere`, steps drawn alone are gathered (join) and each window's
+    // drawn together at the end.
+    void stepMovers(bool drawHere);
+
     static constexpr int kKept = 4;
     double m_last = -1;
     double m_intervals[kKept] = {};
@@ -55,6 +94,10 @@ private:
     QRect m_lastArea;
     const QWidget *m_gathering = nullptr; // the window whose picture's draw steps join now
     std::vector<StepsDrawnAlone *> m_joined;
+    std::vector<Mover> m_movers;
+    QTimer m_clock;
+    bool m_gatheringFrame = false; // a tick's steps join its draws, in any window
+    std::vector<std::pair<const QWidget *, StepsDrawnAlone *>> m_frameSteps;
 };
 
 } // namespace ui

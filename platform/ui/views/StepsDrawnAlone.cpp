@@ -122,9 +122,23 @@ void StepsDrawnAlone::drawInto(QPainter &painter) {
 }
 
 void StepsDrawnAlone::drawNow() {
-    WindowBufferDraw draw(m_view->window(), QRegion(m_underAt), {&m_ticket});
+    drawTogether({this});
+}
+
+void StepsDrawnAlone::drawTogether(const std::vector<StepsDrawnAlone *> &steps) {
+    if (steps.empty())
+        return;
+    QRegion area;
+    std::vector<DrawTicket *> tickets;
+    tickets.reserve(steps.size());
+    for (StepsDrawnAlone *s : steps) {
+        area += s->m_underAt;
+        tickets.push_back(&s->m_ticket);
+    }
+    WindowBufferDraw draw(steps.front()->m_view->window(), area, std::move(tickets));
     QPainter painter(draw.device());
-    drawInto(painter);
+    for (StepsDrawnAlone *s : steps)
+        s->drawInto(painter);
 }
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include "platform/ui/views/WindowBufferDraw.h"
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 class QPaintEvent;
@@ -27,7 +28,8 @@ bool coveredOrAffected(const QWidget *view, const QWidget *from);
 // effect lies on the way up, and while a video is showing pictures under it (any within the last
 // half second: a picture drawn into the window changes what lies under the view). A step on the
 // beat of a picture drawn alone elsewhere in the window joins that picture's draw: both go to the
-// screen together (FrameBeat::beatGathering).
+// screen together (FrameBeat::beatGathering); the steps of several views on one frame of the
+// movers' clock go in one draw (FrameBeat::addMover).
 class StepsDrawnAlone {
 public:
     // `draw` paints the view's look with a painter in the view's own coordinates.
@@ -46,6 +48,8 @@ public:
     void drawInto(QPainter &windowPainter);
     // A step that joined a picture's draw that did not happen: drawn by itself.
     void drawNow();
+    // Steps of one window that joined a frame (FrameBeat): drawn in one draw of its buffer.
+    static void drawTogether(const std::vector<StepsDrawnAlone *> &steps);
 
     qint64 stepsDrawnAlone() const { return m_drawnAlone; }
     // Its last draw's ticket (WindowBufferDraw), dropped when Qt paints it.

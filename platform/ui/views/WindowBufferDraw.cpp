@@ -22,6 +22,7 @@ namespace ui {
 namespace {
 
 qint64 g_unwaited = 0;
+qint64 g_draws = 0;
 
 // Whether `address` lies in memory mapped shared: where the window's buffer is shared with the X
 // server (otherwise the buffer is sent over the connection, and its beginPaint is what marks the
@@ -151,6 +152,7 @@ private:
 WindowBufferDraw::WindowBufferDraw(QWidget *top, const QRegion &area, std::vector<DrawTicket *> tickets)
     : m_store(top->backingStore()), m_window(top->windowHandle()), m_area(area),
       m_tickets(std::move(tickets)), m_marks(WindowMarks::of(m_window)) {
+    ++g_draws;
     const auto answered = [&] {
         return std::all_of(m_tickets.begin(), m_tickets.end(), [&](const DrawTicket *t) {
             return t->m_held && m_marks->answered(t->m_window, t->m_mark, t->m_epoch);
@@ -193,6 +195,10 @@ WindowBufferDraw::~WindowBufferDraw() {
 
 qint64 WindowBufferDraw::unwaitedCount() {
     return g_unwaited;
+}
+
+qint64 WindowBufferDraw::drawCount() {
+    return g_draws;
 }
 
 } // namespace ui

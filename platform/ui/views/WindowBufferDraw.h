@@ -55,6 +55,8 @@ public:
     QPaintDevice *device() const { return m_device; }
     // Draws in the whole program since it started that began without the wait.
     static qint64 unwaitedCount();
+    // All draws in the whole program since it started.
+    static qint64 drawCount();
 
 private:
     QBackingStore *m_store;
