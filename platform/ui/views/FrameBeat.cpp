@@ -35,10 +35,10 @@ void FrameBeat::beat(const QWidget *window, const QRect &area) {
     m_beating = true;
     emit beaten();
     if (outer && !m_movers.empty() && !m_gatheringFrame) {
-        // The movers step with the picture; while pictures are the frames the clock only
-        // watches for them to stop.
-        if (followsPictures())
-            m_clock.start(kWatchMs);
+        // The movers step with the picture. While pictures are the frames the clock only watches
+        // for them to stop; otherwise its next tick comes a frame after this one, filling the
+        // gap to the next picture rather than falling just before it.
+        m_clock.start(followsPictures() ? kWatchMs : kFrameMs);
         stepMovers(false);
     }
     if (outer)

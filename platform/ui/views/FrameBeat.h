@@ -24,8 +24,8 @@ class StepsDrawnAlone;
 //   ------------------------------+-----------------------------+--------------------------------
 //   at least every kFollowSeconds | each picture's beat         | only watches for the beat to
 //   (they are the frames)         |                             | stop (kWatchMs after the last)
-//   seldom, or not at all         | each tick, and each picture | ticks kFrameSeconds apart
-//                                 | beat between the ticks      |
+//   seldom, or not at all         | each tick, and each picture | ticks kFrameSeconds after the
+//                                 | beat between the ticks      | last frame, tick or picture
 //
 // The clock runs only while some mover is added.
 class FrameBeat : public QObject {
