@@ -22,6 +22,7 @@ public:
 
 SystemClock g_system;
 std::atomic<ClockSource *> g_source{&g_system};
+std::atomic<quint64> g_installs{0};
 
 } // namespace
 
@@ -39,6 +40,11 @@ qint64 Clock::monotonicNs() {
 
 void Clock::install(ClockSource *source) {
     g_source.store(source ? source : &g_system, std::memory_order_release);
+    g_installs.fetch_add(1, std::memory_order_acq_rel);
+}
+
+quint64 Clock::installs() {
+    return g_installs.load(std::memory_order_acquire);
 }
 
 bool Clock::isManual() {

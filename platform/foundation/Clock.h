@@ -22,4 +22,6 @@ public:
     // its installation.
     static void install(ClockSource *source);
     static bool isManual();
+    // How many times a source was installed: times read under another count are of another clock.
+    static quint64 installs();
 };

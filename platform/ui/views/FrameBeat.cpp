@@ -23,6 +23,13 @@ FrameBeat::FrameBeat() {
 
 void FrameBeat::beat(const QWidget *window, const QRect &area) {
     const double now = Clock::monotonicSeconds();
+    if (m_clockInstalls != Clock::installs()) {
+        // Beats of another clock: their spacing means nothing on this one.
+        m_clockInstalls = Clock::installs();
+        m_last = -1;
+        m_count = 0;
+        m_next = 0;
+    }
     m_lastWindow = window;
     m_lastArea = area;
     if (m_last >= 0) {
@@ -81,9 +88,11 @@ double FrameBeat::interval() const {
 
 bool FrameBeat::isBeatingEvery(double seconds) const {
     const double mean = interval();
-    // A last beat ahead of now was of another clock (a test's, since gone): no beat.
+    // Beats read on another clock (a test's, since gone) say nothing of this one's.
+    if (m_clockInstalls != Clock::installs())
+        return false;
     const double since = Clock::monotonicSeconds() - m_last;
-    return mean > 0 && mean <= seconds && since >= 0 && since <= 2 * seconds;
+    return mean > 0 && mean <= seconds && since <= 2 * seconds;
 }
 
 void FrameBeat::addMover(QObject *mover, std::function<void()> step) {

@@ -86,6 +86,7 @@ private:
 
     static constexpr int kKept = 4;
     double m_last = -1;
+    quint64 m_clockInstalls = 0; // Clock::installs() when the beats were read
     double m_intervals[kKept] = {};
     int m_count = 0;                      // intervals kept, at most kKept
     int m_next = 0;                       // where the next one goes
