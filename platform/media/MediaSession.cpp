@@ -236,6 +236,22 @@ int MediaSession::trackedIoClose(AVFormatContext *s, AVIOContext *pb) {
     return self->m_defaultIoClose(s, pb);
 }
 
+ReadPacing::Now MediaSession::pacing() const {
+    ReadPacing::Now now;
+    now.pictureShown = m_pictureShown.load();
+    const qint64 ended = m_stallEnded_ns.load();
+    now.starved = m_stalled.load() ||
+                  (ended != 0 && double(monotonic_ns() - ended) / 1e9 < ReadPacing::kStarvedSeconds);
+    now.ahead_s = m_video ? m_videoQueue.duration_s() : m_audioQueue.duration_s();
+    return now;
+}
+
+bool MediaSession::waitOrStop(double seconds) {
+    std::unique_lock lock(m_pauseMutex);
+    return !m_pauseCond.wait_for(lock, std::chrono::duration<double>(seconds),
+                                 [this] { return m_abort.load(); });
+}
+
 void MediaSession::armDeadline(double seconds) {
     m_deadline_ns.store(monotonic_ns() + qint64(seconds * 1e9));
 }
@@ -335,9 +351,26 @@ bool MediaSession::open(AVFormatContext *&ctxOut, int &error) {
         error = openError(rc);
         return false;
     }
+    // The container is found first, on the connection itself: a stream is then read through the
+    // pacing of its reads; a playlist is not (its own answer is read once, its segments come over
+    // connections of their own, and it takes its options for them from the connection it reads).
+    const AVInputFormat *format = nullptr;
+    rc = av_probe_input_buffer2(input, &format, url.constData(), ctx, 0, 0);
+    if (rc < 0) {
+        endOpening();
+        error = openError(rc);
+        return false;
+    }
     ctx->pb = input;
+    if (std::strcmp(format->name, "hls") != 0) {
+        m_paced = std::make_unique<PacedInput>(
+            input,
+            PacedInput::Hooks{[this] { return pacing(); }, [this](double s) { return waitOrStop(s); }});
+        if (m_paced->context())
+            ctx->pb = m_paced->context();
+    }
     ctx = unopened.release(); // avformat_open_input frees it on failure
-    rc = avformat_open_input(&ctx, url.constData(), nullptr, options.address());
+    rc = avformat_open_input(&ctx, url.constData(), format, options.address());
     if (rc < 0) {
         endOpening();
         error = openError(rc);
@@ -644,6 +677,7 @@ void MediaSession::runVideo() {
         lastShown_ns = monotonic_ns();
         if (!firstShown) {
             firstShown = true;
+            m_pictureShown.store(true);
             SessionEvent e;
             e.kind = SessionEvent::Kind::FirstFrame;
             e.naturalSize = QSize(src->width, src->height);
@@ -701,6 +735,8 @@ void MediaSession::runVideo() {
             if (!m_videoQueue.waitForData(kRefill_s, kStalledWait))
                 continue;
             stalled = false;
+            m_stalled.store(false);
+            m_stallEnded_ns.store(monotonic_ns());
             m_bufferEmpty_s.store(m_bufferEmpty_s.load() + double(monotonic_ns() - stallStart_ns) / 1e9);
             m_reanchor.store(true);
             SessionEvent e;
@@ -726,6 +762,7 @@ void MediaSession::runVideo() {
                 emptySince_ns = now;
             if (double(now - emptySince_ns) / 1e9 >= kStallAfter_s) {
                 stalled = true;
+                m_stalled.store(true);
                 stallStart_ns = now;
                 emptySince_ns = 0;
                 ++m_bufferEmptyCount;

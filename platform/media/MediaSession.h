@@ -2,6 +2,7 @@
 
 #include "platform/media/MediaBuffers.h"
 #include "platform/media/MediaPlayerStatistics.h"
+#include "platform/media/PacedInput.h"
 #include "platform/media/StreamAddress.h"
 
 #include <QSize>
@@ -85,6 +86,9 @@ private:
     void emitEvent(const SessionEvent &event);
     void fail(int error);
     void armDeadline(double seconds);
+    // The reader's pacing (PacedInput): the session as it stands, and a wait a stop ends.
+    ReadPacing::Now pacing() const;
+    bool waitOrStop(double seconds);
     bool waitWhilePaused();
     bool stopping() const { return m_abort.load() || m_windDown.load(); }
     double masterClock_s() const;
@@ -102,6 +106,9 @@ private:
     std::atomic<bool> m_windDown{false};
 
     IOContextPtr m_input; // the address's own connection; outlives m_format, which reads it
+    // What m_format reads m_input through, unless the address is a playlist (whose segments come
+    // over connections of their own).
+    std::unique_ptr<PacedInput> m_paced;
     FormatContextPtr m_format;
     std::unique_ptr<Decoder> m_video;
     std::unique_ptr<Decoder> m_audio;
@@ -110,6 +117,9 @@ private:
     PacketQueue m_audioQueue;
     WallClock m_wallClock;
     std::atomic<bool> m_reanchor{false};
+    std::atomic<bool> m_pictureShown{false};
+    std::atomic<bool> m_stalled{false}; // the video waits for data to play on
+    std::atomic<qint64> m_stallEnded_ns{0};
     bool m_live = true;
     // Connections made while opening (the address, playlists, segments, keys): a playlist that
     // names playlists without end is not followed for long.

@@ -3,6 +3,7 @@
 #include "TestHttpServer.h"
 
 #include "platform/media/AudioOutput.h"
+#include "platform/media/PacedInput.h"
 #include "platform/media/VideoSurfaceView.h"
 #include "sandbox/SandboxRequestLog.h"
 #include "sandbox/SandboxServer.h"
@@ -315,6 +316,23 @@ TEST_F(MediaPlayback, StallSetsTheStalledBitCountsItAndPlaysOnNearTheLiveEdge) {
         double(streams->liveEdge_ms()) / 1000.0 - player->statistics().currentPlaybackTime_s;
     EXPECT_LE(delay_s, player->maxBufferTime() + 1.0);
     EXPECT_GT(player->statistics().bufferEmptyDuration_s, 1.0);
+}
+
+// A starved stream (64 kbit/s, its bytes trickling in tens at a time) plays in bursts between
+// stalls. Once it has stalled its connection is read in gathered pieces, some 25 times a second
+// rather than at each piece (a hundred times a second), and it still plays on.
+TEST_F(MediaPlayback, AStarvedStreamIsReadInGatheredPiecesAndPlaysOn) {
+    slowLink("/stream/10001/*", 0, 8000);
+    auto player = makePlayer(stream("/stream/10001/259.flv"));
+    player->prepareToPlay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->bufferingCount() >= 1; }, 30000));
+    const qint64 shown = surface(*player)->framesShown();
+    const qint64 reads = media::PacedInput::readCount();
+    QTest::qWait(4000); // a fixed wait: reads over a stretch of time are what is counted
+    EXPECT_LE(media::PacedInput::readCount() - reads, 4 * 35);
+    EXPECT_GT(surface(*player)->framesShown(), shown);
+    EXPECT_EQ(player->playbackState(), MediaPlaybackState::Playing);
+    player->stop();
 }
 
 TEST_F(MediaPlayback, BufferStaysWithinTheLimitWhateverArrives) {
