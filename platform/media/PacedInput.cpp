@@ -19,11 +19,6 @@ constexpr int kBufferSize = 32768;
 
 std::atomic<qint64> g_reads{0};
 
-qint64 monotonicNs() {
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 } // namespace
 
 double ReadPacing::waitBeforeRead(const Now &now) {
@@ -65,7 +60,8 @@ int PacedInput::read(void *opaque, uint8_t *buf, int size) {
     if (self->m_lastReadBytes >= 0) {
         ReadPacing::Now now = self->m_hooks.now();
         now.lastReadBytes = self->m_lastReadBytes;
-        now.sinceLastRead_s = double(monotonicNs() - self->m_lastRead_ns) / 1e9;
+        now.sinceLastRead_s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - self->m_lastRead).count();
         const double wait = ReadPacing::waitBeforeRead(now);
         if (wait > 0 && !self->m_hooks.wait(wait))
             return AVERROR_EXIT;
@@ -75,7 +71,7 @@ int PacedInput::read(void *opaque, uint8_t *buf, int size) {
     if (n <= 0)
         return n == 0 ? AVERROR_EOF : n;
     self->m_lastReadBytes = n;
-    self->m_lastRead_ns = monotonicNs();
+    self->m_lastRead = std::chrono::steady_clock::now();
     return n;
 }
 

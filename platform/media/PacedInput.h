@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -71,7 +72,7 @@ private:
     AVIOContext *m_context = nullptr;
     Hooks m_hooks;
     int m_lastReadBytes = -1; // -1: none yet
-    qint64 m_lastRead_ns = 0;
+    std::chrono::steady_clock::time_point m_lastRead;
 };
 
 } // namespace media
