@@ -217,6 +217,10 @@ double WallClock::monotonic_s() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+double WallClock::startBehind_s(bool live, double queued_s) {
+    return live ? std::max(0.0, kLiveMargin_s - queued_s) : 0.0;
+}
+
 void WallClock::anchor(double pts_s) {
     std::lock_guard lock(m_mutex);
     m_anchored = true;

@@ -102,8 +102,26 @@ private:
 
 // The clock pictures are shown by when there is no sound: stream time anchored to the
 // monotonic clock, frozen while paused.
+//
+// Where it starts when it is set on a picture (the first one, the first after a stall, the first
+// of a new timeline). A live stream plays a little behind the newest data it has, so that pieces
+// that come late or in bursts do not leave the pictures waiting, and so that the reader can
+// gather what trickles in rather than take each piece as it comes (ReadPacing). What arrived
+// before the first picture sets that margin: a viewer that joins just after a keyframe would
+// otherwise play right at the edge of its data for as long as it stays. The picture shows at
+// once either way.
+//
+//   stream   | queued behind the picture | the clock starts
+//   ---------+---------------------------+-----------------------------------------------
+//   recorded | any                       | at the picture
+//   live     | kLiveMargin_s or more     | at the picture
+//   live     | less                      | behind it by what is missing: the picture stays
+//            |                           | that much longer while the margin comes in
 class WallClock {
 public:
+    static constexpr double kLiveMargin_s = 0.3;
+    static double startBehind_s(bool live, double queued_s);
+
     void anchor(double pts_s);
     void setPaused(bool paused);
     bool isAnchored() const;

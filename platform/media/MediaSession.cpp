@@ -685,13 +685,19 @@ void MediaSession::runVideo() {
         }
     };
 
+    // The picture shows now; the clock starts at it, or behind it while a live stream's margin
+    // comes in (WallClock).
+    auto anchorAndShow = [&](AVFrame *f, double pts) {
+        m_wallClock.anchor(pts - WallClock::startBehind_s(m_live, m_videoQueue.duration_s()));
+        show(f, pts);
+    };
+
     auto present = [&](AVFrame *f) {
         double pts = seconds(f->best_effort_timestamp, m_video->stream->time_base);
         if (std::isnan(pts))
             pts = m_currentPts_s.load() + 0.04;
         if (!firstShown || m_reanchor.exchange(false) || std::isnan(masterClock_s())) {
-            m_wallClock.anchor(pts);
-            show(f, pts);
+            anchorAndShow(f, pts);
             return;
         }
         for (;;) {
@@ -699,8 +705,7 @@ void MediaSession::runVideo() {
                 return;
             const double delay = pts - masterClock_s();
             if (std::isnan(delay) || std::fabs(delay) > kDiscontinuity_s) {
-                m_wallClock.anchor(pts); // a new timeline
-                show(f, pts);
+                anchorAndShow(f, pts); // a new timeline
                 return;
             }
             if (delay < -kLateDrop_s && monotonic_ns() - lastShown_ns < 500'000'000)

@@ -335,6 +335,49 @@ TEST_F(MediaPlayback, AStarvedStreamIsReadInGatheredPiecesAndPlaysOn) {
     player->stop();
 }
 
+// A viewer that joins just after a keyframe gets almost nothing before its first picture (the
+// stand-in starts each viewer at the newest keyframe, as a live server does): it still plays a
+// margin behind the newest data, rather than at its very edge for as long as it stays.
+TEST_F(MediaPlayback, AViewerThatJoinsJustAfterAKeyframePlaysAMarginBehindTheEdge) {
+    StreamService *streams = StreamService::of(server);
+    const auto clip = StreamClip::load(QStringLiteral(ZORV_STREAM_DIR "/259"));
+    ASSERT_TRUE(clip && clip->period_ms > 0);
+    std::vector<qint64> keyframes;
+    for (const StreamClip::Tag &tag : clip->tags)
+        if (tag.keyframe)
+            keyframes.push_back(tag.ts_ms);
+    ASSERT_FALSE(keyframes.empty());
+    const auto sinceKeyframe = [&] {
+        const qint64 at = streams->liveEdge_ms() % clip->period_ms;
+        qint64 since = at + clip->period_ms - keyframes.back(); // the last loop's last keyframe
+        for (const qint64 k : keyframes)
+            if (k <= at)
+                since = at - k;
+        return since;
+    };
+    // Looked at each millisecond: the join must fall within a few of the keyframe.
+    QElapsedTimer waited;
+    waited.start();
+    while (sinceKeyframe() >= 10 && waited.elapsed() < 5000)
+        QTest::qSleep(1);
+    ASSERT_LT(waited.elapsed(), 5000);
+    auto player = makePlayer(stream("/stream/10001/259.flv"));
+    PlayerProbe probe(*player);
+    player->prepareToPlay();
+    ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
+    const double start = player->statistics().currentPlaybackTime_s;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return player->statistics().currentPlaybackTime_s >= start + 1.0; }, 5000));
+    int least_ms = 1000000;
+    for (int i = 0; i < 10; ++i) { // over half a second: the queue moves with each read and picture
+        least_ms = std::min(least_ms, player->statistics().qos.videoBufferTimeLength_ms);
+        QTest::qWait(50);
+    }
+    EXPECT_GE(least_ms, 150);
+    EXPECT_EQ(player->bufferingCount(), 0);
+    player->stop();
+}
+
 TEST_F(MediaPlayback, BufferStaysWithinTheLimitWhateverArrives) {
     StreamService *streams = StreamService::of(server);
     auto player = makePlayer(stream("/stream/r2/264.flv"));
