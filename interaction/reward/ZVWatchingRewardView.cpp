@@ -82,6 +82,7 @@ public:
     void startShake() {
         if (m_shakeStart < 0) {
             m_shakeStart = Clock::monotonicSeconds();
+            keepStepsCurrent();
             m_step = currentStep();
             update();
         }
@@ -116,19 +117,28 @@ private:
         QPixmap picture;
         QRect area; // where the picture holds paint
     };
-    // The picture of a step, made when first asked for.
-    const Step &stepPicture(int step) {
-        const QString key = m_text->text();
+    // The steps as the look stands: their count (one per device pixel the corners travel from
+    // +angle to -angle) and their pictures, made again (each when first shown) once the text, the
+    // size or the pixel ratio changed. Looked at once a frame and once a paint.
+    void keepStepsCurrent() {
+        const QString text = m_text->text();
         const qreal dpr = devicePixelRatioF();
-        if (key != m_stepsText || dpr != m_stepsRatio || m_steps.size() != size_t(stepsPerSwing() + 1)) {
-            m_steps.assign(size_t(stepsPerSwing() + 1), Step());
-            m_stepsText = key;
-            m_stepsRatio = dpr;
-        }
+        if (!m_steps.empty() && text == m_stepsText && dpr == m_stepsRatio && size() == m_stepsSize)
+            return;
+        m_stepsText = text;
+        m_stepsRatio = dpr;
+        m_stepsSize = size();
+        const qreal corner = std::hypot(width(), height()) / 2 * dpr;
+        m_stepCount = std::clamp(int(std::ceil(2 * ZVWatchingRewardView::kShakeAngle * corner)), 2, 16);
+        m_steps.assign(size_t(m_stepCount + 1), Step());
+        m_step = std::min(m_step, m_stepCount);
+    }
+    // The picture of a step (of the steps kept current), made when first asked for.
+    const Step &stepPicture(int step) {
         Step &made = m_steps[size_t(step)];
         if (made.picture.isNull()) {
-            made.picture = QPixmap(size() * dpr);
-            made.picture.setDevicePixelRatio(dpr);
+            made.picture = QPixmap(m_stepsSize * m_stepsRatio);
+            made.picture.setDevicePixelRatio(m_stepsRatio);
             made.picture.fill(Qt::transparent);
             QPainter pp(&made.picture);
             paintTurned(pp, stepAngle(step));
@@ -138,14 +148,17 @@ private:
         return made;
     }
     void paintLook(QPainter &p) {
-        if (m_step < 0)
+        if (m_step < 0) {
             paintTurned(p, 0);
-        else
-            p.drawPixmap(0, 0, stepPicture(m_step).picture);
+            return;
+        }
+        keepStepsCurrent();
+        p.drawPixmap(0, 0, stepPicture(m_step).picture);
     }
     // Shows the shake's step now: drawn alone, or a repaint of what the step shown until now and
     // the new one cover.
     void moveToCurrentStep() {
+        keepStepsCurrent();
         const int step = currentStep();
         if (step == m_step)
             return;
@@ -167,18 +180,13 @@ private:
         p.setPen(m_text->textColor());
         p.drawText(ui::frame(m_text), Qt::AlignCenter, m_text->text());
     }
-    // Steps from +angle to -angle: one per device pixel the corners travel.
-    int stepsPerSwing() const {
-        const qreal corner = std::hypot(width(), height()) / 2 * devicePixelRatioF();
-        return std::clamp(int(std::ceil(2 * ZVWatchingRewardView::kShakeAngle * corner)), 2, 16);
-    }
     qreal stepAngle(int step) const {
-        return ZVWatchingRewardView::kShakeAngle * (1 - 2 * qreal(step) / stepsPerSwing());
+        return ZVWatchingRewardView::kShakeAngle * (1 - 2 * qreal(step) / m_stepCount);
     }
     // The step nearest to the shake's angle now.
     int currentStep() const {
         const qreal a = ZVWatchingRewardView::shakeAngle(Clock::monotonicSeconds() - m_shakeStart);
-        const int n = stepsPerSwing();
+        const int n = m_stepCount;
         return std::clamp(int(std::lround((1 - a / ZVWatchingRewardView::kShakeAngle) * n / 2)), 0, n);
     }
     void resumeIfSeen() {
@@ -199,8 +207,10 @@ private:
     double m_shakeStart = -1;
     int m_step = -1;           // the step shown, -1 standing upright
     std::vector<Step> m_steps; // the pictures of the steps, made as they are first shown
+    int m_stepCount = 2;       // steps from +angle to -angle
     QString m_stepsText;
     qreal m_stepsRatio = 0;
+    QSize m_stepsSize;
     ui::StepsDrawnAlone m_alone;
 };
 
