@@ -735,7 +735,10 @@ void runStarvedRoom(int argc, char **argv, SandboxServer &server, const QString 
 void runRewardRoom(int argc, char **argv, SandboxServer &server, const QString &display,
                    const QProcessEnvironment &baseEnv, bench::Goals &goals) {
     const int seconds = std::max(20, option(argc, argv, "--reward-seconds", 120));
-    const int rounds = std::max(1, option(argc, argv, "--reward-rounds", 3));
+    // Six rounds: on a shared virtual machine two runs of the same client at the same moment differ
+    // by up to a tenth over two minutes (some 4% either way a run), more than the goal's margin;
+    // over six runs a side's median moves by less, and each side opens beside the other three times.
+    const int rounds = std::max(1, option(argc, argv, "--reward-rounds", 6));
     const int lines = std::max(1, option(argc, argv, "--reward-lines", 60));
     constexpr int kSettleSeconds = 12; // the room open, the chat joined and its lines in
     std::printf("\nRoom 10001 with %d chat lines, the watching reward claimable against no reward: the whole "

@@ -30,7 +30,7 @@ void runStarvedRoom(int argc, char **argv, SandboxServer &server, const QString 
 // The watching reward's cost: the whole client in room 10001 (the stand-in's FLV, inline) with a
 // full chat list, the reward claimable (shaking) from the start against the same room without the
 // reward, whole processes in turns and at once (each side with a stand-in of its own). Options:
-// --reward-seconds S (120, measured from 12 s, once the list is full), --reward-rounds N (3), --reward-lines
+// --reward-seconds S (120, measured from 12 s, once the list is full), --reward-rounds N (6), --reward-lines
 // N (60 chat lines). Goal: the claimable reward's CPU at most 1.05x the room's without it, both ways, no
 // failed run.
 void runRewardRoom(int argc, char **argv, SandboxServer &server, const QString &display,
