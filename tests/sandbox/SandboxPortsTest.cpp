@@ -3,6 +3,7 @@
 #include "sandbox/SandboxServer.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -38,6 +39,28 @@ QMap<QString, quint16> runOnce(const QString &stateFile, bool fresh = false) {
     return ports;
 }
 
+// The endpoints whose port in `ports` another program holds now (a connection of a test running
+// beside this one may have been given one as its own port): a restart cannot keep those.
+QSet<QString> heldElsewhere(const QMap<QString, quint16> &ports) {
+    QSet<QString> held;
+    for (const QString &name : kEndpoints) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, ports.value(name)))
+            held.insert(name);
+    }
+    return held;
+}
+
+// A restart keeps `want`'s ports, but those another program holds as it starts.
+void expectRestartKeeps(const QString &stateFile, bool fresh, const QMap<QString, quint16> &want) {
+    const QSet<QString> held = heldElsewhere(want);
+    const QMap<QString, quint16> got = runOnce(stateFile, fresh);
+    for (const QString &name : kEndpoints)
+        if (!held.contains(name)) {
+            EXPECT_EQ(got.value(name), want.value(name)) << name.toStdString();
+        }
+}
+
 } // namespace
 
 TEST(SandboxPorts, ARestartTakesTheLastRunsPortsWhileTheyAreFree) {
@@ -46,20 +69,26 @@ TEST(SandboxPorts, ARestartTakesTheLastRunsPortsWhileTheyAreFree) {
     const QMap<QString, quint16> first = runOnce(file);
     for (const QString &name : kEndpoints)
         EXPECT_GT(first.value(name), 0) << name.toStdString();
-    EXPECT_EQ(runOnce(file), first);
-    EXPECT_EQ(runOnce(file, true), first) << "a fresh start forgets the users, not the ports";
+    expectRestartKeeps(file, false, first);
+    {
+        SCOPED_TRACE("a fresh start forgets the users, not the ports");
+        expectRestartKeeps(file, true, first);
+    }
 
     // Another program took the API port meanwhile: the service starts on another one, keeps the
     // rest, and the next run keeps the new one.
     QTcpServer squatter;
     ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, first.value("http")));
+    const QSet<QString> held = heldElsewhere(first);
     const QMap<QString, quint16> moved = runOnce(file);
     EXPECT_NE(moved.value("http"), first.value("http"));
     EXPECT_GT(moved.value("http"), 0);
     for (const char *name : {"heartbeat", "chat", "push"})
-        EXPECT_EQ(moved.value(name), first.value(name)) << name;
+        if (!held.contains(name)) {
+            EXPECT_EQ(moved.value(name), first.value(name)) << name;
+        }
     squatter.close();
-    EXPECT_EQ(runOnce(file), moved);
+    expectRestartKeeps(file, false, moved);
 
     // Ports asked for by the caller win.
     SandboxServer named;
