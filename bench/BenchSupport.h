@@ -27,6 +27,9 @@
 #include <set>
 #include <vector>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace bench {
@@ -249,6 +252,41 @@ private:
     unsigned m_seed;
     std::mt19937 m_random;
     std::uniform_int_distribution<int> m_wait;
+};
+
+// A busy machine, made on purpose: `count` child processes that only spin at the usual priority
+// while this object lives, so that a comparison of whole processes can be run under a known load
+// (the machine's load average then rises by about `count` on top of the sides). Each child dies
+// with this process, however it ends.
+class BusyLoad {
+public:
+    explicit BusyLoad(int count) {
+        const pid_t parent = getpid();
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() != parent) // it died before the line above
+                    _exit(0);
+                for (;;)
+                    asm volatile("" ::: "memory"); // a loop the compiler keeps
+            }
+            if (pid > 0)
+                m_children.push_back(pid);
+        }
+    }
+    ~BusyLoad() {
+        for (pid_t pid : m_children)
+            kill(pid, SIGKILL);
+        for (pid_t pid : m_children)
+            waitpid(pid, nullptr, 0);
+    }
+    BusyLoad(const BusyLoad &) = delete;
+    BusyLoad &operator=(const BusyLoad &) = delete;
+    int count() const { return int(m_children.size()); }
+
+private:
+    std::vector<pid_t> m_children;
 };
 
 inline long residentKb() {

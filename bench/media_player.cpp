@@ -46,12 +46,13 @@
 //      [--play-seconds S] [--play-cases A,B|all] [--memory-seconds S] [--room-seconds S]
 //      [--room-rounds N] [--room-cases A,B] [--reward-seconds S] [--reward-rounds N]
 //      [--reward-lines N] [--client PROGRAM] [--before PROGRAM] [--seed N] [--slow-rounds N]
-//      [--only startup,play,memory,room,starved,reward,slow]
-//      (room, starved and reward: media_player/room_visit.h). The default run is short (under two minutes):
-//      the first pictures only (--only startup), 4 rounds of FLV and HLS and 3 of RTMP. --only play plays
-//      each case once for 20 s; the long form is --rounds 20 --rtmp-rounds 50 --play-rounds 3 --play-seconds
-//      30 --only startup,play,memory,room (--memory-seconds 600, --room-seconds 600 for the ten minutes).
-//      (Google Benchmark's own flags also apply to the in-process part, run with "startup")
+//      [--busy N] [--only startup,play,memory,room,starved,reward,slow]
+//      (room, starved and reward: media_player/room_visit.h; --busy N runs them beside N spinning processes).
+//      The default run is short (under two minutes): the first pictures only (--only startup), 4 rounds of
+//      FLV and HLS and 3 of RTMP. --only play plays each case once for 20 s; the long form is --rounds 20
+//      --rtmp-rounds 50 --play-rounds 3 --play-seconds 30 --only startup,play,memory,room (--memory-seconds
+//      600, --room-seconds 600 for the ten minutes). (Google Benchmark's own flags also apply to the
+//      in-process part, run with "startup")
 #include "platform/media/MediaPlayerController.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxServer.h"
@@ -82,6 +83,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -781,7 +783,7 @@ int main(int argc, char **argv) {
                       qstrcmp(argv[i], "--room-cases") == 0 || qstrcmp(argv[i], "--seed") == 0 ||
                       qstrcmp(argv[i], "--slow-rounds") == 0 || qstrcmp(argv[i], "--reward-seconds") == 0 ||
                       qstrcmp(argv[i], "--reward-rounds") == 0 || qstrcmp(argv[i], "--reward-lines") == 0 ||
-                      qstrcmp(argv[i], "--client") == 0)) {
+                      qstrcmp(argv[i], "--client") == 0 || qstrcmp(argv[i], "--busy") == 0)) {
             ++i;
             continue;
         }
@@ -869,6 +871,14 @@ int main(int argc, char **argv) {
             if (memory && players.front().name == "ours")
                 memoryRun(players.front(), rtmp720.publishUrl(), QSize(375, 211), sound, env, memorySeconds);
         }
+    }
+    // --busy N: the parts that compare whole processes over minutes run with N spinning processes
+    // beside them, the load of a machine shared with other work.
+    const int busy = std::max(0, option(argc, argv, "--busy", 0));
+    std::optional<bench::BusyLoad> busyLoad;
+    if (busy > 0 && (only.contains("room") || only.contains("starved") || only.contains("reward"))) {
+        busyLoad.emplace(busy);
+        std::printf("\n%d processes spinning beside the sides from here on (--busy)\n", busyLoad->count());
     }
     if (only.contains("room"))
         runRoomVisit(argc, argv, server, display, env, problem.isEmpty() ? rtmp720.publishUrl() : QString(),
