@@ -268,6 +268,9 @@ public:
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
                 if (getppid() != parent) // it died before the line above
                     _exit(0);
+                // Holds none of the bench's sockets open (a stand-in's connection would not end
+                // while a spinner kept a copy of it).
+                close_range(3, ~0U, 0);
                 for (;;)
                     asm volatile("" ::: "memory"); // a loop the compiler keeps
             }
