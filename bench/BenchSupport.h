@@ -13,12 +13,14 @@
 #include <QThread>
 #include <QWidget>
 
+#include "bench/Figures.h"
 #include "platform/ui/lists/CollectionView.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -46,13 +48,7 @@ struct Stats {
     std::vector<double> ms;
     int failures = 0;
     void add(double v) { ms.push_back(v); }
-    double at(double q) const {
-        if (ms.empty())
-            return 0;
-        std::vector<double> s = ms;
-        std::sort(s.begin(), s.end());
-        return s[std::min(s.size() - 1, size_t(q * double(s.size() - 1) + 0.5))];
-    }
+    double at(double q) const { return quantile(ms, q); }
     void print(const char *name) const {
         std::printf("%-48s n=%-5zu median %8.3f ms   p95 %8.3f ms   failures %d   load %s\n", name, ms.size(),
                     at(0.5), at(0.95), failures, qPrintable(loadAverage()));
@@ -86,12 +82,7 @@ struct Samples {
         fn();
         add(threadCpuMs() - c, wallMs() - w);
     }
-    static double pct(std::vector<double> v, double p) {
-        if (v.empty())
-            return 0;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-    }
+    static double pct(std::vector<double> v, double p) { return quantile(std::move(v), p); }
     void print(const char *name, const char *goal) const {
         std::printf(
             "%-34s runs %4zu failed %d  cpu p50 %7.3f p95 %7.3f max %7.3f ms  wall p50 %7.3f p95 %7.3f ms  "

@@ -205,10 +205,7 @@ int main(int argc, char **argv) {
         for (const QString &kind : kinds)
             runCase(kind);
     runCase(QStringLiteral("drip")); // one run: it lasts as long as the deadline
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
+    using bench::median;
     std::printf("%-8s %5s %6s %14s %14s %14s %14s  %s\n", "case", "runs", "failed", "busy ms (med)",
                 "stall ms (med)", "outcome s (med)", "peak KiB (med)", "outcome");
     for (const QString &kind : kinds + QStringList{"drip"}) {

@@ -57,19 +57,6 @@ BarrageDescriptor comment(QRandomGenerator &rng) {
     return d;
 }
 
-// Time this thread spent on a core: on a shared machine, the wall time of a frame also counts
-// the moments other processes had the core.
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
 void BM_BarrageFrame(benchmark::State &state) {
     const int sprites = int(state.range(0));
     ManualClock clock;
@@ -116,20 +103,20 @@ void BM_BarrageFrame(benchmark::State &state) {
     paintMs.clear();
     for (auto _ : state) {
         backdrop();
-        const double cpuBegin = threadCpuMs();
+        const double cpuBegin = bench::threadCpuMs();
         const auto begin = std::chrono::steady_clock::now();
         frame();
         const auto end = std::chrono::steady_clock::now();
-        cpuMs.push_back(threadCpuMs() - cpuBegin);
+        cpuMs.push_back(bench::threadCpuMs() - cpuBegin);
         const double seconds = std::chrono::duration<double>(end - begin).count();
         ms.push_back(seconds * 1e3);
         state.SetIterationTime(seconds);
     }
-    state.counters["p50_ms"] = percentile(ms, 0.50);
-    state.counters["p95_ms"] = percentile(ms, 0.95);
-    state.counters["cpu_p95_ms"] = percentile(cpuMs, 0.95);
-    state.counters["tick_p95_ms"] = percentile(tickMs, 0.95);
-    state.counters["paint_p95_ms"] = percentile(paintMs, 0.95);
+    state.counters["p50_ms"] = bench::quantile(ms, 0.50);
+    state.counters["p95_ms"] = bench::quantile(ms, 0.95);
+    state.counters["cpu_p95_ms"] = bench::quantile(cpuMs, 0.95);
+    state.counters["tick_p95_ms"] = bench::quantile(tickMs, 0.95);
+    state.counters["paint_p95_ms"] = bench::quantile(paintMs, 0.95);
     state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
     double pixels = 0;
     for (const auto &view : renderer.view()->spriteViews())
@@ -164,8 +151,8 @@ void BM_RasterizeComment(benchmark::State &state) {
         us.push_back(seconds * 1e6);
         state.SetIterationTime(seconds);
     }
-    state.counters["p50_us"] = percentile(us, 0.50);
-    state.counters["p95_us"] = percentile(us, 0.95);
+    state.counters["p50_us"] = bench::quantile(us, 0.50);
+    state.counters["p95_us"] = bench::quantile(us, 0.95);
 }
 BENCHMARK(BM_RasterizeComment)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
 

@@ -46,8 +46,9 @@
 //      [--play-seconds S] [--play-cases A,B|all] [--memory-seconds S] [--room-seconds S]
 //      [--room-rounds N] [--room-cases A,B] [--reward-seconds S] [--reward-rounds N]
 //      [--reward-lines N] [--client PROGRAM] [--before PROGRAM] [--seed N] [--slow-rounds N]
-//      [--busy N] [--only startup,play,memory,room,starved,reward,slow]
-//      (room, starved and reward: media_player/room_visit.h; --busy N runs them beside N spinning processes).
+//      [--busy N] [--only startup,play,memory,room,starved,stalled,reward,slow]
+//      (room, starved, stalled and reward: media_player/room_visit.h; --busy N runs them beside N spinning
+//      processes).
 //      The default run is short (under two minutes): the first pictures only (--only startup), 4 rounds of
 //      FLV and HLS and 3 of RTMP. --only play plays each case once for 20 s; the long form is --rounds 20
 //      --rtmp-rounds 50 --play-rounds 3 --play-seconds 30 --only startup,play,memory,room (--memory-seconds
@@ -101,14 +102,6 @@ QUrl streamUrl(const char *path) {
 
 int threadCount() {
     return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return NAN;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
 }
 
 // ---- in process
@@ -389,11 +382,11 @@ struct Figures {
 };
 
 void printFigures(const char *stream, const std::vector<Side> &players, std::map<QString, Figures> &figures) {
-    const double ours = percentile(figures["ours"].all_ms, 0.5);
+    const double ours = bench::quantile(figures["ours"].all_ms, 0.5);
     for (const Side &s : players) {
         const Figures &f = figures[s.name];
-        const double p50 = percentile(f.all_ms, 0.5);
-        const double p95 = percentile(f.all_ms, 0.95);
+        const double p50 = bench::quantile(f.all_ms, 0.5);
+        const double p95 = bench::quantile(f.all_ms, 0.95);
         auto text = [](double ms) { return std::isinf(ms) ? QString("fail") : QString::number(ms, 'f', 0); };
         std::printf("  %-6s %-7s runs %3zu  failed %3d  p50 %6s ms  p95 %6s ms", stream, qPrintable(s.name),
                     f.all_ms.size(), f.fails, qPrintable(text(p50)), qPrintable(text(p95)));
@@ -438,8 +431,8 @@ void firstPictureGoal(const char *stream, std::map<QString, Figures> &figures, c
     QString name = QString("first picture %1: ours/%2 <= %3").arg(stream, other).arg(before);
     if (noise > 0)
         name += QString(" (+%1%)").arg(noise * 100);
-    const double ours = percentile(figures["ours"].all_ms, 0.5),
-                 theirs = percentile(figures[other].all_ms, 0.5);
+    const double ours = bench::quantile(figures["ours"].all_ms, 0.5),
+                 theirs = bench::quantile(figures[other].all_ms, 0.5);
     if (figures[other].all_ms.empty() || std::isinf(ours) || std::isinf(theirs) || std::isnan(theirs)) {
         g_goals.check(name, false, QString("no figures for both sides"));
         return;
@@ -459,11 +452,11 @@ void firstPictureGoal(const char *stream, std::map<QString, Figures> &figures, c
 void bestAnchorGoal(const char *stream, std::map<QString, Figures> &figures, const std::vector<Side> &players,
                     double ratio) {
     const QString name = QString("first picture %1: ours <= %2x the best other").arg(stream).arg(ratio);
-    const double ours = percentile(figures["ours"].all_ms, 0.5);
+    const double ours = bench::quantile(figures["ours"].all_ms, 0.5);
     QString best;
     double theirs = INFINITY;
     for (const Side &s : players) {
-        const double p50 = percentile(figures[s.name].all_ms, 0.5);
+        const double p50 = bench::quantile(figures[s.name].all_ms, 0.5);
         if (s.name != "ours" && !s.anchor && p50 < theirs) {
             theirs = p50;
             best = s.name;
@@ -475,7 +468,7 @@ void bestAnchorGoal(const char *stream, std::map<QString, Figures> &figures, con
     }
     QString floors;
     for (const Side &s : players) {
-        const double p50 = percentile(figures[s.name].all_ms, 0.5);
+        const double p50 = bench::quantile(figures[s.name].all_ms, 0.5);
         if (s.anchor && !std::isinf(p50) && !std::isnan(p50))
             floors += QString("; %1 %2x").arg(s.name).arg(p50 / theirs, 0, 'f', 2);
     }
@@ -615,7 +608,7 @@ void comparePlaying(const std::vector<PlayCase> &cases, const std::vector<Side> 
         std::vector<double> oursCpu;
         for (const PlayRun &r : runs[{c.name, "ours"}])
             oursCpu.push_back(r.cpu_pct);
-        const double ours = percentile(oursCpu, 0.5);
+        const double ours = bench::quantile(oursCpu, 0.5);
         for (const Side *side : playing) {
             const auto &v = runs[{c.name, side->name}];
             std::vector<double> cpu, rss0, rss1;
@@ -626,10 +619,10 @@ void comparePlaying(const std::vector<PlayCase> &cases, const std::vector<Side> 
             }
             std::printf("  %-16s %-7s %4zu %6d  %8.1f%% %8.1f%%  %7.1f -> %7.1f MB        ",
                         qPrintable(c.name), qPrintable(side->name), v.size(), failed[{c.name, side->name}],
-                        percentile(cpu, 0.5), percentile(cpu, 1.0), percentile(rss0, 0.5),
-                        percentile(rss1, 0.5));
+                        bench::quantile(cpu, 0.5), bench::quantile(cpu, 1.0), bench::quantile(rss0, 0.5),
+                        bench::quantile(rss1, 0.5));
             if (side->name != "ours" && !cpu.empty() && !oursCpu.empty())
-                std::printf("  %.2f", ours / percentile(cpu, 0.5));
+                std::printf("  %.2f", ours / bench::quantile(cpu, 0.5));
             std::printf("\n");
         }
     }
@@ -647,12 +640,12 @@ void comparePlaying(const std::vector<PlayCase> &cases, const std::vector<Side> 
                           mpvCpu.empty() ? "no mpv runs (apt-get install mpv)" : "no runs of ours");
             continue;
         }
-        const double ratio = percentile(oursCpu, 0.5) / percentile(mpvCpu, 0.5);
+        const double ratio = bench::quantile(oursCpu, 0.5) / bench::quantile(mpvCpu, 0.5);
         const int oursFailed = failed[{c.name, "ours"}];
         g_goals.check(name, ratio <= 1.0 && oursFailed == 0,
                       QString("ours %1 %, mpv %2 % of a core: %3x; ours failed %4 runs")
-                          .arg(percentile(oursCpu, 0.5), 0, 'f', 1)
-                          .arg(percentile(mpvCpu, 0.5), 0, 'f', 1)
+                          .arg(bench::quantile(oursCpu, 0.5), 0, 'f', 1)
+                          .arg(bench::quantile(mpvCpu, 0.5), 0, 'f', 1)
                           .arg(ratio, 0, 'f', 2)
                           .arg(oursFailed));
     }
@@ -799,8 +792,8 @@ int main(int argc, char **argv) {
         std::printf("\nIn process (not comparable with the whole-process figures below):\n");
         std::printf("  %-56s %10s %10s\n", "figure", "p50 ms", "p95 ms");
         for (const auto &[name, samples] : g_samples_ms)
-            std::printf("  %-56s %10.3f %10.3f\n", name.c_str(), percentile(samples, 0.5),
-                        percentile(samples, 0.95));
+            std::printf("  %-56s %10.3f %10.3f\n", name.c_str(), bench::quantile(samples, 0.5),
+                        bench::quantile(samples, 0.95));
     }
 
     // One private X server for every side, so each shows its pictures on a display, and a session
@@ -876,7 +869,8 @@ int main(int argc, char **argv) {
     // beside them, the load of a machine shared with other work.
     const int busy = std::max(0, option(argc, argv, "--busy", 0));
     std::optional<bench::BusyLoad> busyLoad;
-    if (busy > 0 && (only.contains("room") || only.contains("starved") || only.contains("reward"))) {
+    if (busy > 0 && (only.contains("room") || only.contains("starved") || only.contains("stalled") ||
+                     only.contains("reward"))) {
         busyLoad.emplace(busy);
         std::printf("\n%d processes spinning beside the sides from here on (--busy)\n", busyLoad->count());
     }
@@ -885,6 +879,8 @@ int main(int argc, char **argv) {
                      rtmpPause, g_goals);
     if (only.contains("starved"))
         runStarvedRoom(argc, argv, server, display, env, rtmpPause, g_goals);
+    if (only.contains("stalled"))
+        runStalledRoom(argc, argv, server, display, env, rtmpPause, g_goals);
     if (only.contains("reward"))
         runRewardRoom(argc, argv, server, display, env, g_goals);
     std::printf("whole run: %.0f s\n", double(wholeRun.elapsed()) / 1000.0);

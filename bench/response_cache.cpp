@@ -94,12 +94,11 @@ void runDisk(benchmark::State &state, DiskOp op) {
             us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         i = (i + 1) & (kKeys - 1);
     }
-    std::sort(us.begin(), us.end());
     if (!us.empty()) {
-        state.counters["p50_us"] = us[us.size() / 2];
-        state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+        state.counters["p50_us"] = bench::median(us);
+        state.counters["p99_us"] = bench::quantile(us, 0.99);
         // WAL checkpoints (a sync of the log and of the database) land beyond the p99.
-        state.counters["p999_us"] = us[std::min(us.size() - 1, us.size() * 999 / 1000)];
+        state.counters["p999_us"] = bench::quantile(us, 0.999);
     }
 }
 void BM_DiskStore4K(benchmark::State &state) {

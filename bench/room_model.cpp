@@ -24,11 +24,6 @@
 
 namespace {
 
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
 std::shared_ptr<RCRichMessage> chatLine(int n) {
     auto line = RCRichMessage::messageWithContent(QStringLiteral("主播这波操作可以 %1").arg(n));
     line->setItemID(QStringLiteral("100"));
@@ -72,8 +67,8 @@ void BM_LineAtFullPool(benchmark::State &state) {
         ms.push_back(seconds * 1e3);
         state.SetIterationTime(seconds);
     }
-    state.counters["p50_ms"] = percentile(ms, 0.50);
-    state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["p50_ms"] = bench::quantile(ms, 0.50);
+    state.counters["p95_ms"] = bench::quantile(ms, 0.95);
     state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
     state.counters["failures"] = failures;
     state.counters["pool"] = double(model.messageArray()->size());
@@ -98,8 +93,8 @@ void BM_LineFilterOffMain(benchmark::State &state) {
         us.push_back(seconds * 1e6);
         state.SetIterationTime(seconds);
     }
-    state.counters["p50_us"] = percentile(us, 0.50);
-    state.counters["p95_us"] = percentile(us, 0.95);
+    state.counters["p50_us"] = bench::quantile(us, 0.50);
+    state.counters["p95_us"] = bench::quantile(us, 0.95);
 }
 BENCHMARK(BM_LineFilterOffMain)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
 

@@ -18,7 +18,7 @@
 //           the wall time, which waits for the CPU as well
 //   memory  resident memory after --idle-seconds (60) on the home tab, untouched, beside the bare
 //           window started at the same moment; anonymous and file-backed parts shown apart
-// Goals: first frame <= 1.05x the bare window's (medians), idle resident <= 1.9x, and with --before the
+// Goals: first frame <= 1.05x the bare window's (medians), idle resident <= 1.8x, and with --before the
 // shell's own first frame <= 1.05x before's. Failed starts are counted and kept in the figures as
 // never-painted, and any side's failed start fails the run; a FAIL exits 1. The machine's load is
 // printed with each figure.
@@ -54,7 +54,7 @@ namespace {
 
 constexpr int kStartTimeout_ms = 15000;
 // The client idle on its home tab holds at most this much of a bare window's resident memory.
-constexpr double kIdleMemoryGoal = 1.9;
+constexpr double kIdleMemoryGoal = 1.8;
 
 struct Side {
     QString name;
@@ -237,10 +237,6 @@ std::vector<size_t> turnOrder(size_t sides, int runs) {
     return order;
 }
 
-double median(std::vector<double> v) {
-    return bench::Samples::pct(std::move(v), 0.5);
-}
-
 struct Resident {
     double rss_mb = NAN, anon_mb = NAN, file_mb = NAN, shmem_mb = NAN;
 };
@@ -307,18 +303,20 @@ FrameSet measureFrames(FrameWatch &watch, const std::vector<Side> &sides, int ru
         std::printf("  %-14s median %6.0f ms  p95 %6.0f ms  failed %d of %d  (%.2fx the bare window)\n"
                     "  %-14s CPU to the frame, medians: main thread %4.0f ms (%.2fx), whole process %4.0f ms "
                     "(%.2fx)\n",
-                    qPrintable(side.name), median(set.times[side.name]),
-                    bench::Samples::pct(set.times[side.name], 0.95), set.failed[side.name], runs,
-                    median(set.times[side.name]) / median(bare), "", median(mainCpu[side.name]),
-                    median(mainCpu[side.name]) / median(mainCpu["bare window"]), median(totalCpu[side.name]),
-                    median(totalCpu[side.name]) / median(totalCpu["bare window"]));
+                    qPrintable(side.name), bench::median(set.times[side.name]),
+                    bench::quantile(set.times[side.name], 0.95), set.failed[side.name], runs,
+                    bench::median(set.times[side.name]) / bench::median(bare), "",
+                    bench::median(mainCpu[side.name]),
+                    bench::median(mainCpu[side.name]) / bench::median(mainCpu["bare window"]),
+                    bench::median(totalCpu[side.name]),
+                    bench::median(totalCpu[side.name]) / bench::median(totalCpu["bare window"]));
     for (const Side &side : sides) {
         if (set.shellTimes[side.name] != set.times[side.name])
             std::printf("  %-14s after its launch screen, the shell's own first frame: median %6.0f ms  p95 "
                         "%6.0f ms (%.2fx the bare window)\n",
-                        qPrintable(side.name), median(set.shellTimes[side.name]),
-                        bench::Samples::pct(set.shellTimes[side.name], 0.95),
-                        median(set.shellTimes[side.name]) / median(bare));
+                        qPrintable(side.name), bench::median(set.shellTimes[side.name]),
+                        bench::quantile(set.shellTimes[side.name], 0.95),
+                        bench::median(set.shellTimes[side.name]) / bench::median(bare));
     }
     return set;
 }
@@ -422,8 +420,8 @@ int main(int argc, char **argv) {
                 set, sets, runs, qPrintable(bench::loadAverage()));
             const FrameSet result = measureFrames(watch, sides, runs);
             for (const Side &side : sides) {
-                setMedians[side.name].push_back(median(result.times.at(side.name)));
-                setShellMedians[side.name].push_back(median(result.shellTimes.at(side.name)));
+                setMedians[side.name].push_back(bench::median(result.times.at(side.name)));
+                setShellMedians[side.name].push_back(bench::median(result.shellTimes.at(side.name)));
                 failed[side.name] += result.failed.count(side.name) ? result.failed.at(side.name) : 0;
             }
         }

@@ -155,14 +155,6 @@ int child(const QString &mode, int argc, char **argv) {
     return client();
 }
 
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -200,9 +192,10 @@ int main(int argc, char **argv) {
     }
     for (const auto &[name, values] : samples)
         std::printf("%-14s median %6.0f ms over %zu samples (min %.0f, max %.0f)\n", qPrintable(name),
-                    median(values), values.size(), *std::min_element(values.begin(), values.end()),
+                    bench::median(values), values.size(), *std::min_element(values.begin(), values.end()),
                     *std::max_element(values.begin(), values.end()));
-    const double bareFirst = median(samples["bare first"]), clientFirst = median(samples["client first"]);
+    const double bareFirst = bench::median(samples["bare first"]),
+                 clientFirst = bench::median(samples["client first"]);
     if (bareFirst > 0)
         std::printf("client first / bare first: %.2f\n", clientFirst / bareFirst);
     for (const auto &[mode, count] : failures)

@@ -9,16 +9,6 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
-namespace {
-// A drawing at least this large, from the window's top-left corner, is a picture: where both
-// sides show their video (mpv's whole window; the room's player at the top of the client's, 375x211
-// inline, the whole window in landscape). A chat line, the chat list, the reward's shake or a
-// turning icon drawn alone is not.
-constexpr int kPictureCorner = 8;
-constexpr int kPictureWidth = 300;
-constexpr int kPictureHeight = 150;
-} // namespace
-
 PictureCount::PictureCount(const QString &display) {
     const bench::DamageConnection c = bench::connectForDamage(display);
     m_connection = c.connection;
@@ -85,10 +75,7 @@ void PictureCount::readEvents() {
             auto it = m_windows.find(damage->drawable);
             if (it != m_windows.end()) {
                 const xcb_rectangle_t &area = damage->area;
-                if (damage->timestamp != it->lastTimestamp && area.x <= kPictureCorner &&
-                    area.y <= kPictureCorner && area.width >= kPictureWidth &&
-                    area.height >= kPictureHeight) {
-                    it->lastTimestamp = damage->timestamp;
+                if (it->bands.drawn(area.x, area.y, area.width, area.height, damage->timestamp)) {
                     if (it->pid == 0)
                         it->pid = pidOf(damage->drawable);
                     if (it->pid == 0) {

@@ -21,10 +21,12 @@
 // prints each minute's CPU against mpv's same minute, and its goal is every minute at most 0.8x
 // mpv's.
 //
-// The starved cases (runStarvedRoom) play room 10001's FLV inline over a link of 64 kbit/s (the
-// stand-in's "slow" fault: the picture freezes most of the time) and through a stall (the
-// stand-in's stream stops delivering after the first pictures): the client may do no more than
-// mpv there.
+// The starved case (runStarvedRoom) plays room 10001's FLV inline over a link of 64 kbit/s (the
+// stand-in's "slow" fault: the picture freezes most of the time): the client may do no more than
+// mpv there. The stalled case (runStalledRoom) stops the stream after the first pictures (the
+// stand-in's stall): the client then shows a still picture with its loading icon turning, and is
+// held to half what the least Qt program showing that costs (bench_anchor_turning_icon), mpv, which
+// sleeps and shows nothing moving, printed beside.
 //
 // The reward case (runRewardRoom) keeps mpv out: the whole client in room 10001 (the stand-in's
 // FLV, inline) with a full chat list, once with the watching reward claimable from the start (the
@@ -73,10 +75,14 @@ namespace {
 constexpr int kWholeVisitSeconds = 240;
 constexpr double kMinuteGoal = 0.8;
 // A picture shown by the client costs at most this much of mpv's.
-constexpr double kPictureGoal = 0.8;
+constexpr double kPictureGoal = 0.6;
 // The starved link: 64 kbit/s, under half the room's FLV (320x180, some 141 kbit/s with its sound):
-// its picture stands still most of the time.
+// its picture stands still most of the time. The client costs at most what mpv costs there.
 constexpr int kStarvedBytesPerSecond = 8000;
+constexpr double kStarvedGoal = 1.0;
+// A stalled room costs at most half what the least Qt program showing the same costs (a still
+// picture and a turning icon): the icon drawn alone, and the rest nearly free.
+constexpr double kStalledGoal = 0.5;
 // The claimable reward costs at most this much of the same room without it.
 constexpr double kRewardGoal = 1.05;
 
@@ -305,13 +311,6 @@ std::vector<Run> runSides(const std::vector<Start> &starts, const QProcessEnviro
     return runs;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty())
-        return NAN;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // A side's median CPU, by name.
 struct SideCpu {
     const char *name;
@@ -406,11 +405,11 @@ Figures figuresOf(const std::vector<Run> &runs) {
         r0.push_back(r.rssStart);
         r1.push_back(r.rssEnd);
     }
-    f.cpu = median(cpu);
-    f.pictures = median(pictures);
-    f.msPerPicture = median(ms);
-    f.rss0 = median(r0);
-    f.rss1 = median(r1);
+    f.cpu = bench::median(cpu);
+    f.pictures = bench::median(pictures);
+    f.msPerPicture = bench::median(ms);
+    f.rss0 = bench::median(r0);
+    f.rss1 = bench::median(r1);
     f.runs = cpu.size();
     f.loads = loads.join(' ');
     return f;
@@ -437,6 +436,60 @@ struct RoomSetup {
     bool haveMpv = true;
 };
 
+// The sides a case compares: the client, mpv on the same stream, and for a stalled room the least
+// Qt program that shows what it shows (bench/anchors/turning_icon.cpp). The goal of a case is set
+// against one of them, its anchor.
+struct CaseSides {
+    std::vector<Start> starts; // the client first
+    QString anchor;            // the side the goal compares the client with
+};
+
+CaseSides sidesOf(const RoomSetup &setup, const Case &c) {
+    const QSize size = c.landscape ? QSize(667, 375) : QSize(375, 211);
+    CaseSides s;
+    s.starts.push_back({"client", setup.client, setup.args, c.landscape});
+    // Below the client's window (375x667 upright, 375 high in landscape), so that at once neither
+    // window hides the other. A stream that stops coming leaves mpv's last picture up (--keep-open),
+    // as the client keeps its own, instead of ending mpv's run early.
+    if (setup.haveMpv)
+        s.starts.push_back(
+            {"mpv",
+             "mpv",
+             {"--no-config", "--no-terminal", "--osc=no", "--vo=x11", "--aid=no", "--keep-open=yes",
+              QStringLiteral("--geometry=%1x%2+0+%3")
+                  .arg(size.width())
+                  .arg(size.height())
+                  .arg(c.landscape ? 400 : 700),
+              c.rtmp ? setup.rtmp720Url : setup.flvUrl},
+             false});
+    if (c.link == Link::Stalled) {
+        // Beside the client's window.
+        s.starts.push_back({"icon",
+                            QCoreApplication::applicationDirPath() + "/bench_anchor_turning_icon",
+                            {"-qwindowgeometry", "375x667+400+0"},
+                            false});
+        s.anchor = QStringLiteral("icon");
+    } else {
+        s.anchor = QStringLiteral("mpv");
+    }
+    return s;
+}
+
+// The ratio a case's goal holds the client to: CPU per picture shown against mpv for a playing
+// room; for a starved room, whose pictures stand still most of the time, CPU a minute against mpv;
+// for a stalled one, which shows no picture, CPU a minute against the turning icon.
+double goalOf(Link link) {
+    switch (link) {
+    case Link::Full:
+        return kPictureGoal;
+    case Link::Starved:
+        return kStarvedGoal;
+    case Link::Stalled:
+        return kStalledGoal;
+    }
+    return NAN;
+}
+
 // Every case in both ways, `rounds` times; then the table, the verdicts and, where the ways
 // disagree by more than a tenth, what differed between them.
 void compareRoom(const RoomSetup &setup, const std::vector<Case> &cases, SandboxServer &server,
@@ -456,21 +509,7 @@ void compareRoom(const RoomSetup &setup, const std::vector<Case> &cases, Sandbox
         for (const Case &c : cases) {
             rtmp = c.rtmp;
             const int settle = c.landscape ? 6 : 3;
-            const QSize size = c.landscape ? QSize(667, 375) : QSize(375, 211);
-            // Below the client's window (375x667 upright, 375 high in landscape), so that at once
-            // neither window hides the other. A stream that stops coming leaves mpv's last picture
-            // up (--keep-open), as the client keeps its own, instead of ending mpv's run early.
-            const Start mpv{"mpv",
-                            "mpv",
-                            {"--no-config", "--no-terminal", "--osc=no", "--vo=x11", "--aid=no",
-                             "--keep-open=yes",
-                             QStringLiteral("--geometry=%1x%2+0+%3")
-                                 .arg(size.width())
-                                 .arg(size.height())
-                                 .arg(c.landscape ? 400 : 700),
-                             c.rtmp ? setup.rtmp720Url : setup.flvUrl},
-                            false};
-            const Start ours{"client", setup.client, setup.args, c.landscape};
+            const CaseSides sides = sidesOf(setup, c);
             // A stall starts once the first pictures are shown and ends with the run.
             const Prepare prepare = c.link != Link::Stalled ? Prepare{} : Prepare{[&] {
                 pump(4000);
@@ -482,15 +521,19 @@ void compareRoom(const RoomSetup &setup, const std::vector<Case> &cases, Sandbox
                                                 : std::vector{Way::AtOnce, Way::InTurns}) {
                 std::vector<std::vector<Start>> turns;
                 if (way == Way::AtOnce) {
-                    if (setup.haveMpv)
-                        turns.push_back({ours, mpv});
+                    if (sides.starts.size() > 1)
+                        turns.push_back(sides.starts);
                 } else {
-                    turns.push_back({ours});
-                    if (setup.haveMpv)
-                        turns.insert(round % 2 ? turns.begin() : turns.end(), std::vector{mpv});
+                    // Each side alone, the first changing each round.
+                    for (size_t k = 0; k < sides.starts.size(); ++k)
+                        turns.push_back({sides.starts[(size_t(round) + k) % sides.starts.size()]});
                 }
                 for (const std::vector<Start> &turn : turns) {
-                    const int pause = c.rtmp ? rtmpPause.nextMs() : 0;
+                    const bool withClient = std::any_of(turn.begin(), turn.end(),
+                                                        [](const Start &s) { return s.label == "client"; });
+                    const bool streaming = std::any_of(turn.begin(), turn.end(),
+                                                       [](const Start &s) { return s.label != "icon"; });
+                    const int pause = c.rtmp && streaming ? rtmpPause.nextMs() : 0;
                     QStringList labels;
                     for (const Start &s : turn)
                         labels << s.label;
@@ -500,13 +543,12 @@ void compareRoom(const RoomSetup &setup, const std::vector<Case> &cases, Sandbox
                                       : "");
                     std::fflush(stdout);
                     pump(pause);
-                    if (std::any_of(turn.begin(), turn.end(),
-                                    [](const Start &s) { return s.label == "client"; })) {
+                    if (withClient) {
                         post(server, "/sandbox/reward/schedule", QJsonObject{{"schedule", schedule}});
                         post(server, "/sandbox/reward/reset", {});
                     }
-                    const std::vector<Run> r =
-                        runSides(turn, env, setup.seconds, stalledSettle, pictures, prepare);
+                    const std::vector<Run> r = runSides(turn, env, setup.seconds, stalledSettle, pictures,
+                                                        streaming ? prepare : Prepare{});
                     if (c.link == Link::Stalled)
                         streams->setRoomPaused(QStringLiteral("10001"), false);
                     for (size_t i = 0; i < turn.size(); ++i) {
@@ -525,51 +567,72 @@ void compareRoom(const RoomSetup &setup, const std::vector<Case> &cases, Sandbox
                 "load at each end");
     for (const Case &c : cases)
         for (const Way way : {Way::InTurns, Way::AtOnce})
-            for (const char *side : {"client", "mpv"}) {
-                const Figures f = figuresOf(runs[c.name][way][side]);
+            for (const Start &side : sidesOf(setup, c).starts) {
+                const Figures f = figuresOf(runs[c.name][way][side.label]);
                 std::printf("  %-16s %-8s %-6s %4zu %6d  %13.2f %14.0f %12.2f  %7.1f -> %7.1f MB    %s\n",
-                            qPrintable(c.name), wayName(way), side, f.runs, f.failed, f.cpu, f.pictures,
-                            f.msPerPicture, f.rss0, f.rss1, qPrintable(f.loads));
+                            qPrintable(c.name), wayName(way), qPrintable(side.label), f.runs, f.failed, f.cpu,
+                            f.pictures, f.msPerPicture, f.rss0, f.rss1, qPrintable(f.loads));
             }
     bench::uptime();
 
     for (const Case &c : cases) {
+        const CaseSides sides = sidesOf(setup, c);
+        const QString anchorName = sides.anchor;
         std::map<Way, double> perPicture, perMinute;
-        std::map<Way, Figures> client, mpv;
+        std::map<Way, Figures> client, anchor, mpv;
         for (const Way way : {Way::InTurns, Way::AtOnce}) {
             client[way] = figuresOf(runs[c.name][way]["client"]);
+            anchor[way] = figuresOf(runs[c.name][way][anchorName]);
             mpv[way] = figuresOf(runs[c.name][way]["mpv"]);
-            const int failed = client[way].failed + mpv[way].failed;
-            perMinute[way] = client[way].cpu / mpv[way].cpu;
-            perPicture[way] = client[way].msPerPicture / mpv[way].msPerPicture;
-            const QString figures =
-                QStringLiteral(
-                    "client %1, mpv %2 CPU-ms per picture shown: %3x (per minute %4x: %5 and %6 CPU-s; "
-                    "%7 and %8 pictures/min); %9 rounds of %10 s; failed runs %11; load at the ends %12 | "
-                    "%13")
-                    .arg(client[way].msPerPicture, 0, 'f', 2)
-                    .arg(mpv[way].msPerPicture, 0, 'f', 2)
-                    .arg(perPicture[way], 0, 'f', 2)
-                    .arg(perMinute[way], 0, 'f', 2)
-                    .arg(client[way].cpu, 0, 'f', 2)
-                    .arg(mpv[way].cpu, 0, 'f', 2)
-                    .arg(client[way].pictures, 0, 'f', 0)
-                    .arg(mpv[way].pictures, 0, 'f', 0)
-                    .arg(setup.rounds)
-                    .arg(setup.seconds)
-                    .arg(failed)
-                    .arg(client[way].loads, mpv[way].loads);
+            int failed = 0;
+            for (const Start &side : sides.starts)
+                failed += figuresOf(runs[c.name][way][side.label]).failed;
+            perMinute[way] = client[way].cpu / anchor[way].cpu;
+            perPicture[way] = client[way].msPerPicture / anchor[way].msPerPicture;
+            const double goal = goalOf(c.link);
+            const QString common = QStringLiteral("%1 rounds of %2 s; failed runs %3; load at the ends %4")
+                                       .arg(setup.rounds)
+                                       .arg(setup.seconds)
+                                       .arg(failed)
+                                       .arg(client[way].loads);
             if (c.link == Link::Full) {
                 // A playing room: the cost of each picture shown.
                 goals.check(QStringLiteral("room %1 %2: CPU per picture shown <= %3x mpv")
                                 .arg(c.name, wayName(way))
-                                .arg(kPictureGoal),
-                            failed == 0 && std::isfinite(perPicture[way]) && perPicture[way] <= kPictureGoal,
-                            figures);
+                                .arg(goal),
+                            failed == 0 && std::isfinite(perPicture[way]) && perPicture[way] <= goal,
+                            QStringLiteral("client %1, mpv %2 CPU-ms per picture shown: %3x (per minute %4x: "
+                                           "%5 and %6 CPU-s; %7 and %8 pictures/min); %9")
+                                .arg(client[way].msPerPicture, 0, 'f', 2)
+                                .arg(anchor[way].msPerPicture, 0, 'f', 2)
+                                .arg(perPicture[way], 0, 'f', 2)
+                                .arg(perMinute[way], 0, 'f', 2)
+                                .arg(client[way].cpu, 0, 'f', 2)
+                                .arg(anchor[way].cpu, 0, 'f', 2)
+                                .arg(client[way].pictures, 0, 'f', 0)
+                                .arg(anchor[way].pictures, 0, 'f', 0)
+                                .arg(common));
             } else {
                 // A starved or stalled room shows few pictures or none: its whole cost.
-                goals.check(QStringLiteral("room %1 %2: CPU <= 1.0x mpv").arg(c.name, wayName(way)),
-                            failed == 0 && std::isfinite(perMinute[way]) && perMinute[way] <= 1.0, figures);
+                QString beside;
+                if (c.link == Link::Stalled)
+                    beside = QStringLiteral(" (mpv %1 CPU-s/min, the client %2x it)")
+                                 .arg(mpv[way].cpu, 0, 'f', 2)
+                                 .arg(client[way].cpu / mpv[way].cpu, 0, 'f', 2);
+                goals.check(QStringLiteral("room %1 %2: CPU a minute <= %3x %4")
+                                .arg(c.name, wayName(way))
+                                .arg(goal)
+                                .arg(anchorName == "icon" ? QStringLiteral("the turning icon") : anchorName),
+                            failed == 0 && std::isfinite(perMinute[way]) && perMinute[way] <= goal,
+                            QStringLiteral("client %1, %2 %3 CPU-s/min: %4x%5; %6 and %7 pictures/min; %8")
+                                .arg(client[way].cpu, 0, 'f', 2)
+                                .arg(anchorName)
+                                .arg(anchor[way].cpu, 0, 'f', 2)
+                                .arg(perMinute[way], 0, 'f', 2)
+                                .arg(beside)
+                                .arg(client[way].pictures, 0, 'f', 0)
+                                .arg(anchor[way].pictures, 0, 'f', 0)
+                                .arg(common));
             }
         }
         const auto &ratio = c.link == Link::Full ? perPicture : perMinute;
@@ -577,23 +640,24 @@ void compareRoom(const RoomSetup &setup, const std::vector<Case> &cases, Sandbox
         if (std::isfinite(a) && std::isfinite(b) && std::fabs(a - b) > 0.1 * std::min(a, b)) {
             // What differed between the ways, in the order it most often explains it.
             QStringList why;
-            const double loadTurns = meanLoad(client[Way::InTurns].loads + ' ' + mpv[Way::InTurns].loads);
+            const double loadTurns = meanLoad(client[Way::InTurns].loads + ' ' + anchor[Way::InTurns].loads);
             const double loadOnce = meanLoad(client[Way::AtOnce].loads);
             if (std::fabs(loadTurns - loadOnce) > 2)
                 why << QStringLiteral("the machine's load differed: %1 in turns, %2 at once")
                            .arg(loadTurns, 0, 'f', 1)
                            .arg(loadOnce, 0, 'f', 1);
-            for (const auto &[name, f] : {std::pair{"client", &client}, std::pair{"mpv", &mpv}}) {
+            for (const auto &[name, f] :
+                 {std::pair{QStringLiteral("client"), &client}, std::pair{anchorName, &anchor}}) {
                 const double turns = (*f)[Way::InTurns].pictures, once = (*f)[Way::AtOnce].pictures;
                 if (std::fabs(turns - once) > 0.05 * std::max(turns, once))
                     why << QStringLiteral("%1 showed %2 pictures/min in turns, %3 at once")
-                               .arg(QLatin1String(name))
+                               .arg(name)
                                .arg(turns, 0, 'f', 0)
                                .arg(once, 0, 'f', 0);
                 const double cpuTurns = (*f)[Way::InTurns].cpu, cpuOnce = (*f)[Way::AtOnce].cpu;
                 if (std::fabs(cpuTurns - cpuOnce) > 0.1 * std::min(cpuTurns, cpuOnce))
                     why << QStringLiteral("%1's CPU moved from %2 in turns to %3 CPU-s/min at once")
-                               .arg(QLatin1String(name))
+                               .arg(name)
                                .arg(cpuTurns, 0, 'f', 2)
                                .arg(cpuOnce, 0, 'f', 2);
             }
@@ -618,7 +682,7 @@ void compareRoom(const RoomSetup &setup, const std::vector<Case> &cases, Sandbox
                         at[side].push_back(r.perMinute[m]);
             if (at["client"].empty() || at["mpv"].empty())
                 break;
-            const double minuteRatio = median(at["client"]) / median(at["mpv"]);
+            const double minuteRatio = bench::median(at["client"]) / bench::median(at["mpv"]);
             worst = std::max(worst, minuteRatio);
             minutes << QString::number(minuteRatio, 'f', 2);
         }
@@ -705,31 +769,44 @@ void runStarvedRoom(int argc, char **argv, SandboxServer &server, const QString 
     const RoomSetup setup = roomSetup(argc, argv, server, QString());
     std::printf(
         "\nRoom 10001 starved: the whole client against mpv (--vo=x11) on the FLV inline over %d kbit/s, "
-        "and stalled from 4 s, %d s per run, in turns and at once, %d round(s), load %s\n",
+        "%d s per run, in turns and at once, %d round(s), load %s\n",
         kStarvedBytesPerSecond * 8 / 1000, setup.seconds, setup.rounds, qPrintable(bench::loadAverage()));
     PictureCount pictures(display);
     if (!roomReady(display, pictures, QStringLiteral("starved room"), goals))
         return;
     QTemporaryDir home;
-    const QProcessEnvironment env = clientEnvironment(baseEnv, home);
     std::vector<Case> starved{{"starved 375x211", false, false, Link::Starved}};
-    std::vector<Case> stalled{{"stalled 375x211", false, false, Link::Stalled}};
     keepAskedCases(argc, argv, starved);
+    if (starved.empty())
+        return;
+    server.http().faults().add({"/stream/10001/*",
+                                SandboxFaults::Kind::Slow,
+                                0,
+                                {},
+                                500,
+                                0,
+                                std::numeric_limits<int>::max(),
+                                kStarvedBytesPerSecond});
+    compareRoom(setup, starved, server, clientEnvironment(baseEnv, home), rtmpPause, pictures, goals);
+    server.http().faults().clear();
+}
+
+void runStalledRoom(int argc, char **argv, SandboxServer &server, const QString &display,
+                    const QProcessEnvironment &baseEnv, bench::RandomPause &rtmpPause, bench::Goals &goals) {
+    const RoomSetup setup = roomSetup(argc, argv, server, QString());
+    std::printf(
+        "\nRoom 10001 stalled from 4 s: the whole client against a still picture under a turning "
+        "icon (bench_anchor_turning_icon), mpv (--vo=x11) beside, %d s per run, in turns and at once, "
+        "%d round(s), load %s\n",
+        setup.seconds, setup.rounds, qPrintable(bench::loadAverage()));
+    PictureCount pictures(display);
+    if (!roomReady(display, pictures, QStringLiteral("stalled room"), goals))
+        return;
+    QTemporaryDir home;
+    std::vector<Case> stalled{{"stalled 375x211", false, false, Link::Stalled}};
     keepAskedCases(argc, argv, stalled);
-    if (!starved.empty()) {
-        server.http().faults().add({"/stream/10001/*",
-                                    SandboxFaults::Kind::Slow,
-                                    0,
-                                    {},
-                                    500,
-                                    0,
-                                    std::numeric_limits<int>::max(),
-                                    kStarvedBytesPerSecond});
-        compareRoom(setup, starved, server, env, rtmpPause, pictures, goals);
-        server.http().faults().clear();
-    }
     if (!stalled.empty())
-        compareRoom(setup, stalled, server, env, rtmpPause, pictures, goals);
+        compareRoom(setup, stalled, server, clientEnvironment(baseEnv, home), rtmpPause, pictures, goals);
 }
 
 void runRewardRoom(int argc, char **argv, SandboxServer &server, const QString &display,
@@ -844,7 +921,7 @@ void runRewardRoom(int argc, char **argv, SandboxServer &server, const QString &
                 v.push_back(r.cpu_per_min);
                 each << QString::number(r.cpu_per_min, 'f', 2);
             }
-            cpu[name] = median(v);
+            cpu[name] = bench::median(v);
             std::printf("  %-9s %-10s %4zu  %14.2f  %s\n", wayName(way), qPrintable(name), v.size(),
                         cpu[name], qPrintable(each.join(' ')));
         }

@@ -14,7 +14,7 @@ class SandboxServer;
 // holds A or B, e.g. "375x211" for the portrait room). Each RTMP start waits a pause from
 // `rtmpPause` first. Prints CPU and pictures shown per minute and resident memory with the
 // machine's load beside each figure, and a verdict per case and way into `goals` (CPU per
-// picture shown at most 0.8x mpv's, no failed run; in runs of 240 s and more also every minute
+// picture shown at most 0.6x mpv's, no failed run; in runs of 240 s and more also every minute
 // at most 0.8x mpv's same minute), or a FAIL when it cannot run. --client PROGRAM measures
 // another build of the client (here and in the other parts).
 void runRoomVisit(int argc, char **argv, SandboxServer &server, const QString &display,
@@ -22,9 +22,17 @@ void runRoomVisit(int argc, char **argv, SandboxServer &server, const QString &d
                   bench::Goals &goals);
 
 // The room whose stream cannot keep up: room 10001's FLV inline over 64 kbit/s (the stand-in's
-// "slow" fault), and the same stream stalled after its first pictures, the whole client against
-// mpv as above (the same options). Goal: the client's CPU at most mpv's, both ways, no failed run.
+// "slow" fault), the whole client against mpv as above (the same options). Goal: the client's CPU a
+// minute at most mpv's, both ways, no failed run.
 void runStarvedRoom(int argc, char **argv, SandboxServer &server, const QString &display,
+                    const QProcessEnvironment &env, bench::RandomPause &rtmpPause, bench::Goals &goals);
+
+// The room whose stream stopped coming: room 10001's FLV inline, stalled by the stand-in after 4 s,
+// the whole client against the least Qt program that shows the same (a still picture, a 30x30 icon
+// turning 30 steps a second, each step repainting the icon alone: bench/anchors/turning_icon.cpp),
+// with mpv on the same stream printed beside. Goal: the client's CPU a minute at most half the
+// icon's, both ways, no failed run.
+void runStalledRoom(int argc, char **argv, SandboxServer &server, const QString &display,
                     const QProcessEnvironment &env, bench::RandomPause &rtmpPause, bench::Goals &goals);
 
 // The watching reward's cost: the whole client in room 10001 (the stand-in's FLV, inline) with a
