@@ -1,6 +1,5 @@
 #include "app/ClientMain.h"
 
-#include "app/AllocatorTuning.h"
 #include "app/AppDelegate.h"
 #include "app/AppResources.h"
 #include "app/LaunchHandOff.h"
@@ -10,18 +9,23 @@
 #include "app/router/SingleInstanceChannel.h"
 #include "app/util/AfterFirstFrame.h"
 #include "app/util/ZVLogging.h"
+#include "platform/foundation/Allocator.h"
+#include "platform/foundation/DelayedCalls.h"
 #include "platform/ui/views/Images.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
+// How long after the first frame the home screen is taken to have settled: its replies read, its
+// pictures downloaded, decoded and blurred.
+constexpr double kSettleAfterFirstFrame_s = 10;
 
 int quitSignalPipe[2] = {-1, -1};
 
@@ -90,7 +94,7 @@ int zorvClientMain(QApplication &app, launch::HandOff *handOff) {
         // first frame is out; once the first screen has settled, what its making freed goes back.
         afterFirstFrame(screen, [] {
             QApplication::setWindowIcon(QIcon(QStringLiteral(":/zorv.svg")));
-            QTimer::singleShot(launch::kSettleAfterFirstFrame, qApp, launch::releaseFreedMemory);
+            DelayedCalls::after(qApp, kSettleAfterFirstFrame_s, allocator::releaseFreedMemorySoon);
         });
     }
     for (const QString &address : LaunchOptions::current().launchAddresses())

@@ -3,12 +3,12 @@
 // (app/LaunchLoad.h), then runs the client from it. When the shell's picture of the last start is
 // there (app/LaunchScreen.h), it is shown as soon as the application object is made, and the
 // program loads behind it; otherwise it loads while the application object connects to the display.
-#include "app/AllocatorTuning.h"
 #include "app/ClientMain.h"
 #include "app/LaunchLoad.h"
 #include "app/LaunchOptions.h"
 #include "app/LaunchScreen.h"
 #include "app/router/SingleInstanceChannel.h"
+#include "platform/foundation/Allocator.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -75,7 +75,7 @@ template <class Done> void processEventsUntil(QApplication &app, Done done) {
 } // namespace
 
 int main(int argc, char **argv) {
-    launch::tuneAllocator();
+    allocator::tune();
     QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
     QCoreApplication::setApplicationName(QStringLiteral("zorv"));
     const std::string folder = programFolder();

@@ -1,5 +1,6 @@
 #include "platform/media/MediaSession.h"
 
+#include "platform/foundation/Allocator.h"
 #include "platform/media/FFmpegLog.h"
 #include "platform/media/MediaPlayerNotifications.h"
 
@@ -12,9 +13,6 @@ extern "C" {
 
 #include <QCoreApplication>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -855,26 +853,6 @@ void MediaSession::runAudio() {
 
 namespace {
 
-// A session's decoders free their frame pools and packet queues on their own threads, and the
-// allocator keeps what those threads' arenas freed: every room a viewer opened left a few
-// megabytes behind. The reaper hands the free pages back a while after the last session went.
-void releaseFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
-// Decoded pictures, packet queues and stream buffers are large blocks. The allocator raises its
-// threshold for mapping a block of its own each time such a block is freed, after which the
-// next sessions' buffers land on the heaps, where freed space is kept and fragments. A fixed
-// threshold keeps every block of a megabyte or more mapped, given back whole when freed.
-void keepLargeBlocksMapped() {
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1024 * 1024); });
-#endif
-}
-
 class SessionReaper {
 public:
     static SessionReaper &instance() {
@@ -933,19 +911,8 @@ private:
 
     void run() {
         std::unique_lock lock(m_mutex);
-        bool freed = false; // sessions went since memory was last handed back
-        const auto hasWork = [this] { return m_done || !m_queue.empty(); };
         for (;;) {
-            if (!freed) {
-                m_cond.wait(lock, hasWork);
-            } else if (!m_cond.wait_for(lock, kReleaseDelay, hasWork)) {
-                // A while after the last session went: not while the next room is starting.
-                lock.unlock();
-                releaseFreedMemory();
-                lock.lock();
-                freed = false;
-                continue;
-            }
+            m_cond.wait(lock, [this] { return m_done || !m_queue.empty(); });
             if (m_queue.empty() && m_done)
                 return;
             std::shared_ptr<MediaSession> s = std::move(m_queue.front());
@@ -953,12 +920,13 @@ private:
             lock.unlock();
             s->join();
             s.reset();
+            // The session's decoders freed their frame pools and packet queues on their own
+            // threads, and the arena they shared keeps that: every room a viewer opened would
+            // leave a few megabytes behind.
+            allocator::releaseFreedMemorySoon();
             lock.lock();
-            freed = true;
         }
     }
-
-    static constexpr std::chrono::seconds kReleaseDelay{2};
 
     std::mutex m_mutex;
     std::condition_variable m_cond;
@@ -971,7 +939,6 @@ private:
 } // namespace
 
 void registerSession(const std::shared_ptr<MediaSession> &session) {
-    keepLargeBlocksMapped();
     SessionReaper::instance().add(session);
 }
 
