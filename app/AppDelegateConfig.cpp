@@ -11,6 +11,9 @@ static void initConfigResource() {
 
 namespace {
 
+// The configuration is a few lines; a file beyond this is no configuration of ours.
+constexpr qint64 kMaxConfigBytes = 1 << 20;
+
 struct Reader {
     QStringList missing;
 
@@ -47,7 +50,10 @@ AppDelegateConfig AppDelegateConfig::load(const QString &path, QString *error) {
             *error = QStringLiteral("cannot read the services configuration %1").arg(path);
         return config;
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(1 << 20));
+    // Read as long as it is (a read of the most it may be would take a megabyte first and hand it
+    // back to the system after, at each start).
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(file.size() <= kMaxConfigBytes ? file.readAll() : QByteArray());
     if (!doc.isObject()) {
         if (error)
             *error = QStringLiteral("the services configuration %1 is not a JSON object").arg(path);

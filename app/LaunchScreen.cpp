@@ -1,9 +1,12 @@
 #include "app/LaunchScreen.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QPainter>
 #include <QStandardPaths>
+
+#include <fontconfig/fontconfig.h>
 
 #include <cerrno>
 #include <cmath>
@@ -162,11 +165,30 @@ LaunchScreen::LaunchScreen(QImage picture, QByteArray storage)
 void LaunchScreen::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), m_picture);
+    m_painted = true;
 }
 
 void LaunchScreen::closeEvent(QCloseEvent *event) {
     m_closed = true;
     QWidget::closeEvent(event);
+}
+
+void readFontConfiguration() {
+    FcInit();
+}
+
+void prepareShellFonts() {
+    // As the shell writes them: its tab titles in the application's font at 10 pixels, its status
+    // strip's time in bold at 12 (ui::systemFont, ui::boldSystemFont).
+    QImage scratch(32, 16, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    for (const auto &[pixels, bold] : {std::pair{10, false}, std::pair{12, true}}) {
+        QFont font = QApplication::font();
+        font.setPixelSize(pixels);
+        font.setBold(bold);
+        painter.setFont(font);
+        painter.drawText(0, 12, QStringLiteral("首页 栏目 直播 我的 0123456789:"));
+    }
 }
 
 } // namespace launch

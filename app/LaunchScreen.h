@@ -56,6 +56,8 @@ public:
     LaunchScreen(QImage picture, QByteArray storage);
 
     bool wasClosed() const { return m_closed; }
+    // Whether it has drawn its picture once.
+    bool painted() const { return m_painted; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -65,7 +67,18 @@ private:
     QByteArray m_storage;
     QImage m_picture;
     bool m_closed = false;
+    bool m_painted = false;
 };
+
+// Reads fontconfig's configuration and the caches of the installed fonts, which Qt's font database
+// asks for at the first text drawn: on any thread, also before the application object exists.
+void readFontConfiguration();
+
+// Sets Qt's font database up and loads the faces the shell's first frame writes with (its tab
+// titles and status strip: the application's font, Chinese, regular and bold), by drawing such
+// text into a scratch picture: on a thread beside the shell's making, or while the main thread
+// waits for the program behind a launch screen, instead of at the shell's first frame.
+void prepareShellFonts();
 
 // What main() hands the program: the launch screen shown (null when none was), and where and for
 // which build the shell's picture is kept, with whether the picture there is current.

@@ -83,8 +83,9 @@ int main(int argc, char **argv) {
     handOff.snapshotPath = launch::snapshotPath();
     const bool mayShowLaunchScreen = opensWindow(argc, argv);
     // On one worker, beside the application object's start: the launch screen's picture (1 MB read
-    // from the disk), then the program's library; with a picture to show, the program once the
-    // launch screen is asked for.
+    // from the disk) and fontconfig's configuration (which the shell's first text would read), then
+    // the program's library; with a picture to show, the program once the launch screen is asked
+    // for.
     void *program = nullptr;
     std::string loadError;
     QByteArray pictureStorage;
@@ -102,6 +103,8 @@ int main(int argc, char **argv) {
         const bool launchScreen = !picture.isNull();
         pictureRead = true;
         pictureRead.notify_one();
+        if (mayShowLaunchScreen)
+            launch::readFontConfiguration();
         if (launchScreen)
             goOn.wait(false);
         program = launch::loadProgram(folder, &loadError);
@@ -132,7 +135,11 @@ int main(int argc, char **argv) {
     goOn.notify_one();
     if (launchScreen) {
         // The launch screen is drawn and answers the display (its exposures, a close) while the
-        // program loads.
+        // program loads; once it is drawn, the shell's fonts are made ready meanwhile.
+        processEventsUntil(app,
+                           [&] { return loaded.load() || !handOff.screen || handOff.screen->painted(); });
+        if (!loaded.load() && !(handOff.screen && handOff.screen->wasClosed()))
+            launch::prepareShellFonts();
         processEventsUntil(app, [&loaded] { return loaded.load(); });
         if (handOff.screen && handOff.screen->wasClosed())
             return 0;

@@ -8,6 +8,7 @@
 //           the program measured (a log of its own would cost it the writing). The client's first
 //           frame is its launch screen (the picture of its shell from the last start, a window of
 //           role "launch-screen"): beside it, the shell's own first frame in its own window.
+//           The goal is on the shell's own first frame, the live program, not on the picture of it.
 //           The sides take turns in an order where each follows each (itself included) equally
 //           often: a start runs faster right after one of the same program, so a plain rotation
 //           of three sides gave the side that mostly followed the bare window some 15 ms more
@@ -18,10 +19,10 @@
 //           the wall time, which waits for the CPU as well
 //   memory  resident memory after --idle-seconds (60) on the home tab, untouched, beside the bare
 //           window started at the same moment; anonymous and file-backed parts shown apart
-// Goals: first frame <= 1.05x the bare window's (medians), idle resident <= 1.8x, and with --before the
-// shell's own first frame <= 1.05x before's. Failed starts are counted and kept in the figures as
-// never-painted, and any side's failed start fails the run; a FAIL exits 1. The machine's load is
-// printed with each figure.
+// Goals: the shell's own first frame <= 1.05x the bare window's first frame (medians), idle resident
+// <= 1.8x, and with --before the shell's own first frame <= 1.05x before's. Failed starts (no frame,
+// or none of the shell's) are counted and kept in the figures as never-painted, and any side's
+// failed start fails the run; a FAIL exits 1. The machine's load is printed with each figure.
 // --client PROGRAM times another build of the client; --before PROGRAM adds a side, another build
 // (say, before a change), in the same turns, and --side NAME=PROGRAM (repeatable) more of them; each
 // side has folders of its own. --sets N measures the frame N times over (each set its own turns and
@@ -283,7 +284,7 @@ FrameSet measureFrames(FrameWatch &watch, const std::vector<Side> &sides, int ru
         set.shellTimes[side.name].push_back(paint.shell_ms);
         mainCpu[side.name].push_back(paint.mainCpu_ms);
         totalCpu[side.name].push_back(paint.totalCpu_ms);
-        if (std::isinf(ms))
+        if (std::isinf(ms) || std::isinf(paint.shell_ms))
             ++set.failed[side.name];
         std::printf("  run %2d %-14s %s   load %s\n", run + 1, qPrintable(side.name),
                     std::isinf(ms)
@@ -451,16 +452,17 @@ int main(int argc, char **argv) {
         const double ours = mean(setMedians["client"]);
         const double shell = mean(setShellMedians["client"]);
         goals.check(
-            "first painted frame <= 1.05x the bare window", ours / bare <= 1.05 && failed["client"] == 0,
-            QString("client %1 ms, bare window %2 ms: %3x; client failed %4 of %5; the shell's own frame "
+            "the shell's own first frame <= 1.05x the bare window",
+            shell / bare <= 1.05 && failed["client"] == 0,
+            QString("client %1 ms, bare window %2 ms: %3x; client failed %4 of %5; its launch screen's frame "
                     "%6 ms, %7x")
-                .arg(ours, 0, 'f', 0)
+                .arg(shell, 0, 'f', 0)
                 .arg(bare, 0, 'f', 0)
-                .arg(ours / bare, 0, 'f', 2)
+                .arg(shell / bare, 0, 'f', 2)
                 .arg(failed["client"])
                 .arg(runs * sets)
-                .arg(shell, 0, 'f', 0)
-                .arg(shell / bare, 0, 'f', 2));
+                .arg(ours, 0, 'f', 0)
+                .arg(ours / bare, 0, 'f', 2));
         if (setShellMedians.count("before")) {
             // A build compared with the one before it: the live shell may come at most 5% later.
             const double beforeShell = mean(setShellMedians["before"]);
