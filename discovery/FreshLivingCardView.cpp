@@ -1,7 +1,6 @@
 #include "discovery/FreshLivingCardView.h"
 
 #include "platform/image/ImageLoader.h"
-#include "platform/ui/system/Application.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Images.h"
@@ -22,10 +21,6 @@ public:
         config->roomID = roomId;
         ZVDraggableManager::manager().setConfig(config);
         ZVDraggableManager::manager().showCardWindowMode(view, frame);
-        // Showing the room's details hides the status bar, as for a room on the whole screen; a
-        // card stays part of the list screen, which keeps its bar (the room hides it again once
-        // it goes full screen).
-        ui::Application::shared().setStatusBarHidden(std::nullopt);
     }
     void transferFromCardToFull() override { ZVDraggableManager::manager().transferFromCardToFull(); }
     void pauseLivingStream() override { ZVDraggableManager::manager().pauseLivingStream(); }

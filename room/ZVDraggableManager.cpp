@@ -28,11 +28,13 @@ QWidget *keyWindow() {
 } // namespace
 
 // The player view has its own tap for its bars; the presenter's tap takes part only while the
-// room is small, where a tap on the video brings the room back to full screen.
+// room is the small window, where a tap on the video brings the room back to full screen. A card
+// of the 新鲜 deck stays where it is, and so does the screen around it: the card's own button
+// takes its room to full screen.
 class ZVDraggableManager::TapDelegate final : public ui::GestureRecognizerDelegate {
 public:
     bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer *, const ui::Touch &) override {
-        return screenState().isSmall();
+        return screenState().presentation() == Presentation::Window;
     }
     bool
     gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer *,
@@ -116,7 +118,7 @@ void ZVDraggableManager::showDetailViews() {
     m_playerController->setDetailViewsHidden(false);
     if (auto *room = qobject_cast<ui::View *>(roomView()))
         room->setBackgroundColor(Qt::white);
-    ui::Application::shared().setStatusBarHidden(true);
+    m_playerController->setStatusBarHiddenWhileInFront(true);
 }
 
 void ZVDraggableManager::hideDetailViews() {
@@ -125,7 +127,7 @@ void ZVDraggableManager::hideDetailViews() {
     m_playerController->setDetailViewsHidden(true);
     if (auto *room = qobject_cast<ui::View *>(roomView()))
         room->setBackgroundColor(Qt::transparent);
-    ui::Application::shared().setStatusBarHidden(std::nullopt);
+    m_playerController->setStatusBarHiddenWhileInFront(false);
 }
 
 void ZVDraggableManager::placeRoomView(QWidget *parent) {
@@ -142,6 +144,8 @@ void ZVDraggableManager::placeRoomView(QWidget *parent) {
     ui::addSubview(parent, room);
     ui::setFrame(room, frame);
     room->raise();
+    // In front of the window's screens again, or under one.
+    m_playerController->setNeedsStatusBarAppearanceUpdate();
 }
 
 QVPlayerView *ZVDraggableManager::openRoom(QWidget *view, bool card) {
@@ -177,8 +181,15 @@ void ZVDraggableManager::showAtView(QWidget *view, bool animated) {
     m_isInitUI = true;
     const QSizeF s = screenSize();
     ui::setFrame(room, QRectF(0, s.height(), s.width(), s.height()));
+    // The strip goes once the room covers it.
+    QPointer<ZVLivingRoomViewController> opened = m_playerController;
     ui::Animator::animate(kOpenSeconds, {ui::Change::frameTo(room, QRectF(0, 0, s.width(), s.height()))},
-                          [this](bool) { m_isInitUI = false; }, {0, ui::Curve::EaseOut});
+                          [this, opened](bool) {
+                              m_isInitUI = false;
+                              if (opened)
+                                  opened->setNeedsStatusBarAppearanceUpdate();
+                          },
+                          {0, ui::Curve::EaseOut});
 }
 
 void ZVDraggableManager::showCardWindowMode(QWidget *view, const QRectF &frame) {
@@ -265,7 +276,6 @@ void ZVDraggableManager::endMove(ZVSwipeState state) {
     case ZVSwipeStateOutRight: {
         // The window slides out first and the room closes when it is gone.
         m_isAnimation = true;
-        ui::Application::shared().setStatusBarHidden(std::nullopt);
         QRectF target = ui::frame(room);
         target.moveTo(state == ZVSwipeStateOutLeft ? 0 : s.width(),
                       m_config->maxVerticalMovingHeight - m_config->miniPlayerHeight);
@@ -313,8 +323,8 @@ void ZVDraggableManager::endingSwipeVerticalWithAniamtionTime(double seconds) {
     ui::setAutoresizingMask(room, target == ZVSwipeStateFull ? ui::FlexibleSize : ui::AutoresizingNone);
     // The status bar is hidden only while the room covers the screen: a room on its way to the
     // window gives it back to the screens under it, also when its details stay (the anchor page).
-    if (target == ZVSwipeStateWindow)
-        ui::Application::shared().setStatusBarHidden(std::nullopt);
+    if (target == ZVSwipeStateWindow && m_playerController)
+        m_playerController->setStatusBarHiddenWhileInFront(false);
     // The end steps run whether or not the move finished: an interrupted move must not leave
     // the pans and taps dead.
     ui::Animator::animate(std::max(seconds, kPanEndSeconds), std::move(changes), [this, target](bool) {
@@ -323,6 +333,9 @@ void ZVDraggableManager::endingSwipeVerticalWithAniamtionTime(double seconds) {
             if (QVPlayerView *player = m_playerController->playerView())
                 player->showDraggableFullModeControlView();
         }
+        // Covering the strip now, or no longer.
+        if (m_playerController)
+            m_playerController->setNeedsStatusBarAppearanceUpdate();
         m_isAnimation = false;
         m_isSmall = target == ZVSwipeStateWindow;
         if (m_config)

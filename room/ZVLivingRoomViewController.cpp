@@ -42,6 +42,8 @@
 #include <QDebug>
 #include <QEvent>
 
+#include <utility>
+
 const QColor ZVLivingRoomViewController::kRoomColor(237, 234, 229);
 
 namespace {
@@ -553,7 +555,7 @@ void ZVLivingRoomViewController::leaveLivingRoom() {
     if (m_quit || m_leaving)
         return;
     m_leaving = true;
-    ui::Application::shared().setStatusBarHidden(std::nullopt);
+    setNeedsStatusBarAppearanceUpdate();
     DelayedCalls::cancelAll(this);
     QWidget *room = viewIfLoaded();
     QPointer<ZVLivingRoomViewController> self(this);
@@ -845,6 +847,11 @@ void ZVLivingRoomViewController::setDetailViewsHidden(bool hidden) {
     setDetailsHidden(hidden, false);
     if (m_rewardView)
         m_rewardView->setHidden(hidden);
+}
+
+void ZVLivingRoomViewController::setStatusBarHiddenWhileInFront(bool hidden) {
+    if (std::exchange(m_statusBarHiddenInFront, hidden) != hidden)
+        setNeedsStatusBarAppearanceUpdate(); // a drag says so at every step
 }
 
 void ZVLivingRoomViewController::setDetailsHidden(bool hidden, bool resetAlpha) {

@@ -107,6 +107,10 @@ public:
     // Hides or shows the presenter's detail views: the banner, the chat list, the keyboard and the
     // watching reward (which keeps this state when it comes later, as on a card).
     void setDetailViewsHidden(bool hidden);
+    // The room on the whole screen wants the status strip hidden (the presenter says when), for as
+    // long as it is in front: whatever is raised over it (a sheet, a form, recharge, a page) is
+    // in front then and has the strip it wants. Leaving gives the strip back at once.
+    void setStatusBarHiddenWhileInFront(bool hidden);
     QWidget *rewardView() const;
 
     ZVAnchorBannerView *anchorBanner() const { return m_anchorBanner; }
@@ -177,7 +181,7 @@ public:
     void scrollViewDidEndDecelerating(ui::ScrollView *) override;
     void scrollViewDidEndDragging(ui::ScrollView *, bool willDecelerate) override;
 
-    bool prefersStatusBarHidden() override { return true; }
+    bool prefersStatusBarHidden() override { return m_statusBarHiddenInFront && !m_leaving; }
 
 protected:
     void loadView() override;
@@ -241,6 +245,7 @@ private:
     QList<std::shared_ptr<RCRichMessage>> m_shownLines; // the lines the chat list shows
     qint64 m_lastOrientation = 0;
     bool m_detailViewsHidden = false;
+    bool m_statusBarHiddenInFront = false;
     bool m_didInitUI = false;
     bool m_quit = false;
     bool m_leaving = false;

@@ -1,6 +1,7 @@
 #include "usercentre/ZVLoginPanelViewController.h"
 
 #include "app/TipManager.h"
+#include "app/ZVNavigationController.h"
 #include "app/browser/ZVWebPages.h"
 #include "app/browser/ZVWebScreen.h"
 #include "app/net/ZVHTTPAPIManager.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/View.h"
 #include "usercentre/SharedButton.h"
-#include "usercentre/ZVLoginFormNavigationController.h"
 #include "usercentre/ZVLoginFormViewController.h"
 #include "usercentre/ZVPhoneBindPassViewController.h"
 #include "usercentre/ZVPhoneLoginViewController.h"
@@ -197,7 +197,10 @@ bool ZVLoginPanelViewController::eventFilter(QObject *watched, QEvent *event) {
 void ZVLoginPanelViewController::presentOverSheet(ui::ViewController *screen) {
     if (!screen)
         return;
-    presentViewController(new ZVLoginFormNavigationController(screen), true);
+    // Over the whole screen as the tab screens are, its bar under the status strip.
+    auto *form = new ZVNavigationController(screen);
+    form->setModalPresentationStyle(ui::ModalPresentationStyle::Custom);
+    presentViewController(form, true);
 }
 
 void ZVLoginPanelViewController::shareBtnTaped(SharedButton *button) {

@@ -15,8 +15,11 @@
 #include "discovery/ZVPageViewController.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBar.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/system/StatusBar.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
@@ -84,6 +87,28 @@ protected:
         return inCard && room->roomID() == card->currentModel()->jump_id() ? room : nullptr;
     }
 
+    // The live tab's 新鲜 page, tapped open, once its top card plays; null when it does not.
+    ZVFreshLivingViewController *openFresh() {
+        ZVTabBarController *tabs = delegate.appRootViewController();
+        ui::TabBar *bar = tabs ? tabs->tabBar() : nullptr;
+        if (!bar)
+            return nullptr;
+        tapAt(bar->mapTo(screen(), bar->itemRect(2).center()));
+        auto *nav = qobject_cast<ui::NavigationController *>(tabs->selectedViewController());
+        auto *pages = nav ? qobject_cast<ZVPageViewController *>(nav->topViewController()) : nullptr;
+        if (!pages)
+            return nullptr;
+        for (ui::Label *title : pages->pageingNavbar()->titleLabels())
+            if (title->text() == QStringLiteral("新鲜"))
+                tap(title);
+        auto *fresh = qobject_cast<ZVFreshLivingViewController *>(pages->getPageViewControllerAtIndex(1));
+        const bool plays = fresh && waitUntil([&] {
+                               return roomInTopCard(fresh) &&
+                                      QVPlayerView::sharedPlayerView()->state() == QVPlayerView::StatePlaying;
+                           });
+        return plays ? fresh : nullptr;
+    }
+
     ManualClock clock;
     AppDelegate delegate;
 };
@@ -91,26 +116,9 @@ protected:
 } // namespace
 
 TEST_F(FreshJourney, TheTopCardPlaysAgainWhenARoomALaunchAddressOpenedOverItIsLeft) {
-    ZVTabBarController *tabs = delegate.appRootViewController();
-    ASSERT_NE(tabs, nullptr);
-    ui::TabBar *bar = tabs->tabBar();
-    tapAt(bar->mapTo(screen(), bar->itemRect(2).center()));
-    auto *nav = qobject_cast<ui::NavigationController *>(tabs->selectedViewController());
-    ASSERT_NE(nav, nullptr);
-    auto *pages = qobject_cast<ZVPageViewController *>(nav->topViewController());
-    ASSERT_NE(pages, nullptr) << "the live tab";
-    ui::Label *freshTitle = nullptr;
-    for (ui::Label *title : pages->pageingNavbar()->titleLabels())
-        if (title->text() == QStringLiteral("新鲜"))
-            freshTitle = title;
-    ASSERT_NE(freshTitle, nullptr);
-    tap(freshTitle);
-    auto *fresh = qobject_cast<ZVFreshLivingViewController *>(pages->getPageViewControllerAtIndex(1));
-    ASSERT_NE(fresh, nullptr);
+    ZVFreshLivingViewController *fresh = openFresh();
+    ASSERT_NE(fresh, nullptr) << "the top card plays";
     QVPlayerView *player = QVPlayerView::sharedPlayerView();
-    ASSERT_TRUE(waitUntil([&] {
-        return roomInTopCard(fresh) && player->state() == QVPlayerView::StatePlaying;
-    })) << "the top card plays";
     const QString cardRoom = roomInTopCard(fresh)->roomID();
 
     delegate.applicationOpenURL(QStringLiteral("vantoktv://open?jump_type=20&jump_id=10005"));
@@ -136,4 +144,31 @@ TEST_F(FreshJourney, TheTopCardPlaysAgainWhenARoomALaunchAddressOpenedOverItIsLe
     EXPECT_TRUE(
         zorvtest::saveScreenshot(QStringLiteral("cards-fresh-after-room"), {QStringLiteral("进入直播间")}));
     EXPECT_EQ(server.requestLog().count("/api/fresh"), 1) << "the deck keeps its list";
+}
+
+// A tap on the playing card's video leaves the shell where it was: the status strip and the page's
+// bar under it stay, and the room stays a card, its bars hidden and no way back on it (the tap
+// grew the room to the whole screen inside the card, hid the strip and lifted the bar to the top).
+TEST_F(FreshJourney, ATapOnThePlayingCardLeavesTheShellWhereItWas) {
+    ZVFreshLivingViewController *fresh = openFresh();
+    ASSERT_NE(fresh, nullptr) << "the top card plays";
+    auto *nav =
+        qobject_cast<ui::NavigationController *>(delegate.appRootViewController()->selectedViewController());
+    ASSERT_NE(nav, nullptr);
+    ZVLivingRoomViewController *room = roomInTopCard(fresh);
+    const QRectF cardFrame = ui::frame(room->view());
+    const QRectF barFrame = ui::frame(nav->navigationBar());
+    ASSERT_EQ(barFrame.y(), ui::StatusBar::kHeight);
+
+    tap(fresh->topCard()->livingIcon());
+    settle(1);
+    EXPECT_EQ(roomInTopCard(fresh), room) << "the card's room plays on in its card";
+    EXPECT_EQ(ui::frame(room->view()), cardFrame);
+    EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
+    EXPECT_TRUE(ui::StatusBar::shared().isVisible());
+    EXPECT_EQ(ui::frame(nav->navigationBar()), barFrame);
+    settle(8); // past the bars' time to fade
+    EXPECT_EQ(ui::alpha(room->playerView()->controlView()->backBtn()), 0) << "no way back on a card";
+    EXPECT_TRUE(
+        zorvtest::saveScreenshot(QStringLiteral("cards-fresh-card-tapped"), {QStringLiteral("进入直播间")}));
 }

@@ -83,7 +83,6 @@ protected:
         QVPlayerView::sharedPlayerView()->resetPlayer();
         animate(1);
         delete window;
-        ui::Application::shared().setStatusBarHidden(std::nullopt);
         ZVRouter::setShell(nullptr);
         ZVLivingRoomHooks::shared() = m_hooks;
         HotLivingViewModel::resetThrottleForTesting();

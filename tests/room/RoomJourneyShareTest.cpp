@@ -11,11 +11,15 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchOptions.h"
 #include "app/ZVTabBarController.h"
+#include "app/browser/ZVWebScreen.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/session/UserViewModel.h"
 #include "discovery/HotSmallStyleCollectionCell.h"
+#include "interaction/gift/ZVGiftPanelFootView.h"
 #include "interaction/gift/ZVGiftPanelView.h"
 #include "interaction/gift/ZVLandGiftView.h"
+#include "interaction/keyboard/ChatKeyBoard.h"
+#include "interaction/keyboard/ChatToolBar.h"
 #include "interaction/reward/ZVWatchingRewardView.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/foundation/Clock.h"
@@ -54,6 +58,7 @@
 #include "usercentre/ZVSocalView.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -429,6 +434,102 @@ TEST_F(RoomJourney, RewardLoggedInInsideTheRoom) {
     EXPECT_EQ(log().count(QStringLiteral("/live/room/gainWatchingReward")), 1);
     EXPECT_EQ(UserViewModel::sharedInstance().curUserAll()->user()->coin(), coin + 7);
     step(3); // the tip goes
+    leaveRoom();
+    expectWindowClearAndTabsAnswer();
+}
+
+// Every screen raised over the room, and the sheet that leads to them, has the status strip the
+// room hides, its bar under it as everywhere (the recharge screen's bar sat at the top with a
+// 20-point gap under it); back in the room, the strip is hidden again. Walked logged out from the
+// reward's coin: the login sheet, its agreement page and its phone form; logged in: the gift
+// panel's recharge; then the anchor page from the banner.
+TEST_F(RoomJourney, EveryScreenRaisedOverTheRoomHasTheStripWithItsBarUnderIt) {
+    ui::Application &app = ui::Application::shared();
+    ZVLivingRoomViewController *room = openFromHotList();
+    ASSERT_NE(room, nullptr);
+    ui::ViewController *root = delegate->appRootViewController();
+    ASSERT_TRUE(app.isStatusBarHidden());
+    // The picture is kept for scripts/screenshots, when named.
+    const auto stripWithBarUnder = [&](ui::NavigationController *nav, const char *screen,
+                                       const char *picture) {
+        SCOPED_TRACE(screen);
+        ASSERT_NE(nav, nullptr);
+        EXPECT_FALSE(app.isStatusBarHidden());
+        EXPECT_TRUE(ui::StatusBar::shared().isVisible());
+        EXPECT_EQ(nav->navigationBar()->mapTo(window, QPoint(0, 0)).y(), ui::StatusBar::kHeight);
+        if (picture) {
+            EXPECT_TRUE(zorvtest::saveScreenshot(QString::fromLatin1(picture)));
+        }
+    };
+    // The screen on top of the raised stack closes with its button on the right of its bar.
+    const auto closeWithItsButton = [&](ui::NavigationController *nav) {
+        ASSERT_TRUE(nav && nav->topViewController()->navigationItem()->rightBarButtonItem());
+        nav->topViewController()->navigationItem()->rightBarButtonItem()->action();
+        step(1);
+    };
+    const auto backInTheRoom = [&] {
+        EXPECT_EQ(room->presentedViewController(), nullptr);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_EQ(room->view()->parentWidget(), window);
+        EXPECT_TRUE(app.isStatusBarHidden()) << "the room hides the strip again";
+    };
+
+    // The agreement's page as a screen of its own: what holds the strip and the bar is the stack
+    // it is raised in, not the web engine (which needs a process of its own to start).
+    ZVWebScreen::setMakerForTesting([](const QString &url) {
+        auto *page = new ui::ViewController;
+        page->setTitle(url);
+        return page;
+    });
+    const auto browserBack = qScopeGuard([] { ZVWebScreen::setMakerForTesting(nullptr); });
+
+    // Logged out, the reward's coin asks for a login; its sheet has the strip.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return room->rewardView(); }, 5000));
+    tap(qobject_cast<ZVWatchingRewardView *>(room->rewardView())->rewardBtn());
+    step(0.5);
+    auto *sheet = qobject_cast<ZVLoginPanelViewController *>(room->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(app.isStatusBarHidden()) << "the login sheet";
+    tap(sheet->agreementBtn());
+    step(1);
+    auto *page = qobject_cast<ui::NavigationController *>(sheet->presentedViewController());
+    stripWithBarUnder(page, "the agreement page", "room-login-agreement");
+    closeWithItsButton(page);
+    tap(sheet->loginBtn());
+    step(1);
+    stripWithBarUnder(qobject_cast<ui::NavigationController *>(sheet->presentedViewController()),
+                      "the phone form", nullptr); // pictured as room-login-phone-form
+    zorvtest::logInSampleUser(service);
+    step(1);
+    backInTheRoom();
+
+    // Logged in, the gift panel's 充值 raises recharge over the room, which goes under it.
+    tap(room->chatToolBar()->chatToolBar()->giftBtn());
+    step(0.5);
+    ZVGiftPanelView *panel = nullptr;
+    for (auto *shown : window->findChildren<ZVGiftPanelView *>())
+        panel = shown->isVisible() ? shown : panel;
+    ASSERT_NE(panel, nullptr);
+    tap(panel->footerView()->rechargeBtn());
+    step(1);
+    auto *recharge = qobject_cast<ui::NavigationController *>(root->presentedViewController());
+    stripWithBarUnder(recharge, "recharge", "room-recharge");
+    closeWithItsButton(recharge);
+    backInTheRoom();
+
+    // The anchor page from the banner's avatar: the room goes to its window, the page has the strip.
+    tap(room->anchorBanner()->icon());
+    step(1);
+    auto *tab =
+        qobject_cast<ui::NavigationController *>(delegate->appRootViewController()->selectedViewController());
+    stripWithBarUnder(tab, "the anchor page", "room-anchor-page");
+    EXPECT_TRUE(ZVDraggableManager::manager().isSmall());
+    tab->popViewControllerAnimated(false);
+    step(0.5);
+    tap(room->playerView());
+    step(1);
+    EXPECT_FALSE(ZVDraggableManager::manager().isSmall());
+    backInTheRoom();
     leaveRoom();
     expectWindowClearAndTabsAnswer();
 }

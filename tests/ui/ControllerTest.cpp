@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
+
 TEST_F(UiTest, CycleRunsInOrderThroughTabsAndStacks) {
     auto *a = new LoggingController("a", &log);
     auto *b = new LoggingController("b", &log);
@@ -167,4 +169,70 @@ TEST_F(UiTest, ViewControllerOwningAViewIsFoundUpTheChain) {
     EXPECT_EQ(ui::ViewController::owning(vc->view()), vc);
     QWidget loose;
     EXPECT_EQ(ui::ViewController::owning(&loose), nullptr);
+}
+
+namespace {
+// A screen with its own say about the status strip.
+class StripScreen : public ui::ViewController {
+public:
+    StripScreen(bool hidesStrip, ui::StatusBarStyle style) : m_hides(hidesStrip), m_style(style) {}
+    bool prefersStatusBarHidden() override { return m_hides; }
+    ui::StatusBarStyle preferredStatusBarStyle() override { return m_style; }
+
+private:
+    bool m_hides;
+    ui::StatusBarStyle m_style;
+};
+} // namespace
+
+// The strip is the say of the front-most screen that covers it: a screen laid over the window by
+// itself (a live room) that hides it has it hidden only while nothing is raised over it, and
+// whatever is raised has it back without doing anything for it; a screen that no longer covers
+// the strip (the room's small window) leaves the say to the screens under it.
+TEST_F(UiTest, TheStripIsTheSayOfTheFrontScreenThatCoversIt) {
+    auto *list = new StripScreen(false, ui::StatusBarStyle::Default);
+    auto *nav = new ui::NavigationController(list);
+    show(nav);
+    ui::Application &app = ui::Application::shared();
+    const auto barTop = [](ui::NavigationController *n) { return ui::frame(n->navigationBar()).y(); };
+
+    auto *room = new StripScreen(true, ui::StatusBarStyle::LightContent);
+    room->setParent(window);
+    const auto layRoom = [&](QWidget *parent, const QRectF &frame) {
+        ui::addSubview(parent, room->view());
+        ui::setFrame(room->view(), frame);
+        room->view()->raise();
+        room->setNeedsStatusBarAppearanceUpdate();
+    };
+    const QRectF whole(0, 0, 375, 667), small(187.5, 516, 375, 99);
+    layRoom(window, whole);
+    EXPECT_TRUE(app.isStatusBarHidden());
+    EXPECT_EQ(barTop(nav), 0) << "the bars under the room follow the strip";
+
+    const struct {
+        const char *what;
+        std::function<ui::ViewController *()> presenter;
+        QWidget *roomParent;
+    } raised[] = {
+        {"a form raised over the room", [&] { return room; }, window},
+        {"a screen raised from the root, the room moved under it", [&] { return nav; }, nav->view()},
+    };
+    for (const auto &r : raised) {
+        SCOPED_TRACE(r.what);
+        layRoom(r.roomParent, whole);
+        auto *form = new ui::NavigationController(new StripScreen(false, ui::StatusBarStyle::Default));
+        form->setModalPresentationStyle(ui::ModalPresentationStyle::Custom);
+        r.presenter()->presentViewController(form, false);
+        EXPECT_FALSE(app.isStatusBarHidden());
+        EXPECT_EQ(app.statusBarStyle(), ui::StatusBarStyle::Default);
+        EXPECT_EQ(barTop(form), 20);
+        r.presenter()->dismissViewControllerAnimated(false);
+        layRoom(window, whole);
+        EXPECT_TRUE(app.isStatusBarHidden()) << "the room in front again";
+    }
+
+    layRoom(window, small);
+    EXPECT_FALSE(app.isStatusBarHidden());
+    EXPECT_EQ(app.statusBarStyle(), ui::StatusBarStyle::Default) << "the list's, not the small room's";
+    EXPECT_EQ(barTop(nav), 20);
 }

@@ -11,7 +11,6 @@
 #include "platform/share/SocialStandIn.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/system/Application.h"
 #include "platform/ui/system/Window.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRequestLog.h"
@@ -350,31 +349,4 @@ TEST_F(LoginScreens, APasswordResetFromPhoneLoginLeavesTheUserLoggedOut) {
     waitForLogin();
     EXPECT_EQ(root.presentedViewController(), nullptr);
     EXPECT_EQ(dismissals, 1);
-}
-
-// The strip hidden by choice (a live room's video): a form over the sheet shows it while it is up and
-// hands it back as it goes; a choice let go meanwhile (the room left) stays let go.
-TEST_F(LoginScreens, AFormOverTheSheetShowsTheStripTheRoomHid) {
-    ui::Application &app = ui::Application::shared();
-    struct LetGo {
-        ~LetGo() { ui::Application::shared().setStatusBarHidden(std::nullopt); }
-    } letGo; // whatever happens here, the next test starts without a choice
-    for (const bool roomLeaves : {false, true}) {
-        SCOPED_TRACE(roomLeaves ? "the room leaves meanwhile" : "the room stays");
-        app.setStatusBarHidden(true);
-        ZVLoginPanelViewController *sheet = raise();
-        sheet->phoneLoginBtnClick();
-        clock.advance(1);
-        auto *login = presentedScreen<ZVPhoneLoginViewController>(sheet);
-        ASSERT_NE(login, nullptr);
-        EXPECT_FALSE(app.isStatusBarHidden());
-        if (roomLeaves)
-            app.setStatusBarHidden(std::nullopt);
-        login->closeClick();
-        clock.advance(1);
-        EXPECT_EQ(sheet->presentedViewController(), nullptr);
-        EXPECT_EQ(app.statusBarHiddenChoice(), roomLeaves ? std::nullopt : std::optional<bool>(true));
-        sheet->closeBtnClick();
-        clock.advance(1);
-    }
 }

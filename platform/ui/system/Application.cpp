@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/system/Notifications.h"
+#include "platform/ui/system/StatusBar.h"
 #include "platform/ui/system/Window.h"
 
 #include <QCoreApplication>
@@ -97,8 +98,30 @@ void Application::terminate() {
 }
 
 namespace {
+
+// The front-most of the window's screens whose view covers the status strip: the views of the root,
+// of what is presented and of a screen laid over the window by itself are the window's children,
+// front-most last. A view that leaves the strip uncovered (a small floating video, one sliding in
+// or out) has no say; nor has a screen on its way out.
+ViewController *frontScreen(Window *window) {
+    const QRectF strip(0, 0, ui::bounds(window).width(), StatusBar::kHeight);
+    const QObjectList children = window->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (!(*it)->isWidgetType())
+            continue;
+        auto *view = static_cast<QWidget *>(*it);
+        ViewController *vc = ViewController::owning(view);
+        if (view->isHidden() || !vc || vc->viewIfLoaded() != view || vc->isBeingDismissed())
+            continue;
+        if (ui::frame(view).contains(strip))
+            return vc;
+    }
+    return window->rootViewController();
+}
+
 ViewController *statusBarOwner(bool forHidden) {
-    ViewController *vc = Application::shared().rootViewController();
+    Window *window = Application::shared().keyWindow();
+    ViewController *vc = window ? frontScreen(window) : nullptr;
     if (!vc)
         return nullptr;
     while (vc->presentedViewController() && !vc->presentedViewController()->isBeingDismissed())
@@ -112,13 +135,12 @@ ViewController *statusBarOwner(bool forHidden) {
     }
     return vc;
 }
+
 } // namespace
 
 bool Application::isStatusBarHidden() const {
     if (isLandscape(m_orientation))
         return true; // a phone shows no status bar in landscape
-    if (m_statusBarHidden)
-        return *m_statusBarHidden;
     ViewController *vc = statusBarOwner(true);
     return vc && vc->prefersStatusBarHidden();
 }
@@ -126,13 +148,6 @@ bool Application::isStatusBarHidden() const {
 StatusBarStyle Application::statusBarStyle() const {
     ViewController *vc = statusBarOwner(false);
     return vc ? vc->preferredStatusBarStyle() : StatusBarStyle::Default;
-}
-
-void Application::setStatusBarHidden(std::optional<bool> hidden) {
-    if (m_statusBarHidden == hidden)
-        return; // a drag asks on every step
-    m_statusBarHidden = hidden;
-    updateStatusBarAppearance();
 }
 
 void Application::updateStatusBarAppearance() {

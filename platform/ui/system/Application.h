@@ -6,8 +6,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <optional>
-
 namespace ui {
 
 class ViewController;
@@ -39,11 +37,13 @@ public:
     void terminate();    // the program is quitting (posted once)
 
     InterfaceOrientation statusBarOrientation() const { return m_orientation; }
+    // Asked of the screen in front: of the key window's screens (its root, what is presented, a
+    // screen laid over the window by itself), the front-most whose view covers the strip, and
+    // through it the child it names. A screen that wants the strip hidden thus has it hidden only
+    // while nothing is raised over it; whatever is raised has its own say.
     bool isStatusBarHidden() const;
     StatusBarStyle statusBarStyle() const;
-    // An explicit choice overrides the screens' answers until cleared with std::nullopt.
-    void setStatusBarHidden(std::optional<bool> hidden);
-    std::optional<bool> statusBarHiddenChoice() const { return m_statusBarHidden; }
+    // The screens' answers may have changed, or which screen is in front.
     void updateStatusBarAppearance();
 
     int applicationIconBadgeNumber() const { return m_badge; }
@@ -65,7 +65,6 @@ private:
     QPointer<Window> m_delegateWindow;
     State m_state = State::Active;
     InterfaceOrientation m_orientation = InterfaceOrientation::Portrait;
-    std::optional<bool> m_statusBarHidden;
     bool m_terminated = false;
     int m_badge = 0;
 };
