@@ -1,11 +1,13 @@
 #include "discovery/SearchViewController.h"
 
 #include "app/router/ZVRouter.h"
+#include "app/session/UserViewModel.h"
 #include "app/ui/ZVListScreen.h"
 #include "app/ui/ZVLoadStatusView.h"
 #include "discovery/HotSmallStyleCollectionCell.h"
 #include "discovery/ScreenWidth.h"
 #include "discovery/SearchCollectionViewCell.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/lists/FlowLayout.h"
@@ -105,6 +107,14 @@ void SearchViewController::viewDidLoad() {
         [this] { loadMoreData(); });
     m_list->hasRecords = [this] { return m_viewModel && m_viewModel->hitCount() > 0; };
     m_list->hasMoreData = [this] { return m_viewModel && m_viewModel->isHaveMoreData(); };
+
+    // The hits carry the asking user's follows (and the follower counts as they stand): another
+    // user's, or a visitor's, are asked again, so a login from a row's follow button shows the
+    // anchors the user follows as followed.
+    for (const QString &name :
+         {UserViewModel::kNotification_DidLogin, UserViewModel::kNotification_DidLogout})
+        NotificationCenter::defaultCenter().addObserver(this, name,
+                                                        [this](const Notification &) { reloadData(); });
 }
 
 void SearchViewController::viewWillAppear(bool) {

@@ -11,6 +11,7 @@
 #include "app/ZVTabBarController.h"
 #include "app/net/ZVResponseCache.h"
 #include "app/router/ZVRouter.h"
+#include "app/session/UserViewModel.h"
 #include "app/ui/ZVListScreen.h"
 #include "app/ui/ZVLoadStatusView.h"
 #include "app/ui/ZVRefreshFooter.h"
@@ -41,8 +42,13 @@
 #include "platform/ui/views/Label.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRequestLog.h"
+#include "sandbox/SandboxRoutes.h"
+#include "sandbox/SandboxSessions.h"
 
 #include <QApplication>
+#include <QScopeGuard>
+
+#include <optional>
 
 using namespace nettest;
 
@@ -243,48 +249,130 @@ TEST_F(DiscoveryScreens, TheWideAdShowsItsCloseMarkWhichDoesNothing) {
     save(QStringLiteral("home-wide-ad"));
 }
 
+// Search from the home screen's magnifier, on the anchors' tab, for `text` (typed with the input
+// method, sent with the keyboard's search key), walked with the finger; its first page's rows laid
+// out. Null when it shows no hits.
+class AnchorSearch {
+public:
+    explicit AnchorSearch(ZVTabBarController *shell)
+        : m_shell(shell), m_finger(&ui::Screen::mainScreen(), &m_clock) {}
+    ZVTabBarController *shell() const { return m_shell; }
+    void tap(const QWidget *w, std::optional<QPointF> at = std::nullopt) {
+        m_finger.tap(w->mapTo(screen(), at.value_or(QPointF(w->width() / 2.0, w->height() / 2.0))));
+        m_clock.advance(0.6);
+    }
+    SearchViewController *search(const QString &text) {
+        QApplication::setActiveWindow(screen()); // inputs take the caret only in the active window
+        auto *nav = qobject_cast<ui::NavigationController *>(m_shell->selectedViewController());
+        if (QWidget *magnifier = nav->navigationBar()->rightButton())
+            tap(magnifier);
+        auto *search = qobject_cast<SearchViewController *>(nav->topViewController());
+        ui::SystemKeyboard &keyboard = ui::SystemKeyboard::shared();
+        if (!search || !keyboard.isVisible())
+            return nullptr;
+        tap(search->masterTab());
+        search->searchTextField()->setText(text);
+        m_finger.tap(keyboard.panel()->mapTo(screen(), keyboard.keyFrame(QStringLiteral("搜索")).center()));
+        const bool hits = QTest::qWaitFor(
+            [&] { return search->viewModel() && search->viewModel()->hitCount() > 0; }, 10000);
+        ui::endEditing(screen());
+        m_clock.advance(0.6);
+        search->collectionView()->layoutVisibleItems();
+        return hits ? search : nullptr;
+    }
+    static SearchCollectionViewCell *row(SearchViewController *search, int item) {
+        return qobject_cast<SearchCollectionViewCell *>(
+            search->collectionView()->cellForItemAtIndexPath({0, item}));
+    }
+
+private:
+    static QWidget *screen() { return &ui::Screen::mainScreen(); }
+    ZVTabBarController *m_shell;
+    ManualClock m_clock;
+    Finger m_finger;
+};
+
+// The shell shown, on its home screen once its list is there, and an anchor search to walk from it.
+std::unique_ptr<AnchorSearch> anchorSearchFrom(ZVTabBarController *shell, ZVHomeViewController *home) {
+    return home ? std::make_unique<AnchorSearch>(shell) : nullptr;
+}
+
 // An anchor row of search holds a follow button: a tap on the button is the button's (logged out it
 // raises the login sheet) and opens nothing, a tap beside it opens the anchor's room.
 TEST_F(DiscoveryScreens, ASearchRowsFollowButtonKeepsItsTapFromTheRow) {
     ZVTabBarController *shell = showShell();
-    auto *home = homeOf(shell);
-    ASSERT_NE(home, nullptr);
-    ManualClock clock;
-    QWidget &screen = ui::Screen::mainScreen();
-    QApplication::setActiveWindow(&screen); // inputs take the caret only in the active window
-    Finger finger(&screen, &clock);
-    const auto tap = [&](const QWidget *w, QPointF at) {
-        finger.tap(w->mapTo(&screen, at));
-        clock.advance(0.6);
-    };
-    auto *nav = qobject_cast<ui::NavigationController *>(shell->selectedViewController());
-    QWidget *magnifier = nav->navigationBar()->rightButton();
-    ASSERT_NE(magnifier, nullptr);
-    tap(magnifier, QPointF(magnifier->width() / 2.0, magnifier->height() / 2.0));
-    auto *search = qobject_cast<SearchViewController *>(nav->topViewController());
+    const auto walk = anchorSearchFrom(shell, homeOf(shell));
+    SearchViewController *search = walk ? walk->search(QStringLiteral("凌霜")) : nullptr;
     ASSERT_NE(search, nullptr);
-    tap(search->masterTab(),
-        QPointF(search->masterTab()->width() / 2.0, search->masterTab()->height() / 2.0));
-    search->searchTextField()->setText(QStringLiteral("凌霜")); // typed with the input method
-    ui::SystemKeyboard &keyboard = ui::SystemKeyboard::shared();
-    ASSERT_TRUE(keyboard.isVisible());
-    finger.tap(keyboard.panel()->mapTo(&screen, keyboard.keyFrame(QStringLiteral("搜索")).center()));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return search->viewModel() && search->viewModel()->hitCount() > 0; }, 10000));
-    ui::endEditing(&screen);
-    clock.advance(0.6);
-    search->collectionView()->layoutVisibleItems();
-    auto *row =
-        qobject_cast<SearchCollectionViewCell *>(search->collectionView()->cellForItemAtIndexPath({0, 0}));
+    SearchCollectionViewCell *row = AnchorSearch::row(search, 0);
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(row->selBtn()->isVisible());
     EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("凌霜"));
 
-    tap(row, QPointF(60, row->height() / 2.0));
+    walk->tap(row, QPointF(60, row->height() / 2.0));
     EXPECT_EQ(router->rooms.size() + router->pushed.size(), 1) << "the row opens the anchor's room";
-    tap(row->selBtn(), QPointF(row->selBtn()->width() / 2.0, row->selBtn()->height() / 2.0));
+    walk->tap(row->selBtn());
     EXPECT_EQ(router->rooms.size() + router->pushed.size(), 1) << "the follow button opened the row";
-    EXPECT_NE(shell->presentedViewController(), nullptr) << "the login sheet";
+    EXPECT_NE(walk->shell()->presentedViewController(), nullptr) << "the login sheet";
+}
+
+// Search follows a login: the hits a visitor got show every anchor unfollowed; the login that a
+// row's follow button asks for brings the hits again as the user's, the anchors the user follows
+// followed (they kept the visitor's "+" until the next search), and a logout the visitor's again.
+TEST_F(DiscoveryScreens, ASearchFollowsTheLoginARowsFollowButtonAsksFor) {
+    ZVTabBarController *shell = showShell();
+    const auto walk = anchorSearchFrom(shell, homeOf(shell));
+    SearchViewController *search = walk ? walk->search(QStringLiteral("阿")) : nullptr;
+    ASSERT_NE(search, nullptr);
+    const qsizetype rows = search->viewModel()->hitCount();
+    const auto followedRows = [&] {
+        QStringList names;
+        for (int i = 0; i < rows; ++i)
+            if (SearchCollectionViewCell *row = AnchorSearch::row(search, i);
+                row && row->selBtn()->isSelected())
+                names << row->nameLabel()->text();
+        return names;
+    };
+    EXPECT_EQ(followedRows(), QStringList());
+    walk->tap(AnchorSearch::row(search, 0)->selBtn());
+    ASSERT_NE(walk->shell()->presentedViewController(), nullptr) << "the login sheet";
+
+    const int asked = server.requestLog().count(QStringLiteral("/search/master"));
+    bool loggedIn = false;
+    UserViewModel::sharedInstance().loginWithPhone(
+        SandboxSessions::kSampleMobile, SandboxSessions::kSamplePassword,
+        [&](const std::optional<ZVError> &error) { loggedIn = !error; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggedIn; }, 10000));
+    const QString userId = UserViewModel::sharedInstance().curUserAll()->user()->id();
+    const auto leftLoggedIn = qScopeGuard([] {
+        if (UserViewModel::sharedInstance().isLogin())
+            UserViewModel::sharedInstance().logout();
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return server.requestLog().count(QStringLiteral("/search/master")) > asked &&
+                   !followedRows().isEmpty();
+        },
+        10000))
+        << "the anchors the user follows still show \"+\"";
+    QStringList follows;
+    const QStringList followedIds = sandboxFollows(server, userId);
+    for (qsizetype i = 0; i < rows; ++i) {
+        const auto hit = search->viewModel()->hitAt(i);
+        if (followedIds.contains(hit->room()->master_id()))
+            follows << hit->master()->nick_name();
+    }
+    EXPECT_EQ(followedRows(), follows);
+    EXPECT_EQ(server.requestLog()
+                  .entries(QStringLiteral("/search/master"))
+                  .last()
+                  .params.value("keywords")
+                  .toString(),
+              QStringLiteral("阿"));
+    EXPECT_TRUE(zorvtest::saveScreenshot(QStringLiteral("search-anchors-after-login")));
+
+    UserViewModel::sharedInstance().logout();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return followedRows().isEmpty(); }, 10000)) << "the visitor's again";
 }
 
 TEST_F(DiscoveryScreens, HomeRefreshKeepsSectionsOnFailureShowsTheOverlayWithoutAndHintsOnce) {
