@@ -10,6 +10,7 @@
 #include "platform/ui/views/Fonts.h"
 #include "platform/ui/views/Images.h"
 #include "platform/ui/views/Label.h"
+#include "platform/ui/views/TextFieldLine.h"
 #include "usercentre/ZVPhoneTextField.h"
 
 #include <QApplication>
@@ -182,6 +183,8 @@ void ZVLoginFormViewController::configureField(QLineEdit *field, const QString &
     field->setFont(ui::systemFont(15));
     field->setFrame(false);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    // A name in Chinese stays level with its row's caption.
+    ui::keepTextLineCentred(field);
 }
 
 void ZVLoginFormViewController::configureCodeField(QLineEdit *field, const QString &placeholder) {

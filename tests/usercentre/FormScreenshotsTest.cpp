@@ -108,6 +108,37 @@ TEST_F(FormScreenshots, TheLoginSheetsTilesShowTheirCaptionsWhole) {
     settle(1);
 }
 
+// The user information's nick name in Chinese sits level with its caption "昵称", as the other
+// rows' values sit with theirs (the field drew it some 4 points higher).
+TEST_F(FormScreenshots, TheNickNameSitsLevelWithItsCaption) {
+    logInWithPhone();
+    ZVUserInfoController *info = openUserInfo();
+    ASSERT_NE(info, nullptr);
+    QLineEdit *name = info->nameTextField();
+    ASSERT_FALSE(name->text().isEmpty());
+    ASSERT_GT(name->text().front().unicode(), 0x2e80) << "a name in Chinese";
+    const ui::Label *caption = nullptr;
+    for (auto *label : name->parentWidget()->findChildren<ui::Label *>())
+        if (label->text() == QStringLiteral("昵称"))
+            caption = label;
+    ASSERT_NE(caption, nullptr);
+    const QImage screenNow = shot();
+    // The middle of the ink's rows in a widget's place on the screen.
+    const auto inkMiddle = [&](const QWidget *w) {
+        const QRect area = onScreen(w);
+        int top = -1, bottom = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (inkIn(screenNow, QRect(area.left(), y, area.width(), 1)) > 0) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        EXPECT_GE(top, 0) << "no ink";
+        return (top + bottom) / 2.0;
+    };
+    EXPECT_NEAR(inkMiddle(name), inkMiddle(caption), 1.0);
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("me-user-info")));
+}
+
 // Every row of the account screen ends its text or arrow 15 points from the right edge, the bound
 // phone's masked number too.
 TEST_F(FormScreenshots, TheAccountRowsEndFifteenPointsFromTheEdge) {
