@@ -116,17 +116,20 @@ void ZVPhoneBindPassViewController::doneBtnClick() {
 }
 
 void ZVPhoneBindPassViewController::resetPass() {
-    const QVariantMap params{{QStringLiteral("mobile"), m_phoneField->phoneNumString()},
+    const QString mobile = m_phoneField->phoneNumString();
+    const QVariantMap params{{QStringLiteral("mobile"), mobile},
                              {QStringLiteral("password"), m_passField->text()},
                              {QStringLiteral("sms_code"), m_checkCodeTield->text()}};
     m_doneBtn->setEnabled(false);
     QPointer<ZVPhoneBindPassViewController> self(this);
-    UserViewModel::sharedInstance().resetPwd(params, [self](const std::optional<ZVError> &error) {
+    UserViewModel::sharedInstance().resetPwd(params, [self, mobile](const std::optional<ZVError> &error) {
         if (!self)
             return;
         self->m_doneBtn->setEnabled(true);
         if (error)
             return TipManager::showError(errorText(*error));
+        if (self->resetSuccessedBlock)
+            self->resetSuccessedBlock(mobile);
         if (ui::NavigationController *nav = self->navigationController())
             nav->popViewControllerAnimated(true);
         TipManager::showTip(QStringLiteral("重置密码成功"));

@@ -23,6 +23,8 @@ public:
     QString phoneNumber() const { return m_phoneNumber; }
     void setPhoneNumber(const QString &number) { m_phoneNumber = number; }
     std::function<void(const QJsonObject &data)> bindSuccessedBlock;
+    // After a reset, with the number it was made for: the login form shows it again.
+    std::function<void(const QString &mobile)> resetSuccessedBlock;
     QVariantMap thirdParams;
 
     static QString titleForType(qint64 type);

@@ -89,6 +89,12 @@ void ZVPhoneLoginViewController::fogetPassClick() {
     if (!reset || !navigationController())
         return;
     reset->setType(0);
+    // The form comes back with the number the password was reset for, ready for the new password.
+    QPointer<ZVPhoneLoginViewController> self(this);
+    reset->resetSuccessedBlock = [self](const QString &mobile) {
+        if (self && self->m_phoneField)
+            self->m_phoneField->setPhoneNumString(mobile);
+    };
     navigationController()->pushViewController(reset, true);
 }
 

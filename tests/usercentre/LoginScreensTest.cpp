@@ -342,8 +342,9 @@ TEST_F(LoginScreens, APasswordResetFromPhoneLoginLeavesTheUserLoggedOut) {
     clock.advance(1);
     EXPECT_EQ(login->navigationController()->topViewController(), login);
     EXPECT_FALSE(UserViewModel::sharedInstance().isLogin());
+    EXPECT_EQ(login->phoneField()->phoneNumString(), SandboxSessions::kSampleMobile)
+        << "the form comes back with the number the password was reset for";
 
-    login->phoneField()->setPhoneNumString(SandboxSessions::kSampleMobile);
     login->passField()->setText(QStringLiteral("newpass1"));
     login->loginBtnClick();
     waitForLogin();
