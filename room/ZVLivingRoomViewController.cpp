@@ -22,6 +22,7 @@
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/Images.h"
+#include "platform/ui/views/Label.h"
 #include "player/QVBrightnessView.h"
 #include "player/QVMediaModule.h"
 #include "player/QVPlayerControlView.h"
@@ -367,9 +368,16 @@ QString ZVLivingRoomViewController::openingName() const {
 void ZVLivingRoomViewController::showRoomOpening() {
     if (m_anchorBanner && !m_anchorBanner->model())
         m_anchorBanner->showOpeningName(openingName());
+    if (!m_playerView)
+        return;
+    // The video's caption too, until the information names the room.
+    QVPlayerControlView *overlay = m_playerView->controlView();
+    if (overlay->captionLabel()->text().isEmpty()) {
+        overlay->captionLabel()->setText(openingName());
+        overlay->setNeedsLayout();
+    }
     // Said at once, whatever the link does; the information's answer or its failure follows.
-    if (m_playerView)
-        m_playerView->setState(QVPlayerView::StateLoading);
+    m_playerView->setState(QVPlayerView::StateLoading);
 }
 
 void ZVLivingRoomViewController::loadChatRoomData() {

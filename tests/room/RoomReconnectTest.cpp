@@ -384,8 +384,9 @@ TEST_F(RoomReconnect, ARoomLeftWhileItsServiceIsAwayAsksForNothingWhenItReturns)
     EXPECT_FALSE(player->isStreamRetryPending());
 }
 
-// While its information is still to come, a room shows the name it was opened by: a list's
-// record names its anchor, through the router; a launch address only its number.
+// While its information is still to come, a room shows the name it was opened by, in its banner
+// and over its video (whose caption was empty): a list's record names its anchor, through the
+// router; a launch address only its number.
 TEST_F(RoomReconnect, ARoomShowsTheNameItWasOpenedByBeforeItsInformationComes) {
     SandboxFaults::Fault silent;
     silent.path = QStringLiteral("/api/room");
@@ -413,6 +414,7 @@ TEST_F(RoomReconnect, ARoomShowsTheNameItWasOpenedByBeforeItsInformationComes) {
         ZVLivingRoomViewController *room = ZVLivingRoomViewController::currentRoom();
         ASSERT_NE(room, nullptr);
         EXPECT_EQ(room->anchorBanner()->nickName()->text(), c.name);
+        EXPECT_EQ(room->playerView()->controlView()->captionLabel()->text(), c.name) << "the video's caption";
         const QVPlayStatusView *status = room->playerView()->controlView()->activity();
         EXPECT_FALSE(status->isHidden());
         EXPECT_EQ(status->subStatusLabel()->text(), QStringLiteral("视频加载中..."));
