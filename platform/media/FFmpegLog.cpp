@@ -72,20 +72,69 @@ bool toldInOutage(const std::string &line) {
     return !gToldInOutage.insert(std::move(key)).second;
 }
 
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
 // FFmpeg's HTTP reader reports a live stream's end, whose length is unknown, as a stream that
 // ended before its last byte, of the largest size there is ("Stream ends prematurely at 1234,
-// should be 18446744073709551615"): the connection of a live stream was cut. Told as that, in our
-// words; true when `line` was that report.
-bool toldAsLiveCut(const std::string &line) {
-    static constexpr std::string_view report = "Stream ends prematurely at ";
+// should be 18446744073709551615"): the connection of a live stream was cut. That, in our words;
+// empty for any other line.
+std::string liveCutInOurWords(std::string_view line) {
+    static constexpr std::string_view prematureEnd = "Stream ends prematurely at ";
     static constexpr std::string_view unknownEnd = ", should be 18446744073709551615";
-    const size_t at = line.find(report);
-    if (at == std::string::npos || !line.ends_with(unknownEnd))
-        return false;
-    const size_t from = at + report.size();
-    const std::string bytes = line.substr(from, line.size() - unknownEnd.size() - from);
-    qCWarning(lcMedia, "the live stream's connection was cut after %s bytes", bytes.c_str());
-    return true;
+    const size_t at = line.find(prematureEnd);
+    if (at == std::string_view::npos || !line.ends_with(unknownEnd))
+        return {};
+    const size_t from = at + prematureEnd.size();
+    return "the live stream's connection was cut after " +
+           std::string(line.substr(from, line.size() - unknownEnd.size() - from)) + " bytes";
+}
+
+// FFmpeg's other lines that reach the user in the run of things, in our words; empty for any
+// other line:
+//  - the demuxer marks the packet a cut ends within as corrupt ("Packet corrupt (stream = 1,
+//    dts = 5183)."), as it does one with data lost on the way;
+//  - a connection the service's host refused or did not answer ("Connection to
+//    tcp://127.0.0.1:8080 failed: Connection refused");
+//  - an HLS playlist that could not be fetched again ("Failed to reload playlist 0").
+std::string inOurWords(std::string_view context, std::string_view line) {
+    // Past the contexts' names FFmpeg puts first ("[flv @ 0x55d0c3a0] ").
+    while (startsWith(line, "[")) {
+        const size_t end = line.find("] ");
+        if (end == std::string_view::npos)
+            break;
+        line.remove_prefix(end + 2);
+    }
+    static constexpr std::string_view corrupt = "Packet corrupt (stream = ";
+    if (startsWith(line, corrupt)) {
+        const std::string_view rest = line.substr(corrupt.size());
+        const size_t comma = rest.find(", dts = ");
+        const size_t close = rest.find(')');
+        if (comma != std::string_view::npos && close != std::string_view::npos && comma < close)
+            return "a packet of the stream came incomplete (track " + std::string(rest.substr(0, comma)) +
+                   ", time stamp " + std::string(rest.substr(comma + 8, close - comma - 8)) + ")";
+    }
+    static constexpr std::string_view connection = "Connection to ";
+    static constexpr std::string_view failed = " failed: ";
+    if (context == "tcp" && startsWith(line, connection)) {
+        const size_t at = line.find(failed);
+        if (at != std::string_view::npos) {
+            std::string_view address = line.substr(connection.size(), at - connection.size());
+            if (startsWith(address, "tcp://"))
+                address.remove_prefix(6);
+            address = address.substr(0, address.find('?'));
+            std::string reason(line.substr(at + failed.size()));
+            if (!reason.empty())
+                reason[0] = char(std::tolower(static_cast<unsigned char>(reason[0])));
+            return "could not connect to " + std::string(address) + " (" + reason + ")";
+        }
+    }
+    static constexpr std::string_view reload = "Failed to reload playlist ";
+    if (context == "hls" && startsWith(line, reload))
+        return "could not fetch the live playlist again (playlist " +
+               std::string(line.substr(reload.size())) + ")";
+    return {};
 }
 
 void logLine(void *avcl, int level, const char *fmt, va_list vl) {
@@ -119,12 +168,17 @@ void logLine(void *avcl, int level, const char *fmt, va_list vl) {
     lastContext = avcl;
     lastLine = pending;
     lastTime = now;
-    if (repeat || (warning && (toldAsLiveCut(pending) ||
-                               (isNetworkContext(contextName(avcl)) && toldInOutage(pending))))) {
+    const char *context = contextName(avcl);
+    // Every cut is told: a cut is no outage.
+    const std::string cut = warning ? liveCutInOurWords(pending) : std::string();
+    if (repeat || (cut.empty() && warning && isNetworkContext(context) && toldInOutage(pending))) {
         pending.clear();
         return;
     }
-    if (warning)
+    const std::string ours = !cut.empty() ? cut : warning ? inOurWords(context, pending) : std::string();
+    if (!ours.empty())
+        qCWarning(lcMedia, "%s", ours.c_str());
+    else if (warning)
         qCWarning(lcFFmpeg, "%s", pending.c_str());
     else if (info)
         qCInfo(lcFFmpeg, "%s", pending.c_str());

@@ -1,3 +1,4 @@
+#include "ConsoleLines.h"
 #include "PlayerProbe.h"
 #include "RefusingPort.h"
 #include "TestHttpServer.h"
@@ -592,56 +593,15 @@ TEST_F(MediaPlayback, RecordingsWithoutRangesEndAsRecordingsAndUnplayableDataFai
     }
 }
 
-namespace {
-
-// The console's lines that hold any of `needles`, each as "category: text", while the object
-// lives (FFmpeg logs from the player's threads).
-class ConsoleLines {
-public:
-    explicit ConsoleLines(QStringList needles) : m_needles(std::move(needles)) {
-        std::lock_guard lock(s_mutex);
-        s_current = this;
-        s_previous = qInstallMessageHandler(&ConsoleLines::handle);
-    }
-    ~ConsoleLines() {
-        std::lock_guard lock(s_mutex);
-        qInstallMessageHandler(s_previous);
-        s_current = nullptr;
-    }
-    ConsoleLines(const ConsoleLines &) = delete;
-    ConsoleLines &operator=(const ConsoleLines &) = delete;
-
-    QStringList lines() const {
-        std::lock_guard lock(s_mutex);
-        return m_lines;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text) {
-        std::lock_guard lock(s_mutex);
-        const bool wanted = s_current && std::any_of(s_current->m_needles.begin(), s_current->m_needles.end(),
-                                                     [&](const QString &n) { return text.contains(n); });
-        if (wanted)
-            s_current->m_lines << QString::fromLatin1(context.category) + QStringLiteral(": ") + text;
-        else if (s_previous)
-            s_previous(type, context, text);
-    }
-
-    static inline std::mutex s_mutex;
-    static inline ConsoleLines *s_current = nullptr;
-    static inline QtMessageHandler s_previous = nullptr;
-    QStringList m_needles;
-    QStringList m_lines;
-};
-
-} // namespace
+using mediatest::ConsoleLines;
 
 // FFmpeg's reader tells of a live stream's end as a stream cut short of the largest length there
 // is ("should be 18446744073709551615"), twice (the read that finds it, and the demuxer's check for
-// the end right after); the console gets it once per cut, in the program's words, through
-// zorv.media.
+// the end right after), and the demuxer of the packet the cut ended within as a corrupt one; the
+// console gets the cut once per cut, and all of it in the program's words, through zorv.media.
 TEST_F(MediaPlayback, ACutStreamIsToldOncePerCutInTheProgramsWords) {
-    const ConsoleLines console({QStringLiteral("Stream ends prematurely"), QStringLiteral("was cut")});
+    const ConsoleLines console({QStringLiteral("Stream ends prematurely"), QStringLiteral("was cut"),
+                                QStringLiteral("Packet corrupt"), QStringLiteral("came incomplete")});
     StreamService *streams = StreamService::of(server);
     constexpr int kCuts = 5;
     for (int cut = 0; cut < kCuts; ++cut) {
@@ -655,22 +615,27 @@ TEST_F(MediaPlayback, ACutStreamIsToldOncePerCutInTheProgramsWords) {
         streams->setRoomEnded("rcut", false);
     }
     const QStringList lines = console.lines();
-    EXPECT_GE(lines.size(), 1);
-    EXPECT_LE(lines.size(), kCuts);
+    const QStringList cuts =
+        lines.filter(QStringLiteral("zorv.media: the live stream's connection was cut after "));
+    EXPECT_GE(cuts.size(), 1);
+    EXPECT_LE(cuts.size(), kCuts);
     for (const QString &line : lines)
         EXPECT_TRUE(
-            line.startsWith(QStringLiteral("zorv.media: the live stream's connection was cut after ")))
+            line.startsWith(QStringLiteral("zorv.media: the live stream's connection was cut after ")) ||
+            line.startsWith(QStringLiteral("zorv.media: a packet of the stream came incomplete")))
             << line.toStdString();
 }
 
 // While the service is away every attempt to get the stream back fails to connect: FFmpeg's
 // "Connection to tcp://... failed" reaches the console once per outage, and again once a
-// connection has been made since.
+// connection has been made since, in the program's words.
 TEST_F(MediaPlayback, AFailedConnectionIsToldOncePerOutage) {
     const zorvtest::RefusingPort closed;
     ASSERT_NE(closed.port(), 0);
     const QString refused = QStringLiteral("Connection to tcp://127.0.0.1:%1 failed").arg(closed.port());
-    const ConsoleLines console({refused});
+    const QString ours = QStringLiteral("zorv.media: could not connect to 127.0.0.1:%1 (connection refused)")
+                             .arg(closed.port());
+    const ConsoleLines console({refused, ours.mid(12)});
     const auto attempts = [&](int count) {
         for (int i = 0; i < count; ++i) {
             auto player = makePlayer(QUrl(QStringLiteral("http://127.0.0.1:%1/live.flv").arg(closed.port())));
@@ -689,8 +654,7 @@ TEST_F(MediaPlayback, AFailedConnectionIsToldOncePerOutage) {
     }
     attempts(2);
     EXPECT_EQ(console.lines().size(), 2) << console.lines().join('\n').toStdString();
-    for (const QString &line : console.lines())
-        EXPECT_TRUE(line.startsWith(QStringLiteral("zorv.ffmpeg: "))) << line.toStdString();
+    EXPECT_EQ(console.lines(), QStringList(2, ours));
 }
 
 TEST_F(MediaPlayback, AMasterPlaylistThatNamesPlaylistsWithoutEndIsNotFollowedForLong) {
