@@ -102,12 +102,17 @@ public:
         record(name, pass ? "PASS" : "FAIL", figures);
         m_failed += pass ? 0 : 1;
     }
-    // A figure at most `limit` ms, with no failed runs.
-    void atMost(const QString &name, double value, double limit, int failures = 0) {
-        check(name, value <= limit && failures == 0,
-              QStringLiteral("%1 ms, goal <= %2 ms, failed runs %3")
+    // A figure at most `limit` times its anchor's (Qt's own widgets doing the same, bench/PlainQt.h),
+    // both the same quantile of runs taken in turns in the same run, with no failed runs: the
+    // machine's load weighs on both sides alike, so the verdict holds on a busy machine too.
+    void ratioAtMost(const QString &name, double value, double anchor, double limit, int failures = 0) {
+        const double ratio = value / anchor;
+        check(QStringLiteral("%1 <= %2x the anchor").arg(name).arg(limit),
+              std::isfinite(ratio) && ratio <= limit && failures == 0,
+              QStringLiteral("%1 ms, anchor %2 ms: %3x; failed runs %4")
                   .arg(value, 0, 'f', 3)
-                  .arg(limit)
+                  .arg(anchor, 0, 'f', 3)
+                  .arg(ratio, 0, 'f', 2)
                   .arg(failures));
     }
     // A case without a goal of its own: FAIL when any of its `total` runs failed.

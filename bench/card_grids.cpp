@@ -10,6 +10,7 @@
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/net/ZVResponseCache.h"
 #include "bench/BenchSupport.h"
+#include "bench/PlainQt.h"
 #include "discovery/ActHotGameCollectionCell.h"
 #include "discovery/CategoryViewModel.h"
 #include "discovery/GameListViewModel.h"
@@ -26,10 +27,12 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
 
 constexpr int kEntries = 1000;
+constexpr double kScrollLimit = 2.5, kScrollWorstLimit = 4.5, kReloadLimit = 8.0;
 constexpr int kPage = 20;
 
 // Page `offset` of `make(i)` for i below kEntries, in the service's envelope.
@@ -61,15 +64,8 @@ QJsonObject room(int i) {
     return r;
 }
 
-void idle() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void paint(QWidget *w) {
-    static QImage target(375, 667, QImage::Format_ARGB32_Premultiplied);
-    w->render(&target);
-}
+using bench::idle;
+using bench::paint;
 
 // One grid screen with its figures.
 struct GridScreen {
@@ -77,6 +73,11 @@ struct GridScreen {
     ZVPagedGridController *screen = nullptr;
     std::function<qsizetype()> count;
     bench::Samples scroll, append;
+    // The anchor: the same 1,000 entries in Qt's own grid of the same cells, in a window of its own,
+    // scrolled and laid out again in turns with the screen's grid.
+    std::shared_ptr<QWidget> plainScreen;
+    std::shared_ptr<bench::PlainRoomGrid> plain;
+    bench::Samples plainScroll, plainAppend;
     int mostWidgets = 0, mostRows = 0, rowsInSightGoal = 0, columns = 1;
     bool loaded = false;
 
@@ -95,6 +96,17 @@ struct GridScreen {
         const QSizeF item = screen->collectionViewLayoutSizeForItemAtIndexPath(cv, nullptr, {0, 0}).value();
         columns = std::max(1, int((375 - 20 + 10) / (item.width() + 10)));
         rowsInSightGoal = int(std::ceil(667 / (item.height() + 10))) + 1;
+        plainScreen = std::make_shared<QWidget>();
+        plainScreen->resize(375, 667);
+        plain = std::make_shared<bench::PlainRoomGrid>(plainScreen.get(), item,
+                                                       QSizeF(item.width(), item.height() * 0.7));
+        std::vector<bench::PlainRoom> entries;
+        for (int i = 0; i < kEntries; ++i)
+            entries.push_back({bench::picture(int(item.width()), int(item.height() * 0.7), i % 6),
+                               QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(i + 1), QString()});
+        plain->append(entries);
+        plain->show();
+        plainScreen->show();
     }
 
     // One pass down the grid in 12-point steps, each with its repaint: four stretches of 75 steps
@@ -106,11 +118,22 @@ struct GridScreen {
             return;
         }
         const qreal top = -cv->contentInset().top();
+        int step = 0;
         for (const qreal y : bench::scrollOffsets(top, cv->maximumContentOffset().y())) {
-            scroll.time([&] {
-                cv->setContentOffset({0, y});
-                paint(screen->view());
-            });
+            for (int side = 0; side < 2; ++side) {
+                if ((side + step) % 2) {
+                    plainScroll.time([&] {
+                        plain->scrollTo(y - top);
+                        paint(plainScreen.get());
+                    });
+                } else {
+                    scroll.time([&] {
+                        cv->setContentOffset({0, y});
+                        paint(screen->view());
+                    });
+                }
+            }
+            ++step;
             idle();
             mostWidgets = std::max(mostWidgets, cv->cellWidgetCount());
             mostRows = std::max(mostRows, bench::rowsInSight(cv));
@@ -118,6 +141,8 @@ struct GridScreen {
         // A page coming in at the end: the screen reloads its grid.
         for (int i = 0; i < 20; ++i) {
             append.time([cv] { cv->reloadData(); });
+            idle();
+            plainAppend.time([&] { plain->view()->doItemsLayout(); });
             idle();
         }
         cv->setContentOffset({0, top});
@@ -129,8 +154,10 @@ struct GridScreen {
                     "(goal <= %d rows + 2 = %d widgets)\n",
                     name, (long long)count(), mostWidgets, mostRows, rowsInSightGoal,
                     (rowsInSightGoal + 2) * columns);
-        scroll.print((std::string(name) + " scroll step + repaint").c_str(), "goal p50 <= 4, p95 <= 10 ms");
-        append.print((std::string(name) + " reload, 1,000 held").c_str(), "goal <= 3 ms");
+        scroll.print((std::string(name) + " scroll step + repaint").c_str(), "down the grid");
+        plainScroll.print("  anchor: Qt's own grid, the same", "a QListView in icon mode");
+        append.print((std::string(name) + " reload, 1,000 held").c_str(), "a page coming in");
+        plainAppend.print("  anchor: Qt's own grid laid out", "the same 1,000");
     }
 
     void checkGoals(bench::Goals &goals) const {
@@ -143,13 +170,15 @@ struct GridScreen {
                         .arg(widgets)
                         .arg(count()));
         const auto cpu = [](const bench::Samples &s, double q) { return bench::Samples::pct(s.cpu, q); };
-        goals.atMost(grid + QStringLiteral(" scroll step + repaint, CPU p50"), cpu(scroll, 0.5), 4,
-                     scroll.failed);
-        goals.atMost(grid + QStringLiteral(" scroll step + repaint, CPU p95"), cpu(scroll, 0.95), 10,
-                     scroll.failed);
+        // The limits are the milliseconds these figures were held to (the hot list's: a scroll step
+        // in 4 and at worst 10, a reload in 3) over the anchors' figures on the 8-core VM.
+        goals.ratioAtMost(grid + QStringLiteral(" scroll step + repaint, CPU p50"), cpu(scroll, 0.5),
+                          cpu(plainScroll, 0.5), kScrollLimit, scroll.failed);
+        goals.ratioAtMost(grid + QStringLiteral(" scroll step + repaint, CPU p95"), cpu(scroll, 0.95),
+                          cpu(plainScroll, 0.95), kScrollWorstLimit, scroll.failed);
         // A reload is measured only on a pass, so a grid that failed to load fails here too.
-        goals.atMost(grid + QStringLiteral(" grid reload with 1,000 held, CPU p50"), cpu(append, 0.5), 3,
-                     scroll.failed);
+        goals.ratioAtMost(grid + QStringLiteral(" grid reload with 1,000 held, CPU p50"), cpu(append, 0.5),
+                          cpu(plainAppend, 0.5), kReloadLimit, scroll.failed);
     }
 };
 
@@ -188,10 +217,8 @@ int main(int argc, char **argv) {
     a.pass();
     b.pass();
     ui::BlurCache::shared().waitForJobs();
-    a.scroll = {};
-    b.scroll = {};
-    a.append = {};
-    b.append = {};
+    for (GridScreen *g : {&a, &b})
+        g->scroll = g->append = g->plainScroll = g->plainAppend = {};
     for (int r = 0; r < runs; ++r) {
         a.pass();
         b.pass();

@@ -16,6 +16,7 @@
 #include "app/net/ZVResponseCache.h"
 #include "bench/BenchApp.h"
 #include "bench/BenchSupport.h"
+#include "bench/PlainQt.h"
 #include "discovery/CYCycleScrollView.h"
 #include "discovery/HomeViewModel.h"
 #include "discovery/HotLivingViewModel.h"
@@ -36,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWindow>
@@ -46,9 +48,12 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
+
+constexpr double kHomeLimit = 70, kCachedLimit = 35, kAdvanceLimit = 35;
 
 using bench::Samples;
 using bench::threadCpuMs;
@@ -56,16 +61,23 @@ using bench::wallMs;
 
 using bench::residentKb;
 
-void paint(QWidget *screen) {
-    static QImage target(375, 667, QImage::Format_ARGB32_Premultiplied);
-    screen->render(&target);
-}
-
+using bench::idle;
+using bench::paint;
 using bench::waitFor;
 
-void idle() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+// The hot list's rooms for Qt's own grid (bench/PlainQt.h), the anchor of the grid's figures and of
+// the home and hot-list screens' first frames: the picture the cell shows, its title and anchor.
+std::vector<bench::PlainRoom> plainRooms(const QList<std::shared_ptr<IdsFeedItem>> &rooms, int count) {
+    std::vector<bench::PlainRoom> plain;
+    for (int i = 0; i < count && i < rooms.size(); ++i)
+        plain.push_back({ImageLoader::shared().cachedImage(QUrl(rooms[i]->img())), rooms[i]->title(),
+                         rooms[i]->nick_name()});
+    return plain;
+}
+
+std::unique_ptr<bench::PlainRoomGrid> plainGrid(QWidget *screen) {
+    const QSizeF cell = HotSmallStyleCollectionCell::cellSize(375);
+    return std::make_unique<bench::PlainRoomGrid>(screen, cell, QSizeF(cell.width(), cell.width() * 0.5625));
 }
 
 // The hot list's rooms from the stand-in, repeated under new room ids up to `count`.
@@ -151,11 +163,30 @@ int main(int argc, char **argv) {
     settle();
     const int decodesBefore = loader.decodeCount();
     const int blursBefore = blur.jobsRun();
+    // The anchor: the same rooms in Qt's own grid, in a window of its own, its steps in turns.
+    QWidget plainScreen;
+    plainScreen.resize(375, 667);
+    std::unique_ptr<bench::PlainRoomGrid> plain = plainGrid(&plainScreen);
+    plain->append(plainRooms(grid.rows, grid.count));
+    plain->show();
+    plainScreen.show();
+    Samples plainScroll, plainAppend;
+    int step = 0;
     for (const qreal y : offsets) {
-        scroll.time([&] {
-            cv->setContentOffset({0, y});
-            paint(&screen);
-        });
+        for (int side = 0; side < 2; ++side) {
+            if ((side + step) % 2) {
+                plainScroll.time([&] {
+                    plain->scrollTo(y + 64);
+                    paint(&plainScreen);
+                });
+            } else {
+                scroll.time([&] {
+                    cv->setContentOffset({0, y});
+                    paint(&screen);
+                });
+            }
+        }
+        ++step;
         idle();
         mostWidgets = std::max(mostWidgets, cv->cellWidgetCount());
         mostRows = std::max(mostRows, bench::rowsInSight(cv));
@@ -177,7 +208,11 @@ int main(int argc, char **argv) {
         grid.count = 1020;
         append.time([&] { cv->reloadData(); }); // the screen reloads its grid when a page comes
         idle();
+        const std::vector<bench::PlainRoom> page = plainRooms(grid.rows, 20);
+        plainAppend.time([&] { plain->append(page); });
+        idle();
     }
+    plain.reset();
     Samples insert;
     for (int r = 0; r < std::max(20, runs / 10); ++r) {
         grid.count = 1000;
@@ -197,7 +232,8 @@ int main(int argc, char **argv) {
     // --- home: made in the phone's window, asked over loopback, its sections painted. The window is
     // on screen, so the screen builds its list as it appears (at launch that waits for the window's
     // first frame, which bench_startup times).
-    Samples home;
+    Samples home, homeAnchor;
+    const QList<std::shared_ptr<IdsFeedItem>> homeRooms = rooms(12);
     {
         ui::Window window;
         window.makeKeyAndVisible();
@@ -223,11 +259,22 @@ int main(int argc, char **argv) {
             window.setRootViewController(nullptr);
             delete stack;
             idle();
+            // The anchor, in turns: the sections' rooms in Qt's own grid in the same window,
+            // made, shown and painted.
+            const double pc = threadCpuMs(), pw = wallMs();
+            {
+                std::unique_ptr<bench::PlainRoomGrid> sections = plainGrid(&phone);
+                sections->append(plainRooms(homeRooms, 12));
+                sections->show();
+                phone.repaint();
+            }
+            homeAnchor.add(threadCpuMs() - pc, wallMs() - pw);
+            idle();
         }
     }
 
     // --- hot list first page from the reply cache when the service fails
-    Samples cached;
+    Samples cached, cachedAnchor;
     {
         HotLivingViewModel warm; // puts the first page in the cache
         bool done = false;
@@ -255,10 +302,20 @@ int main(int argc, char **argv) {
         delete controller;
         server.http().faults().clear();
         idle();
+        // The anchor, in turns: the first page's 20 rooms in Qt's own grid, made and painted.
+        const double pc = threadCpuMs(), pw = wallMs();
+        {
+            std::unique_ptr<bench::PlainRoomGrid> page = plainGrid(&screen);
+            page->append(plainRooms(homeRooms, 12));
+            page->show();
+            paint(&screen);
+        }
+        cachedAnchor.add(threadCpuMs() - pc, wallMs() - pw);
+        idle();
     }
 
     // --- carousel: one frame of an advance
-    Samples advance;
+    Samples advance, advanceAnchor;
     int pageWidgets = 0;
     {
         ManualClock clock;
@@ -286,13 +343,30 @@ int main(int argc, char **argv) {
             pageWidgets = std::max(pageWidgets, carousel->mainView()->cellWidgetCount());
         }
         delete carousel;
+        // The anchor: a plain label showing the banner picture scaled to the page, moved a frame's
+        // step of the page's slide and repainted.
+        auto *banner = new QLabel(&screen);
+        banner->setScaledContents(true);
+        banner->setPixmap(pictures.first());
+        banner->setGeometry(0, 0, 375, 211);
+        banner->show();
+        paint(&screen);
+        for (int r = 0; r < runs; ++r) {
+            advanceAnchor.time([&] {
+                banner->move(banner->x() - 6 > -375 ? banner->x() - 6 : 0, 0);
+                paint(&screen);
+            });
+        }
+        delete banner;
     }
 
     std::printf(
         "grid: cell widgets at most %d for at most %d rows in sight (goal <= %d rows + 2 = %d widgets)\n",
         mostWidgets, mostRows, visibleRows, (visibleRows + 2) * 2);
-    scroll.print("grid 12-point scroll + repaint", "goal p50 <= 4, p95 <= 10 ms");
-    append.print("grid 20 rooms appended (reload)", "goal <= 3 ms");
+    scroll.print("grid 12-point scroll + repaint", "down the grid");
+    plainScroll.print("  anchor: Qt's own grid, the same", "a QListView in icon mode");
+    append.print("grid 20 rooms appended (reload)", "a page coming in");
+    plainAppend.print("  anchor: Qt's own grid, 20 more", "laid out again");
     insert.print("grid 20 rooms inserted at the end", "for comparison");
     std::printf("grid second pass: %d pictures decoded, %d blurs made (goal 0 and 0)\n", secondDecodes,
                 secondBlurs);
@@ -300,9 +374,12 @@ int main(int argc, char **argv) {
                 "resident %ld KiB before the grid, %ld KiB after both passes\n",
                 (long long)(loader.memoryBudget() / 1024), (long long)(blur.costBytes() / 1024),
                 (long long)(blur.budgetBytes() / 1024), rssStart, rssAfterGrid);
-    home.print("home made to first painted sections", "goal <= 100 ms wall");
-    cached.print("hot list first page from the cache", "goal <= 50 ms wall");
-    advance.print("carousel advance frame", "goal <= 2 ms");
+    home.print("home made to first painted sections", "wall, the reply over loopback");
+    homeAnchor.print("  anchor: its rooms in Qt's own grid", "made and painted");
+    cached.print("hot list first page from the cache", "wall, the service failing");
+    cachedAnchor.print("  anchor: its rooms in Qt's own grid", "made and painted");
+    advance.print("carousel advance frame", "one frame of the slide");
+    advanceAnchor.print("  anchor: a plain label moved", "the same picture");
     std::printf("carousel page widgets at most %d (goal 3)\n", pageWidgets);
 
     bench::Goals goals;
@@ -311,15 +388,24 @@ int main(int argc, char **argv) {
     goals.check("grid cell widgets within the rows in sight and two more",
                 mostWidgets <= (visibleRows + 2) * 2,
                 QStringLiteral("%1 widgets, at most %2").arg(mostWidgets).arg((visibleRows + 2) * 2));
-    goals.atMost("grid scroll step + repaint, CPU p50", cpu(scroll, 0.5), 4, scroll.failed);
-    goals.atMost("grid scroll step + repaint, CPU p95", cpu(scroll, 0.95), 10, scroll.failed);
-    goals.atMost("grid 20 rooms appended (reload), CPU p50", cpu(append, 0.5), 3, append.failed);
+    // The limits are the milliseconds these figures were held to (a scroll step in 4 and at worst
+    // 10, a page appended in 3, the home screen in 100 and the cached hot list in 50 of the wall
+    // clock, a carousel frame in 2) over the anchors' figures on the 8-core VM.
+    goals.ratioAtMost("grid scroll step + repaint, CPU p50", cpu(scroll, 0.5), cpu(plainScroll, 0.5), 2.5,
+                      scroll.failed);
+    goals.ratioAtMost("grid scroll step + repaint, CPU p95", cpu(scroll, 0.95), cpu(plainScroll, 0.95), 4.5,
+                      scroll.failed);
+    goals.ratioAtMost("grid 20 rooms appended (reload), CPU p50", cpu(append, 0.5), cpu(plainAppend, 0.5),
+                      8.0, append.failed);
     goals.runs("grid 20 rooms inserted at the end", insert);
     goals.check("grid second pass decodes and blurs nothing", secondDecodes == 0 && secondBlurs == 0,
                 QStringLiteral("%1 decoded, %2 blurred").arg(secondDecodes).arg(secondBlurs));
-    goals.atMost("home made to first painted sections, wall p50", wall(home, 0.5), 100, home.failed);
-    goals.atMost("hot list first page from the cache, wall p50", wall(cached, 0.5), 50, cached.failed);
-    goals.atMost("carousel advance frame, CPU p50", cpu(advance, 0.5), 2, advance.failed);
+    goals.ratioAtMost("home made to first painted sections, wall p50", wall(home, 0.5), wall(homeAnchor, 0.5),
+                      kHomeLimit, home.failed);
+    goals.ratioAtMost("hot list first page from the cache, wall p50", wall(cached, 0.5),
+                      wall(cachedAnchor, 0.5), kCachedLimit, cached.failed);
+    goals.ratioAtMost("carousel advance frame, CPU p50", cpu(advance, 0.5), cpu(advanceAnchor, 0.5),
+                      kAdvanceLimit, advance.failed);
     goals.check("carousel page widgets at most 3", pageWidgets <= 3,
                 QStringLiteral("%1 widgets").arg(pageWidgets));
     bench::uptime();

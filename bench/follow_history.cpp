@@ -26,7 +26,9 @@
 
 #include "BenchApp.h"
 #include "BenchSupport.h"
+#include "PlainQt.h"
 
+#include <QJsonDocument>
 #include <QLabel>
 #include <QStandardPaths>
 
@@ -35,15 +37,8 @@
 
 namespace {
 
-void idle() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void paint(QWidget *screen) {
-    static QImage target(375, 667, QImage::Format_ARGB32_Premultiplied);
-    screen->render(&target);
-}
+using bench::idle;
+using bench::paint;
 
 // The hot list's rooms from the stand-in (pictures included), as history records under `count`
 // different room ids, newest first, archived as the history writer stores them.
@@ -143,7 +138,7 @@ int main(int argc, char **argv) {
     // --- read: the bounded read of 500 against the old unbounded read of 5,000, alternated.
     // The thread's CPU time is the figure (a loaded machine's wall time counts other processes);
     // the wall time is printed beside it.
-    bench::Stats read500, read5000Old, read500Wall;
+    bench::Stats read500, read5000Old, read500Wall, readAnchor;
     for (int r = 0; r < runs; ++r) {
         for (int side = 0; side < 2; ++side) {
             const bool bounded = (r + side) % 2 == 0;
@@ -169,6 +164,15 @@ int main(int argc, char **argv) {
             else
                 s.add(ms);
         }
+        // The anchor: the same 500 stored rooms' JSON parsed by Qt, and nothing made of it.
+        const double c = bench::threadCpuMs();
+        qsizetype parsed = 0;
+        for (const QVariant &entry : five00)
+            parsed += QJsonDocument::fromJson(entry.toByteArray()).isObject() ? 1 : 0;
+        if (parsed == 500)
+            readAnchor.add(bench::threadCpuMs() - c);
+        else
+            ++readAnchor.failures;
     }
     ZVUtil::setPref(five00, GlobalAppService::kPlayingHistoryKey);
 
@@ -177,7 +181,14 @@ int main(int argc, char **argv) {
     screen.show();
 
     // --- reload to the first painted frame.
-    bench::Stats reloadWall, reloadMainCpu;
+    bench::Stats reloadWall, reloadMainCpu, reloadAnchor;
+    std::vector<bench::PlainRoom> plainRooms;
+    for (const auto &room :
+         service.fetchPlayingHistoryListModel().value_or(QList<std::shared_ptr<IdsFeedItem>>())) {
+        const SmallRoomCellText text = smallRoomCellText(*room);
+        plainRooms.push_back({ImageLoader::shared().cachedImage(QUrl(room->img())), text.title,
+                              text.anchor.value_or(QString())});
+    }
     for (int r = 0; r < runs; ++r) {
         auto *page = new ZVHistoryViewController;
         QWidget *v = page->view();
@@ -198,6 +209,21 @@ int main(int argc, char **argv) {
             ++reloadWall.failures;
         }
         delete page;
+        idle();
+        // The anchor, in turns: the same 500 rooms in Qt's own grid, made, shown and painted.
+        const double pw = bench::wallMs();
+        {
+            bench::PlainRoomGrid plain(&screen, HotSmallStyleCollectionCell::cellSize(375),
+                                       QSizeF(HotSmallStyleCollectionCell::cellSize(375).width(),
+                                              HotSmallStyleCollectionCell::cellSize(375).width() * 0.5625));
+            plain.append(plainRooms);
+            plain.show();
+            paint(&screen);
+            if (plain.count() == 500)
+                reloadAnchor.add(bench::wallMs() - pw);
+            else
+                ++reloadAnchor.failures;
+        }
         idle();
     }
 
@@ -263,22 +289,29 @@ int main(int argc, char **argv) {
     delete page;
     idle();
 
-    read500.print("read of 500 stored rooms, CPU (goal p50 <= 5)");
+    read500.print("read of 500 stored rooms, CPU");
+    readAnchor.print("  anchor: their JSON parsed by Qt, CPU");
     read500Wall.print("read of 500 stored rooms, wall");
     read5000Old.print("old: unbounded read of 5,000 on main, CPU");
-    reloadWall.print("reload to first frame, wall (goal p50 <= 50)");
+    reloadWall.print("reload to first frame, wall");
+    reloadAnchor.print("  anchor: 500 rooms in a QListView, wall");
     reloadMainCpu.print("reload to first frame, main-thread CPU");
-    scroll.print("scroll step + repaint, CPU (goal p95 <= 4)");
-    plainScroll.print("anchor: the same in plain Qt widgets, CPU");
+    scroll.print("scroll step + repaint, CPU");
+    plainScroll.print("  anchor: the same in plain Qt widgets, CPU");
     std::printf("cell widgets at most %d; rows in sight at most %d (%d cells); a row more: %d cells\n",
                 mostWidgets, mostRows, mostRows * 2, (rowsInView + 1) * 2);
     std::printf("second pass: %d pictures decoded, %d blurs run (goal: 0 decoded)\n", secondDecodes,
                 secondBlurs);
 
+    // The limits are the goals these figures had in milliseconds (the read in 5, the reload in 50,
+    // a scroll step at worst in 4) over the anchors' figures on the 8-core VM.
     bench::Goals goals;
-    goals.atMost("read of 500 stored rooms, CPU p50", read500.at(0.5), 5, read500.failures);
-    goals.atMost("reload to first frame, wall p50", reloadWall.at(0.5), 50, reloadWall.failures);
-    goals.atMost("scroll step + repaint, CPU p95", scroll.at(0.95), 4, scroll.failures);
+    goals.ratioAtMost("read of 500 stored rooms, CPU p50", read500.at(0.5), readAnchor.at(0.5), 2.0,
+                      read500.failures + readAnchor.failures);
+    goals.ratioAtMost("reload to first frame, wall p50", reloadWall.at(0.5), reloadAnchor.at(0.5), 15.0,
+                      reloadWall.failures + reloadAnchor.failures);
+    goals.ratioAtMost("scroll step + repaint, CPU p95", scroll.at(0.95), plainScroll.at(0.95), 1.0,
+                      scroll.failures);
     goals.check("cell widgets within the rows in sight and one more", mostWidgets <= (rowsInView + 1) * 2,
                 QString("%1 widgets, at most %2").arg(mostWidgets).arg((rowsInView + 1) * 2));
     goals.check("second pass decodes no picture", secondDecodes == 0,

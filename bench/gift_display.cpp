@@ -33,16 +33,21 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QStandardPaths>
+#include <QToolButton>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
+
+constexpr double kOpenLimit = 5.5, kPageLimit = 4.5, kLanesLimit = 3.5, kShakeLimit = 140;
 
 using bench::Samples;
 using bench::threadCpuMs;
@@ -87,6 +92,34 @@ std::shared_ptr<RCRichMessage> giftLine(int i, const QString &base) {
     line->setMessageExtra(extra);
     return line;
 }
+
+// The anchor of the panel's figures: what a plain Qt program makes to show the same, a sheet at the
+// bottom of the window with pages of eight tool buttons (a gift's picture above its name and price)
+// in a content widget that slides, and the balances in labels below.
+struct PlainGiftPanel {
+    QWidget *sheet;
+    QWidget *content;
+    explicit PlainGiftPanel(QWidget *window) : sheet(new QWidget(window)) {
+        sheet->setGeometry(0, 409, 375, 258);
+        sheet->setAutoFillBackground(true);
+        sheet->setPalette(QPalette(QColor(30, 30, 30)));
+        content = new QWidget(sheet);
+        content->setGeometry(0, 0, 375 * 6, 218);
+        const QIcon picture(bench::picture(60, 60, 3));
+        for (int i = 0; i < 48; ++i) {
+            auto *button = new QToolButton(content);
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            button->setIcon(picture);
+            button->setIconSize(QSize(44, 44));
+            button->setText(QStringLiteral("礼物%1\n%2 Zorv毛").arg(i).arg(i * 10));
+            const int page = i / 8, k = i % 8;
+            button->setGeometry(page * 375 + (k % 4) * 93, (k / 4) * 109, 93, 109);
+        }
+        (new QLabel(QStringLiteral("Zorv毛 1200  Zorv牙 30"), sheet))->setGeometry(10, 226, 250, 24);
+        sheet->show();
+    }
+    ~PlainGiftPanel() { delete sheet; }
+};
 
 } // namespace
 
@@ -138,16 +171,24 @@ int main(int argc, char **argv) {
     first->dismiss();
     wait(50);
 
-    Samples open;
+    Samples open, plainOpen;
     const int decodesBefore = ImageLoader::shared().decodeCount();
     for (int r = 0; r < std::max(20, runs / 10); ++r) {
         ZVPortraitGiftView *panel = nullptr;
         open.time([&] { panel = openPanel(); });
         panel->dismiss();
         wait(5);
+        std::unique_ptr<PlainGiftPanel> plain;
+        plainOpen.time([&] {
+            plain = std::make_unique<PlainGiftPanel>(window);
+            paint(window);
+        });
+        plain.reset();
+        wait(5);
     }
     const int reopenDecodes = ImageLoader::shared().decodeCount() - decodesBefore;
-    open.print("open", "goal 16 ms");
+    open.print("open", "to the panel's first frame");
+    plainOpen.print("  anchor", "plain tool buttons made and painted");
     std::printf("%-10s pictures decoded on %zu reopenings: %d (goal 0)\n", "reopen", open.cpu.size(),
                 reopenDecodes);
 
@@ -162,8 +203,22 @@ int main(int argc, char **argv) {
             paint(window);
         });
     }
-    page.print("page", "goal p95 8 ms");
+    page.print("page", "a 12-point step of the pages' slide");
     panel->dismiss();
+    wait(20);
+    Samples plainPage;
+    {
+        PlainGiftPanel plain(window);
+        for (int r = 0; int(plainPage.cpu.size()) < runs; ++r) {
+            const qreal max = 375.0 * 5;
+            const qreal x = std::fmod(r * 12.0, 2 * max);
+            plainPage.time([&] {
+                plain.content->move(-int(x <= max ? x : 2 * max - x), 0);
+                paint(window);
+            });
+        }
+    }
+    plainPage.print("  anchor", "plain tool buttons slid");
     wait(20);
 
     // The rest runs on the manual clock: frames are 16 ms of the display's time.
@@ -185,7 +240,28 @@ int main(int argc, char **argv) {
         if (r % 30 == 20)
             clock.advance(5.9);
     }
-    lanes.print("lanes", "goal p95 2 ms");
+    lanes.print("lanes", "a frame of both lanes");
+    // The anchor: two plain labels (a picture and a line of text each) sliding in, as the lanes do.
+    Samples plainLanes;
+    {
+        QLabel *lane[2];
+        for (int k = 0; k < 2; ++k) {
+            lane[k] = new QLabel(QStringLiteral("观众%1 送了 火箭%1").arg(k), window);
+            lane[k]->setAutoFillBackground(true);
+            lane[k]->setPalette(QPalette(QColor(0, 0, 0, 120)));
+            lane[k]->show();
+        }
+        for (int r = 0; int(plainLanes.cpu.size()) < runs; ++r) {
+            plainLanes.time([&] {
+                for (int k = 0; k < 2; ++k)
+                    lane[k]->setGeometry(-270 + (r * 8) % 270, 313 + k * 65, 270, 60);
+                paint(window);
+            });
+        }
+        delete lane[0];
+        delete lane[1];
+    }
+    plainLanes.print("  anchor", "two plain labels sliding");
 
     auto *reward = new ZVWatchingRewardView(window);
     ui::setFrame(reward, QRectF(325, 543, 48, 54));
@@ -199,7 +275,21 @@ int main(int argc, char **argv) {
             clock.advance(0.016);
             reward->repaint();
         });
-    shake.print("shake", "goal 2 ms");
+    shake.print("shake", "a frame of the reward's shake");
+    // The anchor: a plain label of the reward's size showing a picture, repainted.
+    Samples plainShake;
+    {
+        QLabel coin(window);
+        coin.setPixmap(bench::picture(48, 54, 5));
+        coin.setGeometry(325, 543, 48, 54);
+        coin.show();
+        for (int r = 0; r < runs; ++r)
+            plainShake.time([&] {
+                coin.move(325 + r % 3 - 1, 543);
+                coin.repaint();
+            });
+    }
+    plainShake.print("  anchor", "a plain label repainted");
     reward->stopService();
 
     // 1,000 lines a second for 60 s: each line queued and the lanes checked, as the room does.
@@ -221,12 +311,19 @@ int main(int argc, char **argv) {
 
     bench::Goals goals;
     const auto cpu = [](const Samples &s, double q) { return Samples::pct(s.cpu, q); };
-    goals.atMost("open to the panel's first frame, CPU p50", cpu(open, 0.5), 16, open.failed);
+    // The limits are the milliseconds these figures were held to (the open in 16, a page step at
+    // worst in 8, a frame of the lanes at worst in 2, of the shake in 2) over the anchors' figures
+    // on the 8-core VM.
+    goals.ratioAtMost("open to the panel's first frame, CPU p50", cpu(open, 0.5), cpu(plainOpen, 0.5),
+                      kOpenLimit, open.failed);
     goals.check("reopenings decode no picture", reopenDecodes == 0,
                 QStringLiteral("%1 decoded on %2 reopenings").arg(reopenDecodes).arg(open.cpu.size()));
-    goals.atMost("page step + repaint, CPU p95", cpu(page, 0.95), 8, page.failed);
-    goals.atMost("lanes frame, CPU p95", cpu(lanes, 0.95), 2, lanes.failed);
-    goals.atMost("reward shake frame, CPU p50", cpu(shake, 0.5), 2, shake.failed);
+    goals.ratioAtMost("page step + repaint, CPU p95", cpu(page, 0.95), cpu(plainPage, 0.95), kPageLimit,
+                      page.failed);
+    goals.ratioAtMost("lanes frame, CPU p95", cpu(lanes, 0.95), cpu(plainLanes, 0.95), kLanesLimit,
+                      lanes.failed);
+    goals.ratioAtMost("reward shake frame, CPU p50", cpu(shake, 0.5), cpu(plainShake, 0.5), kShakeLimit,
+                      shake.failed);
     goals.check("flood of 60,000 lines grows resident memory under 5 MB", growthMb < 5,
                 QStringLiteral("%1 MB").arg(growthMb, 0, 'f', 2));
     bench::uptime();

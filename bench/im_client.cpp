@@ -4,7 +4,8 @@
 // with their action, silence notices) are read, decoded as RCRichMessage and handed to the
 // receive hook, which does what the room does there (takes the line and parses its extra).
 // Frames go in batches of 1000 and each batch is timed until the hook has seen every line.
-// Run pinned to one core (taskset -c 0) for the one-core figure; goal: 20,000 lines/s or more.
+// Run pinned to one core (taskset -c 0) for the one-core figure. BM_PlainDecode, the anchor: the same
+// frames taken apart by Qt's JSON alone; goal: ours at most so many times the anchor's time a line.
 //
 // BM_FloodMemory: the stand-in service's relay floods a joined room at 10,000 lines/s over
 // loopback for ZORV_FLOOD_SECONDS (default 60) while the hook works as above; reports the
@@ -36,6 +37,7 @@
 namespace {
 
 const QString kRoom = QStringLiteral("bench-room");
+constexpr double kDecodeLimit = 5.5;
 
 // The room's work on the receive queue: keep rich lines and parse their extra.
 class RoomLikeHook : public RCIMReceiveMessageDelegate {
@@ -115,6 +117,31 @@ void BM_DecodeAndDeliver(benchmark::State &state) {
     client.setReceiveMessageDelegate(nullptr, nullptr);
 }
 BENCHMARK(BM_DecodeAndDeliver)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The anchor of the decoding: the same frames taken apart by Qt's JSON alone on this thread (the
+// frame, the line's content in it, the extra in that), with no client, no queue and no records.
+void BM_PlainDecode(benchmark::State &state) {
+    constexpr int kBatch = 1000;
+    std::vector<QByteArray> frames;
+    for (int i = 0; i < kBatch; ++i)
+        frames.push_back(frame(i));
+    qint64 lines = 0, read = 0;
+    for (auto _ : state) {
+        for (const QByteArray &f : frames) {
+            const QJsonObject outer = QJsonDocument::fromJson(f).object();
+            const QJsonObject body =
+                QJsonDocument::fromJson(outer.value(QStringLiteral("content")).toString().toUtf8()).object();
+            const QJsonObject extra =
+                QJsonDocument::fromJson(body.value(QStringLiteral("extra")).toString().toUtf8()).object();
+            read += extra.isEmpty() ? 0 : 1;
+        }
+        lines += kBatch;
+    }
+    benchmark::DoNotOptimize(read);
+    state.SetItemsProcessed(lines);
+    state.counters["lines_per_s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 double residentMB() {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -196,14 +223,19 @@ double counter(const bench::BenchmarkRun &run, const std::string &name) {
 
 // The goals, on the runs of the cases: a goal whose case was filtered out is skipped.
 void checkGoals(const std::vector<bench::BenchmarkRun> &runs, bench::Goals &goals) {
-    const QString rate = QStringLiteral("decode and deliver: 20,000 lines/s or more");
-    if (const bench::BenchmarkRun *r = bench::findRun(runs, "BM_DecodeAndDeliver")) {
-        const double perSecond = counter(*r, "lines_per_s");
-        goals.check(
-            rate, !r->error_occurred && perSecond >= 20000,
-            QStringLiteral("%1 lines/s (one core only when pinned: taskset -c 0)").arg(perSecond, 0, 'f', 0));
+    // The limit: the 20,000 lines a second this was held to, against the anchor's rate on the 8-core VM.
+    const QString rate = QStringLiteral("decode and deliver, ms per 1,000 lines");
+    const bench::BenchmarkRun *ours = bench::findRun(runs, "BM_DecodeAndDeliver");
+    const bench::BenchmarkRun *plain = bench::findRun(runs, "BM_PlainDecode");
+    if (ours && plain) {
+        const double oursRate = counter(*ours, "lines_per_s"), plainRate = counter(*plain, "lines_per_s");
+        std::printf(
+            "decode and deliver %.0f lines/s, the anchor %.0f (one core only when pinned: taskset -c 0)\n",
+            oursRate, plainRate);
+        goals.ratioAtMost(rate, 1e6 / oursRate, 1e6 / plainRate, kDecodeLimit,
+                          ours->error_occurred || plain->error_occurred ? 1 : 0);
     } else {
-        goals.skip(rate, QStringLiteral("not run"));
+        goals.skip(rate, QStringLiteral("not run, or its anchor not run"));
     }
     const QString memory = QStringLiteral("flood: resident memory growth under 10 MB");
     if (const bench::BenchmarkRun *r = bench::findRun(runs, "BM_FloodMemory")) {

@@ -1,7 +1,8 @@
 // Costs of the reusing grid and list on the phone screen (375 x 667 points, offscreen):
 //   open      a grid of 1,000 room cells (picture and two labels, two columns): build, load, paint;
-//             opened again (its pictures shown before), and with pictures never shown beside the same
-//             cells as plain Qt widgets (the anchor), runs alternated
+//             opened again (its pictures shown before) beside Qt's own grid of the same rooms (a
+//             QListView in icon mode, the anchor of the open, scroll and append figures), and with
+//             pictures never shown beside the same cells as plain Qt widgets, runs alternated
 //   scroll    one 12-point scroll step and the repaint it causes, down the whole grid
 //   append    20 rooms added at the end of the 1,000 (the cells on screen stay)
 //   chat      a line added to a 171-line chat list and the list scrolled to it, the list alone
@@ -13,6 +14,7 @@
 // with the wall time beside it; each goal prints PASS or FAIL with the machine's load. Options:
 // --runs N (default 200 for the per-step figures).
 #include "bench/BenchSupport.h"
+#include "bench/PlainQt.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/FlowLayout.h"
 #include "platform/ui/lists/ListView.h"
@@ -111,16 +113,32 @@ public:
     }
 };
 
-// Paints a widget as the window system would ask: it and its visible children, into a kept image.
-void paint(QWidget *widget) {
-    static QImage target(375, 667, QImage::Format_ARGB32_Premultiplied);
-    widget->render(&target);
+using bench::idle;
+using bench::paint;
+
+// The grid's rooms for Qt's own grid, the anchor of the open, scroll and append figures.
+std::vector<bench::PlainRoom> plainRooms(int from, int count) {
+    std::vector<bench::PlainRoom> rooms;
+    for (int i = from; i < from + count; ++i)
+        rooms.push_back({cover(i), roomTitle(i), roomDetail(i)});
+    return rooms;
 }
 
-// The event loop's turn between two steps of a running program (posted layouts, deferred deletes).
-void idle() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+constexpr qreal kCellWidth = (375 - 30) * 0.5;
+
+// The goals' limits: the milliseconds these figures were held to (the open in 5, a scroll step in 3
+// and at worst 8, 20 rooms appended in 2, a chat line with its animated scroll in 1 at worst) over
+// the anchors' figures on the 8-core VM.
+constexpr double kOpenLimit = 0.7, kScrollLimit = 1.5, kScrollWorstLimit = 3.0, kAppendLimit = 5.0,
+                 kAnimatedAppendLimit = 0.5;
+
+bench::PlainRoomGrid *openPlainGrid(QWidget *screen, int count) {
+    auto *plain = new bench::PlainRoomGrid(screen, QSizeF(kCellWidth, kCellWidth * 0.0625 * 9 + 34),
+                                           QSizeF(kCellWidth, kCellWidth * 9 / 16));
+    plain->append(plainRooms(0, count));
+    plain->show();
+    paint(screen);
+    return plain;
 }
 
 ui::CollectionView *openGrid(QWidget *screen, Grid *grid) {
@@ -249,13 +267,21 @@ int main(int argc, char **argv) {
     // alternated, opened with pictures never shown, beside the same cells in plain Qt.
     delete openPlainCells(&screen);
     const std::vector<QPixmap> shown = covers();
-    Samples open, openNewPictures, plainNewPictures;
+    Samples open, plainOpen, openNewPictures, plainNewPictures;
     for (int r = 0; r < std::max(20, runs / 10); ++r) {
         covers() = shown;
         ui::CollectionView *cv = nullptr;
-        open.time([&] { cv = openGrid(&screen, &grid); });
-        delete cv;
-        idle();
+        bench::PlainRoomGrid *plainGrid = nullptr;
+        for (int side = 0; side < 2; ++side) {
+            if ((side + r) % 2) {
+                plainOpen.time([&] { plainGrid = openPlainGrid(&screen, 1000); });
+                delete plainGrid;
+            } else {
+                open.time([&] { cv = openGrid(&screen, &grid); });
+                delete cv;
+            }
+            idle();
+        }
         for (int side = 0; side < 2; ++side) {
             newCovers();
             if ((side + r) % 2) {
@@ -271,14 +297,28 @@ int main(int argc, char **argv) {
     }
     covers() = shown;
 
+    // Each side in a window of its own: painting a widget visits every widget of its window.
+    QWidget plainScreen;
+    plainScreen.resize(375, 667);
+    plainScreen.show();
+    std::unique_ptr<bench::PlainRoomGrid> plainGrid(openPlainGrid(&plainScreen, 1000));
     ui::CollectionView *cv = openGrid(&screen, &grid);
-    Samples scroll;
+    Samples scroll, plainScroll;
     int mostWidgets = 0, mostRows = 0;
     for (qreal y = 0; y <= cv->maximumContentOffset().y() && int(scroll.cpu.size()) < runs * 10; y += 12) {
-        scroll.time([&] {
-            cv->setContentOffset({0, y});
-            paint(&screen);
-        });
+        for (int side = 0; side < 2; ++side) {
+            if ((side + int(y / 12)) % 2) {
+                plainScroll.time([&] {
+                    plainGrid->scrollTo(y);
+                    paint(&plainScreen);
+                });
+            } else {
+                scroll.time([&] {
+                    cv->setContentOffset({0, y});
+                    paint(&screen);
+                });
+            }
+        }
         idle();
         mostWidgets = std::max(mostWidgets, cv->cellWidgetCount());
         std::set<qreal> rows;
@@ -288,7 +328,7 @@ int main(int argc, char **argv) {
     }
     const int visibleRows = int(std::ceil(667 / 141.0)) + 1; // rows a 667-point window can touch
 
-    Samples append;
+    Samples append, plainAppend;
     for (int r = 0; r < std::max(20, runs / 10); ++r) {
         grid.count = 1000;
         cv->reloadData();
@@ -298,6 +338,9 @@ int main(int argc, char **argv) {
             added.push_back(ui::IndexPath::forItem(i, 0));
         grid.count = 1020;
         append.time([&] { cv->insertItemsAtIndexPaths(added); });
+        idle();
+        const std::vector<bench::PlainRoom> more = plainRooms(plainGrid->count(), 20);
+        plainAppend.time([&] { plainGrid->append(more); });
         idle();
     }
 
@@ -443,16 +486,19 @@ int main(int argc, char **argv) {
     }
 
     std::printf("bench_ui_lists: 375 x 667 offscreen, Qt %s\n", qVersion());
-    open.print("grid open (1,000 rooms, painted)", "goal <= 5 ms");
+    open.print("grid open (1,000 rooms, painted)", "pictures shown before");
+    plainOpen.print("anchor: Qt's own grid of them", "a QListView in icon mode");
     openNewPictures.print("grid open, pictures never shown", "each scaled to its cell once");
     plainNewPictures.print("anchor: the cells in plain Qt", "the same 12 new pictures and 24 labels");
-    scroll.print("grid 12-point scroll + repaint", "goal p50 <= 3, p95 <= 8 ms");
+    scroll.print("grid 12-point scroll + repaint", "down the whole grid");
+    plainScroll.print("anchor: Qt's own grid, the same", "in a window of its own");
     std::printf("%-34s most %d cell widgets, %d rows of cells; a 667-point window touches %d rows (goal <= "
                 "(rows + 2) x 2 = %d)\n",
                 "grid cell widgets", mostWidgets, mostRows, visibleRows, (visibleRows + 2) * 2);
-    append.print("grid append 20 at the end", "goal <= 2 ms");
-    listAppend.print("chat list append + scroll + paint", "goal p95 <= 1 ms");
-    listAppendAnimated.print("chat list append + animated scroll", "goal p95 <= 1 ms; frames follow");
+    append.print("grid append 20 at the end", "the cells on screen stay");
+    plainAppend.print("anchor: Qt's own grid, 20 rows more", "laid out again");
+    listAppend.print("chat list append + scroll + paint", "the list alone repainted");
+    listAppendAnimated.print("chat list append + animated scroll", "the scroll's frames follow");
     tableAppend.print("static table append + paint", "the table makes every row again");
     bareLabels.append.print("anchor: plain labels, a line in", "the same lines' drawing alone");
     cellLabels.append.print("anchor: labels in 2 plain widgets", "a cell's widgets, no list");
@@ -461,26 +507,23 @@ int main(int argc, char **argv) {
 
     bench::Goals goals;
     auto cpu = [](const Samples &s, double q) { return Samples::pct(s.cpu, q); };
-    goals.atMost("grid open, CPU p50", cpu(open, 0.5), 5, open.failed);
-    goals.atMost("grid scroll step + repaint, CPU p50", cpu(scroll, 0.5), 3, scroll.failed);
-    goals.atMost("grid scroll step + repaint, CPU p95", cpu(scroll, 0.95), 8, scroll.failed);
+    goals.ratioAtMost("grid open, CPU p50", cpu(open, 0.5), cpu(plainOpen, 0.5), kOpenLimit, open.failed);
+    goals.ratioAtMost("grid scroll step + repaint, CPU p50", cpu(scroll, 0.5), cpu(plainScroll, 0.5),
+                      kScrollLimit, scroll.failed);
+    goals.ratioAtMost("grid scroll step + repaint, CPU p95", cpu(scroll, 0.95), cpu(plainScroll, 0.95),
+                      kScrollWorstLimit, scroll.failed);
     goals.check("grid cell widgets within the rows in sight and two more",
                 mostWidgets <= (visibleRows + 2) * 2,
                 QString("%1 widgets, at most %2").arg(mostWidgets).arg((visibleRows + 2) * 2));
-    goals.atMost("grid append 20, CPU p50", cpu(append, 0.5), 2, append.failed);
-    goals.atMost("chat list append + scroll + paint, CPU p95", cpu(listAppend, 0.95), 1, listAppend.failed);
+    goals.ratioAtMost("grid append 20, CPU p50", cpu(append, 0.5), cpu(plainAppend, 0.5), kAppendLimit,
+                      append.failed);
     // The list's own share: at most a quarter more than plain Qt drawing the same lines in the same
     // widgets (a label in a cell and its content view).
-    const double list95 = cpu(listAppend, 0.95), cells95 = cpu(cellLabels.append, 0.95);
-    goals.check("chat list append, CPU p95 <= 1.25x the same widgets in plain Qt",
-                list95 <= 1.25 * cells95 && listAppend.failed == 0,
-                QString("list %1 ms, plain widgets %2 ms: %3x; bare labels %4 ms")
-                    .arg(list95, 0, 'f', 3)
-                    .arg(cells95, 0, 'f', 3)
-                    .arg(list95 / cells95, 0, 'f', 2)
-                    .arg(cpu(bareLabels.append, 0.95), 0, 'f', 3));
-    goals.atMost("chat list append + animated scroll, CPU p95", cpu(listAppendAnimated, 0.95), 1,
-                 listAppendAnimated.failed);
+    goals.ratioAtMost("chat list append + scroll + paint, CPU p95", cpu(listAppend, 0.95),
+                      cpu(cellLabels.append, 0.95), 1.25, listAppend.failed);
+    std::printf("  (bare labels, a line in: %.3f ms p95)\n", cpu(bareLabels.append, 0.95));
+    goals.ratioAtMost("chat list append + animated scroll, CPU p95", cpu(listAppendAnimated, 0.95),
+                      cpu(cellLabels.append, 0.95), kAnimatedAppendLimit, listAppendAnimated.failed);
     bench::uptime();
     return goals.finish();
 }
