@@ -257,6 +257,7 @@ public:
     explicit AnchorSearch(ZVTabBarController *shell)
         : m_shell(shell), m_finger(&ui::Screen::mainScreen(), &m_clock) {}
     ZVTabBarController *shell() const { return m_shell; }
+    void step(double seconds) { m_clock.advance(seconds); }
     void tap(const QWidget *w, std::optional<QPointF> at = std::nullopt) {
         m_finger.tap(w->mapTo(screen(), at.value_or(QPointF(w->width() / 2.0, w->height() / 2.0))));
         m_clock.advance(0.6);
@@ -369,6 +370,8 @@ TEST_F(DiscoveryScreens, ASearchFollowsTheLoginARowsFollowButtonAsksFor) {
                   .params.value("keywords")
                   .toString(),
               QStringLiteral("阿"));
+    walk->step(1); // the login sheet has gone
+    EXPECT_EQ(walk->shell()->presentedViewController(), nullptr);
     EXPECT_TRUE(zorvtest::saveScreenshot(QStringLiteral("search-anchors-after-login")));
 
     UserViewModel::sharedInstance().logout();

@@ -136,7 +136,7 @@ TEST_F(FormScreenshots, TheNickNameSitsLevelWithItsCaption) {
         return (top + bottom) / 2.0;
     };
     EXPECT_NEAR(inkMiddle(name), inkMiddle(caption), 1.0);
-    EXPECT_TRUE(saveScreenshot(QStringLiteral("me-user-info")));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("user-info-nick-name")));
 }
 
 // Every row of the account screen ends its text or arrow 15 points from the right edge, the bound
