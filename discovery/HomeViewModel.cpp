@@ -10,6 +10,7 @@ HomeViewModel::HomeViewModel(QObject *parent) : QObject(parent) {}
 void HomeViewModel::getHomePage(Completion completion) {
     auto request = ZVAPIRequest::create(std::nullopt, QStringLiteral("/api/home"), ZVRequestMethodPOST);
     request->setEnableCache(true);
+    request->setSilenceLimitMs(ZVAPIRequest::kScreenContentSilenceMs);
     QPointer<HomeViewModel> self(this);
     auto done = std::make_shared<Completion>(std::move(completion));
     request->sendRequestSuccess(

@@ -25,6 +25,7 @@ void HotLivingViewModel::loadMoreDataWith(Completion completion) {
     auto request = ZVAPIRequest::create(QVariantMap{{QStringLiteral("offset"), sentOffset}},
                                         QStringLiteral("/api/hotwar"), ZVRequestMethodPOST);
     request->setEnableCache(sentOffset == 0);
+    request->setSilenceLimitMs(ZVAPIRequest::kScreenContentSilenceMs);
     QPointer<HotLivingViewModel> self(this);
     const quint64 sentGeneration = generation();
     auto done = std::make_shared<Completion>(std::move(completion));

@@ -11,6 +11,7 @@ void ZVDiscoveryRequest::post(QObject *owner, const QString &path, std::optional
                               Completion completion) {
     auto request = ZVAPIRequest::create(std::move(params), path, ZVRequestMethodPOST);
     request->setEnableCache(enableCache);
+    request->setSilenceLimitMs(ZVAPIRequest::kScreenContentSilenceMs);
     QPointer<QObject> self(owner);
     auto done = std::make_shared<Completion>(std::move(completion));
     request->sendRequestSuccess(

@@ -1,5 +1,7 @@
 #include "discovery/ZVFreshLivingViewController.h"
 
+#include "app/ui/ZVLoadStatusView.h"
+#include "app/ui/ZVRefreshHeader.h"
 #include "app/util/ZVLogging.h"
 #include "discovery/FreshLivingCardView.h"
 #include "platform/foundation/DelayedCalls.h"
@@ -31,6 +33,9 @@ void ZVFreshLivingViewController::viewDidLoad() {
     m_container->setDelegate(this);
     m_container->setCanDraggableDirection(DCKDraggableDirectionLeft | DCKDraggableDirectionRight |
                                           DCKDraggableDirectionUp);
+    // Shown only once a request failed with no list to show: an empty page would otherwise wait
+    // for the next showing; the overlay says so and asks again by itself, or at a tap.
+    KQLoadStatus::addLoadStatusViewWithLoadHandler(view(), zv_weakAction(this, [this] { loadData(); }));
 }
 
 void ZVFreshLivingViewController::viewWillDisappear(bool) {
@@ -48,6 +53,12 @@ void ZVFreshLivingViewController::loadData() {
         if (!self)
             return;
         self->m_loading = false;
+        if (ZVLoadStatusView *overlay = KQLoadStatus::statusView(self->view())) {
+            if (error && !self->viewModel()->dataSource())
+                overlay->setStatusFail();
+            else
+                overlay->setStatusSuccess();
+        }
         if (!error && self->m_container)
             self->m_container->reloadCardContainer();
     });

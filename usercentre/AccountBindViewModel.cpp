@@ -29,6 +29,7 @@ QString AccountBindViewModel::cacheKeyForUser(const QString &userId) {
 void AccountBindViewModel::getBindingList(Completion completion) {
     auto request = ZVAPIRequest::create(std::nullopt, kListPath, 1);
     request->setEnableCache(true);
+    request->setSilenceLimitMs(ZVAPIRequest::kScreenContentSilenceMs);
     const auto record = UserViewModel::sharedInstance().curUserAll();
     request->setCacheKey(cacheKeyForUser(record && record->user() ? record->user()->id() : QString()));
     QPointer<AccountBindViewModel> self(this);

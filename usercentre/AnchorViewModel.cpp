@@ -55,21 +55,22 @@ void AnchorViewModel::loadDataWith(Completion completion) {
     const QVariantMap params{{QStringLiteral("acc_id"), m_masterId},
                              {QStringLiteral("master_id"), m_masterId}};
     QPointer<AnchorViewModel> self(this);
-    ZVAPIRequest::create(params, QStringLiteral("/api/master/info"), ZVRequestMethodPOST)
-        ->sendRequestSuccess(
-            [self, completion](const std::shared_ptr<ZVAPIResult> &result) {
-                if (!self)
-                    return;
-                // A reply without a record clears it; the page then falls back to the one it was given.
-                const std::optional<QJsonObject> data = dataObject(result);
-                self->m_item = data ? ZVJSONMapper::modelWithJSON<AnchorItem>(*data) : nullptr;
-                if (completion)
-                    completion(std::nullopt);
-            },
-            [self, completion](const ZVError &error) {
-                if (self && completion)
-                    completion(error);
-            });
+    auto request = ZVAPIRequest::create(params, QStringLiteral("/api/master/info"), ZVRequestMethodPOST);
+    request->setSilenceLimitMs(ZVAPIRequest::kScreenContentSilenceMs);
+    request->sendRequestSuccess(
+        [self, completion](const std::shared_ptr<ZVAPIResult> &result) {
+            if (!self)
+                return;
+            // A reply without a record clears it; the page then falls back to the one it was given.
+            const std::optional<QJsonObject> data = dataObject(result);
+            self->m_item = data ? ZVJSONMapper::modelWithJSON<AnchorItem>(*data) : nullptr;
+            if (completion)
+                completion(std::nullopt);
+        },
+        [self, completion](const ZVError &error) {
+            if (self && completion)
+                completion(error);
+        });
 }
 
 void AnchorViewModel::fetchShareInfo(const QString &anchorId, Completion completion) {

@@ -45,6 +45,7 @@ QString FollowingViewModel::currentSession() {
 void FollowingViewModel::loadMoreDataWith(Completion completion) {
     auto request = ZVAPIRequest::create(QVariantMap{{QStringLiteral("offset"), offset()}},
                                         QStringLiteral("/api/user/myfollow"), ZVRequestMethodPOST);
+    request->setSilenceLimitMs(ZVAPIRequest::kScreenContentSilenceMs);
     QPointer<FollowingViewModel> self(this);
     const quint64 sent = m_requestGeneration;
     const QString session = currentSession();

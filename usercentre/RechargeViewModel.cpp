@@ -12,33 +12,35 @@ RechargeViewModel::RechargeViewModel(QObject *parent) : QObject(parent) {}
 
 void RechargeViewModel::loadDataWith(Completion completion) {
     QPointer<RechargeViewModel> self(this);
-    ZVAPIRequest::create(std::nullopt, QStringLiteral("/pay/iap/chargeProducts"), ZVRequestMethodGET)
-        ->sendRequestSuccess(
-            [self, completion](const std::shared_ptr<ZVAPIResult> &result) {
-                if (!self)
-                    return;
-                const QJsonArray list = result->dictionary()
-                                            .value(QLatin1String("data"))
-                                            .toObject()
-                                            .value(QLatin1String("chargeProducts"))
-                                            .toArray();
-                QList<std::shared_ptr<RechargeProductItem>> items;
-                for (const QJsonValue &v : list) {
-                    if (!v.isObject())
-                        continue;
-                    auto item = ZVJSONMapper::modelWithJSON<RechargeProductItem>(v);
-                    // A package the store cannot sell is not offered.
-                    if (item && !item->itunes_product_id().isEmpty())
-                        items.append(item);
-                }
-                self->m_items = items;
-                if (completion)
-                    completion(std::nullopt);
-            },
-            [self, completion](const ZVError &error) {
-                if (self && completion)
-                    completion(error);
-            });
+    auto request =
+        ZVAPIRequest::create(std::nullopt, QStringLiteral("/pay/iap/chargeProducts"), ZVRequestMethodGET);
+    request->setSilenceLimitMs(ZVAPIRequest::kScreenContentSilenceMs);
+    request->sendRequestSuccess(
+        [self, completion](const std::shared_ptr<ZVAPIResult> &result) {
+            if (!self)
+                return;
+            const QJsonArray list = result->dictionary()
+                                        .value(QLatin1String("data"))
+                                        .toObject()
+                                        .value(QLatin1String("chargeProducts"))
+                                        .toArray();
+            QList<std::shared_ptr<RechargeProductItem>> items;
+            for (const QJsonValue &v : list) {
+                if (!v.isObject())
+                    continue;
+                auto item = ZVJSONMapper::modelWithJSON<RechargeProductItem>(v);
+                // A package the store cannot sell is not offered.
+                if (item && !item->itunes_product_id().isEmpty())
+                    items.append(item);
+            }
+            self->m_items = items;
+            if (completion)
+                completion(std::nullopt);
+        },
+        [self, completion](const ZVError &error) {
+            if (self && completion)
+                completion(error);
+        });
 }
 
 void RechargeViewModel::receiptVerify(const QByteArray &receipt, QObject *context,

@@ -19,19 +19,20 @@ QList<std::shared_ptr<SystemMsgItem>> SystemMsgViewModel::itemsFromData(const QJ
 
 void SystemMsgViewModel::reloadDataWith(Completion completion) {
     QPointer<SystemMsgViewModel> self(this);
-    ZVAPIRequest::create(std::nullopt, QStringLiteral("/system/message/getList"), 1)
-        ->sendRequestSuccess(
-            [self, completion](const std::shared_ptr<ZVAPIResult> &result) {
-                if (!self)
-                    return;
-                const QJsonObject body = result ? result->dictionary() : QJsonObject();
-                if (!body.isEmpty())
-                    self->m_items = itemsFromData(body.value(QStringLiteral("data")));
-                if (completion)
-                    completion(std::nullopt);
-            },
-            [self, completion](const ZVError &error) {
-                if (self && completion)
-                    completion(error);
-            });
+    auto request = ZVAPIRequest::create(std::nullopt, QStringLiteral("/system/message/getList"), 1);
+    request->setSilenceLimitMs(ZVAPIRequest::kScreenContentSilenceMs);
+    request->sendRequestSuccess(
+        [self, completion](const std::shared_ptr<ZVAPIResult> &result) {
+            if (!self)
+                return;
+            const QJsonObject body = result ? result->dictionary() : QJsonObject();
+            if (!body.isEmpty())
+                self->m_items = itemsFromData(body.value(QStringLiteral("data")));
+            if (completion)
+                completion(std::nullopt);
+        },
+        [self, completion](const ZVError &error) {
+            if (self && completion)
+                completion(error);
+        });
 }

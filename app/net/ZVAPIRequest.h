@@ -30,6 +30,10 @@ public:
     // manager's.
     int silenceLimitMs() const { return m_silenceLimitMs; }
     void setSilenceLimitMs(int ms) { m_silenceLimitMs = ms; }
+    // The limit of a call whose answer a screen waits on behind its load-status overlay: a link
+    // that drops everything fails it soon enough for the overlay's own tries to run, rather than
+    // after the common limit.
+    static constexpr int kScreenContentSilenceMs = 5000;
 
     // Exactly one of the blocks runs, once, on the main thread. The request keeps itself
     // alive until then.

@@ -42,6 +42,7 @@ void ZVLoadStatusView::setStatus(int status) {
     ui::setUserInteractionEnabled(this, false);
     switch (status) {
     case ZVLoadStatusLoading:
+        m_retry.cancel(); // the load starts now; the run goes on counting until an answer
         resetStatusComponent();
         if (!m_animationImages.isEmpty()) {
             m_stateImageView->setAnimationImages(m_animationImages);
@@ -68,12 +69,15 @@ void ZVLoadStatusView::setStatus(int status) {
             m_statusLabel->show();
         }
         raise();
+        scheduleRetry();
         break;
     case ZVLoadStatusSuccess:
+        m_retry.succeeded();
         resetStatusComponent();
         hide();
         break;
     case ZVLoadStatusEmpty:
+        m_retry.succeeded();
         resetStatusComponent();
         if (!m_emptyImage.isNull()) {
             m_stateImageView->setImage(m_emptyImage);
@@ -94,6 +98,18 @@ void ZVLoadStatusView::setStatus(int status) {
         auto handler = m_loadHandler;
         handler();
     }
+}
+
+void ZVLoadStatusView::scheduleRetry() {
+    // Failed again while a try is already pending (a screen telling its failure twice) keeps
+    // that try at its time.
+    if (!m_loadHandler || m_retry.isPending())
+        return;
+    m_retry.failed();
+    m_retry.schedule([this] {
+        if (m_status == ZVLoadStatusFail)
+            setStatus(ZVLoadStatusLoading);
+    });
 }
 
 void ZVLoadStatusView::statusLabelTapped() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/ConnectionRhythms.h"
+#include "platform/foundation/RetryRhythm.h"
 #include "platform/ui/views/View.h"
 
 #include <QList>
@@ -21,6 +23,12 @@ enum ZVLoadStatus {
 // The overlay of a list screen: loading (animated frames and a text, and the load starts), failed (a
 // picture and a text; a tap anywhere loads again), empty (a picture and a text) and success (hidden).
 // Outside the failed state it lets taps through to the list beneath.
+//
+// While it shows the failure it also loads again by itself, in the screen content's rhythm of the
+// connections' table (quick after a blip, every 10 s through a long outage), so a screen opened
+// while the service was away fills once it is back, without a tap. A tap tries at once; an answer
+// (success or empty) ends the run; the tries die with the overlay, so a closed screen asks for
+// nothing more.
 class ZVLoadStatusView : public ui::View {
     Q_OBJECT
 public:
@@ -44,6 +52,8 @@ public:
     void setLoadHandler(std::function<void()> h) { m_loadHandler = std::move(h); }
 
     int status() const { return m_status; }
+    // The way back while failed: its next try is pending (isPending) at its spacing.
+    const RetryRhythm &retryRhythm() const { return m_retry; }
     void setStatus(int status);
     void triggerLoading() { setStatus(ZVLoadStatusLoading); }
     void setStatusEmpty() { setStatus(ZVLoadStatusEmpty); }
@@ -60,6 +70,7 @@ protected:
 private:
     void commonInit();
     void resetStatusComponent();
+    void scheduleRetry();
 
     ui::ImageView *m_stateImageView = nullptr;
     ui::Label *m_statusLabel = nullptr;
@@ -68,6 +79,7 @@ private:
     QString m_emptyText, m_failText, m_loadingText;
     std::function<void()> m_loadHandler;
     int m_status = ZVLoadStatusSuccess;
+    RetryRhythm m_retry{this, Connection::ScreenContent};
 };
 
 // Attaching the overlay to a host view.

@@ -7,7 +7,7 @@
 // Every connection the program gets back after a loss, with the spacing of its attempts and how
 // long it must hold before a later loss is a new outage. One table, so the rhythms are read and
 // compared in one place (and tested from it).
-enum class Connection { Stream, RoomInformation, Chat, Heartbeat, Push, Pictures };
+enum class Connection { Stream, RoomInformation, Chat, Heartbeat, Push, Pictures, ScreenContent };
 
 struct ConnectionRhythm {
     Connection connection;
@@ -28,14 +28,17 @@ inline double pictures(int attempt) {
 }
 
 // The stream's first attempt after a loss goes at once: a blip of the link costs no wait.
-inline const std::array<ConnectionRhythm, 6> &all() {
-    static const std::array<ConnectionRhythm, 6> table{{
+inline const std::array<ConnectionRhythm, 7> &all() {
+    static const std::array<ConnectionRhythm, 7> table{{
         {Connection::Stream, "stream", RetryRhythm::doublingFromNow, RetryRhythm::kHeldSeconds},
         {Connection::RoomInformation, "roomInformation", RetryRhythm::doubling, 0.0},
         {Connection::Chat, "chat", RetryRhythm::doubling, RetryRhythm::kHeldSeconds},
         {Connection::Heartbeat, "heartbeat", RetryRhythm::doubling, RetryRhythm::kHeldSeconds},
         {Connection::Push, "push", RetryRhythm::doubling, RetryRhythm::kHeldSeconds},
         {Connection::Pictures, "pictures", pictures, 0.0},
+        // What a screen behind the load-status overlay shows: asked for again in the room
+        // information's rhythm while the overlay says it failed.
+        {Connection::ScreenContent, "screenContent", RetryRhythm::doubling, 0.0},
     }};
     return table;
 }

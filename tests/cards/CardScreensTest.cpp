@@ -32,6 +32,7 @@
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
+#include "sandbox/SandboxFaults.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRequestLog.h"
 #include "sandbox/SandboxRoutes.h"
@@ -307,4 +308,16 @@ TEST_F(CardScreens, Screenshots) {
         shoot(QByteArray(id) == "2" ? "cards-game-detail" : "cards-game-detail-no-rooms");
         server.requestLog().clear();
     }
+
+    // The fresh page whose list did not come: it says so (and asks again by itself).
+    SandboxFaults::Fault refused;
+    refused.path = QStringLiteral("/api/fresh");
+    refused.kind = SandboxFaults::Kind::Status;
+    server.http().faults().add(refused);
+    auto *failed = push(new ZVFreshLivingViewController);
+    failed->willShowSubController();
+    waitFor("/api/fresh", 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return KQLoadStatus::statusView(failed->view())->status() == ZVLoadStatusFail; }, 5000));
+    shoot("cards-fresh-failed");
 }

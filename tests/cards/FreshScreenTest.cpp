@@ -5,8 +5,10 @@
 #include "tests/net/NetTestSupport.h"
 #include "tests/ui/Finger.h"
 
+#include "app/ui/ZVLoadStatusView.h"
 #include "discovery/FreshLivingCardView.h"
 #include "discovery/ZVFreshLivingViewController.h"
+#include "platform/foundation/ConnectionRhythms.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/ImageView.h"
@@ -118,26 +120,41 @@ TEST_F(FreshScreen, SwipesMoveOnDownSpringsBackAndTheDeckStartsOver) {
     EXPECT_EQ(server.requestLog().count("/api/fresh"), 1);
 }
 
-TEST_F(FreshScreen, AFailedRequestShowsNothingAndTheNextShowingAsksAgain) {
+// A failed request leaves no deck: the page says so, asks again by itself, and at the next showing;
+// the list's arrival ends the tries.
+TEST_F(FreshScreen, AFailedRequestSaysSoAndIsAskedAgainByItselfAndAtTheNextShowing) {
     SandboxFaults::Fault f;
     f.path = "/api/fresh";
     f.kind = SandboxFaults::Kind::Status;
     f.status = 500;
+    f.count = 2;
     server.http().faults().add(f);
+    ZVLoadStatusView *overlay = KQLoadStatus::statusView(screen->view());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isHidden()) << "nothing over the page while it is first asked for";
     screen->willShowSubController();
     ASSERT_TRUE(server.requestLog().waitFor("/api/fresh", 1));
     ASSERT_TRUE(zorvtest::repliesHandled());
     EXPECT_EQ(screen->topCard(), nullptr);
+    EXPECT_EQ(overlay->status(), ZVLoadStatusFail);
+    EXPECT_TRUE(overlay->isVisible());
+    clock.advance(connection_rhythms::of(Connection::ScreenContent).spacing(1));
+    ASSERT_TRUE(server.requestLog().waitFor("/api/fresh", 2));
+    ASSERT_TRUE(zorvtest::repliesHandled());
+    EXPECT_EQ(overlay->status(), ZVLoadStatusFail);
     screen->willShowSubController();
     waitForDeck();
-    EXPECT_EQ(server.requestLog().count("/api/fresh"), 2);
+    EXPECT_EQ(server.requestLog().count("/api/fresh"), 3);
+    EXPECT_TRUE(overlay->isHidden());
+    clock.advance(60);
+    EXPECT_EQ(server.requestLog().count("/api/fresh"), 3);
 
     // Gone before its reply: nothing runs.
     auto other = std::make_unique<ZVFreshLivingViewController>();
     other->view();
     other->willShowSubController();
     other.reset();
-    ASSERT_TRUE(server.requestLog().waitFor("/api/fresh", 3));
+    ASSERT_TRUE(server.requestLog().waitFor("/api/fresh", 4));
     ASSERT_TRUE(zorvtest::repliesHandled());
 }
 

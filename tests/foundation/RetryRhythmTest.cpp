@@ -20,6 +20,7 @@ TEST(ConnectionRhythms, EveryConnectionsSpacingIsTheTables) {
         {Connection::Heartbeat, {1, 2, 4, 8, 10, 10, 10}, 15},
         {Connection::Push, {1, 2, 4, 8, 10, 10, 10}, 15},
         {Connection::Pictures, {10, 20, 40, 80, 160, 320, 600}, 0},
+        {Connection::ScreenContent, {1, 2, 4, 8, 10, 10, 10}, 0},
     };
     ASSERT_EQ(rows.size(), connection_rhythms::all().size());
     for (const Row &row : rows) {

@@ -167,6 +167,53 @@ TEST_F(Host, OnlyTheFailedStateTakesATapWhichLoadsAgain) {
     EXPECT_EQ(loads, 1);
 }
 
+// While failed, the overlay loads again by itself in the screen content's rhythm; a tap tries at
+// once, an answer ends the run (the next failure starts from the first spacing), and an overlay
+// that went with its screen asks for nothing more.
+TEST_F(Host, AFailedOverlayLoadsAgainByItselfUntilAnAnswer) {
+    ManualClock clock;
+    const auto spacing = [](int attempt) {
+        return connection_rhythms::of(Connection::ScreenContent).spacing(attempt);
+    };
+    // Moves the clock to just before the next try and then to it: one load, at its time only.
+    const auto nextTryAfter = [&](double seconds) {
+        const int before = loads;
+        clock.advance(seconds - 0.01);
+        EXPECT_EQ(loads, before) << "not before " << seconds << " s";
+        clock.advance(0.01);
+        EXPECT_EQ(loads, before + 1) << "at " << seconds << " s";
+        EXPECT_EQ(overlay->status(), ZVLoadStatusLoading);
+    };
+    overlay->triggerLoading();
+    for (int attempt = 1; attempt <= 6; ++attempt) {
+        overlay->setStatusFail();
+        overlay->setStatusFail(); // told twice: still one try, at its time
+        nextTryAfter(spacing(attempt));
+    }
+    overlay->setStatusFail();
+    overlay->statusLabelTapped();
+    EXPECT_EQ(loads, 8) << "a tap tries at once";
+    clock.advance(spacing(7));
+    EXPECT_EQ(loads, 8) << "and takes the pending try's place";
+
+    overlay->setStatusEmpty();
+    clock.advance(60);
+    EXPECT_EQ(loads, 8) << "an answer ends the run";
+    overlay->setStatusFail();
+    nextTryAfter(spacing(1));
+    overlay->setStatusSuccess();
+    EXPECT_FALSE(overlay->retryRhythm().isPending());
+
+    // A closed screen: its overlay goes with its view, and so do its tries.
+    int closedLoads = 0;
+    auto *closed = new ui::View(QRectF(0, 0, 375, 667));
+    KQLoadStatus::addLoadStatusViewWithLoadHandler(closed, [&] { ++closedLoads; });
+    KQLoadStatus::statusView(closed)->setStatusFail();
+    delete closed;
+    clock.advance(60);
+    EXPECT_EQ(closedLoads, 0);
+}
+
 TEST_F(Host, LayoutCentresWhatIsShownAndStacksPictureOverText) {
     overlay->setStatusFail();
     const QPointF c = ui::bounds(overlay).center();
