@@ -420,9 +420,11 @@ void QVPlayerControlView::chatKeyBoardFaceBtnPressed(bool) {
         resetAutoFadeBlock();
 }
 
-void QVPlayerControlView::chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message) {
+void QVPlayerControlView::chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message,
+                                                        const std::function<void()> &success,
+                                                        const std::function<void()> &error) {
     if (sendCustomMessageBlock)
-        sendCustomMessageBlock(std::make_shared<ZVCustomMessageModel>(message));
+        sendCustomMessageBlock(std::make_shared<ZVCustomMessageModel>(message), success, error);
 }
 
 void QVPlayerControlView::chatKeyBoardWillShowLogin() {

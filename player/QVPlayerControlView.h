@@ -73,7 +73,9 @@ public:
     // goes to the room model, and the login question turns to portrait first.
     void chatKeyBoardTextViewDidBeginEditing(RFTextView *textView);
     void chatKeyBoardFaceBtnPressed(bool selected);
-    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message);
+    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message,
+                                       const std::function<void()> &success,
+                                       const std::function<void()> &error);
     void chatKeyBoardWillShowLogin();
 
     // Debug statistics.
@@ -87,7 +89,9 @@ public:
     static QString addressForDisplay(const QUrl &url);
 
     std::function<void()> resetAutoFadeBlock;
-    std::function<void(const std::shared_ptr<ZVCustomMessageModel> &)> sendCustomMessageBlock;
+    std::function<void(const std::shared_ptr<ZVCustomMessageModel> &, const std::function<void()> &success,
+                       const std::function<void()> &error)>
+        sendCustomMessageBlock;
     std::function<void()> showPortraitThenLoginBlock;
 
     ui::ImageView *topImageView() const { return m_topImageView; }

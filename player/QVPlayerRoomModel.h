@@ -17,6 +17,10 @@ public:
     virtual ~QVPlayerRoomModel() = default;
     virtual std::shared_ptr<IdsFeedItem> anchorModel() const = 0;
     virtual void setDanmuMessage(DanmuMessage hook) = 0;
-    virtual void sendCustomMessage(const std::shared_ptr<ZVCustomMessageModel> &message) = 0;
+    // `error` runs on the main thread when the line could not be sent (its text goes back to the
+    // bar that sent it); `success` once the service took it.
+    virtual void sendCustomMessage(const std::shared_ptr<ZVCustomMessageModel> &message,
+                                   const std::function<void()> &success,
+                                   const std::function<void()> &error) = 0;
     virtual void savePlayingHistory() = 0;
 };

@@ -1004,12 +1004,13 @@ void QVPlayerView::setViewModel(const std::shared_ptr<QVPlayerRoomModel> &model)
         return;
     model->setDanmuMessage(
         [this](const std::shared_ptr<RCRichMessage> &message) { controlView()->autoSendBarrage(message); });
-    controlView()->sendCustomMessageBlock = [self = QPointer<QVPlayerView>(this)](const auto &message) {
-        if (!self)
-            return;
-        if (auto m = self->viewModel())
-            m->sendCustomMessage(message);
-    };
+    controlView()->sendCustomMessageBlock =
+        [self = QPointer<QVPlayerView>(this)](const auto &message, const auto &success, const auto &error) {
+            if (!self)
+                return;
+            if (auto m = self->viewModel())
+                m->sendCustomMessage(message, success, error);
+        };
     controlView()->showPortraitThenLoginBlock = [self = QPointer<QVPlayerView>(this)] {
         if (self)
             self->showPortraitThenLogin();

@@ -136,6 +136,7 @@ QString LivingRoomViewModel::currentUserId() const {
 }
 
 quint64 LivingRoomViewModel::startVisit() {
+    m_chatSays = 0;
     ++m_chatAttempt;
     return ++m_generation;
 }
@@ -224,7 +225,7 @@ void LivingRoomViewModel::initRongClond(Completion completion) {
     m_joinedAttempt = 0;
     m_chatLost = nullptr;
     quitChatRoom();
-    addLocalRoomStatusMessage(LivingRoomStatusLineConnecting);
+    tellChatStatus(LivingRoomStatusLineConnecting);
     const quint64 gen = m_generation.load();
     const quint64 attempt = ++m_chatAttempt; // an earlier attempt's outcome no longer counts
     const auto anchor = anchorModel();
@@ -237,7 +238,7 @@ void LivingRoomViewModel::initRongClond(Completion completion) {
                 if (completion)
                     completion(error);
                 if (error)
-                    addLocalRoomStatusMessage(LivingRoomStatusLineJoinError);
+                    tellChatStatus(LivingRoomStatusLineJoinError);
             });
         });
 }
@@ -260,18 +261,16 @@ void LivingRoomViewModel::joinChatRoom(Completion completion, std::function<void
                 errorCode = qint64(RC_CONNECTION_LOST);
             if (errorCode)
                 handleWithErrorCode(*errorCode);
-            if (!errorCode || *errorCode == kSilencedCode) {
-                m_joinedAttempt = attempt;
-                m_chatLost = lost;
-            }
-            if (!errorCode) {
-                addLocalRoomStatusMessage(LivingRoomStatusLineConnected);
-            } else if (*errorCode != kSilencedCode) {
-                addLocalRoomStatusMessage(LivingRoomStatusLineJoinError);
+            if (errorCode && *errorCode != kSilencedCode) {
+                tellChatStatus(LivingRoomStatusLineJoinError);
                 if (completion)
                     completion(joinError(*errorCode));
                 return;
             }
+            m_joinedAttempt = attempt;
+            m_chatLost = lost;
+            // A silenced user's room is joined too; "你已被禁言" said so instead.
+            tellChatStatus(LivingRoomStatusLineConnected, !errorCode);
             if (completion)
                 completion(std::nullopt);
         });
@@ -353,7 +352,7 @@ void LivingRoomViewModel::onConnectionStatusChanged(RCConnectionStatus status) {
             if (m_chatAttempt.load() != attempt || m_joinedAttempt != attempt)
                 return;
             m_joinedAttempt = 0;
-            addLocalRoomStatusMessage(LivingRoomStatusLineJoinError);
+            tellChatStatus(LivingRoomStatusLineJoinError);
             if (const std::function<void()> lost = std::exchange(m_chatLost, nullptr))
                 lost();
         });
@@ -438,6 +437,17 @@ void LivingRoomViewModel::broadcastDanmuMessage(const Line &line) {
         m_danmuMessage(line);
 }
 
+void LivingRoomViewModel::tellChatStatus(qint64 kind, bool write) {
+    // The first connect of a visit says so; after that only a change does: an outage is one line
+    // as it starts and one as it ends, however many tries it takes.
+    const bool said = kind == LivingRoomStatusLineConnecting ? m_chatSays != 0 : m_chatSays == kind;
+    if (said)
+        return;
+    m_chatSays = kind;
+    if (write)
+        addLocalRoomStatusMessage(kind);
+}
+
 void LivingRoomViewModel::addLocalRoomStatusMessage(qint64 kind) {
     static const QString kOrange = QStringLiteral("0xf69200");
     static const QString kRed = QStringLiteral("0xff0000");
@@ -480,7 +490,8 @@ void LivingRoomViewModel::addLocalRoomStatusMessage(qint64 kind) {
 }
 
 void LivingRoomViewModel::sendCustomMessage(const ZVCustomMessageModel &message,
-                                            const std::function<void()> &, const std::function<void()> &) {
+                                            const std::function<void()> &success,
+                                            const std::function<void()> &error) {
     const double now = Clock::now();
     const double sinceLast = now - m_lastTimeInterval;
     m_lastTimeInterval = now; // a refused attempt moves the mark too
@@ -492,15 +503,16 @@ void LivingRoomViewModel::sendCustomMessage(const ZVCustomMessageModel &message,
     if (!line)
         return;
     const QString chatroom = chatroomID();
-    const QString text = message.cotnent();
+    const quint64 gen = m_generation.load();
     if (chatroom.isEmpty()) {
-        tellNotSent(text);
+        onMainIfCurrent(gen, [error] { tellNotSent(error); });
         return;
     }
-    const quint64 gen = m_generation.load();
+    // The client answers at once while the chat is away, and within its short limit for a send
+    // on a link that no longer answers; each send gets one outcome, so nothing goes twice.
     chatClient().sendMessage(
         ConversationType_CHATROOM, chatroom, line, QString(), QString(),
-        [this, line, gen](qint64) {
+        [this, line, gen, success](qint64) {
             // The user's own line enters the pool once the service took it, rewritten as a
             // received one would be (the filter's verdict does not count).
             line->modelExtraData(currentUserId());
@@ -509,20 +521,22 @@ void LivingRoomViewModel::sendCustomMessage(const ZVCustomMessageModel &message,
                 if (m_generation.load() == gen)
                     appendToPool(line);
             });
+            if (success)
+                onMainIfCurrent(gen, success);
         },
-        [this, gen, text](RCErrorCode code, qint64) {
-            onMainIfCurrent(gen, [this, code, text] {
+        [this, gen, error](RCErrorCode code, qint64) {
+            onMainIfCurrent(gen, [this, code, error] {
                 handleWithErrorCode(code);
                 if (code != kSilencedCode)
-                    tellNotSent(text);
+                    tellNotSent(error);
             });
         });
 }
 
-void LivingRoomViewModel::tellNotSent(const QString &text) {
+void LivingRoomViewModel::tellNotSent(const std::function<void()> &error) {
     TipManager::showError(kNotSentText);
-    NotificationCenter::defaultCenter().post(ZVCustomMessageModel::kNotSentNotification, nullptr,
-                                             {{QStringLiteral("text"), text}});
+    if (error)
+        error();
 }
 
 LivingRoomViewModel::Line LivingRoomViewModel::createRichMessage(const ZVCustomMessageModel &message) const {

@@ -140,11 +140,13 @@ public:
     // Any thread.
     void addLocalRoomStatusMessage(qint64 kind);
     // Sends a composed line into the room's chat room, at most one attempt every 2.0 s (wall
-    // clock; a refused attempt counts). The line enters the pool once the service took it.
-    // A line the room cannot send (no chat room, the connection away, any error but 23408,
-    // which writes "你已被禁言") is told as not sent, with its text handed back
-    // (ZVCustomMessageModel::kNotSentNotification): typed text is never lost without a word.
-    // The two blocks are never called.
+    // clock; a refused attempt counts). The line enters the pool once the service took it, and
+    // `success` runs. A line the room cannot send (no chat room, the chat away, no answer within
+    // the client's limit for a send, any error but 23408, which writes "你已被禁言") shows
+    // "消息发送失败，请稍后重试" and runs `error`, by which its sender hands the text back: typed
+    // text is never lost without a word. Both run on the main thread after this returns, and
+    // only for the room visit they were sent in; a line refused for coming too soon, one without
+    // text and a silenced user's line run neither.
     void sendCustomMessage(const ZVCustomMessageModel &message, const std::function<void()> &success = {},
                            const std::function<void()> &error = {});
     // Forgets the last attempt, as at the start of the program (tests, which run many rooms and
@@ -183,7 +185,10 @@ private:
     void onMainIfCurrent(quint64 gen, std::function<void()> fn);
     void appendToPool(const Line &line);
     void reportNewLine();
-    static void tellNotSent(const QString &text);
+    // Writes a line of the chat connection's status (connecting, connected, join error) when it
+    // tells the chat list something new; `write` false only notes it.
+    void tellChatStatus(qint64 kind, bool write = true);
+    static void tellNotSent(const std::function<void()> &error);
     void refreshCurrentUserId();
     QString currentUserId() const;
     QString chatroomID() const;
@@ -213,5 +218,6 @@ private:
     std::atomic<quint64> m_chatAttempt{0};
     // The chat attempt whose room is joined (0: none) and what its loss runs (main thread).
     quint64 m_joinedAttempt = 0;
+    qint64 m_chatSays = 0; // the connection's last status line in this visit (main thread)
     std::function<void()> m_chatLost;
 };

@@ -86,9 +86,11 @@ class ZVLivingRoomViewController::PlayerRoomModel final : public QVPlayerRoomMod
 public:
     std::shared_ptr<IdsFeedItem> anchorModel() const override { return model().anchorModel(); }
     void setDanmuMessage(DanmuMessage hook) override { model().setDanmuMessage(std::move(hook)); }
-    void sendCustomMessage(const std::shared_ptr<ZVCustomMessageModel> &message) override {
+    void sendCustomMessage(const std::shared_ptr<ZVCustomMessageModel> &message,
+                           const std::function<void()> &success,
+                           const std::function<void()> &error) override {
         if (message)
-            model().sendCustomMessage(*message);
+            model().sendCustomMessage(*message, success, error);
     }
     void savePlayingHistory() override { model().savePlayingHistory(); }
 
@@ -812,9 +814,11 @@ void ZVLivingRoomViewController::keyboardFrameChanged(const QRectF &frame) {
 
 // ---- Keyboard hand-offs ----
 
-void ZVLivingRoomViewController::chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message) {
+void ZVLivingRoomViewController::chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message,
+                                                               const std::function<void()> &success,
+                                                               const std::function<void()> &error) {
     if (isLive())
-        viewModel().sendCustomMessage(message);
+        viewModel().sendCustomMessage(message, success, error);
 }
 
 void ZVLivingRoomViewController::chatKeyBoardShouldShowGiftPanel(ChatKeyBoardBase *) {

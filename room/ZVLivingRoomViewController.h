@@ -148,7 +148,9 @@ public:
     void keyboardFrameChanged(const QRectF &frame);
 
     // ChatKeyBoardDelegate
-    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message) override;
+    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message,
+                                       const std::function<void()> &success,
+                                       const std::function<void()> &error) override;
     void chatKeyBoardShouldShowGiftPanel(ChatKeyBoardBase *keyboard) override;
     void disMissGiftView();
     void installGiftFlashPanelView();

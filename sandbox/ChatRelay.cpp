@@ -166,7 +166,8 @@ void ChatRelay::onGone(Peer *peer) {
 }
 
 void ChatRelay::sendTo(Peer *peer, const QJsonObject &frame) {
-    peer->socket->sendBinaryMessage(compact(frame));
+    if (!m_unanswering)
+        peer->socket->sendBinaryMessage(compact(frame));
 }
 
 void ChatRelay::ack(Peer *peer, const QJsonObject &frame, int code, const QJsonObject &more) {
@@ -178,6 +179,8 @@ void ChatRelay::ack(Peer *peer, const QJsonObject &frame, int code, const QJsonO
 }
 
 void ChatRelay::onFrame(Peer *peer, const QByteArray &bytes) {
+    if (m_unanswering)
+        return;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (!doc.isObject()) {
         peer->socket->close(QWebSocketProtocol::CloseCodeProtocolError);
@@ -276,7 +279,7 @@ void ChatRelay::handleSend(Peer *peer, const QJsonObject &frame) {
 void ChatRelay::deliver(const QString &room, const QString &objectName, const QString &body,
                         const QString &senderId, const Peer *except) {
     const auto members = m_rooms.value(room);
-    if (members.isEmpty())
+    if (members.isEmpty() || m_unanswering)
         return;
     QJsonObject frame{{"op", rcim::kOpMessage},
                       {"conversationType", int(ConversationType_CHATROOM)},

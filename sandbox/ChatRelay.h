@@ -62,6 +62,10 @@ public:
 
     // Ends every connection of the user, as a network failure would (tests).
     void disconnectUser(const QString &userId);
+    // While on, every frame that arrives is dropped and nothing goes out, while the connections
+    // stand: a link that drops everything and still looks connected.
+    void setUnanswering(bool on) { m_unanswering = on; }
+    bool isUnanswering() const { return m_unanswering; }
 
     int memberCount(const QString &room) const;
     // Whether somebody joined the chat room since the relay started.
@@ -100,6 +104,7 @@ private:
     QHash<QString, QHash<QString, qint64>> m_silenced; // room -> user -> end (ms since 1970, 0: none)
     QHash<QString, QSet<QString>> m_blacklisted;       // room -> users
     quint64 m_droppedForBacklog = 0;
+    bool m_unanswering = false;
 
     struct Flood {
         QString room;

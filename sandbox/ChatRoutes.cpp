@@ -112,6 +112,12 @@ void installChatRoutes(SandboxServer &server) {
                                          flag(req, QStringLiteral("quiet"), false));
                    reply.sendJson(Envelope::ok());
                });
+    // {"on"}: the relay keeps its connections and answers nothing (ChatRelay::setUnanswering).
+    http.route(QStringLiteral("/sandbox/chat/unanswering"),
+               [relay](const SandboxRequest &req, SandboxReply reply) {
+                   relay->setUnanswering(flag(req, QStringLiteral("on"), true));
+                   reply.sendJson(Envelope::ok());
+               });
     // {"room_id", "body": object or text sent as it is, "object_name" (default "RC:RichMsg")}
     http.route(QStringLiteral("/sandbox/chat/system"), [relay](const SandboxRequest &req,
                                                                SandboxReply reply) {

@@ -9,8 +9,6 @@ ZV_RECORD_CLASS(ZVCustomMessageModel, &ZVModel::staticRecordClass(),
                 zvField(&ZVCustomMessageModel::m_itemID, "itemID"),
                 zvField(&ZVCustomMessageModel::m_colorStyle, "colorStyle"))
 
-const QString ZVCustomMessageModel::kNotSentNotification = QStringLiteral("ZVCustomMessageNotSent");
-
 void ZVCustomMessageModel::mapColorWithStyle(qint64 style) {
     struct Style {
         QColor color;

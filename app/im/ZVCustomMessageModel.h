@@ -14,11 +14,6 @@ class ZVCustomMessageModel : public ZVModel {
     ZV_FIELD(QString, itemID, setItemID)                   // "199", "100" or "101"; absent means "199"
     ZV_FIELD(qint64, colorStyle, setColorStyle)            // 0: none
 public:
-    // Posted on the main thread when a composed line could not be sent (the chat connection was
-    // away, the service refused it); userInfo "text" is the typed text, which the keyboard that
-    // sent it gives back to the user.
-    static const QString kNotSentNotification; // "ZVCustomMessageNotSent"
-
     // The keyboards' own display of the chosen colour; never sent.
     const QColor &messageColor() const { return m_messageColor; }
     void setMessageColor(const QColor &color) { m_messageColor = color; }

@@ -13,6 +13,7 @@
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Button.h"
 
+#include <QPointer>
 #include <QTextBoundaryFinder>
 
 const QString ChatKeyBoardBase::kChatKeyBoardException = QStringLiteral("ChatKeyBoardException");
@@ -35,10 +36,6 @@ ChatKeyBoardBase::ChatKeyBoardBase(const QRectF &frame, QWidget *parent)
             if (!m_chatToolBar || !change.input || change.input != m_chatToolBar->textView())
                 return;
             keyboardWillChangeFrame(change);
-        });
-    NotificationCenter::defaultCenter().addObserver(
-        this, ZVCustomMessageModel::kNotSentNotification, [this](const Notification &n) {
-            takeBackUnsentLine(n.userInfo.value(QStringLiteral("text")).toString());
         });
 }
 
@@ -183,21 +180,22 @@ void ChatKeyBoardBase::chatToolBarSendText(const QString &text) {
     message->setCotnent(text);
     // The owner gets a copy of its own: later choices change the next lines, never this one.
     const ZVCustomMessageModel line = *message;
-    m_handedOver = text;
-    if (m_delegate)
-        m_delegate->chatKeyBoardSendCustonMessage(line);
+    if (m_delegate) {
+        QPointer<ChatKeyBoardBase> self(this);
+        m_delegate->chatKeyBoardSendCustonMessage(line, {}, [self, text] {
+            if (self)
+                self->takeBackUnsentLine(text);
+        });
+    }
     // Cleared even when the room refuses the line for coming too soon.
     m_chatToolBar->clearTextViewContent();
 }
 
 void ChatKeyBoardBase::takeBackUnsentLine(const QString &text) {
-    // Only the keyboard that sent the line, and only into an empty field: what the user typed
-    // since is not overwritten.
-    if (text.isEmpty() || text != m_handedOver || !m_chatToolBar)
+    // Only into an empty field: what the user typed since is not overwritten.
+    if (text.isEmpty() || !m_chatToolBar || !m_chatToolBar->textView()->toPlainText().isEmpty())
         return;
-    m_handedOver.clear();
-    if (m_chatToolBar->textView()->toPlainText().isEmpty())
-        m_chatToolBar->setTextViewContent(text);
+    m_chatToolBar->setTextViewContent(text);
 }
 
 void ChatKeyBoardBase::chatToolBarDidStartRecording(ChatToolBar *) {

@@ -20,10 +20,10 @@ struct Notification;
 
 // What the portrait and the landscape chat keyboards share: the bar and the phrase picker they
 // are made of, the line being composed (one outgoing message model whose item id, colour and
-// anchor flag the picker sets), the hand-over of each line to the owner (and its text given back
-// when the room could not send it), the picker's and the panels' callbacks and the face-token
-// delete rule. Each keyboard places itself: on the on-screen keyboard's notifications about its
-// own text view (never another input's), on its bar's growth and on the bar's presses.
+// anchor flag the picker sets), the hand-over of each line to the owner (and its text given back,
+// through that line's own outcome, when the room could not send it), the picker's and the panels' callbacks
+// and the face-token delete rule. Each keyboard places itself: on the on-screen keyboard's notifications
+// about its own text view (never another input's), on its bar's growth and on the bar's presses.
 class ChatKeyBoardBase : public ui::View,
                          public ChatToolBarDelegate,
                          public HotBarrageViewDelegate,
@@ -131,14 +131,13 @@ protected:
     HotBarrageView *m_hotBarrageView = nullptr;
 
 private:
-    // The room could not send the line it was handed last: its text comes back into the field.
+    // The room could not send a line this keyboard handed over: its text comes back into the field.
     void takeBackUnsentLine(const QString &text);
     void setAnchorChoice(const std::shared_ptr<ZVCustomMessageModel> &model, const QString &placeHolder);
 
     ChatKeyBoardDelegate *m_delegate = nullptr;
     ChatKeyBoardDataSource *m_dataSource = nullptr;
     std::shared_ptr<ZVCustomMessageModel> m_chatBarrageConfigure;
-    QString m_handedOver; // the text of the last line handed to the owner
     int m_keyBoardStyle = ChatKeyBoardStyleChat;
     QString m_placeHolder;
     QColor m_placeHolderColor;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class ChatKeyBoardBase;
 class RFTextView;
 class ZVCustomMessageModel;
@@ -29,7 +31,11 @@ public:
     virtual void chatKeyBoardTextViewDidBeginEditing(RFTextView *) {}
     // A composed line to send. The message is the keyboard's own copy for this line: its text,
     // item id ("199" chat, "100" coloured barrage, "101" to the anchor), colour and anchor flag.
-    virtual void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message) = 0;
+    // The owner hands the two blocks to the room model's send: `error` runs, on the main thread,
+    // when the line could not be sent, and gives its text back to this keyboard's field.
+    virtual void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message,
+                                               const std::function<void()> &success,
+                                               const std::function<void()> &error) = 0;
     virtual void chatKeyBoardTextViewDidChange(RFTextView *) {}
 
     // Face and more panels (none is placed by the present screens).

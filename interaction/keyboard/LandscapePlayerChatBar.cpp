@@ -79,9 +79,11 @@ void LandscapePlayerChatBar::chatKeyBoardFaceBtnPressed(ChatKeyBoardBase *, bool
         m_overlay->chatKeyBoardFaceBtnPressed(selected);
 }
 
-void LandscapePlayerChatBar::chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message) {
+void LandscapePlayerChatBar::chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message,
+                                                           const std::function<void()> &success,
+                                                           const std::function<void()> &error) {
     if (m_overlay)
-        m_overlay->chatKeyBoardSendCustonMessage(message);
+        m_overlay->chatKeyBoardSendCustonMessage(message, success, error);
 }
 
 void LandscapePlayerChatBar::chatKeyBoardWillShowLogin(ChatKeyBoardBase *) {

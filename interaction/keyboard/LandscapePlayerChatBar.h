@@ -33,7 +33,9 @@ public:
 
     void chatKeyBoardTextViewDidBeginEditing(RFTextView *textView) override;
     void chatKeyBoardFaceBtnPressed(ChatKeyBoardBase *keyboard, bool selected) override;
-    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message) override;
+    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message,
+                                       const std::function<void()> &success,
+                                       const std::function<void()> &error) override;
     void chatKeyBoardWillShowLogin(ChatKeyBoardBase *keyboard) override;
 
 private:

@@ -33,8 +33,8 @@ void RCIMClient::onIoThread(std::function<void(RCIMConnection *)> fn) {
         m_connection, [c = m_connection, fn = std::move(fn)] { fn(c); }, Qt::QueuedConnection);
 }
 
-void RCIMClient::armTimeout(std::function<void(RCIMConnection *)> onIo) {
-    DelayedCalls::after(this, kAnswerTimeoutSeconds, [this, fn = std::move(onIo)] { onIoThread(fn); });
+void RCIMClient::armTimeout(double seconds, std::function<void(RCIMConnection *)> onIo) {
+    DelayedCalls::after(this, seconds, [this, fn = std::move(onIo)] { onIoThread(fn); });
 }
 
 void RCIMClient::initWithAppKey(const QString &appKey) {

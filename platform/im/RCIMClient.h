@@ -38,6 +38,9 @@ public:
     // At most this many joins, quits and sends wait for the relay's answer.
     static constexpr int kMaxPendingCalls = 256;
     static constexpr double kAnswerTimeoutSeconds = 15.0;
+    // A send is small and answered at once by a relay that hears it; somebody waits on it, so a
+    // link that drops everything while the connection still stands fails it sooner.
+    static constexpr double kSendAnswerTimeoutSeconds = 5.0;
 
     // The process-wide client, made on first use and never released.
     static RCIMClient &sharedRCIMClient();
@@ -103,7 +106,7 @@ private:
     void postStatus(RCConnectionStatus status);
     void postMessage(RCMessage message, int left);
     void noteConnected(const QString &userId);
-    void armTimeout(std::function<void(RCIMConnection *)> onIoThread);
+    void armTimeout(double seconds, std::function<void(RCIMConnection *)> onIoThread);
     void onIoThread(std::function<void(RCIMConnection *)> fn);
 
     mutable QMutex m_mutex; // guards the fields below it

@@ -57,7 +57,8 @@ void RCIMConnection::connectWithToken(const QUrl &url, const QString &token, con
             [this, generation] { onGone(generation); });
     connect(m_socket, &QWebSocket::binaryMessageReceived, this, &RCIMConnection::handleFrame);
     setState(State::Opening, ConnectionStatus_Connecting);
-    m_client->armTimeout([generation](RCIMConnection *c) { c->onConnectTimeout(generation); });
+    m_client->armTimeout(RCIMClient::kAnswerTimeoutSeconds,
+                         [generation](RCIMConnection *c) { c->onConnectTimeout(generation); });
     m_socket->open(url);
     // The web socket answers the relay's pings by itself; a relay that pings and never reads
     // would pile the answers up. Look at the backlog each time incoming data was handled: the
@@ -164,10 +165,12 @@ bool RCIMConnection::startCall(PendingCall call, QJsonObject frame) {
         return false;
     }
     const qint64 seq = ++m_nextSeq;
+    const double limit = call.kind == CallKind::Send ? RCIMClient::kSendAnswerTimeoutSeconds
+                                                     : RCIMClient::kAnswerTimeoutSeconds;
     frame.insert(QStringLiteral("seq"), seq);
     m_pending.emplace(seq, std::move(call));
     sendFrame(frame);
-    m_client->armTimeout([seq](RCIMConnection *c) { c->onCallTimeout(seq); });
+    m_client->armTimeout(limit, [seq](RCIMConnection *c) { c->onCallTimeout(seq); });
     return true;
 }
 

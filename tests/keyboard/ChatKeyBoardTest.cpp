@@ -201,6 +201,42 @@ TEST_F(KeyboardTest, ColourAndPhrasePicksShapeTheLinesHandedOver) {
     }
 }
 
+// A line the room could not send comes back into the field of the keyboard that sent it, and only
+// into an empty one: what was typed since stays; a keyboard gone by then hears nothing.
+TEST_F(KeyboardTest, ALineNotSentComesBackToItsOwnEmptyField) {
+    KeyboardLog portraitLog, landscapeLog;
+    ChatKeyBoard *portrait = ChatKeyBoard::keyBoard(root->view());
+    portrait->setDelegate(&portraitLog);
+    portrait->show();
+    auto *landscape = new LandscapeChatKeyBoard(QRectF(0, 667 - 49, 375, 234), root->view());
+    landscape->setDelegate(&landscapeLog);
+    landscape->show();
+    const auto field = [](ChatKeyBoardBase *keyboard) { return keyboard->chatToolBar()->textView(); };
+    const auto send = [&](ChatKeyBoardBase *keyboard, const QString &text) {
+        tapText(keyboard);
+        QTest::keyClicks(field(keyboard), text);
+        QTest::keyClick(field(keyboard), Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(field(keyboard)->toPlainText().isEmpty());
+    };
+    send(portrait, QStringLiteral("same"));
+    send(landscape, QStringLiteral("same"));
+    ASSERT_EQ(landscapeLog.notSent.size(), 1);
+    landscapeLog.notSent[0]();
+    EXPECT_EQ(field(landscape)->toPlainText(), QStringLiteral("same"));
+    EXPECT_TRUE(field(portrait)->toPlainText().isEmpty()) << "the same text from the other keyboard";
+
+    send(portrait, QStringLiteral("first"));
+    tapText(portrait);
+    QTest::keyClicks(field(portrait), QStringLiteral("typing"));
+    ASSERT_EQ(portraitLog.notSent.size(), 2);
+    portraitLog.notSent[1]();
+    EXPECT_EQ(field(portrait)->toPlainText(), QStringLiteral("typing"));
+
+    delete landscape;
+    landscapeLog.notSent[0]();
+}
+
 TEST_F(KeyboardTest, LandscapeKeyboardRestsBetweenBorrowedButtonsAndOpensFullWidth) {
     root->setMayTurn(true);
     ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::LandscapeLeft);

@@ -39,8 +39,13 @@ public:
 class KeyboardLog : public ChatKeyBoardDelegate {
 public:
     QList<ZVCustomMessageModel> lines;
+    QList<std::function<void()>> notSent; // each line's own "not sent", as the room would call it
     int giftPanels = 0, logins = 0, facePresses = 0;
-    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message) override { lines << message; }
+    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message, const std::function<void()> &,
+                                       const std::function<void()> &error) override {
+        lines << message;
+        notSent << error;
+    }
     void chatKeyBoardShouldShowGiftPanel(ChatKeyBoardBase *) override { ++giftPanels; }
     void chatKeyBoardWillShowLogin(ChatKeyBoardBase *) override { ++logins; }
     void chatKeyBoardFaceBtnPressed(ChatKeyBoardBase *, bool) override { ++facePresses; }

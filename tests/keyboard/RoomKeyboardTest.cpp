@@ -21,8 +21,10 @@ namespace {
 // The room screen's part: every composed line goes to the room model.
 class RoomSender : public ChatKeyBoardDelegate {
 public:
-    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message) override {
-        model().sendCustomMessage(message);
+    void chatKeyBoardSendCustonMessage(const ZVCustomMessageModel &message,
+                                       const std::function<void()> &success,
+                                       const std::function<void()> &error) override {
+        model().sendCustomMessage(message, success, error);
     }
 };
 } // namespace

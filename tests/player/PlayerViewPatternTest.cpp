@@ -635,9 +635,8 @@ TEST_F(PatternTest, FullScreenBarSendsTypedLinesAndKeepsTheBarsUp) {
     QVPlayerControlView *overlay = view->controlView();
     QList<QString> sent;
     int fadeResets = 0;
-    overlay->sendCustomMessageBlock = [&](const std::shared_ptr<ZVCustomMessageModel> &message) {
-        sent.append(message->cotnent());
-    };
+    overlay->sendCustomMessageBlock = [&](const std::shared_ptr<ZVCustomMessageModel> &message, const auto &,
+                                          const auto &) { sent.append(message->cotnent()); };
     const auto resetFade = overlay->resetAutoFadeBlock;
     overlay->resetAutoFadeBlock = [&] {
         ++fadeResets;

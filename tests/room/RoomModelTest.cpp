@@ -345,39 +345,76 @@ TEST_F(RoomFixture, SendingIsLimitedToOneAttemptEveryTwoSeconds) {
     ASSERT_TRUE(poolUntil([] { return poolTexts().contains("@凌霜 看这里"); }));
 }
 
-// A line the room could not send is told as not sent, with its text handed back to the keyboard
-// that sent it; a silenced user's line (23408) says "你已被禁言" instead.
-TEST_F(RoomFixture, ALineThatCouldNotBeSentIsToldNotSentAndHandedBack) {
+// What becomes of a sent line reaches its own sender through the send's blocks: taken (pooled), a
+// silenced user's (neither block: "你已被禁言"), the chat away (not sent at once) and a link that
+// answers nothing while the chat looks connected (not sent once the send's limit is out). A line
+// not sent shows the one toast "消息发送失败，请稍后重试".
+TEST_F(RoomFixture, ALinesOutcomeReachesItsSenderThroughTheSendsOwnBlocks) {
     const QString me = logInSampleUser();
     ASSERT_TRUE(loadRoom("10001"));
     ASSERT_TRUE(joinChat());
-    QStringList handedBack;
-    QObject observer;
-    NotificationCenter::defaultCenter().addObserver(
-        &observer, ZVCustomMessageModel::kNotSentNotification,
-        [&](const Notification &n) { handedBack << n.userInfo.value("text").toString(); });
-    ZVCustomMessageModel line;
+    struct Heard {
+        int sent = 0, notSent = 0;
+    };
+    const auto send = [&](const QString &text, Heard &heard) {
+        clock->advance(LivingRoomViewModel::kSendIntervalSeconds);
+        qDeleteAll(TipManager::bars()); // each case counts its own toasts
+        ZVCustomMessageModel line;
+        line.setCotnent(text);
+        model().sendCustomMessage(
+            line, [&heard] { ++heard.sent; }, [&heard] { ++heard.notSent; });
+    };
+    const auto settled = [](const Heard &heard) { return heard.sent + heard.notSent > 0; };
 
+    Heard taken;
+    send("听得到吗", taken);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(taken); }, 5000));
+    EXPECT_EQ(taken.sent, 1);
+    ASSERT_TRUE(poolUntil([] { return poolTexts().contains("听得到吗"); }));
+
+    Heard silenced;
     service.relay->setSilenced("chat10001", me, true, 0, true);
-    line.setCotnent("禁言中");
-    model().sendCustomMessage(line);
+    send("禁言中", silenced);
     ASSERT_TRUE(poolUntil([] { return poolTexts().contains("你已被禁言"); }));
-    EXPECT_TRUE(handedBack.isEmpty());
+    EXPECT_FALSE(settled(silenced));
     EXPECT_EQ(toastCount(LivingRoomViewModel::kNotSentText), 0);
+    service.relay->setSilenced("chat10001", me, false, 0, true);
 
+    // The relay keeps the connection and answers nothing: not sent once the send's limit is out,
+    // and not before.
+    Heard unanswered;
+    service.relay->setUnanswering(true);
+    send("有人吗", unanswered);
+    client.waitUntilIdle(); // the send is out, its limit running from now
+    QCoreApplication::processEvents();
+    clock->advance(RCIMClient::kSendAnswerTimeoutSeconds - 0.5);
+    QTest::qWait(50);
+    EXPECT_FALSE(settled(unanswered));
+    clock->advance(0.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(unanswered); }, 5000));
+    EXPECT_EQ(unanswered.notSent, 1);
+    EXPECT_EQ(toastCount(LivingRoomViewModel::kNotSentText), 1);
+    service.relay->setUnanswering(false);
+
+    // The chat away: not sent at once, without the clock moving on.
+    Heard away;
     service.relay->disconnectUser(me);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return client.connectionStatus() != ConnectionStatus_Connected; }, 5000));
-    clock->advance(LivingRoomViewModel::kSendIntervalSeconds);
-    line.setCotnent("断线中");
-    model().sendCustomMessage(line);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !handedBack.isEmpty(); }, 5000));
-    EXPECT_EQ(handedBack, QStringList{"断线中"});
+    send("断线中", away);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(away); }, 5000));
+    EXPECT_EQ(away.notSent, 1);
     EXPECT_EQ(toastCount(LivingRoomViewModel::kNotSentText), 1);
+
+    settlePool();
+    for (const Heard *heard : {&taken, &unanswered, &away})
+        EXPECT_EQ(heard->sent + heard->notSent, 1) << "one outcome a line";
+    EXPECT_FALSE(poolTexts().contains("有人吗"));
+    EXPECT_FALSE(poolTexts().contains("断线中"));
 }
 
-// Failed connects are tried again in the chat's rhythm of the connections' table; leaving cancels
-// the pending try.
+// Failed connects are tried again in the chat's rhythm of the connections' table, the chat list
+// telling the outage once, not each try; leaving cancels the pending try.
 TEST_F(RoomFixture, ChatRetriesInTheChatsRhythmUntilLeft) {
     ASSERT_TRUE(loadRoom("10001"));
     settlePool();
@@ -403,8 +440,9 @@ TEST_F(RoomFixture, ChatRetriesInTheChatsRhythmUntilLeft) {
         ASSERT_TRUE(waitRetries(count + 1));
     }
     settlePool();
-    EXPECT_EQ(lines(kConnecting), 6);
-    EXPECT_EQ(lines(kJoinError), 6);
+    // Six tries, one outage: the list says it once.
+    EXPECT_EQ(lines(kConnecting), 1);
+    EXPECT_EQ(lines(kJoinError), 1);
     EXPECT_TRUE(loader.rhythm().isPending());
 
     loader.quit();
@@ -441,7 +479,7 @@ TEST_F(RoomFixture, AJoinedRoomWhoseConnectionDropsSaysSoAndJoinsAgain) {
         return texts.mid(texts.lastIndexOf(kJoinError)).contains("弹幕连接成功");
     }));
     EXPECT_EQ(poolTexts().count(kJoinError), 1) << "one drop, one line";
-    EXPECT_EQ(poolTexts().count(kConnecting), 2);
+    EXPECT_EQ(poolTexts().count(kConnecting), 1) << "said as the room's chat first connected";
 
     Recorder otherRec;
     auto other = service.makeClient();

@@ -9,6 +9,7 @@
 
 #include "app/router/ZVShellRouter.h"
 #include "interaction/keyboard/ChatToolBar.h"
+#include "interaction/keyboard/LandscapeChatKeyBoard.h"
 #include "platform/foundation/ConnectionRhythms.h"
 #include "player/QVPlayStatusView.h"
 #include "player/QVPlayerControlView.h"
@@ -79,6 +80,12 @@ protected:
             if (*it == kConnected || *it == kReconnecting || *it == QStringLiteral("弹幕连接中..."))
                 return *it;
         return {};
+    }
+    // How many of the room's own connection lines the pool holds.
+    static int connectionLines() {
+        const QStringList texts = poolTexts();
+        return int(texts.count(kConnected) + texts.count(kReconnecting) +
+                   texts.count(QStringLiteral("弹幕连接中...")));
     }
     // Whether the video tells the viewer that the stream is being got back: buffering, or
     // "network failed" with a tap that tries again. Never a still picture with nothing on it.
@@ -163,6 +170,7 @@ TEST_F(RoomReconnect, EachConnectionComesBackWithinThirtySecondsOfTheServicesRet
             SandboxRequestLog &log = service.server.requestLog();
 
             for (const double outage : {away, 12.0}) {
+                const int linesBefore = connectionLines();
                 service.server.stop();
                 told.clear();
                 ASSERT_TRUE(runUntil(10, [&] {
@@ -188,6 +196,8 @@ TEST_F(RoomReconnect, EachConnectionComesBackWithinThirtySecondsOfTheServicesRet
                 const int addressesBefore = log.count(QVPlayerDataManager::kPlayUrlPath);
                 ASSERT_TRUE(service.server.start(service.server.ports()));
                 ASSERT_TRUE(runUntil(30, [&] { return isBack(room, roomId); })) << whyNotBack(room, roomId);
+                // The chat list tells the outage, not its tries: one line as it went, one as it came.
+                EXPECT_LE(connectionLines() - linesBefore, 2);
                 EXPECT_GT(log.count(QVPlayerDataManager::kPlayUrlPath), addressesBefore);
                 runFor(RetryRhythm::kHeldSeconds);
                 EXPECT_EQ(room->retryInitChatRoomCount(), 1) << "the chat's rhythm starts over once it held";
@@ -503,35 +513,84 @@ TEST_F(RoomReconnect, TheChatIsBackWithinItsLongestSpacingOfTheServicesReturn) {
     }));
 }
 
-// A line sent while the chat is away is not lost: the room says it was not sent and its text comes
-// back into the field, where it still is after the return; sent again then, it reaches the room.
-TEST_F(RoomReconnect, ALineSentWhileTheChatIsAwayStaysInTheFieldAndIsToldNotSent) {
+// A line that cannot be sent comes back into the field of the keyboard that sent it, portrait or
+// landscape, with the toast "消息发送失败，请稍后重试": within 2 s while the chat is away, within 6 s
+// over a link that answers nothing while the chat still looks connected. It never reaches the room
+// meanwhile, and sent again once the chat is back it reaches it once.
+TEST_F(RoomReconnect, ALineThatCannotBeSentComesBackToTheFieldThatSentIt) {
+    enum class Link { Away, Unanswering };
+    const struct {
+        const char *name;
+        Link link;
+        bool landscape;
+        double within;
+    } cases[] = {
+        {"away, portrait", Link::Away, false, 2},
+        {"unanswering, portrait", Link::Unanswering, false, 6},
+        {"unanswering, landscape", Link::Unanswering, true, 6},
+        {"away, landscape", Link::Away, true, 2},
+    };
     logInSampleUser();
     ZVLivingRoomViewController *room = openLiveRoom(kFlvRoom);
     ASSERT_NE(room, nullptr);
-    ChatToolBar *bar = room->chatToolBar()->chatToolBar();
-    const QString text = QStringLiteral("还在吗");
-    service.server.stop();
-    ASSERT_TRUE(runUntil(10, [&] { return lastChatStatus(room) != kConnected; }));
-    runFor(5);
-    told.clear();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Device::currentDevice().setOrientation(c.landscape ? ui::DeviceOrientation::LandscapeLeft
+                                                               : ui::DeviceOrientation::Portrait);
+        runFor(1);
+        ChatKeyBoardBase *keyboard =
+            c.landscape ? qobject_cast<ChatKeyBoardBase *>(room->playerView()->controlView()->chatToolBar())
+                        : room->chatToolBar();
+        ASSERT_NE(keyboard, nullptr);
+        ChatToolBar *bar = keyboard->chatToolBar();
+        const QString text = QStringLiteral("还在吗 ") + QString::fromLatin1(c.name);
+        const auto send = [&] {
+            EXPECT_TRUE(ui::becomeFirstResponder(bar->textView()));
+            if (bar->textView()->toPlainText().isEmpty())
+                bar->textView()->insertPlainText(text); // as an input method types it
+            QTest::keyClick(bar->textView(), Qt::Key_Return);
+        };
+        if (c.link == Link::Away) {
+            service.server.stop();
+            ASSERT_TRUE(runUntil(10, [&] { return lastChatStatus(room) != kConnected; }));
+        } else {
+            service.relay->setUnanswering(true);
+        }
+        runFor(LivingRoomViewModel::kSendIntervalSeconds);
+        told.clear();
 
-    ASSERT_TRUE(ui::becomeFirstResponder(bar->textView()));
-    bar->textView()->insertPlainText(text); // as an input method types it
-    QTest::keyClick(bar->textView(), Qt::Key_Return);
-    ASSERT_TRUE(runUntil(5, [&] { return bar->textView()->toPlainText() == text; }));
-    EXPECT_TRUE(told.contains(LivingRoomViewModel::kNotSentText)) << told.join(' ').toStdString();
+        send();
+        EXPECT_TRUE(bar->textView()->toPlainText().isEmpty()) << "the field empties as the line goes";
+        const double sentAt = Clock::now();
+        ASSERT_TRUE(runUntil(c.within, [&] { return bar->textView()->toPlainText() == text; }));
+        EXPECT_LE(Clock::now() - sentAt, c.within);
+        EXPECT_TRUE(told.contains(LivingRoomViewModel::kNotSentText)) << told.join(' ').toStdString();
+        EXPECT_TRUE(room->chatToolBar() == keyboard ||
+                    room->chatToolBar()->chatToolBar()->textView()->toPlainText().isEmpty())
+            << "only the keyboard that sent it";
 
-    ASSERT_TRUE(service.server.start(service.server.ports()));
-    ASSERT_TRUE(runUntil(30, [&] { return isBack(room, kFlvRoom); })) << whyNotBack(room, kFlvRoom);
-    EXPECT_EQ(bar->textView()->toPlainText(), text);
-    EXPECT_FALSE(poolTexts().contains(text));
+        if (c.link == Link::Away)
+            ASSERT_TRUE(service.server.start(service.server.ports()));
+        else
+            service.relay->setUnanswering(false);
+        ASSERT_TRUE(runUntil(30, [&] { return isBack(room, kFlvRoom); })) << whyNotBack(room, kFlvRoom);
+        auto viewer = joinAs("20050", chatRoomOf(kFlvRoom));
+        viewer->client->setReceiveMessageDelegate(&viewer->rec, nullptr);
+        EXPECT_EQ(bar->textView()->toPlainText(), text);
+        EXPECT_FALSE(poolTexts().contains(text));
 
-    ASSERT_TRUE(ui::becomeFirstResponder(bar->textView()));
-    QTest::keyClick(bar->textView(), Qt::Key_Return);
-    // The own line enters the room's lines once the service took it.
-    ASSERT_TRUE(poolUntil([&] { return poolTexts().contains(text); }));
-    EXPECT_TRUE(bar->textView()->toPlainText().isEmpty());
+        send();
+        // The own line enters the room's lines once the service took it; the room heard it once.
+        ASSERT_TRUE(poolUntil([&] { return poolTexts().contains(text); }));
+        EXPECT_TRUE(bar->textView()->toPlainText().isEmpty());
+        ASSERT_TRUE(viewer->rec.waitForUserLines(1));
+        runFor(1);
+        EXPECT_EQ(viewer->rec.userLineCount(), 1);
+        EXPECT_EQ(poolTexts().count(text), 1);
+        ui::resignFirstResponder(bar->textView());
+        runFor(1);
+    }
+    ui::Device::currentDevice().setOrientation(ui::DeviceOrientation::Portrait);
 }
 
 // A visitor is one person to the room however often its chat joins: the same name after the chat
