@@ -412,6 +412,8 @@ void ZVDraggableManager::quitDraggableTVRoom() {
         if (QWidget *view = room->viewIfLoaded()) {
             ui::Animator::removeAllAnimations(view);
             ui::removeFromSuperview(view);
+            // Gone from in front: the screens under it have their say again.
+            ui::Application::shared().updateStatusBarAppearance();
         }
         room->deleteLater();
     }
