@@ -145,9 +145,11 @@ TEST_F(MediaPlayback, PauseAndPlayChangeThePlaybackStateAndFreezeThePicture) {
     ASSERT_TRUE(probe.waitFor(N::PlaybackStateDidChange, 2));
     EXPECT_EQ(probe.last(N::PlaybackStateDidChange)->playbackState, MediaPlaybackState::Paused);
     const double pausedAt = player->statistics().currentPlaybackTime_s;
-    // While paused the picture stays: the clock must not move on for a few frame times (a fixed
-    // wait: the playback clock is the real one).
-    QTest::qWait(300);
+    // While paused the picture stays: with a few frame times more of the stream come in, the
+    // clock has not moved on.
+    const double bufferedAt = player->statistics().playableDuration_s;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return player->statistics().playableDuration_s >= bufferedAt + 0.3; }, 5000));
     EXPECT_NEAR(player->statistics().currentPlaybackTime_s, pausedAt, 0.05);
 
     player->play();
@@ -321,7 +323,8 @@ TEST_F(MediaPlayback, StallSetsTheStalledBitCountsItAndPlaysOnNearTheLiveEdge) {
 
 // A starved stream (64 kbit/s, its bytes trickling in tens at a time) plays in bursts between
 // stalls. Once it has stalled its connection is read in gathered pieces, some 25 times a second
-// rather than at each piece (a hundred times a second), and it still plays on.
+// rather than at each piece (a hundred times a second): some 100 reads for four seconds of the
+// link's bytes (32,000) rather than 400, and it still plays on.
 TEST_F(MediaPlayback, AStarvedStreamIsReadInGatheredPiecesAndPlaysOn) {
     slowLink("/stream/10001/*", 0, 8000);
     auto player = makePlayer(stream("/stream/10001/259.flv"));
@@ -329,7 +332,9 @@ TEST_F(MediaPlayback, AStarvedStreamIsReadInGatheredPiecesAndPlaysOn) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->bufferingCount() >= 1; }, 30000));
     const qint64 shown = surface(*player)->framesShown();
     const qint64 reads = media::PacedInput::readCount();
-    QTest::qWait(4000); // a fixed wait: reads over a stretch of time are what is counted
+    const qint64 bytes = player->statistics().qos.totalDataSize;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return player->statistics().qos.totalDataSize >= bytes + 32000; }, 15000));
     EXPECT_LE(media::PacedInput::readCount() - reads, 4 * 35);
     EXPECT_GT(surface(*player)->framesShown(), shown);
     EXPECT_EQ(player->playbackState(), MediaPlaybackState::Playing);
@@ -370,9 +375,10 @@ TEST_F(MediaPlayback, AViewerThatJoinsJustAfterAKeyframePlaysAMarginBehindTheEdg
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return player->statistics().currentPlaybackTime_s >= start + 1.0; }, 5000));
     int least_ms = 1000000;
-    for (int i = 0; i < 10; ++i) { // over half a second: the queue moves with each read and picture
+    for (int i = 0; i < 12; ++i) { // at each picture of half a second: the queue moves with each
         least_ms = std::min(least_ms, player->statistics().qos.videoBufferTimeLength_ms);
-        QTest::qWait(50);
+        const qint64 shown = surface(*player)->framesShown();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return surface(*player)->framesShown() > shown; }, 2000));
     }
     EXPECT_GE(least_ms, 150);
     EXPECT_EQ(player->bufferingCount(), 0);

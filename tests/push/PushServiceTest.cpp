@@ -174,7 +174,9 @@ TEST_F(PushServiceTest, ConnectionComesBackAfterTheServiceDropsIt) {
             socket->close();
         ASSERT_TRUE(QTest::qWaitFor([] { return !PushClient::shared().connection()->isConnected(); }, 5000));
         clock.advance(rhythm.spacing(attempt) - 0.1);
-        QTest::qWait(50);
+        // A try that came before its time would have begun as the clock passed it.
+        const RetryRhythm &tries = PushClient::shared().connection()->rhythm();
+        EXPECT_TRUE(tries.isPending() && !tries.isInFlight()) << "back before its time";
         EXPECT_EQ(registered.count(), attempt - 1) << "back before its time";
         clock.advance(0.1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return registered.count() == attempt; }, 10000));

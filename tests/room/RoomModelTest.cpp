@@ -496,8 +496,15 @@ TEST_F(RoomFixture, AJoinedRoomWhoseConnectionDropsSaysSoAndJoinsAgain) {
     loader.quit();
     service.relay->disconnectUser(client.currentUserInfo()->userId);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 1; }, 5000));
-    clock->advance(60);
-    QTest::qWait(50);
+    // The client has heard of the drop and told its listeners on the main thread.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return client.connectionStatus() != ConnectionStatus_Connected; }, 5000));
+    QCoreApplication::processEvents();
+    const qint64 tries = loader.retryInitChatRoomCount();
+    clock->advance(60); // a try the drop had set going would have begun meanwhile
+    EXPECT_FALSE(loader.rhythm().isPending());
+    EXPECT_FALSE(loader.rhythm().isInFlight());
+    EXPECT_EQ(loader.retryInitChatRoomCount(), tries);
     EXPECT_EQ(service.server.requestLog().count("/live/chat/token"), 2);
     EXPECT_EQ(joined, 2);
 }

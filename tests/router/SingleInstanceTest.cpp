@@ -49,7 +49,8 @@ TEST(SingleInstance, ASecondStartHandsItsAddressesToTheFirst) {
     ASSERT_EQ(addresses.size(), 2);
     EXPECT_EQ(addresses[0][0].toString(), QStringLiteral("vantoktv://open?jump_type=60"));
     EXPECT_EQ(addresses[1][0].toString(), QStringLiteral("vantoktv://x?jump_id=1"));
-    QTest::qWait(50);
+    // Once the second start's connection is gone, whatever it sent has been read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.findChildren<QLocalSocket *>().isEmpty(); }, 5000));
     EXPECT_EQ(activations.size(), 1);
 }
 
