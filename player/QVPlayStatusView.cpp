@@ -155,71 +155,62 @@ void QVPlayStatusView::placePlate() {
     m_plate->setHidden(plate.isEmpty());
 }
 
+void QVPlayStatusView::show(const Look &look, EventCallBack callBack) {
+    m_eventCallBack = std::move(callBack);
+    show(look);
+}
+
 void QVPlayStatusView::showStatus(int status, EventCallBack callBack) {
     m_eventCallBack = std::move(callBack);
     showStatus(status);
 }
 
 void QVPlayStatusView::showStatus(int status) {
-    show();
-    m_currentStatus = status;
-    m_statusBtn->setEnabled(false);
-    auto showIcon = [this](const char *image, const QString &text, bool turning, bool tappable) {
-        m_statusIcon->setImage(ui::imageNamed(QString::fromLatin1(image)));
-        m_subStatusLabel->setText(text);
-        m_statusLabel->clear();
-        // An empty label casts no shadow: without this, each step of the turning icon over it
-        // would render and blur the whole label again.
-        m_statusLabel->graphicsEffect()->setEnabled(false);
-        if (turning)
-            startRotateAnimation();
-        else
-            stopRotateAnimaion();
-        m_statusBtn->setEnabled(tappable);
-    };
-    switch (status) {
-    case 0:
-        showIcon("room_refresh", QStringLiteral("视频获取失败"), false, true);
-        break;
-    case 1:
-        showIcon("room_refresh", QStringLiteral("网络异常"), false, true);
-        break;
-    case 2:
-        showIcon("room_loading", QStringLiteral("视频加载中..."), true, false);
-        break;
-    case 3:
-        showIcon("room_loading", QStringLiteral("视频缓冲中..."), true, false);
-        break;
-    case 6:
-        m_statusIcon->setImage({});
-        m_subStatusLabel->clear();
-        m_statusLabel->setText(QStringLiteral("直播已结束"));
-        m_statusLabel->graphicsEffect()->setEnabled(true);
-        stopRotateAnimaion();
-        m_statusBtn->setTitle({});
-        break;
-    default:
-        stopRotateAnimaion();
-        hide();
-        break;
-    }
-    placePlate();
+    show(RoomPlayback::lookFor(status, RoomPlayback::Words::Own));
 }
 
 void QVPlayStatusView::showError(const ZVError &error) {
-    stopRotateAnimaion();
-    m_statusIcon->setImage({});
-    m_statusBtn->setTitle({});
-    m_subStatusLabel->clear();
-    m_statusLabel->setText(error.localizedDescription());
+    show(RoomPlayback::finalLook(m_currentStatus, error.localizedDescription()));
+}
+
+void QVPlayStatusView::show(const Look &look) {
+    m_currentStatus = look.state;
+    m_statusBtn->setEnabled(look.tappable);
+    if (!look.shown) {
+        stopRotateAnimaion();
+        hide();
+        placePlate();
+        return;
+    }
+    setVisible(true);
+    switch (look.icon) {
+    case Look::Icon::None:
+        m_statusIcon->setImage({});
+        break;
+    case Look::Icon::Refresh:
+        m_statusIcon->setImage(ui::imageNamed(QStringLiteral("room_refresh")));
+        break;
+    case Look::Icon::Loading:
+        m_statusIcon->setImage(ui::imageNamed(QStringLiteral("room_loading")));
+        break;
+    }
+    m_subStatusLabel->setText(look.words);
+    m_statusLabel->setText(look.largeWords);
+    // An empty label casts no shadow: without this, each step of the turning icon over it would
+    // render and blur the whole label again.
+    m_statusLabel->graphicsEffect()->setEnabled(!look.largeWords.isEmpty());
+    if (look.icon == Look::Icon::None)
+        m_statusBtn->setTitle({});
+    if (look.turning)
+        startRotateAnimation();
+    else
+        stopRotateAnimaion();
     placePlate();
-    m_statusLabel->graphicsEffect()->setEnabled(true);
-    show();
-    m_statusBtn->setEnabled(false);
 }
 
 void QVPlayStatusView::statusBtnTaped() {
-    if ((m_currentStatus == 0 || m_currentStatus == 1) && m_eventCallBack)
+    // Only a look that allows a tap enables the button.
+    if (m_statusBtn->isEnabled() && m_eventCallBack)
         m_eventCallBack();
 }
 

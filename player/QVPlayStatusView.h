@@ -2,6 +2,7 @@
 
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/View.h"
+#include "player/RoomPlayback.h"
 
 #include <functional>
 
@@ -15,7 +16,9 @@ class Label;
 // The player's status box in the middle of the video: a turning icon while loading or
 // buffering, a refresh icon with a text that retries when tapped after a failure, the end of
 // the broadcast, or an error's text, on a translucent dark plate that keeps them legible over any
-// picture. Its status numbers are the player view's states.
+// picture. Its status numbers are the player view's states. What it shows for a status, and
+// whether a tap on it does anything, is the room's playback's (RoomPlayback::Look): the box
+// draws it and hands a tap it allows to the callback.
 class QVPlayStatusView : public ui::View {
     Q_OBJECT
 public:
@@ -24,8 +27,12 @@ public:
 
     explicit QVPlayStatusView(QWidget *parent = nullptr);
 
+    using Look = RoomPlayback::Look;
+    // Shows the look; a tap, when it allows one, runs the callback.
+    void show(const Look &look, EventCallBack callBack);
     void showStatus(int status);
     void showStatus(int status, EventCallBack callBack);
+    // The error's words in the middle, without a tap; the status stays.
     void showError(const ZVError &error);
     void statusBtnTaped();
     void startRotateAnimation();
@@ -48,6 +55,7 @@ private:
     class TurningImageView;
     void customInitUI();
     void placePlate();
+    void show(const Look &look);
 
     int m_currentStatus = 0;
     ui::View *m_plate = nullptr;

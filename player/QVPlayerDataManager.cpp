@@ -94,6 +94,57 @@ QString QVPlayerDataManager::qualityTag() {
     return m_qualityTag;
 }
 
+void QVPlayerDataManager::setQualityTag(const QString &title) {
+    m_qualityTag = title;
+    m_pickedQuality = title;
+    m_pickMissing = false;
+}
+
+void QVPlayerDataManager::restoreQuality(const QString &picked, const QString &playing) {
+    m_pickedQuality = picked;
+    m_qualityTag = playing;
+}
+
+QVPlayerDataManager::StreamChoice QVPlayerDataManager::chooseStream() {
+    // What is offered may have changed with the streams.
+    m_sourceQualities.reset();
+    auto offered = [this](const QString &title) {
+        return !title.isEmpty() && !streamUrlForQualitytag(title).isNull();
+    };
+    StreamChoice choice;
+    if (offered(m_pickedQuality)) {
+        choice.title = m_pickedQuality;
+    } else if (offered(m_qualityTag)) {
+        choice.title = m_qualityTag;
+    } else {
+        m_qualityTag = QString();
+        choice.title = qualityTag();
+    }
+    m_qualityTag = choice.title;
+    choice.url = streamUrlForQualitytag(choice.title);
+    const bool missing = !m_pickedQuality.isEmpty() && choice.title != m_pickedQuality;
+    choice.pickDropped = missing && !m_pickMissing;
+    m_pickMissing = missing;
+    return choice;
+}
+
+void QVPlayerDataManager::refetchStream(std::function<void(const StreamChoice &choice)> chosen,
+                                        FailureBlock failed) {
+    removeAllCachedStreams();
+    QPointer<QVPlayerDataManager> self(this);
+    fetch([self, chosen, failed](const std::optional<ZVError> &error, const std::optional<QJsonObject> &) {
+        if (!self)
+            return;
+        if (error) {
+            if (failed)
+                failed(*error);
+            return;
+        }
+        if (chosen)
+            chosen(self->chooseStream());
+    });
+}
+
 QVariantList QVPlayerDataManager::sourceQualities() {
     if (m_sourceQualities)
         return *m_sourceQualities;

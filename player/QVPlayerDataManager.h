@@ -37,9 +37,27 @@ public:
     // valid record is there, else by a fetch.
     void initStreamInfoWithCompletion(Completion completion);
 
-    // The chosen title: computed from the streams in use on the first read after a prepare.
+    // The title that plays: computed from the streams in use on the first read after a prepare.
     QString qualityTag();
-    void setQualityTag(const QString &title) { m_qualityTag = title; }
+    // The user's pick (none clears it, as a reset does): it plays, and it is what plays again
+    // whenever an answer offers it.
+    void setQualityTag(const QString &title);
+    QString pickedQuality() const { return m_pickedQuality; }
+    // Puts back the pick and the title that played (a switch to another title that failed).
+    void restoreQuality(const QString &picked, const QString &playing);
+
+    // What plays from the streams in use: the user's pick when they offer it, else the title
+    // that played when they still offer it, else the source's own choice as on a first load.
+    // `pickDropped` is true once when the pick is no longer offered (until it plays again).
+    struct StreamChoice {
+        QString title;
+        QString url; // null when the streams offer no address
+        bool pickDropped = false;
+    };
+    StreamChoice chooseStream();
+    // Asks for the current room's streams anew (the cache emptied first) and answers with the
+    // choice from what came.
+    void refetchStream(std::function<void(const StreamChoice &choice)> chosen, FailureBlock failed);
     // The offered qualities in the server's order, each {"title": title}.
     QVariantList sourceQualities();
 
@@ -75,5 +93,7 @@ private:
     QHash<QString, QJsonObject> m_videoStreamsHash;
     std::optional<QJsonObject> m_currentStreams;
     QString m_qualityTag;
+    QString m_pickedQuality;
+    bool m_pickMissing = false; // the pick was not offered by the last choice
     std::optional<QVariantList> m_sourceQualities;
 };

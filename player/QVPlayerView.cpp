@@ -1,6 +1,7 @@
 #include "player/QVPlayerView.h"
 
 #include "app/TipManager.h"
+#include "app/ZVOutageNotice.h"
 #include "app/im/RCRichMessage.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
@@ -146,12 +147,14 @@ void QVPlayerView::paintEvent(QPaintEvent *) {
 // Playback.
 
 void QVPlayerView::setVideoURL(const QUrl &url) {
-    m_playback.newAddress(!url.isEmpty());
     m_videoURL = url;
     setLayerContents(LayerContents::Loading);
     removeObservers();
+    if (url.isEmpty())
+        m_playback.handle(RoomPlayback::Event::NoAddress);
     if (!url.isEmpty()) {
         ++m_visit;
+        m_playback.handle(RoomPlayback::Event::NewAddress);
         RoomScreenState::shared().setHasStreamAddress(true);
         addEventHanler();
         registerObservers();
@@ -167,9 +170,8 @@ void QVPlayerView::setVideoURL(const QUrl &url) {
         if (media) {
             configQVPlayer(media);
         } else {
-            // The media module is still loading: show loading until it is there.
+            // The media module is still loading: the new address shows loading until it is there.
             m_waitingForMedia = true;
-            m_playback.setState(StateLoading);
             QVMediaModule::whenLoaded(this, [this, visit = m_visit](QVMedia *loaded) {
                 if (visit != m_visit || !m_waitingForMedia)
                     return;
@@ -177,9 +179,8 @@ void QVPlayerView::setVideoURL(const QUrl &url) {
                 if (loaded)
                     configQVPlayer(loaded);
                 else
-                    showError({QStringLiteral("localerror"),
-                               -1,
-                               {{ZVError::kLocalizedDescriptionKey, QStringLiteral("视频组件加载失败")}}});
+                    m_playback.handle(RoomPlayback::Event::CannotPlay,
+                                      {.words = QStringLiteral("视频组件加载失败")});
             });
         }
         setPattern(Pattern::Inline);
@@ -194,43 +195,45 @@ void QVPlayerView::setVideoURL(const QUrl &url) {
 void QVPlayerView::playRoom(const std::shared_ptr<IdsFeedItem> &room,
                             const std::shared_ptr<QVPlayerRoomModel> &model,
                             std::function<void(const ZVError &error)> failed) {
-    m_playback.newAddress(true);
-    QVPlayerDataManager *source = dataManager();
-    source->setAnchorRoomModel(room);
-    const quint64 visit = ++m_visit;
+    dataManager()->setAnchorRoomModel(room);
+    m_roomFailed = std::move(failed);
+    ++m_visit;
+    setViewModel(model);
+    m_playback.handle(RoomPlayback::Event::RoomHandedOver);
+}
+
+void QVPlayerView::prepareRoom() {
+    const quint64 visit = m_visit;
     QPointer<QVPlayerView> self(this);
-    auto fail = [self, visit, model, failed = std::move(failed)](const ZVError &error) {
-        if (!self || self->m_visit != visit)
-            return;
-        if (ZVHTTPAPIManager::isTransportFailure(error)) {
-            // The room waits for its service as a stream lost in play does; the first address
-            // that comes plays with the room's model.
-            self->setViewModel(model);
-            self->m_playback.handle(RoomPlayback::Event::FetchOutOfReach);
-            return;
-        }
-        self->setVideoURL(QUrl());
-        self->showError(error);
-        if (failed)
-            failed(error);
-    };
-    source->initStreamInfoWithCompletion([self, visit, model, fail](const std::optional<ZVError> &error) {
+    dataManager()->initStreamInfoWithCompletion([self, visit](const std::optional<ZVError> &error) {
         if (!self || self->m_visit != visit)
             return;
         if (error) {
-            DelayedCalls::onMain(self, [fail, e = *error] { fail(e); });
+            // Without a fetch the prepare answers before it returns: the failure waits a turn.
+            DelayedCalls::onMain(self, [self, visit, e = *error] {
+                if (self && self->m_visit == visit)
+                    self->takeAnswer(service_answer::of(e), e, true);
+            });
             return;
         }
         QVPlayerDataManager *prepared = self->dataManager();
         prepared->streamUrlForQualitytag(
             prepared->qualityTag(),
-            [self, visit, model](const QString &url) {
-                if (!self || self->m_visit != visit || url.isNull())
+            [self, visit](const QString &url) {
+                if (!self || self->m_visit != visit)
                     return;
-                self->setViewModel(model);
-                self->setVideoURL(QUrl(url));
+                if (url.isNull()) {
+                    self->takeAnswer(ServiceAnswer::Unusable, {}, true);
+                    return;
+                }
+                self->m_fetchedURL = QUrl(url);
+                self->m_playback.handle(RoomPlayback::Event::AddressFetched);
+                self->m_fetchedURL.clear();
             },
-            fail);
+            [self, visit](const ZVError &error) {
+                if (self && self->m_visit == visit)
+                    self->takeAnswer(service_answer::of(error), error, true);
+            });
     });
 }
 
@@ -396,81 +399,124 @@ void QVPlayerView::handlePlayerNotify(const Notification &n) {
     }
 }
 
-void QVPlayerView::showNameNotResolved() {
-    showError({QStringLiteral("localerror"),
-               -1,
-               {{ZVError::kLocalizedDescriptionKey, QStringLiteral("DNS解析失败")}}});
-}
-
 void QVPlayerView::reloadStream() {
+    // After a fetch, its address is the one in use from now on.
+    if (!m_fetchedURL.isEmpty())
+        m_videoURL = m_fetchedURL;
     if (m_player)
         m_player->reloadWithFlush(m_videoURL);
 }
 
-// Empties the address cache and asks for the chosen quality's address anew. An answer without
-// that quality (the service no longer offers it) plays the source's own choice, as a first load
-// does, so a retry can always recover.
+void QVPlayerView::playFetchedAddress() {
+    setVideoURL(m_fetchedURL);
+}
+
+// Asks for the room's streams anew (the cache emptied first): the data manager answers with what
+// plays now, the user's pick or, when that is gone, what played or its own choice.
 void QVPlayerView::fetchAddress() {
-    QVPlayerDataManager *source = dataManager();
-    source->removeAllCachedStreams();
     const quint64 visit = m_visit;
-    const QString title = source->qualityTag();
     QPointer<QVPlayerView> self(this);
-    source->streamUrlForQualitytag(
-        title,
-        [self, visit](const QString &url) {
-            if (!self || self->m_visit != visit)
-                return;
-            QString address = url;
-            if (address.isNull()) {
-                QVPlayerDataManager *fresh = self->dataManager();
-                fresh->setQualityTag(QString());
-                address = fresh->streamUrlForQualitytag(fresh->qualityTag());
-                self->controlView()->sourcequalityBtn()->setTitle(fresh->qualityTag(),
-                                                                  ui::ControlState::Normal);
-            }
-            if (address.isNull())
-                self->m_playback.handle(RoomPlayback::Event::FetchOutOfReach); // nothing to play yet
-            else
-                self->applyFetchedAddress(address);
+    dataManager()->refetchStream(
+        [self, visit](const QVPlayerDataManager::StreamChoice &choice) {
+            if (self && self->m_visit == visit)
+                self->takeChoice(choice);
         },
         [self, visit](const ZVError &error) {
-            if (!self || self->m_visit != visit)
-                return;
-            if (ZVHTTPAPIManager::isTransportFailure(error))
-                self->m_playback.handle(RoomPlayback::Event::FetchOutOfReach);
-            else
-                self->m_playback.fetchRefused(error);
+            if (self && self->m_visit == visit)
+                self->takeAnswer(service_answer::of(error), error, false);
         });
 }
 
-void QVPlayerView::applyFetchedAddress(const QString &url) {
-    if (!m_player && !m_waitingForMedia) {
-        // The room's first address never came: this one starts the stream.
-        setVideoURL(QUrl(url));
+void QVPlayerView::takeChoice(const QVPlayerDataManager::StreamChoice &choice) {
+    ZVOutageNotice::shared().over(); // the service answered
+    if (choice.url.isNull()) {
+        takeAnswer(ServiceAnswer::Unusable, {}, false);
         return;
     }
-    m_videoURL = QUrl(url);
+    // The quality button names what plays; a pick the service no longer offers is said once.
+    controlView()->sourcequalityBtn()->setTitle(choice.title, ui::ControlState::Normal);
+    if (choice.pickDropped)
+        TipManager::showTip(
+            QStringLiteral("%1暂不可用，已切换为%2").arg(dataManager()->pickedQuality(), choice.title));
+    m_fetchedURL = QUrl(choice.url);
     m_playback.handle(RoomPlayback::Event::AddressFetched);
+    m_fetchedURL.clear();
 }
 
-void QVPlayerView::waitForRoom(std::function<void()> tryNow) {
-    m_playback.waitForRoom(std::move(tryNow));
+void QVPlayerView::takeAnswer(ServiceAnswer answer, const ZVError &error, bool first) {
+    using Event = RoomPlayback::Event;
+    const QString words = error.code ? service_answer::wordsFor(error) : QString();
+    if (answer != ServiceAnswer::OutOfReach)
+        ZVOutageNotice::shared().over(); // the service answered
+    switch (answer) {
+    case ServiceAnswer::Usable:
+        break;
+    case ServiceAnswer::Ended:
+        m_livingEndTimeStamp = Clock::nowSeconds();
+        m_playback.handle(Event::FetchEnded, {.words = words});
+        if (first && m_roomFailed)
+            m_roomFailed(error);
+        break;
+    case ServiceAnswer::LeaveRoom:
+        m_playback.handle(Event::FetchLeave, {.words = words});
+        // The room that handed itself over leaves by itself; a run's answer goes back as the
+        // back button would (in full screen it only turns back to the inline video).
+        if (first && m_roomFailed)
+            m_roomFailed(error);
+        else
+            deleyGoBack();
+        break;
+    case ServiceAnswer::OutOfReach:
+        m_playback.handle(Event::FetchOutOfReach);
+        break;
+    case ServiceAnswer::Refused:
+        m_playback.handle(Event::FetchRefused, {.words = words});
+        break;
+    case ServiceAnswer::Unusable:
+        m_playback.handle(Event::FetchUnusable);
+        break;
+    }
 }
 
-void QVPlayerView::dropAddress(const ZVError &error) {
+void QVPlayerView::roomOpening() {
+    m_playback.handle(RoomPlayback::Event::RoomOpening);
+}
+
+void QVPlayerView::roomInformationFailed(const ZVError &error) {
+    using Event = RoomPlayback::Event;
+    const QString words = service_answer::wordsFor(error);
+    switch (service_answer::of(error)) {
+    case ServiceAnswer::Ended:
+        m_livingEndTimeStamp = Clock::nowSeconds();
+        m_playback.handle(Event::LivingEnded, {.words = words});
+        break;
+    case ServiceAnswer::LeaveRoom:
+        m_playback.handle(Event::RoomClosed, {.words = words});
+        break;
+    case ServiceAnswer::OutOfReach:
+        m_playback.handle(Event::RoomOutOfReach);
+        break;
+    case ServiceAnswer::Usable:
+    case ServiceAnswer::Refused:
+    case ServiceAnswer::Unusable:
+        m_playback.handle(Event::RoomRefused, {.words = words});
+        break;
+    }
+    // No address of an earlier room stays with a room whose information did not come.
+    if (!m_videoURL.isEmpty())
+        setVideoURL(QUrl());
+}
+
+void QVPlayerView::dropAddress() {
     setVideoURL(QUrl());
-    showError(error);
-    if (leavesRoom(error.code))
-        deleyGoBack();
 }
 
 void QVPlayerView::setState(int state) {
-    m_playback.setState(state);
+    m_playback.handle(RoomPlayback::Event::SetState, {.state = state});
 }
 
-void QVPlayerView::show(int state) {
-    switch (RoomPlayback::layerFor(state)) {
+void QVPlayerView::show(const RoomPlayback::Look &look) {
+    switch (RoomPlayback::layerFor(look.state)) {
     case RoomPlayback::Layer::Loading:
         setLayerContents(LayerContents::Loading);
         break;
@@ -480,18 +526,23 @@ void QVPlayerView::show(int state) {
     case RoomPlayback::Layer::Unchanged:
         break;
     }
-    controlView()->activity()->showStatus(state, [self = QPointer<QVPlayerView>(this)] {
+    controlView()->activity()->show(look, [self = QPointer<QVPlayerView>(this)] {
         if (self)
             self->m_playback.handle(RoomPlayback::Event::Tap);
     });
 }
 
 void QVPlayerView::showError(const ZVError &error) {
+    using Event = RoomPlayback::Event;
+    const QString words = error.localizedDescription();
     if (error.code == kLivingEndErrorCode) {
-        m_playback.handle(RoomPlayback::Event::LivingEnded);
         m_livingEndTimeStamp = Clock::nowSeconds();
+        m_playback.handle(Event::LivingEnded, {.words = words});
+    } else if (leavesRoom(error.code)) {
+        m_playback.handle(Event::RoomClosed, {.words = words});
+    } else {
+        m_playback.handle(Event::ErrorShown, {.words = words});
     }
-    controlView()->activity()->showError(error);
 }
 
 bool QVPlayerView::isPlayerManmadeForbidSendGift() const {
@@ -520,6 +571,7 @@ void QVPlayerView::deleyGoBack() {
 void QVPlayerView::resetPlayer() {
     ZVSocketManager::manager().endZorvheart();
     DelayedCalls::cancelAll(this);
+    m_roomFailed = nullptr;
     dataManager()->setQualityTag(QString());
     dataManager()->resetStatus();
     if (parentWidget())
@@ -957,6 +1009,7 @@ void QVPlayerView::actionSheetClickedButtonAtIndex(int buttonIndex) {
 
 void QVPlayerView::switchToQuality(const QString &title) {
     QVPlayerDataManager *source = dataManager();
+    const QString previousPick = source->pickedQuality();
     const QString previous = source->qualityTag();
     source->setQualityTag(title);
     const quint64 visit = m_visit;
@@ -964,19 +1017,19 @@ void QVPlayerView::switchToQuality(const QString &title) {
     source->streamUrlForQualitytag(
         title,
         [self, visit, title](const QString &url) {
-            if (!self || self->m_visit != visit || url.isNull())
+            if (!self || self->m_visit != visit || url.isNull() || !self->m_playback.facts().hasAddress)
                 return;
-            self->m_videoURL = QUrl(url);
-            if (self->m_player)
-                self->m_player->reloadWithFlush(self->m_videoURL);
+            self->m_fetchedURL = QUrl(url);
+            self->m_playback.handle(RoomPlayback::Event::QualitySwitched);
+            self->m_fetchedURL.clear();
             self->controlView()->sourcequalityBtn()->setTitle(title, ui::ControlState::Normal);
         },
-        [self, visit, previous](const ZVError &error) {
+        [self, visit, previousPick, previous](const ZVError &error) {
             if (!self || self->m_visit != visit)
                 return;
             qCDebug(lcPlayer, "quality switch failed: %s", qPrintable(error.localizedDescription()));
             // The quality in use is still the previous one.
-            self->dataManager()->setQualityTag(previous);
+            self->dataManager()->restoreQuality(previousPick, previous);
             if (leavesRoom(error.code))
                 self->deleyGoBack();
         });

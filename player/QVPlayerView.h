@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/net/ZVError.h"
+#include "app/net/ZVServiceAnswer.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
 #include "player/QVPlayerBars.h"
 #include "player/QVPlayerBaseView.h"
+#include "player/QVPlayerDataManager.h"
 #include "player/RoomPlayback.h"
 #include "player/RoomScreenState.h"
 
@@ -18,7 +20,6 @@ class IdsFeedItem;
 class QVMedia;
 class QVMediaPlayer;
 class QVPlayerControlView;
-class QVPlayerDataManager;
 class QVPlayerDataSource;
 class QVPlayerRoomModel;
 struct Notification;
@@ -35,9 +36,10 @@ class TapGestureRecognizer;
 // network and the audio route, and lays itself out inline, landscape full screen or portrait
 // full screen. Rooms place it and reset it; none owns it.
 //
-// The state and every way the stream comes back belong to the room's playback (RoomPlayback):
-// this view turns the media player's notifications into its events, carries out what it asks
-// (play, reload, fetch the address) and draws what it says.
+// The state, what the status box says and every way the stream comes back belong to the room's
+// playback (RoomPlayback): this view turns the media player's notifications, the address
+// source's answers and the room's calls into its events, carries out what it asks (play,
+// reload, fetch the address) and draws what it says. Nothing else writes the state.
 //
 // Everything that belongs to one room visit (address fetches, the heartbeat's replies, the
 // media module's arrival) carries the visit number it was started under: reset and each new
@@ -57,10 +59,10 @@ public:
         StateLivingEnded = RoomPlayback::StateLivingEnded,
         StatePausedByUser = RoomPlayback::StatePausedByUser
     };
-    static constexpr qint64 kLivingEndErrorCode = 121000;
+    static constexpr qint64 kLivingEndErrorCode = service_answer::kLivingEndCode;
     // The service's answers that take the user out of the room: it was closed, or never was.
-    static constexpr qint64 kRoomClosedErrorCode = 121001;
-    static constexpr qint64 kNoSuchRoomErrorCode = 121002;
+    static constexpr qint64 kRoomClosedErrorCode = service_answer::kRoomClosedCode;
+    static constexpr qint64 kNoSuchRoomErrorCode = service_answer::kNoSuchRoomCode;
     static bool leavesRoom(qint64 code) {
         return code == kRoomClosedErrorCode || code == kNoSuchRoomErrorCode;
     }
@@ -87,22 +89,30 @@ public:
     QVMediaPlayer *player() const { return m_player.get(); }
     QUrl videoURL() const { return m_videoURL; }
     void setVideoURL(const QUrl &url); // an empty address is none
-    // Plays the room a room screen hands over: its feed record goes to the data manager, the one
-    // owner of stream addresses, which prepares the room's streams (from its cache, or by one
-    // fetch) and gives the chosen quality's address; the address plays with `model` as the
-    // view model. A failure clears the address, shows the error and goes to `failed` (a failed
-    // prepare in a later turn). Recovery, retry and quality changes ask the same data manager;
-    // a reply of an ended visit changes nothing.
+    // Plays the room a room screen hands over, with `model` as the view model: its feed record
+    // goes to the data manager, the one owner of stream addresses, which prepares the room's
+    // streams (from its cache, or by one fetch) and gives the chosen quality's address. An answer
+    // that is not now (out of reach, refused, nothing playable) shows and is asked again in the
+    // stream's rhythm; a final one clears the address, shows the service's words and goes to
+    // `failed` (121000 shows the end of the broadcast; 121001/121002: the room leaves). Recovery,
+    // retry and quality changes ask the same data manager; a reply of an ended visit changes
+    // nothing.
     void playRoom(const std::shared_ptr<IdsFeedItem> &room, const std::shared_ptr<QVPlayerRoomModel> &model,
                   std::function<void(const ZVError &error)> failed);
     void resetPlayer();
-    // The room could not load its own information (its service out of reach) and tries again
-    // in its rhythm: meanwhile the video says "network failed", and a tap on it runs `tryNow`.
-    // The next address, room or reset ends the wait.
-    void waitForRoom(std::function<void()> tryNow);
+    // The room's own information: asked for (the video says it loads), and its answers while it
+    // is still to come. An answer that is not now shows (the network's failure, or the service's
+    // words) with a tap that emits roomInformationAsked; the room's loader asks again in its own
+    // rhythm. A final one shows the service's words; the room leaves by itself.
+    void roomOpening();
+    void roomInformationFailed(const ZVError &error);
     bool isWaitingForRoom() const { return m_playback.isWaitingForRoom(); }
     int state() const { return m_playback.state(); }
+    // A caller's state: an event of the playback's table like any other, leading where that
+    // state leads from the table (a failure keeps its way back).
     void setState(int state);
+    // The error's words: 121000 ends the broadcast, 121001/121002 are the room's last word, and
+    // anything else shows with its tap while the stream is tried again.
     void showError(const ZVError &error);
     bool isPlayerManmadeForbidSendGift() const;
     qint64 livingEndTimeStamp() const { return m_livingEndTimeStamp; }
@@ -207,6 +217,10 @@ public:
     // Switches to a quality title (from the picker or the sheet).
     void switchToQuality(const QString &title);
 
+signals:
+    // A tap on the status while the room's own information is still to come.
+    void roomInformationAsked();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void layoutSubviews() override;
@@ -220,15 +234,19 @@ private:
     void retireVideoView();
     void configureVolume(QVMedia *media);
     void showWWANAlert();
-    void applyFetchedAddress(const QString &url);
+    // An answer of the address source, to a room's first fetch (`first`) or to a run's.
+    void takeAnswer(ServiceAnswer answer, const ZVError &error, bool first);
+    void takeChoice(const QVPlayerDataManager::StreamChoice &choice);
     // What the room's playback asks of the view.
     void playStream() override { play(); }
     void pauseStream() override { pause(); }
     void reloadStream() override;
     void fetchAddress() override;
-    void show(int state) override;
-    void showNameNotResolved() override;
-    void dropAddress(const ZVError &error) override;
+    void prepareRoom() override;
+    void playFetchedAddress() override;
+    void show(const RoomPlayback::Look &look) override;
+    void dropAddress() override;
+    void askRoom() override { emit roomInformationAsked(); }
     bool isKeyboardOpen() const;
     void wireBars();
     void wireControls();
@@ -257,6 +275,12 @@ private:
     bool m_isPresentSocalView = false;
     bool m_waitingForMedia = false;
     quint64 m_visit = 0;
+    // The room handed over for this visit: its model, its hook for a final answer, and the
+    // address a fetch gave while none was in use.
+    std::weak_ptr<IdsFeedItem> m_room;
+    std::shared_ptr<QVPlayerRoomModel> m_roomModel;
+    std::function<void(const ZVError &error)> m_roomFailed;
+    QUrl m_fetchedURL;
     LayerContents m_layerContents = LayerContents::Loading;
     ui::TapGestureRecognizer *m_tapRecognizer = nullptr;
     RoomPlayback m_playback{this};

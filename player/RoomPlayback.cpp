@@ -1,88 +1,441 @@
 #include "player/RoomPlayback.h"
 
-#include "app/net/ZVError.h"
+namespace {
 
-#include <utility>
+using Facts = RoomPlayback::Facts;
+using E = RoomPlayback::Event;
+using A = RoomPlayback::Action;
+using W = RoomPlayback::Words;
 
-RoomPlayback::Rule RoomPlayback::rule(const Facts &f, Event event) {
-    using E = Event;
-    using A = Action;
+bool showsFailure(int state) {
+    return state == RoomPlayback::StateFailed || state == RoomPlayback::StateNetworkFailed;
+}
+
+} // namespace
+
+RoomPlayback::Step RoomPlayback::step(const Facts &f, Event event, const Said &said) {
+    Step s{f};
+    Facts &n = s.next;
+    A &a = s.action;
+    auto set = [&n](int state, W words = W::Own) {
+        n.state = state;
+        n.words = words;
+    };
+    // The view hears the media player only while an address is in use: without one, what the
+    // player says is of a stream already let go.
+    if (event <= E::OtherError && !f.hasAddress)
+        return s;
+    // The service said its last word: what the stream or a late fetch says after it changes
+    // nothing until a new address, a new room or a reset.
+    const bool finalWord = f.words == W::Final;
+    // The next attempt of the run at its spacing, unless one is on its way (or the room's own
+    // information is what is awaited: the room's loader tries).
+    auto keepTrying = [&] {
+        if (!n.fetching && !n.retryPending && !n.waitingForRoom)
+            a = A::FetchLater;
+    };
+    // The stream was lost: the still picture stays, and its address is asked for again, at once
+    // when it had held (a blip costs no wait), else at the run's next spacing.
+    auto lost = [&] {
+        n.gettingBack = true;
+        n.streamActive = false;
+        if (f.fetching || f.retryPending)
+            a = A::None; // one attempt at a time
+        else if (!f.networkKnown || f.runStarted)
+            a = A::FetchLater;
+        else
+            a = A::FetchNow;
+    };
+    // A fetch answered (or its room changed): it is no longer in flight.
+    auto answered = [&n, event] {
+        n.fetching = false;
+        n.serviceReached = event != E::FetchOutOfReach;
+    };
+    // Nothing is asked any more, nor waited for.
+    auto over = [&n] {
+        n.fetching = false;
+        n.retryPending = false;
+        n.runStarted = false;
+        n.gettingBack = false;
+        n.serviceReached = false;
+    };
+    // A new start: nothing from before is asked or waited for; the address in use, what the
+    // library works on and whether the room's information is awaited are as given.
+    auto anew = [&n, &over](bool address, bool stream, bool room = false) {
+        over();
+        n.hasAddress = address;
+        n.streamActive = stream;
+        n.waitingForRoom = room;
+    };
+
     switch (event) {
     case E::Configured:
-        return {StateLoading, A::Play};
+        n.pausedByUser = false;
+        n.streamActive = true;
+        set(StateLoading);
+        a = A::Play;
+        break;
     case E::HeldForCellular:
-        return {StatePausedByUser, A::Pause};
+        n.pausedByUser = true;
+        set(StatePausedByUser);
+        a = A::Pause;
+        break;
     case E::CellularAccepted:
-        return {StateLoading, A::ReloadAndPlay};
+        n.pausedByUser = false;
+        n.streamActive = true;
+        set(StateLoading);
+        a = A::ReloadAndPlay;
+        break;
     case E::Prepared:
-        if (f.pausedByUser)
-            return {StatePausedByUser, A::Pause};
-        // A lost stream is back once its pictures come again (Playable): an open alone may
-        // bring no picture before it fails again, and meanwhile the video keeps saying so.
-        return {f.gettingBack ? kUnchanged : StatePlaying, A::Play};
+        if (finalWord)
+            break;
+        n.streamActive = true;
+        if (f.pausedByUser) {
+            set(StatePausedByUser);
+            a = A::Pause;
+        } else {
+            // A lost stream is back once its pictures come again (Playable): an open alone may
+            // bring no picture before it fails again, and meanwhile the video keeps saying so.
+            if (!f.gettingBack)
+                set(StatePlaying);
+            a = A::Play;
+        }
+        break;
     case E::PlaybackStopped:
-        return {StateStopped, A::None};
+        // The library's own stop ends the stream, unless a way back is under way.
+        if (!finalWord && !f.gettingBack && !f.retryPending && !f.fetching) {
+            n.streamActive = false;
+            set(StateStopped);
+        }
+        break;
     case E::PlaybackPlaying:
-        return {f.gettingBack ? kUnchanged : StatePlaying, A::None};
+        if (finalWord)
+            break;
+        n.streamActive = true;
+        if (!f.gettingBack)
+            set(StatePlaying);
+        break;
     case E::Stalled:
-        return {StateBuffering, A::None};
+        if (finalWord)
+            break;
+        n.streamActive = true;
+        set(StateBuffering);
+        break;
     case E::Playable:
-        if (f.gettingBack)
-            return {f.pausedByUser ? kUnchanged : StatePlaying, A::Settle};
-        return {f.bufferEmptiedBefore ? StatePlaying : kUnchanged, A::None};
+        if (finalWord)
+            break;
+        n.streamActive = true;
+        if (f.gettingBack) {
+            if (!f.pausedByUser)
+                set(StatePlaying);
+            a = A::Settle;
+        } else if (said.bufferEmptiedBefore) {
+            set(StatePlaying);
+        }
+        break;
     case E::Ended:
+        if (finalWord)
+            break;
+        if (!said.live) {
+            // A recording's end is the end.
+            n.streamActive = false;
+            set(StateStopped);
+            over();
+            a = A::EndRun;
+            break;
+        }
         // A live stream has no end of its own: it stopped coming (a playlist that could not be
-        // reloaded, a connection closed cleanly), and only the service can say the broadcast
-        // ended, so it is got back as a lost one. A recording's end is the end.
-        if (f.live)
-            return rule(f, E::ConnectionFailed);
-        return {StateStopped, A::EndRun};
+        // reloaded, a connection closed cleanly). Only the service can say the broadcast ended,
+        // so it is asked; meanwhile the video says the stream failed, not the network.
+        set(StateFailed);
+        lost();
+        break;
     case E::UserExited:
-        return {StateStopped, A::None};
+        n.streamActive = false;
+        set(StateStopped);
+        over();
+        a = A::EndRun;
+        break;
     case E::NameNotResolved:
-        return {kUnchanged, A::ShowNameNotResolved};
+        if (finalWord)
+            break;
+        set(StateNetworkFailed, W::NameNotResolved);
+        lost();
+        break;
     case E::ConnectionFailed:
-        if (f.fetching || f.retryPending)
-            return {StateNetworkFailed, A::None}; // one fetch at a time
-        // Without a network, or lost again before it held, the next fetch waits its turn; the
-        // first loss of a stream that held is fetched at once.
-        if (!f.networkKnown || f.runStarted)
-            return {StateNetworkFailed, A::FetchLater};
-        return {StateNetworkFailed, A::FetchNow};
+        if (finalWord)
+            break;
+        // Once the service has answered in this run (and the probe sees a network), the network is
+        // fine: it is the stream that cannot be followed (silent, redirected in a loop, its host
+        // away).
+        set(f.networkKnown && f.runStarted && f.serviceReached ? StateFailed : StateNetworkFailed);
+        lost();
+        break;
     case E::OtherError:
-        return {StateFailed, A::EndRun};
+        // The data could not be played: tried again at the run's spacing (the service may mend
+        // it), never at once in a loop.
+        if (finalWord)
+            break;
+        n.streamActive = false;
+        set(StateFailed);
+        keepTrying();
+        break;
+
+    case E::NewAddress:
+        anew(true, true);
+        set(StateLoading);
+        a = A::EndRun;
+        break;
+    case E::NoAddress:
+        // The view no longer hears the player. Short of an end, the run brings an address back.
+        n.hasAddress = false;
+        n.streamActive = false;
+        if (!isFinal(f) && f.state <= StateBuffering)
+            keepTrying();
+        break;
+    case E::RoomHandedOver:
+        anew(false, false);
+        n.fetching = true;
+        set(StateLoading);
+        a = A::PrepareRoom;
+        break;
+    case E::QualitySwitched:
+        if (finalWord || !f.hasAddress)
+            break;
+        n.streamActive = true;
+        a = A::Reload;
+        break;
+
     case E::AddressFetched:
-        // A lost stream coming back buffers (the last picture stays under the spinner); a retry
-        // after a failure loads afresh.
-        return {f.gettingBack ? StateBuffering : StateLoading, A::Reload};
+        answered();
+        if (finalWord)
+            break;
+        if (!f.hasAddress) {
+            // The room's first address, or one after the address was dropped: a player is made.
+            a = A::PlayFetchedAddress;
+            break;
+        }
+        // A lost stream coming back buffers (the last picture stays under the spinner); a failed
+        // one loads afresh.
+        set(f.gettingBack ? StateBuffering : StateLoading);
+        n.streamActive = true;
+        a = A::Reload;
+        break;
     case E::FetchOutOfReach:
-        return {StateNetworkFailed, A::FetchLater};
+        answered();
+        if (finalWord)
+            break;
+        set(StateNetworkFailed);
+        a = A::FetchLater;
+        break;
     case E::FetchRefused:
-        return {kUnchanged, A::DropAddress};
+        answered();
+        if (finalWord)
+            break;
+        set(StateFailed, W::Service);
+        a = A::FetchLater;
+        s.takesWords = true;
+        break;
+    case E::FetchUnusable:
+        answered();
+        if (finalWord)
+            break;
+        set(StateFailed);
+        a = A::FetchLater;
+        break;
+    case E::FetchEnded:
+        answered();
+        if (finalWord)
+            break;
+        anew(false, false);
+        set(StateLivingEnded, W::Final);
+        a = A::DropAddress;
+        s.takesWords = true;
+        break;
+    case E::FetchLeave:
+        answered();
+        if (finalWord)
+            break;
+        anew(false, false);
+        n.words = W::Final; // the state the run showed stays under the service's words
+        a = A::DropAddress;
+        s.takesWords = true;
+        break;
+    case E::RetryDue:
+        n.retryPending = false;
+        if (!finalWord && !f.fetching)
+            a = A::Fetch;
+        break;
+
+    case E::RoomOpening:
+        anew(false, false, true);
+        set(StateLoading);
+        a = A::EndRun;
+        break;
     case E::RoomOutOfReach:
-        return {StateNetworkFailed, A::WaitForRoom};
-    case E::Tap:
-        if (f.state == StateNetworkFailed && f.waitingForRoom)
-            return {kUnchanged, A::AskRoom}; // the room itself is still to be loaded
-        if (f.fetching)
-            return {};
-        if (f.state == StateFailed)
-            return {kUnchanged, A::FetchAfresh};
-        if (f.state == StateNetworkFailed)
-            return {kUnchanged, A::FetchNow}; // the address may have moved while away
-        return {};
-    case E::NetworkBack:
-        return {kUnchanged, f.retryPending ? A::FetchNow : A::None};
-    case E::UserPaused:
-        return {f.state == StatePlaying ? StatePausedByUser : kUnchanged, A::Pause};
-    case E::UserPlayed:
-        return {f.state == StatePausedByUser ? StatePlaying : kUnchanged, A::Play};
+    case E::RoomRefused:
+        anew(false, false, true);
+        if (event == E::RoomOutOfReach)
+            set(StateNetworkFailed);
+        else
+            set(StateFailed, W::Service);
+        s.takesWords = true;
+        a = A::EndRun;
+        break;
+
     case E::LivingEnded:
-        return {StateLivingEnded, A::EndRun};
+        anew(f.hasAddress, f.streamActive);
+        set(StateLivingEnded, W::Final);
+        a = A::EndRun;
+        s.takesWords = true;
+        break;
+    case E::RoomClosed:
+    case E::CannotPlay:
+        anew(f.hasAddress, f.streamActive);
+        n.words = W::Final;
+        a = A::EndRun;
+        s.takesWords = true;
+        break;
+    case E::ErrorShown:
+        if (finalWord)
+            break;
+        set(StateFailed, W::Service);
+        keepTrying();
+        s.takesWords = true;
+        break;
+
+    case E::Tap:
+        // The tap works wherever the status shows a failure; it tries at once.
+        if (!lookFor(f).tappable)
+            break;
+        if (f.waitingForRoom) {
+            a = A::AskRoom;
+        } else if (!f.fetching) {
+            a = A::FetchNow;
+        }
+        break;
+    case E::UserPaused:
+        n.pausedByUser = true;
+        if (f.state == StatePlaying)
+            set(StatePausedByUser);
+        a = A::Pause;
+        break;
+    case E::UserPlayed:
+        n.pausedByUser = false;
+        if (!f.hasAddress && !isFinal(f) && !f.waitingForRoom) {
+            // Nothing to play: an address is asked for.
+            if (f.state == StatePausedByUser)
+                set(StateLoading);
+            keepTrying();
+            break;
+        }
+        if (f.state == StatePausedByUser)
+            set(f.gettingBack ? StateBuffering : StatePlaying);
+        a = A::Play;
+        break;
+    case E::NetworkBack:
+        // A fetch that waits its turn need not wait out its spacing.
+        n.networkKnown = true;
+        if (f.retryPending && !f.fetching && !finalWord)
+            a = A::FetchNow;
+        break;
+    case E::NetworkLost:
+        n.networkKnown = false;
+        break;
+    case E::SetState:
+        // A caller's state is a row too: it leads where the same state leads from the table.
+        switch (said.state) {
+        case StateFailed:
+        case StateNetworkFailed:
+            set(said.state);
+            keepTrying();
+            break;
+        case StateLoading:
+        case StateBuffering:
+            set(said.state);
+            if (!f.streamActive)
+                keepTrying();
+            break;
+        case StatePlaying:
+            // Playing needs a stream: without one it loads one.
+            if (f.streamActive) {
+                set(StatePlaying);
+            } else {
+                set(StateLoading);
+                keepTrying();
+            }
+            break;
+        case StateStopped:
+            n.streamActive = false;
+            set(StateStopped);
+            over();
+            a = A::EndRun;
+            break;
+        case StateLivingEnded:
+            anew(f.hasAddress, f.streamActive);
+            set(StateLivingEnded);
+            a = A::EndRun;
+            break;
+        case StatePausedByUser:
+            n.pausedByUser = true;
+            set(StatePausedByUser);
+            a = A::Pause;
+            break;
+        default:
+            break;
+        }
+        break;
+    case E::Held:
+        if (!f.gettingBack && !f.retryPending && !f.fetching)
+            n.runStarted = false;
+        break;
     case E::Reset:
-        return {StateStopped, A::EndRun};
+        anew(false, false);
+        set(StateStopped);
+        a = A::EndRun;
+        break;
     }
-    return {};
+    // What the action does to the run.
+    switch (a) {
+    case A::FetchNow:
+    case A::Fetch:
+        n.fetching = true;
+        n.retryPending = false;
+        n.runStarted = true;
+        break;
+    case A::FetchLater:
+        n.retryPending = true;
+        n.runStarted = true;
+        break;
+    case A::Settle:
+        n.retryPending = false;
+        n.gettingBack = false;
+        n.serviceReached = false;
+        break;
+    case A::EndRun:
+    case A::DropAddress:
+    case A::PrepareRoom:
+        n.retryPending = false;
+        n.runStarted = false;
+        n.serviceReached = false;
+        break;
+    default:
+        break;
+    }
+    // A stream that plays again settles its run: nothing more is fetched, and its attempts
+    // start over once it has held.
+    if (n.state == StatePlaying && a != A::Settle &&
+        (n.gettingBack || n.retryPending || (f.state != StatePlaying && f.runStarted))) {
+        n.gettingBack = false;
+        n.retryPending = false;
+        n.serviceReached = false;
+        s.settles = true;
+    }
+    return s;
+}
+
+bool RoomPlayback::isFinal(const Facts &f) {
+    return f.words == W::Final || f.state == StateLivingEnded || f.state == StateStopped;
 }
 
 RoomPlayback::Layer RoomPlayback::layerFor(int state) {
@@ -96,93 +449,84 @@ RoomPlayback::Layer RoomPlayback::layerFor(int state) {
     }
 }
 
+RoomPlayback::Look RoomPlayback::lookFor(int state, Words words, const QString &text) {
+    Look l;
+    l.state = state;
+    auto failure = [&l](const QString &said) {
+        l.shown = true;
+        l.icon = Look::Icon::Refresh;
+        l.words = said;
+        l.tappable = true;
+    };
+    if (words == W::Final) {
+        // The service's last word, in the middle and without a tap.
+        l.shown = true;
+        l.largeWords = text.isEmpty() && state == StateLivingEnded ? QStringLiteral("直播已结束") : text;
+        return l;
+    }
+    switch (state) {
+    case StateFailed:
+        failure(words == W::Service && !text.isEmpty() ? text : QStringLiteral("视频获取失败"));
+        break;
+    case StateNetworkFailed:
+        failure(words == W::NameNotResolved              ? QStringLiteral("DNS解析失败")
+                : words == W::Service && !text.isEmpty() ? text
+                                                         : QStringLiteral("网络异常"));
+        break;
+    case StateLoading:
+    case StateBuffering:
+        l.shown = true;
+        l.icon = Look::Icon::Loading;
+        l.words = state == StateLoading ? QStringLiteral("视频加载中...") : QStringLiteral("视频缓冲中...");
+        l.turning = true;
+        break;
+    case StateLivingEnded:
+        l.shown = true;
+        l.largeWords = QStringLiteral("直播已结束");
+        break;
+    default:
+        break; // playing, stopped, paused by the user and any other number hide it
+    }
+    Q_ASSERT(!l.tappable || showsFailure(state));
+    return l;
+}
+
 RoomPlayback::RoomPlayback(RoomPlaybackDriver *driver, QObject *parent) : QObject(parent), m_driver(driver) {}
 
-RoomPlayback::Facts RoomPlayback::facts(Said said) const {
-    Facts f;
-    f.state = m_state;
-    f.pausedByUser = m_pausedByUser;
-    f.gettingBack = m_gettingBack;
-    f.fetching = m_fetching;
+RoomPlayback::Facts RoomPlayback::facts() const {
+    Facts f = m_facts;
     f.retryPending = m_retry.isPending();
     f.runStarted = m_retry.attempts() > 0;
     f.networkKnown = m_networkStatus != 0;
-    f.live = said.live;
-    f.waitingForRoom = bool(m_roomRetry);
-    f.bufferEmptiedBefore = said.bufferEmptiedBefore;
     return f;
 }
 
-void RoomPlayback::handle(Event event, Said said) {
-    switch (event) {
-    case Event::Configured:
-    case Event::CellularAccepted:
-    case Event::UserPlayed:
-        m_pausedByUser = false;
-        break;
-    case Event::HeldForCellular:
-    case Event::UserPaused:
-        m_pausedByUser = true;
-        break;
-    case Event::AddressFetched:
-    case Event::FetchOutOfReach:
-    case Event::FetchRefused:
-        m_fetching = false;
-        break;
-    case Event::Reset:
-        m_fetching = false;
-        m_roomRetry = nullptr;
-        break;
-    default:
-        break;
-    }
-    const Rule r = rule(facts(said), event);
-    if (r.state != kUnchanged)
-        setState(r.state);
-    run(r.action);
-}
-
-void RoomPlayback::fetchRefused(const ZVError &error) {
-    handle(Event::FetchRefused);
-    m_driver->dropAddress(error);
-}
-
-void RoomPlayback::waitForRoom(std::function<void()> tryNow) {
-    m_roomRetry = std::move(tryNow);
-    handle(Event::RoomOutOfReach);
+void RoomPlayback::handle(Event event, const Said &said) {
+    const Look before = look();
+    const Step s = step(facts(), event, said);
+    m_facts = s.next;
+    if (m_facts.words == Words::Own || m_facts.words == Words::NameNotResolved)
+        m_words.clear();
+    else if (s.takesWords)
+        m_words = said.words;
+    if (s.settles)
+        m_retry.succeeded();
+    const Look after = look();
+    if (after != before)
+        m_driver->show(after);
+    run(s.action);
 }
 
 void RoomPlayback::setNetworkStatus(int status) {
     if (status == m_networkStatus)
         return;
     m_networkStatus = status;
-    if (status != 0)
-        handle(Event::NetworkBack);
-}
-
-void RoomPlayback::newAddress(bool present) {
-    m_retry.restart();
-    m_gettingBack = false;
-    m_fetching = false;
-    if (present)
-        m_roomRetry = nullptr;
-}
-
-void RoomPlayback::setState(int state) {
-    m_state = state;
-    m_driver->show(state);
-}
-
-void RoomPlayback::fetch() {
-    m_fetching = true;
-    m_driver->fetchAddress();
+    handle(status != 0 ? Event::NetworkBack : Event::NetworkLost);
 }
 
 void RoomPlayback::run(Action action) {
     switch (action) {
     case Action::None:
-    case Action::WaitForRoom:
-    case Action::DropAddress: // the driver is told with the error (fetchRefused)
         break;
     case Action::Play:
         m_driver->playStream();
@@ -197,36 +541,36 @@ void RoomPlayback::run(Action action) {
     case Action::Reload:
         m_driver->reloadStream();
         break;
+    case Action::PlayFetchedAddress:
+        m_driver->playFetchedAddress();
+        break;
+    case Action::PrepareRoom:
+        m_retry.restart();
+        m_driver->prepareRoom();
+        break;
     case Action::FetchNow:
-        m_gettingBack = true;
         m_retry.begin();
-        fetch();
+        m_driver->fetchAddress();
         break;
     case Action::FetchLater:
-        m_gettingBack = true;
         m_retry.failed();
-        m_retry.schedule([this] {
-            if (!m_fetching)
-                fetch();
-        });
+        m_retry.schedule([this] { handle(Event::RetryDue); });
         break;
-    case Action::FetchAfresh:
-        fetch();
+    case Action::Fetch:
+        m_driver->fetchAddress();
         break;
     case Action::AskRoom:
-        if (const auto tryNow = m_roomRetry)
-            tryNow();
-        break;
-    case Action::ShowNameNotResolved:
-        m_driver->showNameNotResolved();
+        m_driver->askRoom();
         break;
     case Action::Settle:
-        m_gettingBack = false;
         m_retry.succeeded();
         break;
     case Action::EndRun:
-        m_gettingBack = false;
         m_retry.restart();
+        break;
+    case Action::DropAddress:
+        m_retry.restart();
+        m_driver->dropAddress();
         break;
     }
 }

@@ -1,6 +1,6 @@
 #include "room/LivingRoomChatLoader.h"
 
-#include "app/TipManager.h"
+#include "app/ZVOutageNotice.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/util/ZVLogging.h"
 #include "platform/foundation/DelayedCalls.h"
@@ -19,9 +19,8 @@ void LivingRoomChatLoader::loadChatRoomData() {
         if (!self || self->m_quit)
             return;
         if (error) {
-            // Said once an outage: the room's list and video already say it goes on.
-            if (self->m_retry.takeNotice())
-                TipManager::showError(ZVHTTPAPIManager::messageForUser(*error));
+            // Said once an outage for the whole app: the room's list and video already say it goes on.
+            ZVOutageNotice::shared().tell(*error, self->m_retry);
             self->attemptFailed();
             return;
         }

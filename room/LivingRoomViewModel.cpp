@@ -150,7 +150,7 @@ void LivingRoomViewModel::onMainIfCurrent(quint64 gen, std::function<void()> fn)
 
 // ---- Room ----
 
-void LivingRoomViewModel::getRoomInfo(Completion completion) {
+void LivingRoomViewModel::getRoomInfo(Completion completion, int silenceLimitMs) {
     m_messageArray = QList<Line>(); // the previous room's lines go at once, even if this fails
     m_unreportedLines = 0;
     const quint64 gen = startVisit();
@@ -168,7 +168,7 @@ void LivingRoomViewModel::getRoomInfo(Completion completion) {
         params.insert(QStringLiteral("acid"), user->id());
 
     const auto request = ZVAPIRequest::create(params, QStringLiteral("/api/room"), ZVRequestMethodPOST);
-    request->setSilenceLimitMs(kRoomInfoSilenceMs);
+    request->setSilenceLimitMs(silenceLimitMs);
     request->sendRequestSuccess(
         [this, gen, completion](const std::shared_ptr<ZVAPIResult> &result) {
             if (m_generation.load() != gen)

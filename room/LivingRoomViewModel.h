@@ -104,10 +104,8 @@ public:
     // POST "/api/room" {"room_id", "uuid", "acid"}. On success: the feed record, the gift
     // list request, the welcome line, the notification, then the completion. No room id, or a
     // reply without a room: "localerror" -1 "房间信息不存在，可能已经停播了!". A request that
-    // hears nothing for kRoomInfoSilenceMs fails as out of reach: the room screen asks again in
-    // its own rhythm rather than wait out the common limit on a link that drops everything.
-    void getRoomInfo(Completion completion);
-    static constexpr int kRoomInfoSilenceMs = 3000;
+    // hears nothing for `silenceLimitMs` (when given) fails as out of reach.
+    void getRoomInfo(Completion completion, int silenceLimitMs = 0);
     // POST "/live/room/enter"; keeps the authority record. Nothing without a room id; a failure
     // is an error "加入房间失败".
     void receiptEnterRoomService(Completion completion);

@@ -32,6 +32,7 @@
 #include "room/ChatRoomAuthorityManager.h"
 #include "room/LivingRoomChatLoader.h"
 #include "room/LivingRoomCommentCell.h"
+#include "room/LivingRoomInfoLoader.h"
 #include "room/LivingRoomViewModel.h"
 #include "room/RoomAuthorityModel.h"
 #include "room/RoomText.h"
@@ -298,67 +299,42 @@ void ZVLivingRoomViewController::initData() {
         if (loaderOwner && loaderOwner->isLive())
             loaderOwner->installGiftFlashPanelView();
     });
-    loadRoomInfo();
-}
-
-void ZVLivingRoomViewController::loadRoomInfo() {
+    m_infoLoader = new LivingRoomInfoLoader(this);
     QPointer<ZVLivingRoomViewController> self(this);
-    viewModel().getRoomInfo([self](const std::optional<ZVError> &error) {
+    m_infoLoader->setOnLoaded([self] {
+        if (self && self->isLive())
+            self->roomInformationLoaded();
+    });
+    // Until the information comes the video says why, and a tap on it asks at once.
+    m_infoLoader->setOnNotNow([self](const ZVError &error) {
+        if (self && self->isLive() && self->m_playerView)
+            self->m_playerView->roomInformationFailed(error);
+    });
+    m_infoLoader->setOnFinal([self](const ZVError &error) {
         if (!self || !self->isLive())
             return;
-        if (error) {
-            const bool outOfReach = ZVHTTPAPIManager::isTransportFailure(*error);
-            self->m_roomInfoRetry.failed();
-            // A service out of reach is said once an outage, not at every try.
-            if (!outOfReach || self->m_roomInfoRetry.takeNotice())
-                TipManager::showError(ZVHTTPAPIManager::messageForUser(*error));
-            if (self->m_playerView) {
-                self->m_playerView->setVideoURL(QUrl());
-                // An answer of the service's own ends the loading: the toast says why.
-                if (!outOfReach)
-                    self->m_playerView->setState(QVPlayerView::StateStopped);
-            }
-            if (QVPlayerView::leavesRoom(error->code))
-                self->deleyLeaveLivingRoom();
-            else if (outOfReach)
-                self->retryLoadRoomInfo();
-            return;
-        }
-        self->m_roomInfoRetry.succeeded();
-        const auto anchor = self->anchorModel();
-        self->m_anchorBanner->setModel(anchor);
-        self->loadChatRoomData();
-        self->loadLivingVideoData();
-        self->loadShareInfo(anchor ? anchor->jump_id() : QString());
-        self->receiptEnterRoomService();
-        self->reloadChatList(true);
-    });
-}
-
-void ZVLivingRoomViewController::retryLoadRoomInfo() {
-    // The service was out of reach (not listening yet, no network): asked again in the rhythm of
-    // the room's other connections until the room is left. A service that answered with an
-    // error has said its last word. Meanwhile the video says so, and a tap on it asks at once.
-    m_roomInfoRetry.schedule([this] {
-        if (isLive())
-            loadRoomInfo();
+        if (self->m_playerView)
+            self->m_playerView->roomInformationFailed(error);
+        if (QVPlayerView::leavesRoom(error.code))
+            self->deleyLeaveLivingRoom();
     });
     if (m_playerView) {
-        QPointer<ZVLivingRoomViewController> self(this);
-        m_playerView->waitForRoom([self] {
-            if (self && self->isLive())
-                self->loadRoomInfoNow();
-        });
+        connect(m_playerView, &QVPlayerView::roomInformationAsked, m_infoLoader,
+                &LivingRoomInfoLoader::tryNow);
+        // Said at once, whatever the link does; the information's answer or its failure follows.
+        m_playerView->roomOpening();
     }
+    m_infoLoader->load();
 }
 
-void ZVLivingRoomViewController::loadRoomInfoNow() {
-    // A tap while an attempt is on its way adds no second one: that one ends by its answer or
-    // by its limit on silence, within seconds.
-    if (m_roomInfoRetry.isInFlight())
-        return;
-    m_roomInfoRetry.countAttemptNow();
-    loadRoomInfo();
+void ZVLivingRoomViewController::roomInformationLoaded() {
+    const auto anchor = anchorModel();
+    m_anchorBanner->setModel(anchor);
+    loadChatRoomData();
+    loadLivingVideoData();
+    loadShareInfo(anchor ? anchor->jump_id() : QString());
+    receiptEnterRoomService();
+    reloadChatList(true);
 }
 
 QString ZVLivingRoomViewController::openingName() const {
@@ -378,8 +354,6 @@ void ZVLivingRoomViewController::showRoomOpening() {
         overlay->captionLabel()->setText(openingName());
         overlay->setNeedsLayout();
     }
-    // Said at once, whatever the link does; the information's answer or its failure follows.
-    m_playerView->setState(QVPlayerView::StateLoading);
 }
 
 void ZVLivingRoomViewController::loadChatRoomData() {
@@ -597,8 +571,12 @@ void ZVLivingRoomViewController::quitTVRoom() {
     DelayedCalls::cancelAll(this);
     if (m_chatLoader)
         m_chatLoader->quit();
-    if (m_playerView)
+    if (m_infoLoader)
+        m_infoLoader->quit();
+    if (m_playerView) {
+        disconnect(m_playerView, nullptr, m_infoLoader, nullptr);
         m_playerView->cancelAutoFadeOutControlBar();
+    }
     LivingRoomViewModel &model = viewModel();
     model.reset();
     model.setMessageReceived({});

@@ -3,7 +3,6 @@
 #include "app/ZVBaseViewController.h"
 #include "interaction/keyboard/ChatKeyBoard.h"
 #include "interaction/keyboard/ChatKeyBoardDelegate.h"
-#include "platform/foundation/ConnectionRhythms.h"
 #include "platform/ui/lists/ListView.h"
 #include "platform/ui/views/Button.h"
 #include "room/ZVAnchorBannerView.h"
@@ -16,6 +15,7 @@
 class IdsFeedItem;
 class LandscapeChatKeyBoard;
 class LivingRoomChatLoader;
+class LivingRoomInfoLoader;
 class LivingRoomViewModel;
 class QVPlayerView;
 class ZVWatchingRewardView;
@@ -194,10 +194,9 @@ private:
     class PlayerRoomModel;
     void initUI();
     void initData();
-    void loadRoomInfo();
-    void retryLoadRoomInfo();
-    void loadRoomInfoNow();
-    // The room as it is before its information comes: its name in the banner, the video loading.
+    // The room's information came: the chat, the video, the share record and the room's entry.
+    void roomInformationLoaded();
+    // The room as it is before its information comes: its name in the banner.
     void showRoomOpening();
     void registerNotification();
     void removeNotification();
@@ -234,10 +233,8 @@ private:
     QPointer<ui::Button> m_unReadMesssageBtn;
     QPointer<ChatKeyBoard> m_chatToolBar;
     LivingRoomChatLoader *m_chatLoader = nullptr;
+    LivingRoomInfoLoader *m_infoLoader = nullptr;
     QString m_openingName;
-    // The room's information, while its service is out of reach (refused, or silent past the
-    // request's limit): in the rhythm of the connections' table, told once per outage.
-    RetryRhythm m_roomInfoRetry{this, Connection::RoomInformation};
     QPointer<QWidget> m_giftView;
     QPointer<QWidget> m_giftFlashPanel;
     QPointer<ZVWatchingRewardView> m_rewardView;

@@ -8,7 +8,8 @@
 // Test controls for the player, until cleared:
 //   POST /sandbox/player/playurl  room_id (none: every room), answer = 121000 | 121001 | 121002 |
 //        "closed" (addresses on a port nobody listens on) | "first" (only the first quality is
-//        offered, as after a change of the broadcast's settings) | "clear"
+//        offered, as after a change of the broadcast's settings) | "empty" (code 0 and no
+//        address at all) | "clear"
 //   POST /sandbox/player/stream   room_id (none: every room), stall = 1 | 0 (the live streams stop
 //        delivering, or go on); with a room_id also end = 1 | 0 (the room's broadcast ends: its
 //        viewers are cut off, its streams answer 404 and its address answers 121000; 0 goes live
@@ -31,6 +32,7 @@ PlayerControlState *stateOf(SandboxServer &server) {
 
 const QString kClosedPort = QStringLiteral("closed");
 const QString kFirstQuality = QStringLiteral("first");
+const QString kNoAddress = QStringLiteral("empty");
 
 } // namespace
 
@@ -59,11 +61,15 @@ bool isFirstQualityAnswer(const QString &answer) {
     return answer == kFirstQuality;
 }
 
+bool isNoAddressAnswer(const QString &answer) {
+    return answer == kNoAddress;
+}
+
 bool setPlayUrlAnswer(SandboxServer &server, const QString &roomId, const QString &answer) {
     PlayerControlState *state = stateOf(server);
     if (answer == QLatin1String("clear"))
         state->answers.remove(roomId);
-    else if (answer == kClosedPort || answer == kFirstQuality ||
+    else if (answer == kClosedPort || answer == kFirstQuality || answer == kNoAddress ||
              QStringList{"121000", "121001", "121002"}.contains(answer))
         state->answers.insert(roomId, answer);
     else
@@ -77,7 +83,7 @@ void installPlayerControls(SandboxServer &server) {
             if (!setPlayUrlAnswer(server, req.param(QStringLiteral("room_id")),
                                   req.param(QStringLiteral("answer")))) {
                 reply.sendJson(Envelope::error(
-                    100001, QStringLiteral("answer: 121000, 121001, 121002, closed, first or clear")));
+                    100001, QStringLiteral("answer: 121000, 121001, 121002, closed, first, empty or clear")));
                 return;
             }
             reply.sendJson(Envelope::ok());

@@ -21,6 +21,8 @@ QString playUrlOverride(SandboxServer &server, const QString &roomId); // "" whe
 bool isClosedPortAnswer(const QString &answer);
 // The answer that offers only the first quality of a room's streams.
 bool isFirstQualityAnswer(const QString &answer);
+// The answer with code 0 and no address at all.
+bool isNoAddressAnswer(const QString &answer);
 // Sets a room's (or with an empty id every room's) answer as POST /sandbox/player/playurl does;
 // false for an answer it does not know.
 bool setPlayUrlAnswer(SandboxServer &server, const QString &roomId, const QString &answer);

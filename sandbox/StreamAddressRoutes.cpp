@@ -61,6 +61,12 @@ void installStreamAddressRoutes(SandboxServer &server) {
         const QString forced = playUrlOverride(server, roomId);
         if (isClosedPortAnswer(forced))
             reply.sendJson(Envelope::ok(closedPortStreams(streams(roomId, server.httpPort()))));
+        else if (isNoAddressAnswer(forced))
+            reply.sendJson(Envelope::ok(QJsonObject{{"status", 0},
+                                                    {"msg", ""},
+                                                    {"video", QJsonObject()},
+                                                    {"q_list", QJsonArray()},
+                                                    {"expire", 30}}));
         else if (!forced.isEmpty() && !isFirstQualityAnswer(forced))
             reply.sendJson(Envelope::ok(failure(forced.toInt(), QStringLiteral("测试应答"))));
         else if (!sampleRoom(roomId))

@@ -1,6 +1,7 @@
 #include "NetworkWait.h"
 #include "PlayerViewFixture.h"
 
+#include "app/TipManager.h"
 #include "app/settings/ZVSettingsStore.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/system/Notifications.h"
@@ -8,6 +9,8 @@
 #include "platform/ui/views/Label.h"
 #include "player/QVPlayStatusView.h"
 #include "player/RoomScreenState.h"
+
+#include <QLabel>
 
 namespace N = MediaPlayerNotification;
 
@@ -78,12 +81,12 @@ TEST_F(PlayerViewTest, LibraryNotificationsGiveTheStateTable) {
          4},
         {"finished, a recording ended", 4, N::PlaybackDidFinish, [](FakePlayer &p) { p.live = false; },
          finish(0), 5},
-        {"finished, a live stream stopped coming", 4, N::PlaybackDidFinish, {}, finish(0), 1},
+        {"finished, a live stream stopped coming", 4, N::PlaybackDidFinish, {}, finish(0), 0},
         {"finished, user exited", 4, N::PlaybackDidFinish, {}, finish(2), 5},
         {"finished, other error", 4, N::PlaybackDidFinish, {}, finish(1, -5), 0},
         {"finished, error without code", 4, N::PlaybackDidFinish, {}, finish(1), 4},
         {"finished, no reason", 4, N::PlaybackDidFinish, {}, {}, 4},
-        {"finished, name not resolved", 4, N::PlaybackDidFinish, {}, finish(1, -10002), 4},
+        {"finished, name not resolved", 4, N::PlaybackDidFinish, {}, finish(1, -10002), 1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -219,56 +222,106 @@ TEST_F(PlayerViewTest, AStreamLostWithItsServiceIsFetchedAgainInTheRhythmUntilIt
     EXPECT_TRUE(view->isRequestServiceLivingStatus());
 }
 
-// The service comes back without the quality that was playing: the source's own choice plays, as
-// on a first load, and the quality button says which.
-TEST_F(PlayerViewTest, AServiceBackWithoutTheQualityInUsePlaysTheSourcesChoice) {
+// The service comes back without the quality the user picked: the source's own choice plays, as
+// on a first load, the quality button says which, and the user is told once; when an answer offers
+// the pick again, it plays again.
+TEST_F(PlayerViewTest, AServiceBackWithoutThePickedQualityPlaysTheSourcesChoiceUntilItIsOffered) {
     answerAddresses(QStringLiteral("http://127.0.0.1:9/live"));
-    view->dataManager()->setQualityTag(QStringLiteral("超清"));
+    view->dataManager()->setQualityTag(QStringLiteral("超清")); // the user's pick
     FakePlayer *player = play(QUrl(QStringLiteral("http://127.0.0.1:9/live/261.flv")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() != 0; }, 2000));
     player->post(N::IsPreparedToPlayDidChange);
-    const QJsonObject data{{"q_list", QJsonArray{"标清"}},
-                           {"video", QJsonObject{{"标清", "http://127.0.0.1:9/back/269.flv"}}},
-                           {"expire", 1800}};
-    service.answerAll(
-        {.body = QJsonDocument(QJsonObject{{"error", 0}, {"msg", ""}, {"data", data}}).toJson()});
-    player->post(N::PlaybackDidFinish, finish(1, -1004));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->reloads.isEmpty(); }, 5000));
-    EXPECT_EQ(player->reloads.last().path(), QStringLiteral("/back/269.flv"));
-    EXPECT_EQ(view->state(), 3);
+    qDeleteAll(TipManager::bars());
+    const QString dropped = QStringLiteral("超清暂不可用，已切换为标清");
+    auto told = [&] {
+        int n = 0;
+        for (QWidget *bar : TipManager::bars())
+            for (const QLabel *label : bar->findChildren<QLabel *>())
+                n += label->text() == dropped;
+        return n;
+    };
+    auto offer = [&](const QJsonObject &video) {
+        QJsonArray titles;
+        for (const QString &title : video.keys())
+            titles.append(title);
+        const QJsonObject data{{"q_list", titles}, {"video", video}, {"expire", 1800}};
+        service.answerAll(
+            {.body = QJsonDocument(QJsonObject{{"error", 0}, {"msg", ""}, {"data", data}}).toJson()});
+    };
+    auto loseAndGetBack = [&](const QString &path) {
+        const qsizetype reloads = player->reloads.size();
+        clock.advance(RetryRhythm::kHeldSeconds);
+        player->post(N::PlaybackDidFinish, finish(1, -1004));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player->reloads.size() > reloads; }, 5000));
+        EXPECT_EQ(player->reloads.last().path(), path);
+        EXPECT_EQ(view->state(), 3);
+        player->load = MediaLoadState::Playable;
+        player->post(N::LoadStateDidChange);
+        EXPECT_EQ(view->state(), 4);
+    };
+    QVPlayerControlView *overlay = view->controlView();
+
+    offer({{"标清", "http://127.0.0.1:9/back/258.flv"}});
+    loseAndGetBack(QStringLiteral("/back/258.flv"));
     EXPECT_EQ(view->dataManager()->qualityTag(), QStringLiteral("标清"));
-    EXPECT_EQ(view->controlView()->sourcequalityBtn()->title(ui::ControlState::Normal),
-              QStringLiteral("标清"));
-    player->load = MediaLoadState::Playable;
-    player->post(N::LoadStateDidChange);
-    EXPECT_EQ(view->state(), 4);
+    EXPECT_EQ(overlay->sourcequalityBtn()->title(ui::ControlState::Normal), QStringLiteral("标清"));
+    EXPECT_EQ(told(), 1);
+
+    // Still not offered: nothing more is said.
+    qDeleteAll(TipManager::bars());
+    loseAndGetBack(QStringLiteral("/back/258.flv"));
+    EXPECT_EQ(told(), 0);
+
+    // Offered again: the pick plays again.
+    offer({{"标清", "http://127.0.0.1:9/again/258.flv"}, {"超清", "http://127.0.0.1:9/again/261.flv"}});
+    loseAndGetBack(QStringLiteral("/again/261.flv"));
+    EXPECT_EQ(view->dataManager()->qualityTag(), QStringLiteral("超清"));
+    EXPECT_EQ(overlay->sourcequalityBtn()->title(ui::ControlState::Normal), QStringLiteral("超清"));
+    EXPECT_EQ(told(), 0);
 }
 
-// Data that cannot be played is a failure with its tap, not a loss fetched again for ever; a
-// recording's end is the end.
-TEST_F(PlayerViewTest, UnplayableDataFailsAndARecordingsEndStopsWithoutFetching) {
+// Data that cannot be played is a failure with its tap, tried again in the stream's rhythm (the
+// service may mend it), never in a loop; a recording's end is the end.
+TEST_F(PlayerViewTest, UnplayableDataFailsWithItsTapAndIsTriedAgainAtItsSpacing) {
     answerAddresses();
     FakePlayer *player = play();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->networkStatus() != 0; }, 2000));
     player->post(N::IsPreparedToPlayDidChange);
-    player->post(N::PlaybackDidFinish, finish(1, -1094995529)); // invalid data
-    EXPECT_EQ(view->state(), 0);
-    EXPECT_TRUE(view->controlView()->activity()->statusBtn()->isEnabled());
-    EXPECT_FALSE(view->isStreamRetryPending());
-    clock.advance(60);
-    ASSERT_TRUE(zorvtest::repliesHandled());
-    EXPECT_EQ(addressRequests(), 0);
-    view->controlView()->activity()->statusBtn()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->reloads.size() == 1; }, 5000));
-    EXPECT_EQ(addressRequests(), 1) << "one tap, one try";
-    EXPECT_EQ(view->state(), 2);
+    QVPlayStatusView *status = view->controlView()->activity();
+    // Each address the service gives is as unplayable as the first.
+    int failures = 0;
+    auto unplayable = [&] {
+        ++failures;
+        player->post(N::PlaybackDidFinish, finish(1, -1094995529)); // invalid data
+        EXPECT_EQ(view->state(), 0);
+        EXPECT_EQ(status->subStatusLabel()->text(), QStringLiteral("视频获取失败"));
+        EXPECT_TRUE(status->statusBtn()->isEnabled());
+    };
+    unplayable();
+    // Every address fetched is reloaded once and fails in turn.
+    for (double t = 0; t < 60; t += 0.5) {
+        clock.advance(0.5);
+        ASSERT_TRUE(zorvtest::repliesHandled());
+        if (player->reloads.size() == failures)
+            unplayable();
+    }
+    EXPECT_GE(addressRequests(), 3) << "tried again by itself";
+    EXPECT_LE(addressRequests(), 9) << "at the run's spacing, not in a loop";
+    // A tap tries at once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isStreamRetryPending(); }, 3000));
+    const int before = addressRequests();
+    status->statusBtn()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return addressRequests() == before + 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->reloads.size() == failures; }, 3000));
+    EXPECT_EQ(view->state(), 2) << "a failed stream loads afresh";
 
     player->live = false;
     player->post(N::PlaybackDidFinish, finish(0));
     EXPECT_EQ(view->state(), 5);
+    const int asked = addressRequests();
     clock.advance(60);
     ASSERT_TRUE(zorvtest::repliesHandled());
-    EXPECT_EQ(addressRequests(), 1);
+    EXPECT_EQ(addressRequests(), asked);
 }
 
 // A live stream has no end of its own: when it stops coming the service is asked once, at once.
@@ -293,7 +346,9 @@ TEST_F(PlayerViewTest, ALiveStreamThatStopsComingAsksTheServiceWhetherItEnded) {
     player = play();
     player->post(N::IsPreparedToPlayDidChange);
     player->post(N::PlaybackDidFinish, finish(0));
-    EXPECT_EQ(view->state(), 1) << "the still picture says at once that the stream is lost";
+    EXPECT_EQ(view->state(), 0) << "the still picture says at once that the stream is lost";
+    EXPECT_EQ(view->controlView()->activity()->subStatusLabel()->text(), QStringLiteral("视频获取失败"))
+        << "the stream failed, not the network";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !player->reloads.isEmpty(); }, 5000));
     EXPECT_EQ(addressRequests(), 1);
     EXPECT_EQ(player->reloads.last().path(), QStringLiteral("/back/259.flv"));
@@ -433,19 +488,24 @@ TEST_F(PlayerViewTest, AHandedRoomIsFetchedOnceAndALeftRoomsReplyChangesNothing)
     EXPECT_TRUE(view->videoURL().isEmpty());
 }
 
+// A tap on a failed stream fetches at once. A final answer drops the address and shows the
+// service's words without a tap (121001/121002 go back 2 s later); an answer that is not now keeps
+// the address, says what is known (the service's words, or that the network failed) with its tap,
+// and the run goes on.
 TEST_F(PlayerViewTest, RetryAndFetchFailures) {
     struct Row {
         const char *what;
         int errorCode; // 0: addresses answered; -1: the service out of reach
         int state;
         bool goesBack;
+        const char *says; // the status's words under its refresh icon, for an answer not now
     };
-    for (const Row &row : QList<Row>{{"address", 0, 2, false},
-                                     {"ended", 121000, 6, false},
-                                     {"no such room", 121002, 0, true},
-                                     {"closed", 121001, 0, true},
-                                     {"other", 500, 0, false},
-                                     {"out of reach", -1, 1, false}}) {
+    for (const Row &row : QList<Row>{{"address", 0, 2, false, nullptr},
+                                     {"ended", 121000, 6, false, nullptr},
+                                     {"no such room", 121002, 0, true, nullptr},
+                                     {"closed", 121001, 0, true, nullptr},
+                                     {"busy", 100500, 0, false, "房间不存在"},
+                                     {"out of reach", -1, 1, false, "网络异常"}}) {
         SCOPED_TRACE(row.what);
         if (row.errorCode > 0)
             answerError(row.errorCode);
@@ -458,19 +518,24 @@ TEST_F(PlayerViewTest, RetryAndFetchFailures) {
         view->goBackBlock = [&] { ++backs; };
         view->setState(0);
         const int before = addressRequests();
-        view->controlView()->activity()->statusBtn()->click();
+        QVPlayStatusView *status = view->controlView()->activity();
+        status->statusBtn()->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return addressRequests() == before + 1; }, 3000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->state() != 0 || !view->videoURL().isValid(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isRequestServiceLivingStatus(); }, 3000));
         EXPECT_EQ(view->state(), row.state);
         if (!row.errorCode) {
             EXPECT_EQ(player->reloads.value(0).path(), QStringLiteral("/retry/259.flv"));
-        } else if (row.errorCode < 0) {
-            // Kept for the next try, which a tap makes at once.
+        } else if (row.says) {
+            // Kept for the next try, which comes by itself, or at once with a tap.
             EXPECT_FALSE(view->videoURL().isEmpty());
-            EXPECT_TRUE(view->controlView()->activity()->statusBtn()->isEnabled());
+            EXPECT_TRUE(status->statusBtn()->isEnabled());
+            EXPECT_EQ(status->subStatusLabel()->text(), QString::fromUtf8(row.says));
+            EXPECT_TRUE(view->isStreamRetryPending());
         } else {
             EXPECT_TRUE(view->videoURL().isEmpty());
-            EXPECT_FALSE(view->controlView()->activity()->statusBtn()->isEnabled());
+            EXPECT_FALSE(status->statusBtn()->isEnabled());
+            EXPECT_EQ(status->statusLabel()->text(), QStringLiteral("房间不存在"));
+            EXPECT_FALSE(view->isStreamRetryPending());
         }
         clock.advance(2.0);
         EXPECT_EQ(backs, row.goesBack ? 1 : 0);

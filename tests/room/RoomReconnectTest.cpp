@@ -17,6 +17,7 @@
 #include "player/heartbeat/ZVSocketManager.h"
 #include "sandbox/HeartbeatServer.h"
 #include "sandbox/SandboxFaults.h"
+#include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxRoutes.h"
 #include "sandbox/StreamService.h"
 
@@ -87,13 +88,24 @@ protected:
         return int(texts.count(kConnected) + texts.count(kReconnecting) +
                    texts.count(QStringLiteral("弹幕连接中...")));
     }
-    // Whether the video tells the viewer that the stream is being got back: buffering, or
-    // "network failed" with a tap that tries again. Never a still picture with nothing on it.
+    // Takes the service away under a playing room until its video says the stream is lost.
+    bool takeTheServiceAway(QVPlayerView *player) {
+        service.server.stop();
+        return runUntil(10, [&] { return player->state() == QVPlayerView::StateNetworkFailed; });
+    }
+    // The room's information could not be had: it waits for its service, saying so.
+    static bool waitsOutOfReach(QVPlayerView *player) {
+        return player->isWaitingForRoom() && player->state() == QVPlayerView::StateNetworkFailed;
+    }
+    // Whether the video tells the viewer that the stream is being got back: loading or buffering,
+    // or a failure ("网络异常", "视频获取失败") with a tap that tries again. Never a still picture
+    // with nothing on it.
     static bool saysTheStreamIsComingBack(QVPlayerView *player) {
         const QVPlayStatusView *status = player->controlView()->activity();
         const QString says = status->subStatusLabel()->text();
-        return !status->isHidden() &&
-               (says == kBuffering || (says == kNetworkFailed && status->statusBtn()->isEnabled()));
+        return !status->isHidden() && (says == kBuffering || says == QStringLiteral("视频加载中...") ||
+                                       ((says == kNetworkFailed || says == QStringLiteral("视频获取失败")) &&
+                                        status->statusBtn()->isEnabled()));
     }
     // Moves the clock on in half-second steps, giving real sockets time between the steps, until
     // `done` holds or `seconds` have passed; then waits for what the last steps set going.
@@ -217,6 +229,185 @@ TEST_F(RoomReconnect, EachConnectionComesBackWithinThirtySecondsOfTheServicesRet
         }
 }
 
+// After an outage the service answers the stream's address with something that is not now: an
+// error of its own (100500 服务繁忙), a list without addresses, no data, or garbage. The video says
+// what is known (the service's words, or that the stream could not be had; not that the network
+// failed) with a tap that asks at once, and once the service answers well the stream plays
+// within 30 s without a tap.
+TEST_F(RoomReconnect, EachAnswerThatIsNotNowLeadsBackToTheStreamWithoutATap) {
+    const QString path = QVPlayerDataManager::kPlayUrlPath;
+    auto fault = [&](SandboxFaults::Kind kind) {
+        return [this, path, kind] {
+            SandboxFaults::Fault f;
+            f.path = path;
+            f.kind = kind;
+            f.code = 100500;
+            f.message = QStringLiteral("服务繁忙");
+            f.count = 100000;
+            service.server.http().faults().add(f);
+        };
+    };
+    const struct {
+        const char *what;
+        std::function<void()> answer;
+        std::function<void()> mend;
+        QString says;
+    } cases[] = {
+        {"busy", fault(SandboxFaults::Kind::Envelope), [this] { service.server.http().faults().clear(); },
+         QStringLiteral("服务繁忙")},
+        {"no addresses", [this] { setPlayUrlAnswer(service.server, kFlvRoom, QStringLiteral("empty")); },
+         [this] { setPlayUrlAnswer(service.server, kFlvRoom, QStringLiteral("clear")); },
+         QStringLiteral("视频获取失败")},
+        {"data null",
+         [this, path] {
+             service.server.http().route(path, [](const SandboxRequest &, SandboxReply reply) {
+                 reply.sendJson(Envelope::ok(QJsonValue(QJsonValue::Null)));
+             });
+         },
+         [this] { installStreamAddressRoutes(service.server); }, QStringLiteral("视频获取失败")},
+        {"garbage", fault(SandboxFaults::Kind::Garbage), [this] { service.server.http().faults().clear(); },
+         QStringLiteral("视频获取失败")},
+    };
+    SandboxRequestLog &log = service.server.requestLog();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVLivingRoomViewController *room = openLiveRoom(kFlvRoom);
+        ASSERT_NE(room, nullptr);
+        QVPlayerView *player = room->playerView();
+        QVPlayStatusView *status = player->controlView()->activity();
+        ASSERT_TRUE(takeTheServiceAway(player));
+        runFor(10);
+
+        c.answer();
+        const int before = log.count(path);
+        ASSERT_TRUE(service.server.start(service.server.ports()));
+        const auto saysItsWords = [&] {
+            return log.count(path) > before && player->state() == QVPlayerView::StateFailed &&
+                   !status->isHidden() && status->subStatusLabel()->text() == c.says &&
+                   status->statusBtn()->isEnabled();
+        };
+        ASSERT_TRUE(runUntil(30, saysItsWords))
+            << "state " << player->state() << ": " << status->subStatusLabel()->text().toStdString()
+            << status->statusLabel()->text().toStdString();
+        // A tap asks at once, without the clock moving.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !player->isRequestServiceLivingStatus(); }, 5000));
+        const int asked = log.count(path);
+        status->statusBtn()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.count(path) > asked; }, 5000)) << "the tap did nothing";
+        ASSERT_TRUE(QTest::qWaitFor(saysItsWords, 5000));
+        if (c.says == QStringLiteral("服务繁忙"))
+            save(QStringLiteral("room-stream-refused"));
+
+        c.mend();
+        const double mendedAt = Clock::now();
+        ASSERT_TRUE(runUntil(30, [&] { return player->state() == QVPlayerView::StatePlaying; }))
+            << "state " << player->state();
+        EXPECT_LE(Clock::now() - mendedAt, 30.0);
+
+        room->leaveLivingRoom();
+        animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
+        ASSERT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
+    }
+}
+
+// After an outage the service's final word ends the way back as it says, once: 121000 shows the
+// end of the broadcast, 121001 and 121002 leave the room 2 s later; the address is not asked for
+// again and again.
+TEST_F(RoomReconnect, TheServicesFinalWordEndsTheWayBackWithNoLoop) {
+    const QString path = QVPlayerDataManager::kPlayUrlPath;
+    SandboxRequestLog &log = service.server.requestLog();
+    for (const QString &code :
+         {QStringLiteral("121000"), QStringLiteral("121001"), QStringLiteral("121002")}) {
+        SCOPED_TRACE(code.toStdString());
+        ZVLivingRoomViewController *room = openLiveRoom(kFlvRoom);
+        ASSERT_NE(room, nullptr);
+        QPointer<ZVLivingRoomViewController> guard(room);
+        QVPlayerView *player = room->playerView();
+        ASSERT_TRUE(takeTheServiceAway(player));
+        ASSERT_TRUE(setPlayUrlAnswer(service.server, kFlvRoom, code));
+        const int before = log.count(path);
+        ASSERT_TRUE(service.server.start(service.server.ports()));
+        ASSERT_TRUE(runUntil(
+            30, [&] { return log.count(path) > before && !player->isRequestServiceLivingStatus(); }));
+        const int answered = log.count(path);
+        if (code == QStringLiteral("121000")) {
+            EXPECT_EQ(player->state(), QVPlayerView::StateLivingEnded);
+            EXPECT_EQ(player->controlView()->activity()->statusLabel()->text(), QStringLiteral("测试应答"));
+            EXPECT_FALSE(player->controlView()->activity()->statusBtn()->isEnabled());
+            runFor(120);
+            room->leaveLivingRoom();
+            animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
+        } else {
+            runFor(QVPlayerView::kGoBackDelay + ZVLivingRoomViewController::kLeaveSlideSeconds + 0.5);
+            EXPECT_TRUE(guard.isNull() || guard->isQuit()) << "the room was not left";
+            runFor(60);
+        }
+        EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
+        EXPECT_EQ(log.count(path), answered) << "asked again after the last word";
+        setPlayUrlAnswer(service.server, kFlvRoom, QStringLiteral("clear"));
+    }
+}
+
+// One outage, one toast, for the whole app: with a room playing the service goes away for two
+// minutes, and a room opened meanwhile waits for it without telling it again.
+TEST_F(RoomReconnect, AnOutageIsToldOnceWhateverRoomsOpenDuringIt) {
+    ZVLivingRoomViewController *room = openLiveRoom(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    service.server.stop();
+    told.clear();
+    ASSERT_TRUE(runUntil(10, [&] { return lastChatStatus(room) != kConnected; }));
+    runFor(50);
+    ZVLivingRoomViewController *other = open(kHlsRoom);
+    ASSERT_NE(other, nullptr);
+    QVPlayerView *player = other->playerView();
+    ASSERT_TRUE(runUntil(5, [&] { return waitsOutOfReach(player); }));
+    runFor(60);
+    EXPECT_EQ(told, QStringList{kOutOfReach}) << told.join(' ').toStdString();
+
+    ASSERT_TRUE(service.server.start(service.server.ports()));
+    ASSERT_TRUE(runUntil(30, [&] { return isBack(other, kHlsRoom); })) << whyNotBack(other, kHlsRoom);
+    EXPECT_EQ(told, QStringList{kOutOfReach}) << told.join(' ').toStdString();
+
+    // The next outage is a new one.
+    service.server.stop();
+    told.clear();
+    ASSERT_TRUE(runUntil(10, [&] { return lastChatStatus(other) != kConnected; }));
+    runFor(10);
+    EXPECT_EQ(told, QStringList{kOutOfReach}) << told.join(' ').toStdString();
+    ASSERT_TRUE(service.server.start(service.server.ports()));
+}
+
+// A room whose information the service refuses (busy) shows the service's words with a tap that
+// asks at once, asks again by itself, and plays once the service answers.
+TEST_F(RoomReconnect, ARoomWhoseInformationIsRefusedSaysSoAndLoadsOnceItIsGiven) {
+    const QString roomPath = QStringLiteral("/api/room");
+    SandboxFaults::Fault busy;
+    busy.path = roomPath;
+    busy.code = 100500;
+    busy.message = QStringLiteral("服务繁忙");
+    busy.count = 100000;
+    service.server.http().faults().add(busy);
+    SandboxRequestLog &log = service.server.requestLog();
+    ZVLivingRoomViewController *room = open(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    QVPlayerView *player = room->playerView();
+    QVPlayStatusView *status = player->controlView()->activity();
+    ASSERT_TRUE(runUntil(5, [&] {
+        return player->isWaitingForRoom() && player->state() == QVPlayerView::StateFailed &&
+               status->subStatusLabel()->text() == QStringLiteral("服务繁忙") &&
+               status->statusBtn()->isEnabled();
+    }));
+    save(QStringLiteral("room-information-refused"));
+    const int asked = log.count(roomPath);
+    status->statusBtn()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.count(roomPath) > asked; }, 5000)) << "the tap did nothing";
+    runFor(20);
+    EXPECT_GT(log.count(roomPath), asked + 2) << "asked again by itself";
+    service.server.http().faults().clear();
+    ASSERT_TRUE(runUntil(30, [&] { return player->state() == QVPlayerView::StatePlaying; }));
+    EXPECT_EQ(room->anchorBanner()->nickName()->text(), QStringLiteral("凌霜"));
+}
+
 // A stream that stops coming for longer than the player waits for data (the playlist's and the
 // segments' answers, or the live FLV's pictures, held back) comes back once they flow again, and from the
 // first stalled moment to the return the video says so.
@@ -322,7 +513,7 @@ TEST_F(RoomReconnect, ARoomOpenedWhileItsServiceIsAwayWaitsForItAndSaysSo) {
         ASSERT_NE(room, nullptr);
         QVPlayerView *player = room->playerView();
         QVPlayStatusView *status = player->controlView()->activity();
-        ASSERT_TRUE(runUntil(5, [&] { return player->isWaitingForRoom(); }));
+        ASSERT_TRUE(runUntil(5, [&] { return waitsOutOfReach(player); }));
         toasts.clear();
         bool saidSo = true;
         runFor(away, [&] {
@@ -356,7 +547,7 @@ TEST_F(RoomReconnect, ARoomOpenedWhileItsServiceIsAwayWaitsForItAndSaysSo) {
     ZVLivingRoomViewController *room = open(kFlvRoom);
     ASSERT_NE(room, nullptr);
     QVPlayerView *player = room->playerView();
-    ASSERT_TRUE(runUntil(5, [&] { return player->isWaitingForRoom(); }));
+    ASSERT_TRUE(runUntil(5, [&] { return waitsOutOfReach(player); }));
     runFor(30);
     SandboxRequestLog &log = service.server.requestLog();
     log.clear();

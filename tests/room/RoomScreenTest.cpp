@@ -5,6 +5,7 @@
 #include "RoomScreenFixture.h"
 
 #include "player/QVPlayerControlView.h"
+#include "room/LivingRoomInfoLoader.h"
 
 #include "interaction/reward/WatchingRewardModel.h"
 #include "interaction/reward/ZVWatchingRewardView.h"
@@ -74,8 +75,12 @@ TEST_F(RoomScreen, ARoomOpenedBeforeItsServiceListensLoadsOnceItDoes) {
     probe.close(); // nothing listens there: connection refused
     ZVLivingRoomViewController *room = open("10001");
     ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "roomInformation") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return DelayedCalls::pendingCount(room->findChild<LivingRoomInfoLoader *>(), "roomInformation") ==
+                   1;
+        },
+        5000));
     // The toast says so in the program's words, not the network library's ("Connection refused").
     QStringList toasts;
     for (QWidget *bar : TipManager::bars())
@@ -84,11 +89,19 @@ TEST_F(RoomScreen, ARoomOpenedBeforeItsServiceListensLoadsOnceItDoes) {
     EXPECT_TRUE(toasts.contains(QStringLiteral("网络异常，请稍后重试"))) << toasts.join(' ').toStdString();
     // Asked again 1, 2, 4 s apart, as the room's other connections are.
     clock->advance(1);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "roomInformation") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return DelayedCalls::pendingCount(room->findChild<LivingRoomInfoLoader *>(), "roomInformation") ==
+                   1;
+        },
+        5000));
     clock->advance(2);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return DelayedCalls::pendingCount(room, "roomInformation") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return DelayedCalls::pendingCount(room->findChild<LivingRoomInfoLoader *>(), "roomInformation") ==
+                   1;
+        },
+        5000));
 
     ZVHTTPAPIManager::manager().setBaseURLForTesting(QUrl(service.server.baseUrl())); // it listens now
     clock->advance(3.9);
@@ -98,7 +111,7 @@ TEST_F(RoomScreen, ARoomOpenedBeforeItsServiceListensLoadsOnceItDoes) {
     ASSERT_TRUE(waitForRoomInfo("10001"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return room->anchorBanner()->nickName()->text() == "凌霜"; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.relay->memberCount("chat10001") == 1; }, 5000));
-    EXPECT_EQ(DelayedCalls::pendingCount(room, "roomInformation"), 0);
+    EXPECT_EQ(DelayedCalls::pendingCount(room->findChild<LivingRoomInfoLoader *>(), "roomInformation"), 0);
     EXPECT_EQ(service.server.requestLog().count("/api/room"), 1);
 }
 

@@ -1,0 +1,68 @@
+#include "room/LivingRoomInfoLoader.h"
+
+#include "app/TipManager.h"
+#include "app/ZVOutageNotice.h"
+#include "app/net/ZVError.h"
+#include "room/LivingRoomViewModel.h"
+
+#include <QPointer>
+
+LivingRoomInfoLoader::LivingRoomInfoLoader(QObject *parent) : QObject(parent) {}
+
+void LivingRoomInfoLoader::load() {
+    if (m_quit || m_isLoaded)
+        return;
+    ask();
+}
+
+void LivingRoomInfoLoader::tryNow() {
+    if (m_quit || m_isLoaded || m_asking)
+        return;
+    m_retry.begin();
+    ask();
+}
+
+void LivingRoomInfoLoader::ask() {
+    m_asking = true;
+    QPointer<LivingRoomInfoLoader> self(this);
+    LivingRoomViewModel::manager().getRoomInfo(
+        [self](const std::optional<ZVError> &error) {
+            if (!self || self->m_quit)
+                return;
+            self->m_asking = false;
+            if (!error) {
+                self->m_isLoaded = true;
+                self->m_retry.succeeded();
+                ZVOutageNotice::shared().over();
+                if (self->m_onLoaded)
+                    self->m_onLoaded();
+                return;
+            }
+            const ServiceAnswer answer = service_answer::of(*error);
+            self->m_retry.failed();
+            if (service_answer::isFinal(answer)) {
+                ZVOutageNotice::shared().over();
+                self->m_retry.restart();
+                TipManager::showError(service_answer::wordsFor(*error));
+                if (self->m_onFinal)
+                    self->m_onFinal(*error);
+                return;
+            }
+            if (answer != ServiceAnswer::OutOfReach)
+                ZVOutageNotice::shared().over(); // the service answered
+            ZVOutageNotice::shared().tell(*error, self->m_retry);
+            // Not now never ends the run: the next attempt waits its turn.
+            self->m_retry.schedule([self] {
+                if (self && !self->m_quit)
+                    self->ask();
+            });
+            if (self->m_onNotNow)
+                self->m_onNotNow(*error);
+        },
+        kSilenceMs);
+}
+
+void LivingRoomInfoLoader::quit() {
+    m_quit = true;
+    m_retry.cancel();
+}
