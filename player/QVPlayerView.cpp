@@ -150,9 +150,9 @@ void QVPlayerView::setVideoURL(const QUrl &url) {
     m_videoURL = url;
     setLayerContents(LayerContents::Loading);
     removeObservers();
-    if (url.isEmpty())
+    if (url.isEmpty()) {
         m_playback.handle(RoomPlayback::Event::NoAddress);
-    if (!url.isEmpty()) {
+    } else {
         ++m_visit;
         m_playback.handle(RoomPlayback::Event::NewAddress);
         RoomScreenState::shared().setHasStreamAddress(true);
