@@ -16,6 +16,7 @@
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Images.h"
+#include "platform/ui/views/TextFieldLine.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
@@ -52,6 +53,8 @@ void SearchViewController::viewDidLoad() {
     m_searchTextField->setPalette(palette);
     ui::setFrame(m_searchTextField, QRectF(58, (N - 34) * 0.5, W - 58 - 49 - 10, 34));
     ui::setReturnKeyType(m_searchTextField, ui::ReturnKeyType::Search);
+    // Typed Chinese sits where the placeholder does, not a few points above it.
+    ui::keepTextLineCentred(m_searchTextField);
     connect(m_searchTextField, &QLineEdit::returnPressed, this, &SearchViewController::searchAction);
     m_searchBtn = new ui::Button;
     m_searchBtn->setImage(ui::imageNamed(QStringLiteral("search_search")));

@@ -86,4 +86,40 @@ TEST_F(SearchFocus, TheFieldTakesTheCaretAndTheSearchKeySearches) {
     EXPECT_FALSE(keyboard.isVisible());
 }
 
+// Words typed in Chinese sit where the placeholder's do, not some points above them.
+TEST_F(SearchFocus, TypedChineseSitsLevelWithThePlaceholder) {
+    auto *shell = new ZVTabBarController(window);
+    window->setRootViewController(shell);
+    window->makeKeyAndVisible();
+    auto *nav = qobject_cast<ui::NavigationController *>(shell->selectedViewController());
+    ASSERT_NE(nav, nullptr);
+    auto *search = new SearchViewController;
+    nav->pushViewController(search, false);
+    settle();
+    QLineEdit *field = search->searchTextField();
+    ASSERT_TRUE(field && field->isVisible());
+    ui::endEditing(&ui::Screen::mainScreen()); // no caret in the picture
+    settle();
+    // The middle of the dark rows in the field's place on the screen.
+    const auto inkMiddle = [&] {
+        const QImage image = ui::Screen::mainScreen().grab().toImage();
+        const QRect area(field->mapTo(&ui::Screen::mainScreen(), QPoint(0, 0)), field->size());
+        int top = -1, bottom = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x < area.left() + area.width() / 2; ++x)
+                if (qGray(image.pixel(x, y)) < 200) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+        EXPECT_GE(top, 0) << "no ink";
+        return (top + bottom) / 2.0;
+    };
+    ASSERT_TRUE(field->text().isEmpty());
+    const double placeholder = inkMiddle();
+    field->setText(QStringLiteral("阿离"));
+    settle();
+    EXPECT_NEAR(inkMiddle(), placeholder, 1.0);
+}
+
 } // namespace
