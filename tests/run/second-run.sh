@@ -64,7 +64,7 @@ http="$(grep -o '"http":[0-9]*' <<<"$ports" | cut -d: -f2)"
 within 60 answers /api/home || fail "the first client never asked for its home screen"
 
 # The outage: the stand-in goes, the client stays.
-kill "$sandbox"
+kill -KILL "$sandbox" # as a crash ends it: no cleanup of its own
 within 10 silent || fail "the stand-in's port still answers after it was ended"
 timeout 60 "$root/scripts/run" >"$work/second.log" 2>&1 || fail "the second run failed"
 sleep 10
@@ -86,3 +86,5 @@ kill "$client"
 within 20 ended "$first" || fail "the first run did not end with its client"
 within 10 ended "$sandbox" || fail "the stand-in brought back outlived its client"
 [[ ! -e "$record" ]] || fail "the record outlived the client"
+# The stand-in's end is not told in the first run's terminal by bash's job notice.
+! grep -E '[0-9]+ (Killed|Terminated)' "$work/first.log" || fail "a job notice in the first run's terminal"
