@@ -189,13 +189,26 @@ void ChatKeyBoardBase::chatToolBarSendText(const QString &text) {
     }
     // Cleared even when the room refuses the line for coming too soon.
     m_chatToolBar->clearTextViewContent();
+    m_unsentText.clear();
 }
 
 void ChatKeyBoardBase::takeBackUnsentLine(const QString &text) {
-    // Only into an empty field: what the user typed since is not overwritten.
-    if (text.isEmpty() || !m_chatToolBar || !m_chatToolBar->textView()->toPlainText().isEmpty())
+    if (text.isEmpty() || !m_chatToolBar)
         return;
-    m_chatToolBar->setTextViewContent(text);
+    // Nothing the user wrote is lost: the lines that came back lead the field in the order they
+    // were sent (they fail in that order), and what was typed since follows them.
+    const auto joined = [](const QString &first, const QString &then) {
+        return first.isEmpty() ? then : then.isEmpty() ? first : first + u' ' + then;
+    };
+    const QString held = m_chatToolBar->textView()->toPlainText();
+    // What came back before, unless the user has changed it since (then all of it is theirs).
+    const QString unsent =
+        !m_unsentText.isEmpty() && held.startsWith(m_unsentText) ? m_unsentText : QString();
+    QString typed = held.mid(unsent.size());
+    if (!unsent.isEmpty() && typed.startsWith(u' '))
+        typed.remove(0, 1);
+    m_unsentText = joined(unsent, text);
+    m_chatToolBar->setTextViewContent(joined(m_unsentText, typed));
 }
 
 void ChatKeyBoardBase::chatToolBarDidStartRecording(ChatToolBar *) {

@@ -138,6 +138,7 @@ private:
     ChatKeyBoardDelegate *m_delegate = nullptr;
     ChatKeyBoardDataSource *m_dataSource = nullptr;
     std::shared_ptr<ZVCustomMessageModel> m_chatBarrageConfigure;
+    QString m_unsentText; // the lines that came back, as they lead the field
     int m_keyBoardStyle = ChatKeyBoardStyleChat;
     QString m_placeHolder;
     QColor m_placeHolderColor;

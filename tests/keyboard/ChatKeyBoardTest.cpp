@@ -201,9 +201,10 @@ TEST_F(KeyboardTest, ColourAndPhrasePicksShapeTheLinesHandedOver) {
     }
 }
 
-// A line the room could not send comes back into the field of the keyboard that sent it, and only
-// into an empty one: what was typed since stays; a keyboard gone by then hears nothing.
-TEST_F(KeyboardTest, ALineNotSentComesBackToItsOwnEmptyField) {
+// A line the room could not send comes back into the field of the keyboard that sent it, and none
+// is lost: lines that come back one after the other lead the field in the order they were sent,
+// what was typed since follows them; a keyboard gone by then hears nothing.
+TEST_F(KeyboardTest, ALineNotSentComesBackToItsOwnFieldWithNothingLost) {
     KeyboardLog portraitLog, landscapeLog;
     ChatKeyBoard *portrait = ChatKeyBoard::keyBoard(root->view());
     portrait->setDelegate(&portraitLog);
@@ -226,12 +227,19 @@ TEST_F(KeyboardTest, ALineNotSentComesBackToItsOwnEmptyField) {
     EXPECT_EQ(field(landscape)->toPlainText(), QStringLiteral("same"));
     EXPECT_TRUE(field(portrait)->toPlainText().isEmpty()) << "the same text from the other keyboard";
 
+    // Two lines sent, neither answered yet; the user types on; both fail, in the order sent.
     send(portrait, QStringLiteral("first"));
+    send(portrait, QStringLiteral("second"));
     tapText(portrait);
     QTest::keyClicks(field(portrait), QStringLiteral("typing"));
-    ASSERT_EQ(portraitLog.notSent.size(), 2);
+    ASSERT_EQ(portraitLog.notSent.size(), 3);
     portraitLog.notSent[1]();
-    EXPECT_EQ(field(portrait)->toPlainText(), QStringLiteral("typing"));
+    EXPECT_EQ(field(portrait)->toPlainText(), QStringLiteral("first typing"));
+    portraitLog.notSent[2]();
+    EXPECT_EQ(field(portrait)->toPlainText(), QStringLiteral("first second typing"));
+    QTest::keyClicks(field(portrait), QStringLiteral("!"));
+    EXPECT_EQ(field(portrait)->toPlainText(), QStringLiteral("first second typing!"))
+        << "typed on at the end";
 
     delete landscape;
     landscapeLog.notSent[0]();
