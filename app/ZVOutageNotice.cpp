@@ -1,8 +1,8 @@
 #include "app/ZVOutageNotice.h"
 
 #include "app/TipManager.h"
+#include "app/net/ZVErrorHandler.h"
 #include "app/net/ZVServiceAnswer.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/RetryRhythm.h"
 
 ZVOutageNotice &ZVOutageNotice::shared() {
@@ -11,28 +11,23 @@ ZVOutageNotice &ZVOutageNotice::shared() {
 }
 
 bool ZVOutageNotice::isTold() const {
-    // A time read on another clock (a test's earlier one) says nothing about this one's.
-    return m_told && m_clock == Clock::installs() && Clock::monotonicSeconds() - m_lastReport < kQuietSeconds;
+    return m_outage.isQuiet();
 }
 
 bool ZVOutageNotice::tell(const ZVError &error, RetryRhythm &run) {
     const QString text = service_answer::wordsFor(error);
     if (service_answer::of(error) != ServiceAnswer::OutOfReach) {
-        if (!run.takeNotice())
+        if (!run.takeNotice() || !ZVErrorHandler::takeWords(text))
             return false;
         TipManager::showError(text);
         return true;
     }
-    const bool told = isTold();
-    m_told = true;
-    m_lastReport = Clock::monotonicSeconds();
-    m_clock = Clock::installs();
-    if (told)
+    if (!m_outage.report())
         return false;
     TipManager::showError(text);
     return true;
 }
 
 void ZVOutageNotice::over() {
-    m_told = false;
+    m_outage.forget();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include "platform/foundation/TellOnce.h"
 
 class RetryRhythm;
 struct ZVError;
@@ -11,7 +11,8 @@ struct ZVError;
 // the outage lasts: until a connection gets through (over()), or until no connection has found
 // the service away for kQuietSeconds (far longer than the longest spacing of the connections'
 // rhythms, so a long outage stays one). A failure that is the service's own answer (a refusal)
-// is no outage: it is told once in the run of the connection it came to.
+// is no outage: it is told once in the run of the connection it came to, and not again where the
+// error reaction just showed the same words (ZVErrorHandler::takeWords).
 class ZVOutageNotice {
 public:
     static constexpr double kQuietSeconds = 60.0;
@@ -28,7 +29,5 @@ public:
 private:
     ZVOutageNotice() = default;
 
-    bool m_told = false;
-    double m_lastReport = 0; // Clock::monotonicSeconds()
-    quint64 m_clock = 0;     // the clock it was read on (Clock::installs())
+    TellOnce m_outage{kQuietSeconds};
 };

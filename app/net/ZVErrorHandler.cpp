@@ -2,6 +2,7 @@
 
 #include "app/net/ZVAPIResult.h"
 #include "app/net/ZVConvert.h"
+#include "platform/foundation/TellOnce.h"
 
 #include <QJsonValue>
 
@@ -15,10 +16,19 @@ Hooks &hooks() {
     static Hooks h;
     return h;
 }
+TellOnce &wordsShown() {
+    static TellOnce words(ZVErrorHandler::kQuietSeconds);
+    return words;
+}
 } // namespace
+
+bool ZVErrorHandler::takeWords(const QString &words) {
+    return wordsShown().report(words);
+}
 
 void ZVErrorHandler::setShowErrorHook(std::function<void(const QString &)> hook) {
     hooks().showError = std::move(hook);
+    wordsShown().forgetAll();
 }
 void ZVErrorHandler::setLogoutHook(std::function<void()> hook) {
     hooks().logout = std::move(hook);
@@ -37,7 +47,7 @@ void ZVErrorHandler::handleAPIError(const ZVError *error) {
     const auto show = error->userInfo.constFind(QStringLiteral("show"));
     if (show != error->userInfo.constEnd() && ZVConvert::jsonTruth(QJsonValue::fromVariant(*show))) {
         const QString description = error->localizedDescription();
-        if (!description.isEmpty() && h.showError)
+        if (!description.isEmpty() && h.showError && takeWords(description))
             h.showError(description);
     }
     // Only the service's own codes log out or demand an upgrade; a transport code never does.

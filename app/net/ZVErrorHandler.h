@@ -15,6 +15,14 @@ public:
     static void handleAPIError(const ZVError *error);
     static void handleAPIError(const ZVError &error) { handleAPIError(&error); }
 
+    // The service's words shown once while they keep coming back: a message repeated at every try
+    // of a run (a list, the room's information, the stream's address, each tried again while
+    // refused) is shown at its first reply, and again only after kQuietSeconds without it.
+    // Other words show at once. A new show hook starts afresh.
+    static constexpr double kQuietSeconds = 60.0;
+    // Whether `words` are to be shown now; notes that they came.
+    static bool takeWords(const QString &words);
+
     static void setShowErrorHook(std::function<void(const QString &description)> hook);
     static void setLogoutHook(std::function<void()> hook);
     static void setCheckVersionHook(std::function<void()> hook);

@@ -98,3 +98,28 @@ TEST_F(ListRetry, AHomeStartedWhileTheServiceIsAwayLoadsWithinThirtySecondsOfIts
         EXPECT_TRUE(after < 0 || overlay()->isHidden());
     }
 }
+
+// A home whose list the service refuses with words to show (busy) tries again at its spacing
+// through two minutes of refusals: the words are shown at the first refusal, not at every try.
+TEST_F(ListRetry, ARefusalRepeatedAtEveryTryIsShownOnce) {
+    initAppResources();
+    ASSERT_TRUE(zorvtest::repliesHandled());
+    ZVResponseCache::reopenForTesting();
+    ZVResponseCache::sharedCache().removeAllObjects();
+    SandboxFaults::Fault busy;
+    busy.path = QStringLiteral("/api/home");
+    busy.code = 100500;
+    busy.message = QStringLiteral("服务繁忙");
+    busy.count = 1000;
+    server.http().faults().add(busy);
+    ui::Window window;
+    auto *home = new ZVHomeViewController;
+    window.setRootViewController(new ui::NavigationController(home));
+    window.makeKeyAndVisible();
+    runUntil(120, 40, [] { return false; });
+    EXPECT_GT(server.requestLog().count(busy.path), 10) << "tried again at its spacing";
+    EXPECT_EQ(reactions(), QStringList{QStringLiteral("toast:服务繁忙")});
+
+    server.http().faults().clear();
+    EXPECT_GE(runUntil(30, 40, [&] { return !home->viewModel()->items().isEmpty(); }), 0);
+}

@@ -1,6 +1,7 @@
 #include "NetTestSupport.h"
 
 #include "app/net/ZVAPIResult.h"
+#include "platform/foundation/ManualClock.h"
 
 #include <QJsonArray>
 
@@ -52,6 +53,28 @@ TEST(Envelope, ReactionTable) {
         ZVErrorHandler::handleAPIError(result.error());
         EXPECT_EQ(reactions(), row.reactions);
     }
+}
+
+// A refusal repeated at every try of a run (every 10 s through a long one) is shown at its first
+// reply only; other words show at once, and the same words again after a quiet spell.
+TEST(Envelope, TheSameWordsAreShownOnceWhileTheyKeepComingBack) {
+    ManualClock clock;
+    installRecordingHooks();
+    const auto reply = [](const QString &msg) {
+        const ZVAPIResult refusal(QJsonObject{{"error", 100500}, {"msg", msg}, {"show", true}});
+        ZVErrorHandler::handleAPIError(refusal.error());
+    };
+    const QString busy = QStringLiteral("toast:服务繁忙");
+    for (int tries = 0; tries < 18; ++tries) {
+        reply(QStringLiteral("服务繁忙"));
+        clock.advance(10);
+    }
+    EXPECT_EQ(reactions(), QStringList{busy});
+    reply(QStringLiteral("余额不足"));
+    EXPECT_EQ(reactions(), (QStringList{busy, QStringLiteral("toast:余额不足")}));
+    clock.advance(ZVErrorHandler::kQuietSeconds);
+    reply(QStringLiteral("服务繁忙"));
+    EXPECT_EQ(reactions().count(busy), 2);
 }
 
 TEST(Envelope, ReactionPartnersAreHooksAndTransportCodesNeverLogOut) {
