@@ -394,6 +394,8 @@ void QVPlayerView::handlePlayerNotify(const Notification &n) {
             const int code = error.toInt();
             m_playback.handle(code == MediaError::HostNotResolved    ? Event::NameNotResolved
                               : code == MediaError::ConnectionFailed ? Event::ConnectionFailed
+                              : code == MediaError::StreamSilent     ? Event::StreamSilent
+                              : code == MediaError::TooManyRedirects ? Event::RedirectLoop
                                                                      : Event::OtherError);
         }
     }

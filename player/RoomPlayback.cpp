@@ -146,7 +146,15 @@ RoomPlayback::Step RoomPlayback::step(const Facts &f, Event event, const Said &s
         }
         // A live stream has no end of its own: it stopped coming (a playlist that could not be
         // reloaded, a connection closed cleanly). Only the service can say the broadcast ended,
-        // so it is asked; meanwhile the video says the stream failed, not the network.
+        // so it is asked.
+        [[fallthrough]];
+    case E::StreamSilent:
+    case E::RedirectLoop:
+        // The link is up and the stream cannot be followed over it (it stopped coming, went
+        // quiet, or its address sends the reader round): the video says the stream failed, not
+        // the network, and it is asked for again.
+        if (finalWord)
+            break;
         set(StateFailed);
         lost();
         break;
@@ -166,8 +174,7 @@ RoomPlayback::Step RoomPlayback::step(const Facts &f, Event event, const Said &s
         if (finalWord)
             break;
         // Once the service has answered in this run (and the probe sees a network), the network is
-        // fine: it is the stream that cannot be followed (silent, redirected in a loop, its host
-        // away).
+        // fine: it is the stream's host that is away.
         set(f.networkKnown && f.runStarted && f.serviceReached ? StateFailed : StateNetworkFailed);
         lost();
         break;

@@ -55,6 +55,8 @@ public:
         UserExited,
         NameNotResolved,  // error -10002
         ConnectionFailed, // error -1004: the stream's link failed
+        StreamSilent,     // error -1001: connected, the stream brought nothing for its time-out
+        RedirectLoop,     // error -1007: the address sent the reader round until it gave up
         OtherError,       // any other error: the stream's data could not be played
         // The address in use.
         NewAddress,     // an address plays from now on (setVideoURL with one)

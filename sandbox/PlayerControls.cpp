@@ -7,7 +7,8 @@
 
 // Test controls for the player, until cleared:
 //   POST /sandbox/player/playurl  room_id (none: every room), answer = 121000 | 121001 | 121002 |
-//        "closed" (addresses on a port nobody listens on) | "first" (only the first quality is
+//        "closed" (addresses on a port nobody listens on) | "loop" (addresses that redirect to
+//        themselves, GET /sandbox/player/loop) | "first" (only the first quality is
 //        offered, as after a change of the broadcast's settings) | "empty" (code 0 and no
 //        address at all) | "clear"
 //   POST /sandbox/player/stream   room_id (none: every room), stall = 1 | 0 (the live streams stop
@@ -31,6 +32,8 @@ PlayerControlState *stateOf(SandboxServer &server) {
 }
 
 const QString kClosedPort = QStringLiteral("closed");
+const QString kRedirectLoop = QStringLiteral("loop");
+const QString kLoopPath = QStringLiteral("/sandbox/player/loop");
 const QString kFirstQuality = QStringLiteral("first");
 const QString kNoAddress = QStringLiteral("empty");
 
@@ -41,20 +44,25 @@ QString playUrlOverride(SandboxServer &server, const QString &roomId) {
     return state->answers.value(roomId, state->answers.value(QString()));
 }
 
-QJsonObject closedPortStreams(const QJsonObject &streams) {
+bool rewritesAddresses(const QString &answer) {
+    return answer == kClosedPort || answer == kRedirectLoop;
+}
+
+QJsonObject rewrittenStreams(const QString &answer, const QJsonObject &streams) {
     QJsonObject out = streams;
     QJsonObject video = streams.value(QLatin1String("video")).toObject();
     for (auto it = video.begin(); it != video.end(); ++it) {
         QUrl url(it.value().toString());
-        url.setPort(9); // discard: nothing listens there on loopback
+        if (answer == kClosedPort) {
+            url.setPort(9); // discard: nothing listens there on loopback
+        } else if (answer == kRedirectLoop) {
+            url.setQuery(QStringLiteral("stream=") + url.path());
+            url.setPath(kLoopPath);
+        }
         it.value() = url.toString();
     }
     out.insert(QStringLiteral("video"), video);
     return out;
-}
-
-bool isClosedPortAnswer(const QString &answer) {
-    return answer == kClosedPort;
 }
 
 bool isFirstQualityAnswer(const QString &answer) {
@@ -69,7 +77,7 @@ bool setPlayUrlAnswer(SandboxServer &server, const QString &roomId, const QStrin
     PlayerControlState *state = stateOf(server);
     if (answer == QLatin1String("clear"))
         state->answers.remove(roomId);
-    else if (answer == kClosedPort || answer == kFirstQuality || answer == kNoAddress ||
+    else if (rewritesAddresses(answer) || answer == kFirstQuality || answer == kNoAddress ||
              QStringList{"121000", "121001", "121002"}.contains(answer))
         state->answers.insert(roomId, answer);
     else
@@ -83,11 +91,15 @@ void installPlayerControls(SandboxServer &server) {
             if (!setPlayUrlAnswer(server, req.param(QStringLiteral("room_id")),
                                   req.param(QStringLiteral("answer")))) {
                 reply.sendJson(Envelope::error(
-                    100001, QStringLiteral("answer: 121000, 121001, 121002, closed, first, empty or clear")));
+                    100001,
+                    QStringLiteral("answer: 121000, 121001, 121002, closed, loop, first, empty or clear")));
                 return;
             }
             reply.sendJson(Envelope::ok());
         });
+    server.http().route(kLoopPath, [](const SandboxRequest &req, SandboxReply reply) {
+        reply.redirect((kLoopPath + u'?' + req.query.toString(QUrl::FullyEncoded)).toUtf8());
+    });
     server.http().route(
         QStringLiteral("/sandbox/player/stream"), [&server](const SandboxRequest &req, SandboxReply reply) {
             StreamService *streams = StreamService::of(server);

@@ -146,6 +146,18 @@ void SandboxReply::send(const QByteArray &body, const QByteArray &contentType, i
     });
 }
 
+void SandboxReply::redirect(const QByteArray &location) {
+    if (m_state->sent)
+        return;
+    if (!m_state->socket || m_state->socket->state() != QAbstractSocket::ConnectedState) {
+        m_state->answered(0);
+        return;
+    }
+    m_state->responder.write({{"Location", location}, {"Content-Length", "0"}},
+                             QHttpServerResponder::StatusCode::Found);
+    m_state->answered(302);
+}
+
 void SandboxReply::stream(const QByteArray &bytes) {
     QTcpSocket *socket = m_state->socket;
     if (!socket)

@@ -78,6 +78,8 @@ public:
     explicit SandboxReply(QHttpServerResponder &&responder);
     void send(const QByteArray &body, const QByteArray &contentType = "application/json", int status = 200);
     void sendJson(const QJsonObject &object, int status = 200);
+    // Sends the client on to another address (a 302 without a body).
+    void redirect(const QByteArray &location);
     bool sent() const { return m_state->sent; }
     // The connection, for replies that stream (live video). Guard it with a QPointer when kept:
     // the server deletes it once the peer has gone.

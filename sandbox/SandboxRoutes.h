@@ -18,7 +18,10 @@ void installStreamAddressRoutes(SandboxServer &server);
 // The player's test controls (PlayerControls.cpp) and what the address route asks of them.
 void installPlayerControls(SandboxServer &server);
 QString playUrlOverride(SandboxServer &server, const QString &roomId); // "" when none
-bool isClosedPortAnswer(const QString &answer);
+// The answers that give a room's streams at other addresses: on a port nobody listens on
+// ("closed"), or where each sends the reader round in a loop of redirects ("loop").
+bool rewritesAddresses(const QString &answer);
+QJsonObject rewrittenStreams(const QString &answer, const QJsonObject &streams);
 // The answer that offers only the first quality of a room's streams.
 bool isFirstQualityAnswer(const QString &answer);
 // The answer with code 0 and no address at all.
@@ -26,7 +29,6 @@ bool isNoAddressAnswer(const QString &answer);
 // Sets a room's (or with an empty id every room's) answer as POST /sandbox/player/playurl does;
 // false for an answer it does not know.
 bool setPlayUrlAnswer(SandboxServer &server, const QString &roomId, const QString &answer);
-QJsonObject closedPortStreams(const QJsonObject &streams);
 bool startHeartbeatServer(SandboxServer &server, unsigned short port); // from SandboxServer::start
 void installChatRoutes(SandboxServer &server);
 bool startChatRelay(SandboxServer &server, quint16 port); // records the port as "chat"

@@ -59,8 +59,8 @@ void installStreamAddressRoutes(SandboxServer &server) {
             return;
         }
         const QString forced = playUrlOverride(server, roomId);
-        if (isClosedPortAnswer(forced))
-            reply.sendJson(Envelope::ok(closedPortStreams(streams(roomId, server.httpPort()))));
+        if (rewritesAddresses(forced))
+            reply.sendJson(Envelope::ok(rewrittenStreams(forced, streams(roomId, server.httpPort()))));
         else if (isNoAddressAnswer(forced))
             reply.sendJson(Envelope::ok(QJsonObject{{"status", 0},
                                                     {"msg", ""},

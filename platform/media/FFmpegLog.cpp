@@ -137,9 +137,31 @@ std::string inOurWords(std::string_view context, std::string_view line) {
     return {};
 }
 
-void logLine(void *avcl, int level, const char *fmt, va_list vl) {
-    if (level == AV_LOG_VERBOSE && fmt && std::strncmp(fmt, "Successfully connected to ", 26) == 0)
+thread_local LinkNews tLinkNews;
+
+// FFmpeg tells of each connection it tries and makes (in its verbose lines) and of each HTTP
+// answer's status (in its trace): noted whatever the log shows.
+void noteLinkNews(void *avcl, int level, const char *fmt, va_list vl) {
+    if (!fmt)
+        return;
+    if (level == AV_LOG_VERBOSE && std::strncmp(fmt, "Starting connection attempt to ", 31) == 0) {
+        tLinkNews = {};
+    } else if (level == AV_LOG_VERBOSE && std::strncmp(fmt, "Successfully connected to ", 26) == 0) {
+        tLinkNews.connected = true;
         connected();
+    } else if (level == AV_LOG_TRACE && std::strcmp(fmt, "http_code=%d\n") == 0) {
+        const char *context = contextName(avcl);
+        if (std::strcmp(context, "http") == 0 || std::strcmp(context, "https") == 0) {
+            va_list args;
+            va_copy(args, vl);
+            tLinkNews.httpStatus = va_arg(args, int);
+            va_end(args);
+        }
+    }
+}
+
+void logLine(void *avcl, int level, const char *fmt, va_list vl) {
+    noteLinkNews(avcl, level, fmt, vl);
     if (tQuiet || level > AV_LOG_DEBUG)
         return;
     const bool warning = level <= AV_LOG_WARNING;
@@ -219,6 +241,10 @@ QSet<int> gMissingDevices; // AVHWDeviceType values that failed to open
 bool gToldSoftware = false;
 
 } // namespace
+
+LinkNews linkNewsOfThisThread() {
+    return tLinkNews;
+}
 
 void installFFmpegLog() {
     static std::once_flag once;

@@ -15,6 +15,14 @@ Q_DECLARE_LOGGING_CATEGORY(lcMedia)
 // Routes FFmpeg's log as above; later calls do nothing. Any thread.
 void installFFmpegLog();
 
+// What FFmpeg's log told of the connections the calling thread made. A session makes all of its
+// own on its reading thread, and reads this there to tell how its link failed.
+struct LinkNews {
+    bool connected = false; // the last connection tried was made
+    int httpStatus = 0;     // the status of the last HTTP answer over it (0: none yet)
+};
+LinkNews linkNewsOfThisThread();
+
 // Whether the VDPAU driver libvdpau would load for this process is installed (it prints its own
 // complaint, past FFmpeg's log, when it is not). Any thread.
 bool vdpauDriverInstalled();

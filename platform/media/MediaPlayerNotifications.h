@@ -36,6 +36,11 @@ constexpr int Stalled = 4;
 namespace MediaError {
 constexpr int HostNotResolved = -10002;
 constexpr int ConnectionFailed = -1004;
+// A connection was made, but the stream brought nothing over it for its time-out: the link is up,
+// the stream silent.
+constexpr int StreamSilent = -1001;
+// The address sent the reader on to another, and that one on, until it gave up following.
+constexpr int TooManyRedirects = -1007;
 // The stream carries sound and no picture, and this machine has no sound device to play it on.
 constexpr int NoVideoWithoutSoundDevice = -10100;
 } // namespace MediaError

@@ -57,8 +57,6 @@ double seconds(int64_t ts, AVRational tb) {
     return ts == AV_NOPTS_VALUE ? kNaN : double(ts) * av_q2d(tb);
 }
 
-// The stream's server could not be reached or could not serve: worth trying again. A 5xx comes
-// from whatever stands in front of a server that went away (a proxy's 502, 503 or 504).
 // A stream with a duration of its own is a recording, whether its server offers ranges or not:
 // an HLS playlist that declares its end, a file's header. A duration only guessed from the bit
 // rate and the size of the answer (an MPEG-TS or a playlist read over plain HTTP) says nothing.
@@ -79,6 +77,8 @@ bool wholeAnswerRead(AVFormatContext *ctx) {
     return size > 0 && ctx->pb->bytes_read >= size;
 }
 
+// The stream's server could not be reached or could not serve: worth trying again. A 5xx comes
+// from whatever stands in front of a server that went away (a proxy's 502, 503 or 504).
 bool isConnectionError(int err) {
     switch (err) {
     case AVERROR_HTTP_SERVER_ERROR:
@@ -165,6 +165,21 @@ void MediaSession::emitEvent(const SessionEvent &event) {
     std::lock_guard lock(m_sinkMutex);
     if (m_sink && !m_abort.load())
         m_sink(event);
+}
+
+// The link's failures told apart, for the words the player shows: only a connection that could
+// not be made, or a server that could not serve, is the network's; a connection made that then
+// brought nothing for its time-out is the stream's silence, and an address that sent the reader
+// round until it gave up is a loop of redirects. (A slow link that keeps bringing bytes never
+// times out: every byte moves the deadline on.)
+int MediaSession::failureCode(int rc) const {
+    const LinkNews link = linkNewsOfThisThread();
+    if (link.httpStatus >= 300 && link.httpStatus < 400)
+        return MediaError::TooManyRedirects; // FFmpeg follows on at once unless it gave up
+    const bool timedOut = m_timedOut.load() || rc == AVERROR(ETIMEDOUT);
+    if (timedOut && link.connected)
+        return MediaError::StreamSilent;
+    return (timedOut || isConnectionError(rc)) ? MediaError::ConnectionFailed : rc;
 }
 
 void MediaSession::fail(int error) {
@@ -327,9 +342,7 @@ bool MediaSession::open(AVFormatContext *&ctxOut, int &error) {
     armDeadline(m_config.connectTimeout_s);
     const QByteArray url = m_config.url.toString(QUrl::FullyEncoded).toUtf8();
     auto openError = [this](int rc) {
-        if (m_openRequestsRefused.load())
-            return AVERROR_INVALIDDATA;
-        return (m_timedOut.load() || isConnectionError(rc)) ? MediaError::ConnectionFailed : rc;
+        return m_openRequestsRefused.load() ? AVERROR_INVALIDDATA : failureCode(rc);
     };
     auto endOpening = [this] {
         m_opening.store(false);
@@ -611,7 +624,7 @@ void MediaSession::runDemux() {
         // Nothing more could come over the link: what could not be played is the data's fault.
         fail(readError == AVERROR_EXIT ? AVERROR_INVALIDDATA : readError);
     } else {
-        fail((m_timedOut.load() || isConnectionError(readError)) ? MediaError::ConnectionFailed : readError);
+        fail(failureCode(readError));
     }
 }
 

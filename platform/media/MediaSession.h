@@ -85,6 +85,9 @@ private:
     void runAudio();
     void emitEvent(const SessionEvent &event);
     void fail(int error);
+    // What a failed open or read tells the player (FFmpeg's number, or one of MediaError's). On
+    // the demux thread, which made the session's connections.
+    int failureCode(int rc) const;
     void armDeadline(double seconds);
     // The reader's pacing (PacedInput): the session as it stands, and a wait a stop ends.
     ReadPacing::Now pacing() const;

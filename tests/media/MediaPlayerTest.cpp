@@ -171,6 +171,8 @@ TEST_F(MediaPlayback, FailuresFinishWithTheirErrorCodes) {
         {"host not resolvable", QStringLiteral("http://no-such-host.invalid/live.flv"), false,
          MediaError::HostNotResolved},
         {"missing stream", stream("/stream/r1/999.flv").toString(), true, AVERROR_HTTP_NOT_FOUND},
+        {"a loop of redirects", stream("/sandbox/player/loop?stream=/stream/r1/259.flv").toString(), true,
+         MediaError::TooManyRedirects},
     };
     for (const FinishCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -496,7 +498,7 @@ TEST_F(MediaPlayback, HardwareDecodingFallsBackToSoftwareWhereThereIsNoDevice) {
     EXPECT_EQ(probe.count(N::PlaybackDidFinish), 0);
 }
 
-TEST_F(MediaPlayback, AStreamThatEndsFinishesAsEndedAndALostOneAsAConnectionFailure) {
+TEST_F(MediaPlayback, AStreamThatEndsFinishesAsEndedAndALostOneByHowItWasLost) {
     zorvtest::TestHttpServer files;
     ASSERT_TRUE(files.start());
     zorvtest::TestHttpServer::Response shortClip;
@@ -527,7 +529,8 @@ TEST_F(MediaPlayback, AStreamThatEndsFinishesAsEndedAndALostOneAsAConnectionFail
                   MediaError::ConnectionFailed);
     }
     for (const bool pausedByUser : {false, true}) {
-        // The network goes away for longer than the read time-out, while playing or paused.
+        // Nothing comes over the stream's connection for longer than the read time-out, while
+        // playing or paused: the link is up, the stream silent.
         SCOPED_TRACE(pausedByUser);
         StreamService *streams = StreamService::of(server);
         auto player = makePlayer(stream("/stream/r5/269.flv"));
@@ -542,7 +545,7 @@ TEST_F(MediaPlayback, AStreamThatEndsFinishesAsEndedAndALostOneAsAConnectionFail
         streams->setPaused(false);
         const QVariantMap info = probe.last(N::PlaybackDidFinish)->userInfo;
         EXPECT_EQ(info.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackError));
-        EXPECT_EQ(info.value(N::ErrorKey).toInt(), MediaError::ConnectionFailed);
+        EXPECT_EQ(info.value(N::ErrorKey).toInt(), MediaError::StreamSilent);
     }
 }
 
@@ -755,9 +758,10 @@ TEST_F(MediaPlayback, AnHlsRoomOpensOnceOverASlowLinkWithItsSegmentsOverKeptConn
     }
 }
 
-// A link that brings nothing for longer than the open's deadline still ends the open as a lost
-// connection, in bounded time, so that the player view's recovery starts.
-TEST_F(MediaPlayback, AnOpenThatGetsNoByteForItsDeadlineFailsAsAConnectionFailure) {
+// A server that takes the connections and brings nothing for longer than the open's deadline ends
+// the open in bounded time, so that the player view's recovery starts, as a silent stream: its
+// connections were made.
+TEST_F(MediaPlayback, AnOpenThatGetsNoByteForItsDeadlineFailsAsASilentStream) {
     const struct {
         const char *name;
         const char *silentPath;
@@ -780,7 +784,7 @@ TEST_F(MediaPlayback, AnOpenThatGetsNoByteForItsDeadlineFailsAsAConnectionFailur
         EXPECT_LT(clock.elapsed(), 4000);
         const QVariantMap info = probe.last(N::PlaybackDidFinish)->userInfo;
         EXPECT_EQ(info.value(N::FinishReasonKey).toInt(), int(MediaFinishReason::PlaybackError));
-        EXPECT_EQ(info.value(N::ErrorKey).toInt(), MediaError::ConnectionFailed);
+        EXPECT_EQ(info.value(N::ErrorKey).toInt(), MediaError::StreamSilent);
         EXPECT_EQ(probe.count(N::IsPreparedToPlayDidChange), 0);
     }
 }

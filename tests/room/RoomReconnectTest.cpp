@@ -425,7 +425,8 @@ TEST_F(RoomReconnect, AStalledStreamComesBackAndSaysSoMeanwhile) {
 
         streams->setRoomPaused(roomId, true);
         bool lost = false;
-        int silentState = -1; // the state of the first moment the video said nothing
+        bool saidTheNetworkFailed = false; // it did not: the stream went quiet over a working link
+        int silentState = -1;              // the state of the first moment the video said nothing
         QElapsedTimer since;
         since.start();
         QStringList trace;
@@ -436,6 +437,9 @@ TEST_F(RoomReconnect, AStalledStreamComesBackAndSaysSoMeanwhile) {
                 trace << QStringLiteral("%1@%2").arg(lastState).arg(since.elapsed());
             }
             lost = lost || player->state() != QVPlayerView::StatePlaying;
+            saidTheNetworkFailed =
+                saidTheNetworkFailed ||
+                player->controlView()->activity()->subStatusLabel()->text() == kNetworkFailed;
             if (lost && player->state() != QVPlayerView::StatePlaying && !saysTheStreamIsComingBack(player) &&
                 silentState < 0)
                 silentState = player->state();
@@ -448,6 +452,76 @@ TEST_F(RoomReconnect, AStalledStreamComesBackAndSaysSoMeanwhile) {
             30, [&] { return player->state() == QVPlayerView::StatePlaying; }, whileLost));
         EXPECT_EQ(player->state(), QVPlayerView::StatePlaying);
         EXPECT_EQ(silentState, -1) << "a still picture with nothing on it";
+        EXPECT_FALSE(saidTheNetworkFailed) << trace.join(' ').toStdString();
+
+        room->leaveLivingRoom();
+        animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
+        ASSERT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
+    }
+}
+
+// A room opened on a stream that cannot be followed while the network is fine: its source silent
+// (the room's stream stalled: connections made, nothing coming over them) or its address sending the
+// reader round in a loop of redirects. From the first failure on, the video says the stream could
+// not be had, never that the network failed, with a tap that asks at once; the address is asked for
+// again by itself, and once the stream can be followed the room plays without a tap.
+TEST_F(RoomReconnect, AStreamThatCannotBeFollowedSaysSoAndNotThatTheNetworkFailed) {
+    StreamService *streams = StreamService::of(service.server);
+    ASSERT_NE(streams, nullptr);
+    const struct {
+        const char *what;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+    } cases[] = {
+        {"silent", [&] { streams->setRoomPaused(kFlvRoom, true); },
+         [&] { streams->setRoomPaused(kFlvRoom, false); }},
+        {"a loop of redirects", [&] { setPlayUrlAnswer(service.server, kFlvRoom, QStringLiteral("loop")); },
+         [&] { setPlayUrlAnswer(service.server, kFlvRoom, QStringLiteral("clear")); }},
+    };
+    SandboxRequestLog &log = service.server.requestLog();
+    const QString path = QVPlayerDataManager::kPlayUrlPath;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QVPlayerView::sharedPlayerView()->dataManager()->removeAllCachedStreams();
+        c.spoil();
+        // The room's address, and the one asked for again after the first failure, come a while
+        // later: meanwhile the video says what that failure was.
+        SandboxFaults::Fault held;
+        held.path = path;
+        held.kind = SandboxFaults::Kind::Delay;
+        held.delay_ms = 2000;
+        held.count = 2;
+        service.server.http().faults().add(held);
+        const int before = log.count(path);
+        ZVLivingRoomViewController *room = open(kFlvRoom);
+        ASSERT_NE(room, nullptr);
+        QVPlayerView *player = room->playerView();
+        QVPlayStatusView *status = player->controlView()->activity();
+        bool saidTheNetworkFailed = false;
+        const auto watch = [&] {
+            saidTheNetworkFailed = saidTheNetworkFailed || status->subStatusLabel()->text() == kNetworkFailed;
+        };
+        const auto saysTheStreamFailed = [&] {
+            return player->state() == QVPlayerView::StateFailed && !status->isHidden() &&
+                   status->subStatusLabel()->text() == QStringLiteral("视频获取失败") &&
+                   status->statusBtn()->isEnabled();
+        };
+        ASSERT_TRUE(runInRealTime(20, saysTheStreamFailed, watch))
+            << "state " << player->state() << ": " << status->subStatusLabel()->text().toStdString();
+        EXPECT_EQ(log.count(path), before + 2) << "the first failure's words, while it is asked for again";
+        ASSERT_TRUE(runInRealTime(
+            20, [&] { return saysTheStreamFailed() && !player->isRequestServiceLivingStatus(); }, watch));
+        const int asked = log.count(path);
+        status->statusBtn()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.count(path) > asked; }, 5000)) << "the tap did nothing";
+        runInRealTime(20, {}, watch);
+        EXPECT_GT(log.count(path), asked + 1) << "asked again by itself";
+
+        c.mend();
+        EXPECT_TRUE(runInRealTime(
+            30, [&] { return player->state() == QVPlayerView::StatePlaying; }, watch))
+            << "state " << player->state();
+        EXPECT_FALSE(saidTheNetworkFailed);
 
         room->leaveLivingRoom();
         animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
