@@ -403,8 +403,18 @@ void ZVLivingRoomViewController::receiptEnterRoomService() {
             self->receiptEnterRoomService();
             return;
         }
-        if (!error)
-            self->showWatchingRewardView();
+        if (error) {
+            // Not taken now (the service away or busy): the watching reward and the user's powers
+            // in the room come with the entry, so it is reported again until the service takes it.
+            self->m_entryRetry.failed();
+            self->m_entryRetry.schedule([self] {
+                if (self && self->isLive() && !self->m_entryUnderWay)
+                    self->receiptEnterRoomService();
+            });
+            return;
+        }
+        self->m_entryRetry.succeeded();
+        self->showWatchingRewardView();
     });
 }
 

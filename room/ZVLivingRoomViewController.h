@@ -3,6 +3,8 @@
 #include "app/ZVBaseViewController.h"
 #include "interaction/keyboard/ChatKeyBoard.h"
 #include "interaction/keyboard/ChatKeyBoardDelegate.h"
+#include "platform/foundation/ConnectionRhythms.h"
+#include "platform/foundation/RetryRhythm.h"
 #include "platform/ui/lists/ListView.h"
 #include "platform/ui/views/Button.h"
 #include "room/ZVAnchorBannerView.h"
@@ -252,4 +254,6 @@ private:
     // and whether that report is still under way.
     std::optional<QString> m_enteredAs;
     bool m_entryUnderWay = false;
+    // An entry the service did not take is reported again, in the room information's rhythm.
+    RetryRhythm m_entryRetry{this, Connection::RoomInformation};
 };

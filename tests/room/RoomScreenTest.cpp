@@ -891,6 +891,32 @@ TEST_F(RoomScreen, TurnsLayOutOnlyWhenEveryConditionHolds) {
     app.setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
 }
 
+// The room's entry is refused (the service busy): it is reported again by itself, in the room
+// information's rhythm, and the watching reward that comes with it shows once the service takes it.
+TEST_F(RoomScreen, AnEntryTheServiceDidNotTakeIsReportedAgainUntilItIs) {
+    const QString enter = QStringLiteral("/live/room/enter");
+    SandboxFaults::Fault busy;
+    busy.path = enter;
+    busy.code = 100500;
+    busy.message = QStringLiteral("服务繁忙");
+    busy.count = 2;
+    service.server.http().faults().add(busy);
+    SandboxRequestLog &log = service.server.requestLog();
+
+    ZVLivingRoomViewController *room = open("10001");
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(log.waitFor(enter, 1));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            animateFor(0.5);
+            return room->rewardView() != nullptr;
+        },
+        15000));
+    EXPECT_EQ(log.count(enter), 3);
+    animateFor(30);
+    EXPECT_EQ(log.count(enter), 3) << "taken: not reported again";
+}
+
 // The user logs in while the visitor's entry is still under way: once that has come, the room reports
 // its entry again, now the user's, and the reward is the user's (claimable at once: the user's day
 // began a while ago), not the visitor's three minutes.
