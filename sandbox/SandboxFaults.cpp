@@ -27,6 +27,15 @@ bool intParam(const SandboxRequest &request, const QString &name, int fallback, 
 
 } // namespace
 
+SandboxFaults::Fault SandboxFaults::Fault::busy(const QString &path, int count) {
+    Fault f;
+    f.path = path;
+    f.code = 100500;
+    f.message = QStringLiteral("服务繁忙");
+    f.count = count;
+    return f;
+}
+
 bool SandboxFaults::Fault::matches(const QString &requestPath) const {
     if (path.endsWith(QLatin1Char('*')))
         return requestPath.startsWith(QStringView(path).chopped(1));

@@ -26,6 +26,10 @@ public:
         int count = 1;          // requests it applies to
         int bytesPerSecond = 0; // Slow: the pace at which the answer then goes out
 
+        // The service's busy answer (100500 "服务繁忙", its words to be shown) to the next `count`
+        // requests of a path.
+        static Fault busy(const QString &path, int count);
+
         bool matches(const QString &requestPath) const;
         QJsonObject toJson() const;
         // From the control's parameters; nothing (and the reason) when they do not make a fault.

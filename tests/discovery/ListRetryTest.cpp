@@ -106,18 +106,14 @@ TEST_F(ListRetry, ARefusalRepeatedAtEveryTryIsShownOnce) {
     ASSERT_TRUE(zorvtest::repliesHandled());
     ZVResponseCache::reopenForTesting();
     ZVResponseCache::sharedCache().removeAllObjects();
-    SandboxFaults::Fault busy;
-    busy.path = QStringLiteral("/api/home");
-    busy.code = 100500;
-    busy.message = QStringLiteral("服务繁忙");
-    busy.count = 1000;
-    server.http().faults().add(busy);
+    const QString homePath = QStringLiteral("/api/home");
+    server.http().faults().add(SandboxFaults::Fault::busy(homePath, 1000));
     ui::Window window;
     auto *home = new ZVHomeViewController;
     window.setRootViewController(new ui::NavigationController(home));
     window.makeKeyAndVisible();
     runUntil(120, 40, [] { return false; });
-    EXPECT_GT(server.requestLog().count(busy.path), 10) << "tried again at its spacing";
+    EXPECT_GT(server.requestLog().count(homePath), 10) << "tried again at its spacing";
     EXPECT_EQ(reactions(), QStringList{QStringLiteral("toast:服务繁忙")});
 
     server.http().faults().clear();

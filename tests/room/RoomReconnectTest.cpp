@@ -381,12 +381,7 @@ TEST_F(RoomReconnect, AnOutageIsToldOnceWhateverRoomsOpenDuringIt) {
 // asks at once, asks again by itself, and plays once the service answers.
 TEST_F(RoomReconnect, ARoomWhoseInformationIsRefusedSaysSoAndLoadsOnceItIsGiven) {
     const QString roomPath = QStringLiteral("/api/room");
-    SandboxFaults::Fault busy;
-    busy.path = roomPath;
-    busy.code = 100500;
-    busy.message = QStringLiteral("服务繁忙");
-    busy.count = 100000;
-    service.server.http().faults().add(busy);
+    service.server.http().faults().add(SandboxFaults::Fault::busy(roomPath, 100000));
     SandboxRequestLog &log = service.server.requestLog();
     ZVLivingRoomViewController *room = open(kFlvRoom);
     ASSERT_NE(room, nullptr);

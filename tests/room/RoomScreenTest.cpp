@@ -895,12 +895,7 @@ TEST_F(RoomScreen, TurnsLayOutOnlyWhenEveryConditionHolds) {
 // information's rhythm, and the watching reward that comes with it shows once the service takes it.
 TEST_F(RoomScreen, AnEntryTheServiceDidNotTakeIsReportedAgainUntilItIs) {
     const QString enter = QStringLiteral("/live/room/enter");
-    SandboxFaults::Fault busy;
-    busy.path = enter;
-    busy.code = 100500;
-    busy.message = QStringLiteral("服务繁忙");
-    busy.count = 2;
-    service.server.http().faults().add(busy);
+    service.server.http().faults().add(SandboxFaults::Fault::busy(enter, 2));
     SandboxRequestLog &log = service.server.requestLog();
 
     ZVLivingRoomViewController *room = open("10001");
