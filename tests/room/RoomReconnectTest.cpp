@@ -839,6 +839,9 @@ TEST_F(RoomReconnect, ALineThatCannotBeSentComesBackToTheFieldThatSentIt) {
         EXPECT_EQ(bar->textView()->toPlainText(), text);
         EXPECT_FALSE(poolTexts().contains(text));
 
+        // Sent again no sooner than the room's pace of lines allows: a chat back within 2 s of the
+        // first try would have the line refused as too quick.
+        runFor(LivingRoomViewModel::kSendIntervalSeconds);
         send();
         // The own line enters the room's lines once the service took it; the room heard it once.
         ASSERT_TRUE(poolUntil([&] { return poolTexts().contains(text); }));
