@@ -1,6 +1,7 @@
 #include "player/QVPlayerDataManager.h"
 
 #include "app/net/IdsFeedItem.h"
+#include "app/net/ZVAPIRequest.h"
 #include "app/net/ZVConvert.h"
 #include "app/net/ZVHTTPAPIManager.h"
 #include "app/settings/ZVSettingsStore.h"
@@ -132,17 +133,19 @@ void QVPlayerDataManager::refetchStream(std::function<void(const StreamChoice &c
                                         FailureBlock failed) {
     removeAllCachedStreams();
     QPointer<QVPlayerDataManager> self(this);
-    fetch([self, chosen, failed](const std::optional<ZVError> &error, const std::optional<QJsonObject> &) {
-        if (!self)
-            return;
-        if (error) {
-            if (failed)
-                failed(*error);
-            return;
-        }
-        if (chosen)
-            chosen(self->chooseStream());
-    });
+    fetch(
+        [self, chosen, failed](const std::optional<ZVError> &error, const std::optional<QJsonObject> &) {
+            if (!self)
+                return;
+            if (error) {
+                if (failed)
+                    failed(*error);
+                return;
+            }
+            if (chosen)
+                chosen(self->chooseStream());
+        },
+        ++m_asks);
 }
 
 QVariantList QVPlayerDataManager::sourceQualities() {
@@ -187,13 +190,15 @@ QString QVPlayerDataManager::streamUrlForQualitytag(const QString &title) const 
 }
 
 void QVPlayerDataManager::getVideoInfo(Completion completion) {
-    fetch([completion](const std::optional<ZVError> &error, const std::optional<QJsonObject> &) {
-        if (completion)
-            completion(error);
-    });
+    fetch(
+        [completion](const std::optional<ZVError> &error, const std::optional<QJsonObject> &) {
+            if (completion)
+                completion(error);
+        },
+        ++m_asks);
 }
 
-void QVPlayerDataManager::fetch(FetchBlock done) {
+void QVPlayerDataManager::fetch(FetchBlock done, quint64 ask) {
     const QString roomId = currentRoomId();
     if (roomId.isNull()) {
         done(makeError(kLocalErrorDomain, -1, QStringLiteral("房间信息不存在，可能已经停播了!")),
@@ -201,19 +206,22 @@ void QVPlayerDataManager::fetch(FetchBlock done) {
         return;
     }
     QPointer<QVPlayerDataManager> self(this);
+    // A reply of a superseded ask is dropped unread.
+    const auto wanted = [self, ask] { return self && (ask == 0 || ask == self->m_asks); };
     ZVHTTPAPIManager::manager().sendRequestWithPath(
         kPlayUrlPath, ZVRequestMethodGET, {{QStringLiteral("room_id"), roomId}},
-        [self, roomId, done](const std::shared_ptr<ZVAPIResult> &result) {
-            if (!self)
+        [self, wanted, roomId, done](const std::shared_ptr<ZVAPIResult> &result) {
+            if (!wanted())
                 return;
             std::optional<QJsonObject> record;
             const std::optional<ZVError> error = self->takeReply(roomId, result->dictionary(), &record);
             done(error, record);
         },
-        [self, done](const ZVError &error) {
-            if (self)
+        [wanted, done](const ZVError &error) {
+            if (wanted())
                 done(error, std::nullopt);
-        });
+        },
+        ZVAPIRequest::kScreenContentSilenceMs);
 }
 
 std::optional<ZVError> QVPlayerDataManager::takeReply(const QString &roomId, const QJsonObject &body,

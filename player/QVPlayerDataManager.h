@@ -56,7 +56,8 @@ public:
     };
     StreamChoice chooseStream();
     // Asks for the current room's streams anew (the cache emptied first) and answers with the
-    // choice from what came.
+    // choice from what came. A newer ask of the room's streams (this, or getVideoInfo)
+    // supersedes one still out: its reply, if it comes, is dropped unread and unanswered.
     void refetchStream(std::function<void(const StreamChoice &choice)> chosen, FailureBlock failed);
     // The offered qualities in the server's order, each {"title": title}.
     QVariantList sourceQualities();
@@ -66,6 +67,7 @@ public:
     // The address of a title in the streams in use, valid or not; null when none.
     QString streamUrlForQualitytag(const QString &title) const;
 
+    // Fetches the current room's streams; supersedes an ask still out, as refetchStream does.
     void getVideoInfo(Completion completion);
     // The room's valid cached record; an expired one is removed.
     std::optional<QJsonObject> getVideoInfoWithRoomID(const QString &roomId);
@@ -85,7 +87,9 @@ private:
     using FetchBlock =
         std::function<void(const std::optional<ZVError> &error, const std::optional<QJsonObject> &record)>;
     QString currentRoomId() const;
-    void fetch(FetchBlock done);
+    // One request for the room's streams, given up after a few seconds of silence so that the
+    // player's own way back runs. `ask` (0: never superseded) is dropped once a newer ask went out.
+    void fetch(FetchBlock done, quint64 ask = 0);
     std::optional<ZVError> takeReply(const QString &roomId, const QJsonObject &body,
                                      std::optional<QJsonObject> *record);
 
@@ -96,4 +100,5 @@ private:
     QString m_pickedQuality;
     bool m_pickMissing = false; // the pick was not offered by the last choice
     std::optional<QVariantList> m_sourceQualities;
+    quint64 m_asks = 0; // the room's streams asked for so far (getVideoInfo, refetchStream)
 };

@@ -312,14 +312,12 @@ RoomPlayback::Step RoomPlayback::step(const Facts &f, Event event, const Said &s
         break;
 
     case E::Tap:
-        // The tap works wherever the status shows a failure; it tries at once.
+        // The tap works wherever the status shows a failure; it tries at once, also while an
+        // attempt is out (a service that takes the request and says nothing holds it for
+        // seconds): the new ask supersedes it, and the older answer never comes.
         if (!lookFor(f).tappable)
             break;
-        if (f.waitingForRoom) {
-            a = A::AskRoom;
-        } else if (!f.fetching) {
-            a = A::FetchNow;
-        }
+        a = f.waitingForRoom ? A::AskRoom : A::FetchNow;
         break;
     case E::UserPaused:
         n.pausedByUser = true;

@@ -208,7 +208,8 @@ public:
     virtual void pauseStream() = 0;
     // The library reloads the address in use, flushing what it holds.
     virtual void reloadStream() = 0;
-    // Empties the address cache and asks for the address anew.
+    // Empties the address cache and asks for the address anew; an ask still out is superseded
+    // (its answer never comes back as an event).
     virtual void fetchAddress() = 0;
     // Prepares the handed room's streams and asks for the chosen quality's address.
     virtual void prepareRoom() = 0;

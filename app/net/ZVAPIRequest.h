@@ -30,9 +30,9 @@ public:
     // manager's.
     int silenceLimitMs() const { return m_silenceLimitMs; }
     void setSilenceLimitMs(int ms) { m_silenceLimitMs = ms; }
-    // The limit of a call whose answer a screen waits on behind its load-status overlay: a link
-    // that drops everything fails it soon enough for the overlay's own tries to run, rather than
-    // after the common limit.
+    // The limit of a call whose answer the user waits on with a way back of its own (a screen
+    // behind its load-status overlay, the stream's address): a link that drops everything fails
+    // it soon enough for that way back's own tries to run, rather than after the common limit.
     static constexpr int kScreenContentSilenceMs = 5000;
 
     // Exactly one of the blocks runs, once, on the main thread. The request keeps itself

@@ -253,6 +253,39 @@ TEST_F(StreamSource, AReplyForARoomLeftMeanwhileIsKeptForThatRoomOnly) {
     EXPECT_EQ(source.currentStreams(), second);
 }
 
+// A tap asks again while an ask is still out: the newer ask's answer is the one that counts, and
+// the older one, late and playable, is dropped unread when it comes.
+TEST_F(StreamSource, AnAskSupersededByANewerOneChangesNothingWhenItsAnswerComes) {
+    useScript();
+    const QJsonObject playable{{"expire", 30}, {"video", QJsonObject{{"高清", "http://127.0.0.1:9/a.flv"}}}};
+    script.setHandler([&](const zorvtest::TestHttpServer::Request &) {
+        const bool first = script.requests().size() == 1;
+        const QJsonObject data = first ? playable : QJsonObject{{"expire", 30}}; // nothing to play
+        return zorvtest::TestHttpServer::Response{
+            .body = QJsonDocument(QJsonObject{{"error", 0}, {"data", data}}).toJson(),
+            .delayMs = first ? 300 : 0};
+    });
+    int finished = 0;
+    QObject listening;
+    QObject::connect(&ZVHTTPAPIManager::manager().networkAccessManager(), &QNetworkAccessManager::finished,
+                     &listening, [&finished] { ++finished; });
+    source.setAnchorRoomModel(rooms.emplace_back(room("10001")));
+    int chosen = 0;
+    QStringList failures;
+    const auto ask = [&] {
+        source.refetchStream([&](const QVPlayerDataManager::StreamChoice &) { ++chosen; },
+                             [&](const ZVError &e) { failures << e.localizedDescription(); });
+    };
+    ask();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.requests().size() == 1; }, 5000));
+    ask();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 5000));
+    EXPECT_EQ(failures, QStringList{"视频获取失败"});
+    EXPECT_EQ(chosen, 0);
+    EXPECT_FALSE(source.currentStreams());
+    EXPECT_TRUE(source.videoStreamsHash().isEmpty());
+}
+
 TEST_F(StreamSource, RepliesAreStoredByTheirLifetimeAndUnusableOnesAreErrors) {
     useScript();
     const QJsonObject video{{"高清", "http://127.0.0.1:9/a.flv"}};

@@ -748,6 +748,49 @@ TEST_F(RoomReconnect, ARoomOpenedWhileItsServiceAnswersNothingSaysSoAndPlaysSoon
     EXPECT_EQ(room->anchorBanner()->nickName()->text(), QStringLiteral("凌霜"));
 }
 
+// The stream is lost while the service takes every request and answers nothing: the video shows
+// a failure with its tap, so the tap asks again at once, and the run does not wait out the whole
+// request time-out before its next attempt (the room's information gives up after 3 s of silence).
+TEST_F(RoomReconnect, ATapWhileTheAddressIsAskedOfASilentServiceAsksAgain) {
+    const QString path = QVPlayerDataManager::kPlayUrlPath;
+    ZVLivingRoomViewController *room = openLiveRoom(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    QVPlayerView *player = room->playerView();
+    QVPlayStatusView *status = player->controlView()->activity();
+    SandboxRequestLog &log = service.server.requestLog();
+    SandboxFaults::Fault silent;
+    silent.path = path;
+    silent.kind = SandboxFaults::Kind::NoAnswer;
+    silent.count = 100000;
+    service.server.http().faults().add(silent);
+    const int before = log.count(path);
+    StreamService::of(service.server)->setRoomPaused(kFlvRoom, true);
+
+    // The stream is lost and its address asked for; the video shows a failure with its tap.
+    const auto showsAFailureWithItsTap = [&] {
+        return log.count(path) > before && !status->isHidden() && status->statusBtn()->isEnabled() &&
+               (player->state() == QVPlayerView::StateFailed ||
+                player->state() == QVPlayerView::StateNetworkFailed);
+    };
+    ASSERT_TRUE(runInRealTime(30, showsAFailureWithItsTap, [] {}))
+        << "state " << player->state() << ": " << status->subStatusLabel()->text().toStdString();
+    const int asked = log.count(path);
+    status->statusBtn()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.count(path) > asked; }, 5000))
+        << "the tap on \"" << status->subStatusLabel()->text().toStdString()
+        << "\" did nothing: a fetch in flight " << player->isRequestServiceLivingStatus();
+    // Without a tap the run asks again well within the request's 30 s time-out.
+    const int after = log.count(path);
+    EXPECT_TRUE(runInRealTime(
+        12, [&] { return log.count(path) > after; }, [] {}))
+        << "one address request in 12 s while the service answers nothing";
+
+    service.server.http().faults().clear();
+    StreamService::of(service.server)->setRoomPaused(kFlvRoom, false);
+    room->leaveLivingRoom();
+    animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
+}
+
 // Through a long outage the chat tries again in its rhythm of the connections' table, so it is back
 // within its longest spacing of the service's return: here the service returns just after a
 // failed try.

@@ -267,12 +267,12 @@ TEST(RoomPlayback, EveryEventInItsSituationFollowsTheTable) {
          {},
          kSame,
          A::FetchNow},
-        {"a tap while a fetch is in flight",
+        {"a tap while a fetch is in flight asks again",
          with([](F &f) { f.fetching = true; }, lost),
          E::Tap,
          {},
          kSame,
-         A::None},
+         A::FetchNow},
         {"a tap on the service's last word",
          with([](F &f) { f.words = W::Final; }, lost),
          E::Tap,
@@ -417,7 +417,7 @@ TEST(RoomPlayback, OnlyPlayingAndStoppedChangeTheLayer) {
 // stream delivering, what follows by itself (a fetch's answer, the run's next attempt, the room's
 // information, the library's pictures; the user's own play when the user paused) leads to
 // playing without a tap; (b) where the status shows a failure the tap is allowed, and it leads to
-// an attempt.
+// an attempt at once, also while one is out.
 TEST(RoomPlayback, EverySituationThatIsNotFinalLeadsBackToPlaying) {
     std::vector<std::pair<E, Said>> events;
     for (int e = int(E::Configured); e <= int(E::Reset); ++e) {
@@ -524,7 +524,7 @@ TEST(RoomPlayback, EverySituationThatIsNotFinalLeadsBackToPlaying) {
             }
             if (look.tappable) {
                 const RoomPlayback::Step tap = RoomPlayback::step(f, E::Tap);
-                const bool attempt = tap.action == A::FetchNow || tap.action == A::AskRoom || f.fetching;
+                const bool attempt = tap.action == A::FetchNow || tap.action == A::AskRoom;
                 if (!attempt) {
                     ADD_FAILURE() << "(b) a tap that leads nowhere: " << describe(f) << path(f);
                     ++failures;
