@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -178,16 +179,18 @@ void readFontConfiguration() {
 }
 
 void prepareShellFonts() {
-    // As the shell writes them: its tab titles in the application's font at 10 pixels, its status
-    // strip's time in bold at 12 (ui::systemFont, ui::boldSystemFont).
+    // As the shell writes them, and only that (a face's pages load as its glyphs are drawn): its tab
+    // titles in the application's font at 10 pixels, its status strip's time in bold at 12
+    // (ui::systemFont, ui::boldSystemFont).
     QImage scratch(32, 16, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&scratch);
-    for (const auto &[pixels, bold] : {std::pair{10, false}, std::pair{12, true}}) {
+    for (const auto &[pixels, bold, text] : {std::tuple{10, false, QStringLiteral("首页 栏目 直播 我的")},
+                                             std::tuple{12, true, QStringLiteral("0123456789:")}}) {
         QFont font = QApplication::font();
         font.setPixelSize(pixels);
         font.setBold(bold);
         painter.setFont(font);
-        painter.drawText(0, 12, QStringLiteral("首页 栏目 直播 我的 0123456789:"));
+        painter.drawText(0, 12, text);
     }
 }
 
