@@ -311,7 +311,9 @@ TEST_F(MediaPlayback, StallSetsTheStalledBitCountsItAndPlaysOnNearTheLiveEdge) {
         streams->setPaused(true);
         ASSERT_TRUE(posted(MediaLoadState::Stalled));
         EXPECT_EQ(player->bufferingCount(), stall);
-        QTest::qWait(1000); // a fixed wait: the network stays away while the live edge moves on
+        // The network stays away while the live edge moves on by a second.
+        const qint64 away_ms = streams->liveEdge_ms();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return streams->liveEdge_ms() >= away_ms + 1000; }, 5000));
         streams->setPaused(false);
         ASSERT_TRUE(posted(MediaLoadState::Playable | MediaLoadState::PlaythroughOK));
     }
@@ -395,10 +397,11 @@ TEST_F(MediaPlayback, BufferStaysWithinTheLimitWhateverArrives) {
     player->prepareToPlay();
     ASSERT_TRUE(probe.waitForLoadState(MediaLoadState::Playable));
     player->pause();
-    // Three seconds owed arrive in one burst while nothing is consumed (a fixed wait: the stream's
-    // live edge moves on the real clock).
+    // Three seconds owed arrive in one burst while nothing is consumed: held until the stream's
+    // live edge has moved on by that much.
     streams->setPaused(true);
-    QTest::qWait(3000);
+    const qint64 held_ms = streams->liveEdge_ms();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streams->liveEdge_ms() >= held_ms + 3000; }, 10000));
     streams->setPaused(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->statistics().qos.videoTotalDataSize > 0; }, 2000));
     QTest::qWait(300); // a fixed wait: the burst's reading, which nothing reports the end of
