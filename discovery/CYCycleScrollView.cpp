@@ -7,6 +7,7 @@
 #include "platform/ui/views/Fonts.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/PageControl.h"
+#include "platform/ui/views/Stacking.h"
 
 #include <QEvent>
 #include <QUrl>

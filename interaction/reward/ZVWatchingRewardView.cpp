@@ -17,6 +17,7 @@
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Images.h"
 #include "platform/ui/views/Label.h"
+#include "platform/ui/views/Stacking.h"
 #include "platform/ui/views/StepsDrawnAlone.h"
 #include "player/RoomScreenState.h"
 #include "room/ZVDraggableManager.h"

@@ -299,14 +299,17 @@ void FrameSlot::setViewSize(QSize devicePixels, qreal devicePixelRatio) {
 
 QSize FrameSlot::pictureSize(QSize source) const {
     std::lock_guard lock(m_mutex);
-    if (m_viewSize.isEmpty() || source.isEmpty())
+    return fittedSize(source, m_viewSize);
+}
+
+QSize FrameSlot::fittedSize(QSize source, QSize view) {
+    if (view.isEmpty() || source.isEmpty())
         return source;
-    QSize fitted = source.scaled(m_viewSize, Qt::KeepAspectRatio);
-    // An even width: the colour converter's vector code works on pairs of pixels, and an odd
-    // width sends every line down its plain path at three times the cost. The column given up
-    // is left black.
-    if (fitted.width() > 1)
-        fitted.setWidth(fitted.width() & ~1);
+    QSize fitted = source.scaled(view, Qt::KeepAspectRatio);
+    if (view.width() - fitted.width() <= 2 && view.height() - fitted.height() <= 2)
+        fitted = view;
+    if (fitted.width() % 2 != 0)
+        fitted.setWidth(fitted.width() + 1);
     return fitted.isEmpty() ? source : fitted;
 }
 

@@ -6,7 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-BarrageCanvas::BarrageCanvas(QWidget *parent) : QWidget(parent) {
+BarrageCanvas::BarrageCanvas(QWidget *parent)
+    : QWidget(parent), m_steps(this, [this](QPainter &p) { paintSprites(p, devicePixelRatioF()); }) {
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents, m_masked);
     setAutoFillBackground(false);
@@ -90,17 +91,23 @@ void BarrageCanvas::insertSpriteView(const std::shared_ptr<BarrageSpriteView> &v
     if (!view)
         return;
     m_views.insert(std::clamp<qsizetype>(index, 0, m_views.size()), view);
-    update();
+    spritesChanged(view->paintedRect().toAlignedRect());
 }
 
 void BarrageCanvas::removeSpriteView(const std::shared_ptr<BarrageSpriteView> &view) {
     if (m_views.removeOne(view))
-        update();
+        spritesChanged(view->paintedRect().toAlignedRect());
 }
 
 void BarrageCanvas::removeAllSpriteViews() {
     m_views.clear();
-    update();
+    spritesChanged(rect());
+}
+
+void BarrageCanvas::spritesChanged(const QRect &area) {
+    const QRect part = area & rect();
+    if (!part.isEmpty())
+        m_steps.step(part);
 }
 
 BarrageSpriteView *BarrageCanvas::hitTest(const QPointF &point) const {
@@ -120,12 +127,8 @@ void BarrageCanvas::paintSprites(QPainter &painter, qreal dpr) const {
             view->paint(painter, dpr);
 }
 
-void BarrageCanvas::paintEvent(QPaintEvent *) {
-    // Repainted with the video at every picture: with no comment on it, not even a painter.
-    if (m_views.isEmpty())
-        return;
-    QPainter painter(this);
-    paintSprites(painter, devicePixelRatioF());
+void BarrageCanvas::paintEvent(QPaintEvent *event) {
+    m_steps.paint(event);
 }
 
 QWidget *BarrageCanvas::widgetBeneath(const QPointF &point) {

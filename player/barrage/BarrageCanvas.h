@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/views/StepsDrawnAlone.h"
+
 #include <QMarginsF>
 #include <QPointer>
 #include <QWidget>
@@ -10,8 +12,10 @@ class BarrageSpriteView;
 
 // The transparent view over the video that holds the comments. It fills its superview less
 // `margin` and paints every sprite view itself, in one pass, in the order of its sprite views
-// (back-most first). While `masked` (the default) it takes no touch at all; unmasked, a touch
-// goes to the first sprite view that takes it and otherwise on to whatever lies beneath.
+// (back-most first). It moves on its own (ui::StepsDrawnAlone): over a video its steps are drawn
+// with the video's pictures, in their place between what lies under and over it. While `masked`
+// (the default) it takes no touch at all; unmasked, a touch goes to the first sprite view that
+// takes it and otherwise on to whatever lies beneath.
 class BarrageCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +39,9 @@ public:
     BarrageSpriteView *hitTest(const QPointF &point) const;
 
     void paintSprites(QPainter &painter, qreal devicePixelRatio) const;
+    // The comments changed within `area` (the canvas's coordinates): a step of the canvas.
+    void spritesChanged(const QRect &area);
+    qint64 stepsDrawnAlone() const { return m_steps.stepsDrawnAlone(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -57,4 +64,5 @@ private:
     QList<std::shared_ptr<BarrageSpriteView>> m_views;
     std::weak_ptr<BarrageSpriteView> m_pressedView;
     QPointer<QWidget> m_forwardTarget;
+    ui::StepsDrawnAlone m_steps;
 };

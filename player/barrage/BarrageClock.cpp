@@ -1,37 +1,35 @@
 #include "player/barrage/BarrageClock.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/views/FrameBeat.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTimer>
+#include <QObject>
 
 #include <cmath>
-
-namespace {
-int displayIntervalMs() {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const qreal hz = screen ? screen->refreshRate() : 60.0;
-    return hz >= 1.0 && hz <= 1000.0 ? std::max(1, int(std::lround(1000.0 / hz))) : 16;
-}
-} // namespace
 
 std::unique_ptr<BarrageClock> BarrageClock::clockWithHandler(Handler handler) {
     return std::make_unique<BarrageClock>(std::move(handler));
 }
 
-BarrageClock::BarrageClock(Handler handler) : m_handler(std::move(handler)) {
-    m_displayLink = std::make_unique<QTimer>();
-    m_displayLink->setTimerType(Qt::PreciseTimer);
-    QObject::connect(m_displayLink.get(), &QTimer::timeout, m_displayLink.get(), [this] { update(); });
+BarrageClock::BarrageClock(Handler handler)
+    : m_handler(std::move(handler)), m_mover(std::make_unique<QObject>()) {
     reset();
 }
 
-BarrageClock::~BarrageClock() = default;
+BarrageClock::~BarrageClock() {
+    takeFrames(false);
+}
 
-// The display link is stopped rather than replaced: stop() may run inside one of its ticks.
+void BarrageClock::takeFrames(bool take) {
+    if (take && !Clock::isManual())
+        ui::FrameBeat::shared().addMover(m_mover.get(), [this] { update(); });
+    else
+        ui::FrameBeat::shared().removeMover(m_mover.get());
+}
+
+// The frames are left rather than the mover replaced: stop() may run inside one of them.
 void BarrageClock::reset() {
-    m_displayLink->stop();
+    takeFrames(false);
     m_speed = 1.0;
     m_pausedSpeed = 1.0;
     m_launched = false;
@@ -41,10 +39,7 @@ void BarrageClock::reset() {
 void BarrageClock::start() {
     if (!m_launched) {
         m_previousNs = Clock::monotonicNs();
-        // A timer needs no run-loop modes: Qt's event loop keeps firing it while the user
-        // drags or scrolls.
-        if (!Clock::isManual())
-            m_displayLink->start(displayIntervalMs());
+        takeFrames(true);
         m_launched = true;
     } else {
         wake(); // the time slept through counts at the speed it slept at
@@ -56,7 +51,7 @@ void BarrageClock::sleep() {
     if (!m_launched || m_asleep)
         return;
     m_asleep = true;
-    m_displayLink->stop();
+    takeFrames(false);
 }
 
 void BarrageClock::wake() {
@@ -64,8 +59,7 @@ void BarrageClock::wake() {
         return;
     m_asleep = false;
     updateTime();
-    if (!Clock::isManual())
-        m_displayLink->start(displayIntervalMs());
+    takeFrames(true);
 }
 
 void BarrageClock::pause() {
@@ -94,8 +88,4 @@ void BarrageClock::update() {
     updateTime();
     if (m_handler)
         m_handler(m_time);
-}
-
-int BarrageClock::refreshIntervalMs() const {
-    return m_displayLink->isActive() ? m_displayLink->interval() : 0;
 }

@@ -5,13 +5,14 @@
 #include <functional>
 #include <memory>
 
-class QTimer;
+class QObject;
 
-// The time on which sprites move, driven by the display refresh: each refresh adds the
-// monotonic time gone by, times the speed. Pausing is speed 0, so ticks go on while paused.
-// With nothing to move its owner lets it sleep: the refreshes stop until wake(), and the time
-// then catches up as if they had gone on. Under a ManualClock no refresh timer runs; tests call
-// update() for each refresh.
+// The time on which sprites move, driven by the frames of the window's movers (ui::FrameBeat: a
+// playing video's pictures, a steady clock otherwise), so that the comments step with the video
+// and with whatever else moves over it, in one draw a frame: each frame adds the monotonic time
+// gone by, times the speed. Pausing is speed 0, so frames go on while paused. With nothing to move
+// its owner lets it sleep: the frames stop until wake(), and the time then catches up as if they
+// had gone on. Under a ManualClock it takes no frames; tests call update() for each.
 class BarrageClock {
 public:
     using Handler = std::function<void(double time)>;
@@ -36,19 +37,16 @@ public:
     // Whether a launched clock refreshes (it is launched and not asleep).
     bool isRefreshing() const { return m_launched && !m_asleep; }
 
-    // One display refresh.
+    // One frame.
     void update();
-
-    // The refresh period the display link runs at, in milliseconds (0 while not launched or
-    // driven by hand).
-    int refreshIntervalMs() const;
 
 private:
     void reset();
     void updateTime();
+    void takeFrames(bool take);
 
     Handler m_handler;
-    std::unique_ptr<QTimer> m_displayLink;
+    std::unique_ptr<QObject> m_mover; // its place among the frames' movers
     bool m_launched = false;
     bool m_asleep = false;
     double m_time = 0; // never reset, not even by stop()

@@ -4,6 +4,7 @@
 #include "player/barrage/BarrageCanvas.h"
 #include "player/barrage/BarrageSprite.h"
 #include "player/barrage/BarrageSpriteFactory.h"
+#include "player/barrage/BarrageSpriteView.h"
 
 #include <cmath>
 
@@ -163,11 +164,19 @@ void Driftloom::update() {
         return;
     m_dispatcher->dispatchSprites();
     const BarrageSpriteList active = m_dispatcher->activeSprites();
-    for (const auto &sprite : active)
+    // A paused clock moves nothing: the canvas stays as it was painted. Otherwise what changes on
+    // it is where the comments were and where they go.
+    const bool moves = m_canvas && !active.isEmpty() && m_time != m_paintedTime;
+    QRectF changed;
+    for (const auto &sprite : active) {
+        if (moves && sprite->view())
+            changed |= sprite->view()->paintedRect();
         sprite->updateWithTime(m_time);
-    // A paused clock moves nothing: the canvas stays as it was painted.
-    if (m_canvas && !active.isEmpty() && m_time != m_paintedTime)
-        m_canvas->update();
+        if (moves && sprite->view())
+            changed |= sprite->view()->paintedRect();
+    }
+    if (moves)
+        m_canvas->spritesChanged(changed.toAlignedRect());
     m_paintedTime = m_time;
     // Nothing flying and nothing waiting: no refresh until a comment comes. With redisplay on,
     // time may go back and bring missed comments again, so the refreshes go on.

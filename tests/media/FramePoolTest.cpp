@@ -48,10 +48,13 @@ TEST(FrameSlot, MakesPicturesAtTheViewsSizeWithTheStreamsProportions) {
     const struct {
         QSize view, source, picture;
     } cases[] = {
-        {QSize(), QSize(1280, 720), QSize(1280, 720)},        // the view never laid out: the stream's size
-        {QSize(375, 211), QSize(1280, 720), QSize(374, 211)}, // an even width (the converter's fast path)
-        {QSize(667, 375), QSize(1920, 1080), QSize(666, 375)},
-        {QSize(375, 667), QSize(1280, 720), QSize(374, 210)}, // portrait full screen: bars above and below
+        {QSize(), QSize(1280, 720), QSize(1280, 720)}, // the view never laid out: the stream's size
+        // Filled to the last column, a width made even by one more (cut at the view's edge).
+        {QSize(375, 211), QSize(1280, 720), QSize(376, 211)},
+        {QSize(667, 375), QSize(1920, 1080), QSize(668, 375)},
+        {QSize(750, 422), QSize(1280, 720), QSize(750, 422)},
+        {QSize(375, 667), QSize(1280, 720), QSize(376, 210)}, // portrait full screen: bars above and below
+        {QSize(182, 99), QSize(1280, 720), QSize(176, 99)},   // the small window: bars at the sides
         {QSize(750, 422), QSize(320, 180), QSize(750, 422)},  // a small stream on a large view
     };
     for (const auto &c : cases) {

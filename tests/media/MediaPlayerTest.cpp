@@ -467,12 +467,12 @@ TEST_F(MediaPlayback, PicturesAreMadeAtTheShownSizeIntoReusedBuffers) {
             return seen >= 50;
         },
         15000));
-    EXPECT_EQ(view->currentFrame().size(), QSize(374, 211));
+    EXPECT_EQ(view->currentFrame().size(), QSize(376, 211)); // filled, an even width
     EXPECT_LE(allocations.size(), 3u);
 
     // Turned to full screen: the pictures follow the view's new size.
     view->setGeometry(0, 0, 667, 375);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->currentFrame().size() == QSize(666, 375); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->currentFrame().size() == QSize(668, 375); }, 5000));
     player->stop();
 }
 

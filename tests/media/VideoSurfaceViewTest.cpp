@@ -1,6 +1,8 @@
 #include "platform/media/VideoSurfaceView.h"
 #include "XServer.h"
+#include "platform/foundation/ManualClock.h"
 #include "platform/ui/views/FrameBeat.h"
+#include "platform/ui/views/StraightDrawing.h"
 #include "platform/ui/views/WindowBufferDraw.h"
 #include "tests/ui/PaintedSquare.h"
 #include "tests/ui/TurningMark.h"
@@ -49,17 +51,49 @@ QImage pictureOf(QColor colour) {
     return image;
 }
 
-// On an X server whose window buffer is shared with it (the run below), the draws after the
-// first skip the buffer's wait; anywhere else none does.
+// With the straight drawing on, on an X server whose window buffer is shared with it (the run
+// below), the draws after the first skip the buffer's wait; anywhere else none does.
 void expectDrawsUnwaitedWhereTheBufferIsShared(qint64 unwaitedBefore) {
     const qint64 unwaited = ui::WindowBufferDraw::unwaitedCount() - unwaitedBefore;
-    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+    if (ui::StraightDrawing::isOn() && QGuiApplication::platformName() == QLatin1String("xcb") &&
         !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
         EXPECT_GE(unwaited, 5);
     } else {
         EXPECT_EQ(unwaited, 0);
     }
 }
+
+// `n` when the straight drawing is on, none when everything is painted through Qt.
+qint64 straight(qint64 n) {
+    return ui::StraightDrawing::isOn() ? n : 0;
+}
+
+QImage onScreen(QWidget &window, const QRect &part) {
+    return window.screen()
+        ->grabWindow(window.winId())
+        .toImage()
+        .copy(part)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// What Qt's own repaint shows there.
+QImage byQt(QWidget &window, const QRect &part) {
+    return window.grab().toImage().copy(part).convertToFormat(QImage::Format_RGB32);
+}
+
+// A window with a player: its video, and whatever a test lays over it in `player`.
+struct PlayerWindow {
+    PlayerWindow(QSize windowSize, QRect playerPlace) {
+        window.resize(windowSize);
+        player.setGeometry(playerPlace);
+        video = new VideoSurfaceView(frames, &player);
+        video->setGeometry(player.rect());
+    }
+    QWidget window;
+    QWidget player{&window};
+    std::shared_ptr<media::FrameSlot> frames = std::make_shared<media::FrameSlot>();
+    VideoSurfaceView *video;
+};
 
 // Hands the view a picture as the decoder does and waits until it is shown and any repaint it
 // asked for is painted.
@@ -77,13 +111,10 @@ void showPicture(media::FrameSlot &frames, const VideoSurfaceView &video, QColor
 // is shown as it changes; something from outside the player over the video sends each picture
 // through Qt's repaint instead.
 TEST(VideoSurfaceView, DrawsEachPictureUnderWhatLiesOverItWithoutRepaintingIt) {
-    QWidget window;
-    window.resize(300, 300);
-    QWidget player(&window);
-    player.setGeometry(0, 0, 200, 100);
-    auto frames = std::make_shared<media::FrameSlot>();
-    auto *video = new VideoSurfaceView(frames, &player);
-    video->setGeometry(0, 0, 200, 100);
+    PlayerWindow p(QSize(300, 300), QRect(0, 0, 200, 100));
+    QWidget &window = p.window, &player = p.player;
+    VideoSurfaceView *video = p.video;
+    const auto &frames = p.frames;
     auto *button = new PaintedSquare(&player);
     button->setGeometry(10, 10, 20, 20);
     auto *bar = new PaintedSquare(&player); // the width of the video, as the player's bars
@@ -92,8 +123,8 @@ TEST(VideoSurfaceView, DrawsEachPictureUnderWhatLiesOverItWithoutRepaintingIt) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const auto show = [&](QColor colour) { showPicture(*frames, *video, colour); };
-    const auto onScreen = [&](QPoint at) {
-        return QColor(window.screen()->grabWindow(window.winId()).toImage().pixel(at));
+    const auto onScreenAt = [&](QPoint at) {
+        return QColor(onScreen(window, QRect(at, QSize(1, 1))).pixel(0, 0));
     };
 
     for (int i = 0; i < 3; ++i)
@@ -103,20 +134,25 @@ TEST(VideoSurfaceView, DrawsEachPictureUnderWhatLiesOverItWithoutRepaintingIt) {
     const qint64 aloneBefore = video->framesDrawnAlone();
     for (int i = 0; i < 10; ++i)
         show(i % 2 ? Qt::yellow : Qt::blue);
-    EXPECT_EQ(video->framesDrawnAlone() - aloneBefore, 10);
-    EXPECT_EQ(button->paints, paintsBefore);
-    EXPECT_EQ(onScreen(QPoint(15, 15)), QColor(Qt::red));
-    EXPECT_EQ(onScreen(QPoint(199, 90)), QColor(Qt::darkGreen));
-    EXPECT_EQ(onScreen(QPoint(100, 50)), QColor(Qt::yellow));
+    EXPECT_EQ(video->framesDrawnAlone() - aloneBefore, straight(10));
+    if (ui::StraightDrawing::isOn()) {
+        EXPECT_EQ(button->paints, paintsBefore);
+    }
+    EXPECT_EQ(onScreenAt(QPoint(15, 15)), QColor(Qt::red));
+    EXPECT_EQ(onScreenAt(QPoint(199, 90)), QColor(Qt::darkGreen));
+    EXPECT_EQ(onScreenAt(QPoint(100, 50)), QColor(Qt::yellow));
     expectDrawsUnwaitedWhereTheBufferIsShared(unwaitedBefore);
 
     button->colour = Qt::green;
     button->update();
+    const int paintsThen = button->paints;
     for (int i = 0; i < 4; ++i)
         show(Qt::blue);
-    EXPECT_EQ(onScreen(QPoint(15, 15)), QColor(Qt::green));
-    EXPECT_EQ(onScreen(QPoint(100, 50)), QColor(Qt::blue));
-    EXPECT_LE(button->paints, paintsBefore + 3);
+    EXPECT_EQ(onScreenAt(QPoint(15, 15)), QColor(Qt::green));
+    EXPECT_EQ(onScreenAt(QPoint(100, 50)), QColor(Qt::blue));
+    if (ui::StraightDrawing::isOn()) {
+        EXPECT_LE(button->paints, paintsThen + 3);
+    }
 
     // A sheet of the window's own over part of the video.
     PaintedSquare sheet(&window);
@@ -127,13 +163,13 @@ TEST(VideoSurfaceView, DrawsEachPictureUnderWhatLiesOverItWithoutRepaintingIt) {
     for (int i = 0; i < 3; ++i)
         show(Qt::yellow);
     EXPECT_EQ(video->framesDrawnAlone(), aloneThen);
-    EXPECT_EQ(onScreen(QPoint(160, 60)), QColor(Qt::magenta));
-    EXPECT_EQ(onScreen(QPoint(100, 50)), QColor(Qt::yellow));
+    EXPECT_EQ(onScreenAt(QPoint(160, 60)), QColor(Qt::magenta));
+    EXPECT_EQ(onScreenAt(QPoint(100, 50)), QColor(Qt::yellow));
 }
 
 // A mark turning on the pictures' beat elsewhere in the window goes to the screen with each
-// picture, with nothing under it repainted; while it turns over the video, the video's pictures
-// change what lies under it and each step goes through Qt's repaint.
+// picture, with nothing under it repainted; turning over the video, it is drawn with each picture
+// in its place.
 TEST(VideoSurfaceView, AStepOnThePicturesBeatGoesToTheScreenWithThePicture) {
     QWidget window;
     window.resize(300, 300);
@@ -157,39 +193,150 @@ TEST(VideoSurfaceView, AStepOnThePicturesBeatGoesToTheScreenWithThePicture) {
     const qint64 unwaitedBefore = ui::WindowBufferDraw::unwaitedCount();
     for (int i = 0; i < 10; ++i)
         show(i % 2 ? Qt::yellow : Qt::blue);
-    EXPECT_EQ(video->framesDrawnAlone() - picturesAlone, 10);
-    EXPECT_EQ(mark->steps.stepsDrawnAlone() - alone, 10);
-    EXPECT_EQ(backdrop->paints, paints);
-    const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
-    EXPECT_EQ(QColor(screen.pixel(100, 50)), QColor(Qt::yellow));
-    EXPECT_EQ(screen.copy(mark->geometry()).convertToFormat(QImage::Format_RGB32),
-              window.grab().toImage().copy(mark->geometry()).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(video->framesDrawnAlone() - picturesAlone, straight(10));
+    EXPECT_EQ(mark->steps.stepsDrawnAlone() - alone, straight(10));
+    if (ui::StraightDrawing::isOn()) {
+        EXPECT_EQ(backdrop->paints, paints);
+    }
+    EXPECT_EQ(QColor(onScreen(window, window.rect()).pixel(100, 50)), QColor(Qt::yellow));
+    EXPECT_EQ(onScreen(window, mark->geometry()), byQt(window, mark->geometry()));
     expectDrawsUnwaitedWhereTheBufferIsShared(unwaitedBefore);
 
     mark->setGeometry(150, 50, 24, 24); // over the video
     show(Qt::blue);
+    show(Qt::blue);
     const qint64 aloneOver = mark->steps.stepsDrawnAlone();
+    const qint64 picturesOver = video->framesDrawnAlone();
     for (int i = 0; i < 3; ++i)
         show(Qt::yellow);
-    EXPECT_EQ(mark->steps.stepsDrawnAlone(), aloneOver);
+    EXPECT_EQ(mark->steps.stepsDrawnAlone() - aloneOver, straight(3));
+    EXPECT_EQ(video->framesDrawnAlone() - picturesOver, straight(3));
+    EXPECT_EQ(onScreen(window, video->geometry()), byQt(window, video->geometry()));
 }
 
-// The two tests above, run again by this program on an X server of its own: with the window's
-// buffer shared with the server (pictures and steps drawn without the buffer's wait) and sent
-// over the connection (every draw through the buffer's beginPaint), what the server shows is
-// what was drawn.
-TEST(VideoSurfaceView, OnAnXServerWithTheWindowBufferSharedOrSent) {
+// What moves on its own over the video (a turning icon, flying comments) is drawn straight in its
+// place among what lies over the video, as Qt stacks it: over what is under it, under what is over
+// it, with the pictures while they come and by itself over a still picture.
+TEST(VideoSurfaceView, WhatMovesOverThePictureIsDrawnInItsPlaceAmongWhatLiesOverIt) {
+    ManualClock clock;
+    PlayerWindow p(QSize(300, 200), QRect(0, 0, 300, 200));
+    QWidget &window = p.window, &player = p.player;
+    VideoSurfaceView *video = p.video;
+    const auto &frames = p.frames;
+    auto *overlay = new QWidget(&player); // the player's bars and buttons, over the video
+    overlay->setGeometry(player.rect());
+    auto *under = new PaintedSquare(overlay); // a bar under the mark
+    under->colour = QColor(0, 128, 0);
+    under->setGeometry(0, 40, 300, 40);
+    auto *mark = new TurningMark(overlay);
+    mark->setGeometry(100, 50, 24, 24);
+    auto *over = new PaintedSquare(overlay); // a button over half of it
+    over->colour = QColor(200, 0, 0);
+    over->setGeometry(112, 40, 40, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // It turns on each picture's beat, and by itself (a step) while they stop.
+    QObject::connect(&ui::FrameBeat::shared(), &ui::FrameBeat::beaten, mark, [mark] { mark->turn(); });
+    const auto show = [&](QColor colour) {
+        clock.advance(0.04);
+        showPicture(*frames, *video, colour);
+    };
+    for (int i = 0; i < 3; ++i)
+        show(Qt::blue);
+    const auto unrepainted = [&](int paints) {
+        if (ui::StraightDrawing::isOn()) {
+            EXPECT_EQ(under->paints + over->paints, paints) << "repainted under or over the mark";
+        }
+    };
+    int paints = under->paints + over->paints;
+    const qint64 alone = mark->steps.stepsDrawnAlone();
+    for (int i = 0; i < 6; ++i)
+        show(i % 2 ? Qt::yellow : Qt::blue);
+    EXPECT_EQ(mark->steps.stepsDrawnAlone() - alone, straight(6));
+    unrepainted(paints);
+    EXPECT_EQ(onScreen(window, player.geometry()), byQt(window, player.geometry()));
+    show(Qt::blue); // after the grab, which painted them all again
+
+    // The pictures stop: the steps are drawn over the still picture.
+    QObject::disconnect(&ui::FrameBeat::shared(), &ui::FrameBeat::beaten, mark, nullptr);
+    paints = under->paints + over->paints;
+    const qint64 still = mark->steps.stepsDrawnAlone();
+    for (int i = 0; i < 4; ++i) {
+        mark->turn();
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(mark->steps.stepsDrawnAlone() - still, straight(4));
+    unrepainted(paints);
+    EXPECT_EQ(onScreen(window, player.geometry()), byQt(window, player.geometry()));
+}
+
+// A picture that comes after the video moved or was resized, before Qt painted it there, goes with
+// Qt's repaint: drawn straight, it would show at a place where the window still shows the old
+// layout around it (a small picture in the corner of a large black one, a full picture cut by a
+// still small window).
+TEST(VideoSurfaceView, APictureBeforeQtPaintedTheNewLayoutGoesWithQtsRepaint) {
+    QWidget window;
+    window.resize(300, 300);
+    auto *room = new PaintedSquare(&window);
+    room->colour = Qt::white;
+    room->setGeometry(0, 0, 300, 300);
+    auto frames = std::make_shared<media::FrameSlot>();
+    auto *video = new VideoSurfaceView(frames, room);
+    video->setGeometry(0, 0, 300, 150);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < 3; ++i)
+        showPicture(*frames, *video, Qt::blue);
+
+    struct Move {
+        const char *what;
+        QRect room, video;
+    } moves[] = {
+        {"the video shrinks", QRect(0, 0, 300, 300), QRect(0, 0, 150, 75)},
+        {"the room moves", QRect(100, 150, 300, 300), QRect(0, 0, 150, 75)},
+        {"both grow back", QRect(0, 0, 300, 300), QRect(0, 0, 300, 150)},
+    };
+    for (const Move &m : moves) {
+        SCOPED_TRACE(m.what);
+        room->setGeometry(m.room);
+        video->setGeometry(m.video);
+        // The picture's wake comes before Qt's repaint of the new layout.
+        const qint64 alone = video->framesDrawnAlone();
+        frames->publish(pictureOf(Qt::yellow));
+        QCoreApplication::sendPostedEvents(video, QEvent::MetaCall);
+        EXPECT_EQ(video->framesDrawnAlone(), alone) << "drawn straight where Qt had not painted it";
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(onScreen(window, window.rect()), byQt(window, window.rect()));
+        showPicture(*frames, *video, Qt::blue);
+        showPicture(*frames, *video, Qt::blue);
+        EXPECT_EQ(video->framesDrawnAlone(), alone + straight(2)) << "straight again once Qt painted it";
+    }
+}
+
+// The pixel tests above, run again by this program on an X server of its own: with the window's
+// buffer shared with the server (pictures and steps drawn without the buffer's wait) and sent over
+// the connection (every draw through the buffer's beginPaint), the straight drawing on and off:
+// what the server shows is what Qt paints.
+TEST(VideoSurfaceView, OnAnXServerWithTheWindowBufferSharedOrSentAndTheStraightDrawingOnOrOff) {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         GTEST_SKIP() << "already on an X server";
     zorvtest::XServer x;
     ASSERT_TRUE(x.start()) << x.errors().toStdString();
     for (const bool shared : {true, false}) {
-        SCOPED_TRACE(shared ? "shared" : "sent");
-        QProcessEnvironment env = x.environment();
-        if (!shared)
-            env.insert(QStringLiteral("QT_XCB_NO_MITSHM"), QStringLiteral("1"));
-        const QString failures = zorvtest::failuresOfThisProgram(
-            env, "VideoSurfaceView.DrawsEachPicture*:VideoSurfaceView.AStepOnThePictures*");
-        EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+        for (const bool drawStraight : {true, false}) {
+            SCOPED_TRACE(shared ? "shared" : "sent");
+            SCOPED_TRACE(drawStraight ? "straight" : "through Qt");
+            QProcessEnvironment env = x.environment();
+            if (!shared)
+                env.insert(QStringLiteral("QT_XCB_NO_MITSHM"), QStringLiteral("1"));
+            if (!drawStraight)
+                env.insert(QStringLiteral("ZORV_DRAW_THROUGH_QT"), QStringLiteral("1"));
+            const QString failures = zorvtest::failuresOfThisProgram(
+                env, "VideoSurfaceView.Draws*:VideoSurfaceView.AStep*:VideoSurfaceView.WhatMoves*:"
+                     "VideoSurfaceView.APicture*");
+            EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+        }
     }
 }

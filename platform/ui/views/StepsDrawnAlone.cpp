@@ -2,10 +2,12 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/views/FrameBeat.h"
+#include "platform/ui/views/Stacking.h"
+#include "platform/ui/views/StraightArea.h"
+#include "platform/ui/views/StraightDrawing.h"
 #include "platform/ui/views/WindowBufferDraw.h"
 
 #include <QBackingStore>
-#include <QGraphicsEffect>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
@@ -19,29 +21,18 @@ namespace ui {
 namespace {
 // A picture shown this recently may still change what lies under the view.
 constexpr double kStillAfterSeconds = 0.5;
-} // namespace
 
-bool coveredOrAffected(const QWidget *view, const QWidget *from) {
-    for (const QWidget *w = view; w; w = w->parentWidget())
-        if (w->graphicsEffect() && w->graphicsEffect()->isEnabled())
-            return true;
-    for (const QWidget *a = from; a && !a->isWindow(); a = a->parentWidget()) {
-        const QWidget *parent = a->parentWidget();
-        if (!parent)
-            break;
-        const QRect area(view->mapTo(parent, QPoint()), view->size());
-        const QObjectList &siblings = parent->children();
-        for (auto it = std::find(siblings.begin(), siblings.end(), a); it != siblings.end(); ++it) {
-            auto *w = qobject_cast<QWidget *>(*it);
-            if (w && w != a && !w->isWindow() && w->isVisible() && w->geometry().intersects(area))
-                return true;
-        }
-    }
-    return false;
+using Fallback = StraightDrawing::Fallback;
+
+std::vector<StepsDrawnAlone *> &registry() {
+    static std::vector<StepsDrawnAlone *> steps;
+    return steps;
 }
+} // namespace
 
 StepsDrawnAlone::StepsDrawnAlone(QWidget *view, std::function<void(QPainter &)> draw)
     : m_view(view), m_draw(std::move(draw)) {
+    registry().push_back(this);
     QObject::connect(&FrameBeat::shared(), &FrameBeat::beaten, view, [this] {
         if (!FrameBeat::shared().isChanging(m_view->window(), m_underAt))
             return;
@@ -50,17 +41,54 @@ StepsDrawnAlone::StepsDrawnAlone(QWidget *view, std::function<void(QPainter &)> 
     });
 }
 
+StepsDrawnAlone::~StepsDrawnAlone() {
+    std::erase(registry(), this);
+    if (m_drawnBy)
+        m_drawnBy->forget(this);
+}
+
+const std::vector<StepsDrawnAlone *> &StepsDrawnAlone::all() {
+    return registry();
+}
+
+StepsDrawnAlone *StepsDrawnAlone::of(const QWidget *view) {
+    for (StepsDrawnAlone *steps : registry())
+        if (steps->m_view == view)
+            return steps;
+    return nullptr;
+}
+
+bool StepsDrawnAlone::paintsAllOfItsView() const {
+    for (const QObject *child : m_view->children())
+        if (const auto *w = qobject_cast<const QWidget *>(child); w && !w->isWindow() && w->isVisible())
+            return false;
+    return true;
+}
+
+QRect StepsDrawnAlone::takeChanged() {
+    return std::exchange(m_changed, QRect());
+}
+
+void StepsDrawnAlone::drawnWithArea(QPainter &painter) {
+    m_draw(painter);
+    m_changed = QRect();
+    ++m_drawnAlone;
+}
+
 void StepsDrawnAlone::paint(QPaintEvent *event) {
     QPainter painter(m_view);
     m_under = QImage();
+    m_changed = QRect();
     m_ticket.drop();
     QWidget *top = m_view->window();
     QBackingStore *store = top->backingStore();
     const QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
     // Only a pass that paints the whole view straight into the window's buffer has what lies
-    // under it there now (a grab or a render paints elsewhere).
-    if (store && device && device == store->paintDevice() && device->devType() == QInternal::Image &&
-        QRegion(m_view->rect()).subtracted(event->region()).isEmpty() && !coveredOrAffected(m_view, m_view)) {
+    // under it there now (a grab or a render paints elsewhere). A mover over a video keeps
+    // nothing: its area draws what lies under it.
+    if (!m_drawnBy && StraightDrawing::isOn() && store && device && device == store->paintDevice() &&
+        device->devType() == QInternal::Image &&
+        QRegion(m_view->rect()).subtracted(event->region()).isEmpty() && stackingOf(m_view).drawableFrom(0)) {
         const auto *buffer = static_cast<const QImage *>(device);
         const QTransform toDevice = painter.deviceTransform();
         const QRect at(m_view->mapTo(top, QPoint()), m_view->size());
@@ -82,27 +110,42 @@ bool StepsDrawnAlone::pictureLately() const {
            FrameBeat::shared().isChanging(m_view->window(), m_underAt);
 }
 
-bool StepsDrawnAlone::canDrawAlone() const {
-    if (m_under.isNull() || !m_view->isVisible() || !m_view->updatesEnabled())
-        return false;
+bool StepsDrawnAlone::canDrawAlone(const Stacking &s) const {
+    if (!StraightDrawing::isOn())
+        return StraightDrawing::fellBack(Fallback::SwitchedOff);
     QWidget *top = m_view->window();
+    if (!s.shown || !top->backingStore())
+        return StraightDrawing::fellBack(Fallback::NotShown);
+    if (m_under.isNull())
+        return StraightDrawing::fellBack(Fallback::NothingKept);
     if (pictureLately())
-        return false;
-    const QWindow *handle = top->windowHandle();
-    if (!handle || !handle->isExposed() || !top->backingStore())
-        return false;
+        return StraightDrawing::fellBack(Fallback::PictureUnder);
     if (QRect(m_view->mapTo(top, QPoint()), m_view->size()) != m_underAt ||
         top->devicePixelRatioF() != m_under.devicePixelRatio())
-        return false;
-    return !coveredOrAffected(m_view, m_view);
+        return StraightDrawing::fellBack(Fallback::NotPaintedHere);
+    if (s.affected)
+        return StraightDrawing::fellBack(Fallback::Affected);
+    if (s.coveredFrom(0))
+        return StraightDrawing::fellBack(Fallback::Covered);
+    return true;
 }
 
 void StepsDrawnAlone::step(const QRect &changed) {
-    if (!canDrawAlone()) {
+    const QRect part = changed.isNull() ? m_view->rect() : changed;
+    if (m_drawnBy) {
+        // Drawn by its area, with the frame's other steps or with the area's next picture.
+        m_changed |= part;
+        if (!FrameBeat::shared().join(this, m_view->window()))
+            drawNow();
+        return;
+    }
+    const Stacking stacking = stackingOf(m_view);
+    if (!canDrawAlone(stacking)) {
         // A whole repaint keeps what lies under the view, when the steps after it may be drawn
         // alone; otherwise only what changed is repainted.
-        const bool keep = m_under.isNull() && !pictureLately() && !coveredOrAffected(m_view, m_view);
-        m_view->update(keep || changed.isNull() ? m_view->rect() : changed);
+        const bool keep =
+            StraightDrawing::isOn() && m_under.isNull() && !pictureLately() && stacking.drawableFrom(0);
+        m_view->update(keep ? m_view->rect() : part);
         return;
     }
     if (!FrameBeat::shared().join(this, m_view->window()))
@@ -126,18 +169,37 @@ void StepsDrawnAlone::drawNow() {
 }
 
 void StepsDrawnAlone::drawTogether(const std::vector<StepsDrawnAlone *> &steps) {
-    if (steps.empty())
+    // The movers of an area are drawn by it, each area's in one draw.
+    std::vector<StepsDrawnAlone *> alone;
+    std::vector<StepsDrawnAlone *> rest = steps;
+    while (!rest.empty()) {
+        StraightArea *area = rest.front()->m_drawnBy;
+        if (!area) {
+            alone.push_back(rest.front());
+            rest.erase(rest.begin());
+            continue;
+        }
+        std::vector<StepsDrawnAlone *> movers;
+        std::erase_if(rest, [&](StepsDrawnAlone *s) {
+            if (s->m_drawnBy != area)
+                return false;
+            movers.push_back(s);
+            return true;
+        });
+        area->moversStepped(movers);
+    }
+    if (alone.empty())
         return;
     QRegion area;
     std::vector<DrawTicket *> tickets;
-    tickets.reserve(steps.size());
-    for (StepsDrawnAlone *s : steps) {
+    tickets.reserve(alone.size());
+    for (StepsDrawnAlone *s : alone) {
         area += s->m_underAt;
         tickets.push_back(&s->m_ticket);
     }
-    WindowBufferDraw draw(steps.front()->m_view->window(), area, std::move(tickets));
+    WindowBufferDraw draw(alone.front()->m_view->window(), area, std::move(tickets));
     QPainter painter(draw.device());
-    for (StepsDrawnAlone *s : steps)
+    for (StepsDrawnAlone *s : alone)
         s->drawInto(painter);
 }
 

@@ -182,48 +182,6 @@ void setAlpha(QWidget *w, qreal a) {
         detail::applyPresentationAlpha(w, a);
 }
 
-namespace {
-
-// A widget that hides everything under it in `area` (its parent's coordinates).
-bool coversOpaquely(const QWidget *w, const QRect &area) {
-    if (!w->isVisible() || w->isWindow() || !w->geometry().contains(area) ||
-        detail::presentationAlpha(w) < 1.0)
-        return false;
-    if (w->testAttribute(Qt::WA_OpaquePaintEvent))
-        return true;
-    if (w->autoFillBackground() && w->palette().brush(w->backgroundRole()).isOpaque())
-        return true;
-    const auto *view = qobject_cast<const View *>(w);
-    return view && view->backgroundColor().alpha() == 255 && view->cornerRadius() <= 0;
-}
-
-} // namespace
-
-bool isOnScreen(const QWidget *w) {
-    if (!w || !w->isVisible())
-        return false;
-    const QWidget *top = w->window();
-    const QWindow *handle = top->windowHandle();
-    if (top->isMinimized() || !handle || !handle->isExposed())
-        return false;
-    QRect area = w->rect();
-    for (const QWidget *c = w; !c->isWindow(); c = c->parentWidget()) {
-        if (detail::presentationAlpha(c) < 0.01 || area.isEmpty())
-            return false;
-        const QWidget *parent = c->parentWidget();
-        area = area.translated(c->pos()) & parent->rect();
-        if (area.isEmpty())
-            return false;
-        const QObjectList &siblings = parent->children();
-        for (qsizetype i = siblings.indexOf(c) + 1; i < siblings.size(); ++i) {
-            const auto *sibling = qobject_cast<const QWidget *>(siblings.at(i));
-            if (sibling && coversOpaquely(sibling, area))
-                return false;
-        }
-    }
-    return !area.isEmpty();
-}
-
 bool isUserInteractionEnabled(const QWidget *w) {
     return w && !w->property(kInteractionProp).toBool();
 }

@@ -44,12 +44,6 @@ void setAlpha(QWidget *w, qreal alpha);
 bool isUserInteractionEnabled(const QWidget *w);
 void setUserInteractionEnabled(QWidget *w, bool enabled);
 
-// Whether some of the widget can be seen now: shown in a window that is on the screen, not faded
-// out (itself or an ancestor), not outside its ancestors' bounds, and not wholly under a later
-// sibling (of it or of an ancestor) that paints an opaque background. For animations that should
-// not run for nobody.
-bool isOnScreen(const QWidget *w);
-
 // The control (a button, a switch, a slider, a text input) under `pos` of `root`, in root's
 // coordinates, below root itself; null when there is none. On the phone a control takes its own
 // touch, enabled or not, so a list or a row never takes a press on one for a tap of its own.

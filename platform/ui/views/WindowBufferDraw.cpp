@@ -1,11 +1,14 @@
 #include "platform/ui/views/WindowBufferDraw.h"
 
+#include "platform/ui/views/StraightDrawing.h"
+
 #include <QBackingStore>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QVersionNumber>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -20,9 +23,6 @@
 namespace ui {
 
 namespace {
-
-qint64 g_unwaited = 0;
-qint64 g_draws = 0;
 
 // Whether `address` lies in memory mapped shared: where the window's buffer is shared with the X
 // server (otherwise the buffer is sent over the connection, and its beginPaint is what marks the
@@ -48,6 +48,25 @@ bool inSharedMapping(const void *address) {
     return false;
 }
 
+// What the unwaited writes need of Qt's X11 backend, checked once: Qt 6.4's window buffer (its
+// beginPaint waits for the server only where the area was sent before, and its flush sends the
+// buffer's memory as it stands), an X server that shares that memory with the program (MIT-SHM,
+// not turned off with QT_XCB_NO_MITSHM). Without them every draw begins with beginPaint.
+bool unwaitedWritesPossible(xcb_connection_t *connection) {
+    static const bool possible = [connection] {
+        const QVersionNumber qt = QVersionNumber::fromString(QString::fromLatin1(qVersion()));
+        if (qt.majorVersion() != 6 || qt.minorVersion() != 4 || qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+            return false;
+        static const char kShm[] = "MIT-SHM";
+        xcb_query_extension_reply_t *reply = xcb_query_extension_reply(
+            connection, xcb_query_extension(connection, sizeof(kShm) - 1, kShm), nullptr);
+        const bool present = reply && reply->present;
+        std::free(reply);
+        return present;
+    }();
+    return possible;
+}
+
 } // namespace
 
 // The marks of one window, kept as its child; watches it for exposes.
@@ -69,12 +88,13 @@ public:
             return marks;
         auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-        if (!connection)
+        if (!connection || !unwaitedWritesPossible(connection))
             return nullptr;
         return new WindowMarks(window, connection);
     }
 
-    // Whether the buffer is shared with the server (found once for each buffer).
+    // Whether the buffer is shared with the server: Qt falls back to a buffer sent over the
+    // connection when it cannot share one (found once for each buffer).
     bool shared(const QImage &buffer) {
         if (buffer.constBits() != m_bufferChecked) {
             m_bufferChecked = buffer.constBits();
@@ -152,7 +172,6 @@ private:
 WindowBufferDraw::WindowBufferDraw(QWidget *top, const QRegion &area, std::vector<DrawTicket *> tickets)
     : m_store(top->backingStore()), m_window(top->windowHandle()), m_area(area),
       m_tickets(std::move(tickets)), m_marks(WindowMarks::of(m_window)) {
-    ++g_draws;
     const auto answered = [&] {
         return std::all_of(m_tickets.begin(), m_tickets.end(), [&](const DrawTicket *t) {
             return t->m_held && m_marks->answered(t->m_window, t->m_mark, t->m_epoch);
@@ -170,10 +189,11 @@ WindowBufferDraw::WindowBufferDraw(QWidget *top, const QRegion &area, std::vecto
             m_marks->shared(*image)) {
             m_device = device;
             m_unwaited = true;
-            ++g_unwaited;
+            StraightDrawing::countDrawn(true);
             return;
         }
     }
+    StraightDrawing::countDrawn(false);
     m_store->beginPaint(area);
     m_device = m_store->paintDevice();
 }
@@ -194,11 +214,11 @@ WindowBufferDraw::~WindowBufferDraw() {
 }
 
 qint64 WindowBufferDraw::unwaitedCount() {
-    return g_unwaited;
+    return StraightDrawing::counts().unwaited;
 }
 
 qint64 WindowBufferDraw::drawCount() {
-    return g_draws;
+    return StraightDrawing::counts().drawn;
 }
 
 } // namespace ui

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QRect>
+
+#include <vector>
+
+class QWidget;
+
+namespace ui {
+
+// Where a widget stands among the widgets of its window, found in one walk up its parents. It is
+// the one answer to "can it be seen" (an animation stands still for nobody), "may it draw straight
+// into the window" (nothing but Qt knows what an effect or a widget over it does to its pixels)
+// and "what lies over it" (the video keeps its own siblings over it as pictures).
+struct Stacking {
+    // A widget stacked over it: a later sibling of it (level 0), of its parent (level 1), and so
+    // on up to the window, overlapping the part of it inside its parents.
+    struct Over {
+        QWidget *widget;
+        int level;
+    };
+
+    bool shown = false;    // visible, updates on, in a window that is on the screen
+    bool seen = false;     // shown, not faded out, some of it inside its parents and not wholly
+                           // under a widget that paints an opaque background
+    bool affected = false; // an effect (a fade, a shadow) lies on it or on a parent
+    QRect area;            // the part of it inside its parents, in the window's coordinates
+    std::vector<Over> over;
+
+    // Whether something lies over it from level `level` up (0: anything at all).
+    bool coveredFrom(int level) const;
+    // Whether it may draw straight into the window, as what lies over it from level `level` up
+    // allows: shown, unaffected and uncovered there.
+    bool drawableFrom(int level) const { return shown && !affected && !coveredFrom(level); }
+};
+
+Stacking stackingOf(const QWidget *w);
+
+// Whether some of the widget can be seen now: shown in a window that is on the screen, not faded
+// out (itself or an ancestor), not outside its ancestors' bounds, and not wholly under a later
+// sibling (of it or of an ancestor) that paints an opaque background. For animations that should
+// not run for nobody.
+inline bool isOnScreen(const QWidget *w) {
+    return stackingOf(w).seen;
+}
+
+} // namespace ui

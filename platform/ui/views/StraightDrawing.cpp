@@ -1,0 +1,96 @@
+#include "platform/ui/views/StraightDrawing.h"
+
+#include <QGuiApplication>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace ui {
+
+namespace {
+
+StraightDrawing::Counts *countsInFile() {
+    const QByteArray path = qgetenv("ZORV_DRAWING_COUNTS");
+    if (path.isEmpty())
+        return nullptr;
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    void *at = MAP_FAILED;
+    if (::ftruncate(fd, sizeof(StraightDrawing::Counts)) == 0)
+        at = ::mmap(nullptr, sizeof(StraightDrawing::Counts), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    return at == MAP_FAILED ? nullptr : static_cast<StraightDrawing::Counts *>(at);
+}
+
+StraightDrawing::Counts &theCounts() {
+    static StraightDrawing::Counts inMemory{};
+    static StraightDrawing::Counts *counts = [] {
+        StraightDrawing::Counts *c = countsInFile();
+        if (!c)
+            c = &inMemory;
+        *c = StraightDrawing::Counts{};
+        c->magic = StraightDrawing::kCountsMagic;
+        return c;
+    }();
+    return *counts;
+}
+
+} // namespace
+
+bool StraightDrawing::isOn() {
+    static const bool on = [] {
+        const QByteArray off = qgetenv("ZORV_DRAW_THROUGH_QT");
+        if (!off.isEmpty() && off != "0")
+            return false;
+        // Where Qt's window buffer is a plain picture in the program's memory that it sends to the
+        // screen as asked (X11; offscreen, which tests run on).
+        const QString platform = QGuiApplication::platformName();
+        return platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");
+    }();
+    return on;
+}
+
+const char *StraightDrawing::name(Fallback why) {
+    switch (why) {
+    case Fallback::SwitchedOff:
+        return "switched off";
+    case Fallback::Unsupported:
+        return "unsupported";
+    case Fallback::NotShown:
+        return "not shown";
+    case Fallback::NotPaintedHere:
+        return "not painted here";
+    case Fallback::CoverMoving:
+        return "cover moving";
+    case Fallback::Covered:
+        return "covered";
+    case Fallback::Affected:
+        return "affected";
+    case Fallback::PictureUnder:
+        return "picture under";
+    case Fallback::NothingKept:
+        return "nothing kept";
+    case Fallback::Count:
+        break;
+    }
+    return "?";
+}
+
+void StraightDrawing::countDrawn(bool unwaited) {
+    Counts &c = theCounts();
+    ++c.drawn;
+    c.unwaited += unwaited ? 1 : 0;
+}
+
+bool StraightDrawing::fellBack(Fallback why) {
+    ++theCounts().fallbacks[int(why)];
+    return false;
+}
+
+const StraightDrawing::Counts &StraightDrawing::counts() {
+    return theCounts();
+}
+
+} // namespace ui
