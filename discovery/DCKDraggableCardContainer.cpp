@@ -283,8 +283,10 @@ void DCKDraggableCardContainer::cardViewDirectionAnimation(qint64 direction, boo
         return;
     }
 
-    // A card still being dragged keeps the tilt it has.
-    endDragTilt(card, m_dragPicture ? m_dragTilt : 0);
+    // A card still being dragged keeps the tilt it has; one released keeps the tilt it was
+    // released with (its drag's end already set it).
+    if (m_dragPicture)
+        endDragTilt(card, m_dragTilt);
     const bool undoable = bool(undoHandler);
     if (!undoable) {
         m_currentViews.removeAll(card);

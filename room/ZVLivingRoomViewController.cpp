@@ -186,10 +186,11 @@ void ZVLivingRoomViewController::removeNotification() {
 
 void ZVLivingRoomViewController::loadView() {
     auto *view = new RoomView(screenBounds());
+    // While its colour fills every pixel of it Qt paints nothing of the screens beneath the room
+    // (the home tab's banner and lists were painted under the video at every picture); made
+    // clear (the small window, a card), it lets them show around the video.
+    view->setOpaqueWhenFilled(true);
     view->setBackgroundColor(kRoomColor);
-    // Its colour fills every pixel of it: told so, Qt paints nothing of the screens beneath the
-    // room (the home tab's banner and lists were painted under the video at every picture).
-    view->setAttribute(Qt::WA_OpaquePaintEvent);
     // A room whose view went away with its window (the program closing, a test ending) is
     // closed at once rather than at the end of a slide that can no longer run.
     connect(view, &QObject::destroyed, this,

@@ -299,14 +299,15 @@ void FrameSlot::setViewSize(QSize devicePixels, qreal devicePixelRatio) {
 
 QSize FrameSlot::pictureSize(QSize source) const {
     std::lock_guard lock(m_mutex);
-    return fittedSize(source, m_viewSize);
+    return fittedSize(source, m_viewSize, m_devicePixelRatio);
 }
 
-QSize FrameSlot::fittedSize(QSize source, QSize view) {
+QSize FrameSlot::fittedSize(QSize source, QSize view, qreal devicePixelRatio) {
     if (view.isEmpty() || source.isEmpty())
         return source;
     QSize fitted = source.scaled(view, Qt::KeepAspectRatio);
-    if (view.width() - fitted.width() <= 2 && view.height() - fitted.height() <= 2)
+    const int slack = qRound(2 * std::max<qreal>(1, devicePixelRatio));
+    if (view.width() - fitted.width() <= slack && view.height() - fitted.height() <= slack)
         fitted = view;
     if (fitted.width() % 2 != 0)
         fitted.setWidth(fitted.width() + 1);

@@ -154,14 +154,15 @@ public:
     void setViewSize(QSize devicePixels, qreal devicePixelRatio);
     // The size a picture of `source` pixels is made at for the view (fittedSize).
     QSize pictureSize(QSize source) const;
-    // The size a picture of `source` pixels is shown at in a view of `view` (device pixels):
-    // fitted whole, its proportions kept; where that leaves at most two pixels of the view
-    // uncovered either way, the view's size itself (a stretch of under a pixel's worth, rather
-    // than a black hairline at an edge); and an even width, rounded up (the colour converter's
-    // vector code works on pairs of pixels, an odd width sends every line down its plain path at
-    // three times the cost): a column past a filled view's right edge is cut when drawn, never a
-    // column left black. A picture made at this size is shown as it is, unscaled.
-    static QSize fittedSize(QSize source, QSize view);
+    // The size a picture of `source` pixels is shown at in a view of `view` (device pixels,
+    // `devicePixelRatio` of them a point): fitted whole, its proportions kept; where that leaves at
+    // most two points of the view uncovered either way, the view's size itself (a stretch of a
+    // point or two, rather than a black hairline at an edge: the room's 375 x 210 player shows a
+    // 16:9 stream); and an even width, rounded up (the colour converter's vector code works on
+    // pairs of pixels, an odd width sends every line down its plain path at three times the cost):
+    // a column past a filled view's right edge is cut when drawn, never a column left black. A
+    // picture made at this size is shown as it is, unscaled.
+    static QSize fittedSize(QSize source, QSize view, qreal devicePixelRatio);
     qreal devicePixelRatio() const;
 
 private:

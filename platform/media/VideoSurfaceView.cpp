@@ -64,7 +64,7 @@ void VideoSurfaceView::drawPicture(QPainter &painter) const {
     // size lands on whole pixels unscaled, filling the view to its last column.
     const qreal dpr = devicePixelRatioF();
     const QSize view(qRound(width() * dpr), qRound(height() * dpr));
-    const QSize fitted = media::FrameSlot::fittedSize(m_frame.size(), view);
+    const QSize fitted = media::FrameSlot::fittedSize(m_frame.size(), view, dpr);
     const QRectF target(QPointF((view.width() - fitted.width()) / 2, (view.height() - fitted.height()) / 2) /
                             dpr,
                         QSizeF(fitted) / dpr);

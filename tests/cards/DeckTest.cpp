@@ -5,6 +5,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/views/Snapshot.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -191,6 +192,31 @@ TEST_F(DeckTest, DragTiltsGrowsTheCardsBehindAndReportsRatios) {
     EXPECT_NEAR(dragTurn(top), -0.5 * M_PI / 20, 1e-6);
     finger.release({240, 400});
     settle();
+}
+
+// A card released past its threshold flies off with the tilt the finger gave it, as its turned
+// picture, to the end of its flight: the live card never shows up straight on the way out.
+TEST_F(DeckTest, AReleasedCardFliesOffWithItsTilt) {
+    deck->reloadCardContainer();
+    settle();
+    QPointer<DCKCardView> top = deck->getCurrentView();
+    Finger finger(screen.get(), &clock);
+    finger.press({160, 250});
+    finger.moveBy({160, 250}, {-200, 0}, 10);
+    const double tilt = dragTurn(top);
+    ASSERT_LT(tilt, -0.01);
+    finger.release({-40, 250});
+    ASSERT_EQ(cards.log.filter("released").size(), 1);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const QTransform turn = ui::transform(top);
+        EXPECT_NEAR(std::atan2(turn.m12(), turn.m11()), tilt, 1e-6);
+        EXPECT_FALSE(top->isVisible()) << "the live card, straight, in place of its turned picture";
+        ASSERT_NE(ui::snapshotOf(top), nullptr);
+        EXPECT_TRUE(ui::snapshotOf(top)->isVisible());
+        clock.advance(0.05);
+        QTest::qWait(20);
+    }
 }
 
 TEST_F(DeckTest, DragsDuringTheOpeningAndOnALeavingCardDoNothing) {

@@ -47,6 +47,7 @@ TEST(FrameSlot, MakesPicturesAtTheViewsSizeWithTheStreamsProportions) {
     media::FrameSlot slot;
     const struct {
         QSize view, source, picture;
+        qreal dpr = 1;
     } cases[] = {
         {QSize(), QSize(1280, 720), QSize(1280, 720)}, // the view never laid out: the stream's size
         // Filled to the last column, a width made even by one more (cut at the view's edge).
@@ -56,10 +57,13 @@ TEST(FrameSlot, MakesPicturesAtTheViewsSizeWithTheStreamsProportions) {
         {QSize(375, 667), QSize(1280, 720), QSize(376, 210)}, // portrait full screen: bars above and below
         {QSize(182, 99), QSize(1280, 720), QSize(176, 99)},   // the small window: bars at the sides
         {QSize(750, 422), QSize(320, 180), QSize(750, 422)},  // a small stream on a large view
+        // The room's player back from the small window, 375 x 210 at twice the pixels.
+        {QSize(750, 420), QSize(1280, 720), QSize(750, 420), 2},
+        {QSize(364, 198), QSize(1280, 720), QSize(352, 198), 2}, // the small window, its bars
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.view.width());
-        slot.setViewSize(c.view, 1.0);
+        slot.setViewSize(c.view, c.dpr);
         EXPECT_EQ(slot.pictureSize(c.source), c.picture);
     }
 }

@@ -26,8 +26,8 @@ bool XServer::startOnce() {
     }
     m_display.clear();
     // -displayfd: the server picks a free display and writes its number once it accepts clients.
-    m_xvfb.start(QStringLiteral("Xvfb"),
-                 {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    const QString screen = QStringLiteral("%1x%2x24").arg(m_size.width()).arg(m_size.height());
+    m_xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
     if (!m_xvfb.waitForStarted() || !QTest::qWaitFor([&] { return m_xvfb.canReadLine(); }, 20000)) {
         m_errors += QStringLiteral("Xvfb did not start: %1\n")
                         .arg(QString::fromLocal8Bit(m_xvfb.readAllStandardError()));

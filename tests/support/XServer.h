@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -9,11 +10,13 @@
 
 namespace zorvtest {
 
-// An X server of a test's own (Xvfb, 1280x1024 at 24 bits, no TCP), for a program run on a
-// real display: stopped with the object.
+// An X server of a test's own (Xvfb, 1280x1024 at 24 bits unless told, no TCP), for a program
+// run on a real display: stopped with the object.
 class XServer {
 public:
     XServer() = default;
+    // A screen of `size` (the phone window at twice the pixels is 750 x 1334).
+    explicit XServer(QSize size) : m_size(size) {}
     ~XServer();
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
@@ -32,6 +35,7 @@ public:
 private:
     bool startOnce();
 
+    QSize m_size{1280, 1024};
     QProcess m_xvfb;
     QString m_display;
     QString m_errors;

@@ -39,6 +39,34 @@ TEST(Animator, ModelValueAtOnceScreenFollowsAndCompletionRunsOnceWhenFinished) {
 }
 
 // A layout pass while a view fades moves it at once and stays when the fade ends.
+// The children that follow a view's size (a video filling its player) move with it on screen,
+// frame by frame: never at its new size inside its old one, or at its old size inside its new.
+TEST(Animator, ChildrenThatFollowTheSizeMoveWithTheView) {
+    ManualClock clock;
+    ui::View window(QRectF(0, 0, 375, 667));
+    auto *player = new ui::View(QRectF(0, 0, 375, 211), &window);
+    auto *video = new ui::View(ui::bounds(player), player);
+    ui::setAutoresizingMask(video, ui::FlexibleSize);
+    auto *mark = new ui::View(QRectF(345, 10, 20, 20), video); // a button at the right, 10 from the edge
+    ui::setAutoresizingMask(mark, ui::FlexibleLeftMargin);
+    window.show();
+    ui::Animator::animate(0.5, {ui::Change::frameTo(player, QRectF(190, 516, 182, 99))});
+    EXPECT_EQ(ui::frame(video), QRectF(0, 0, 182, 99)) << "the model value changes at once";
+    EXPECT_EQ(video->geometry(), QRect(0, 0, 375, 211)) << "the screen has not moved yet";
+    for (const double step : {0.1, 0.15, 0.2}) {
+        clock.advance(step);
+        QTest::qWait(20);
+        SCOPED_TRACE(player->width());
+        EXPECT_EQ(video->geometry(), player->rect());
+        EXPECT_NEAR(mark->x(), video->width() - 30, 1); // each rounded to whole pixels by itself
+    }
+    clock.advance(0.1);
+    QTest::qWait(20);
+    EXPECT_EQ(video->geometry(), QRect(0, 0, 182, 99));
+    EXPECT_EQ(mark->geometry(), QRect(152, 10, 20, 20));
+    EXPECT_FALSE(ui::Animator::isAnimating(video));
+}
+
 TEST(Animator, AFrameSetWhileOnlyTheAlphaMovesTakesEffectAtOnce) {
     ManualClock clock;
     ui::View parent(QRectF(0, 0, 375, 667));

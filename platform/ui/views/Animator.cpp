@@ -8,6 +8,7 @@
 #include <QEasingCurve>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -47,10 +48,23 @@ struct Parts {
     }
 };
 
+// A descendant that follows the size of a view whose frame a track moves (an autoresizing
+// mask): laid out for the view's size on screen at each frame, and going with the view's track.
+// Its parent comes before it.
+struct Follower {
+    QPointer<QWidget> target;
+};
+
+QRectF mixed(const QRectF &a, const QRectF &b, qreal k) {
+    auto m = [k](qreal x, qreal y) { return x + (y - x) * k; };
+    return QRectF(m(a.x(), b.x()), m(a.y(), b.y()), m(a.width(), b.width()), m(a.height(), b.height()));
+}
+
 struct Track {
     QPointer<QWidget> target;
     Change::Kind kind = Change::Kind::Frame;
     QRectF fromFrame, toFrame;
+    std::vector<Follower> followers;
     qreal fromAlpha = 1, toAlpha = 1;
     Parts fromT, toT;
     bool pressable = false; // an alpha track that allows user interaction
@@ -89,13 +103,12 @@ void applyTrack(const Track &t, qreal k) {
     if (!w)
         return;
     switch (t.kind) {
-    case Change::Kind::Frame: {
-        const QRectF &a = t.fromFrame, &b = t.toFrame;
-        auto m = [k](qreal x, qreal y) { return x + (y - x) * k; };
-        detail::applyPresentationFrame(
-            w, QRectF(m(a.x(), b.x()), m(a.y(), b.y()), m(a.width(), b.width()), m(a.height(), b.height())));
+    case Change::Kind::Frame:
+        detail::applyPresentationFrame(w, mixed(t.fromFrame, t.toFrame, k));
+        for (const Follower &f : t.followers)
+            if (f.target)
+                detail::applyPresentationFrame(f.target, detail::followingFrame(f.target));
         break;
-    }
     case Change::Kind::Alpha:
         detail::applyPresentationAlpha(w, t.fromAlpha + (t.toAlpha - t.fromAlpha) * k);
         break;
@@ -105,9 +118,21 @@ void applyTrack(const Track &t, qreal k) {
     }
 }
 
-// Puts the property of a track that ended where its model value says. Reading the model frame
-// happens while the widget still counts as animating: afterwards frame() trusts the widget's place.
+// Puts a follower where its model frame says.
+void settle(const Follower &f) {
+    if (QWidget *w = f.target) {
+        const QRectF modelFrame = ui::frame(w);
+        markAnimating(w, Change::Kind::Frame, -1);
+        detail::applyPresentationFrame(w, modelFrame);
+    }
+}
+
+// Puts the property of a track that ended where its model value says, its followers too. Reading
+// the model frame happens while the widget still counts as animating: afterwards frame() trusts
+// the widget's place.
 void settle(const Track &t) {
+    for (const Follower &f : t.followers)
+        settle(f);
     QWidget *w = t.target;
     if (!w)
         return;
@@ -145,10 +170,19 @@ public:
         run.autoreverses = options.autoreverses;
         run.completion = std::move(completion);
         std::vector<quint64> emptied;
+        std::vector<const QWidget *> framed;
+        for (const Change &c : changes)
+            if (c.target && c.kind == Change::Kind::Frame)
+                framed.push_back(c.target);
         for (const Change &c : changes) {
             QWidget *w = c.target;
             if (!w)
                 continue;
+            // The children that follow its size move with it, frame by frame, as on the phone:
+            // their model frames change at once with its own, their places on screen with its.
+            std::vector<Follower> followers;
+            if (c.kind == Change::Kind::Frame)
+                followers = startFollowing(w, framed, &emptied);
             takeOver(w, c.kind, &emptied);
             Track t;
             t.target = w;
@@ -181,6 +215,7 @@ public:
                 w->setProperty("_ui_transform", c.transform);
                 break;
             }
+            t.followers = std::move(followers);
             run.tracks.push_back(std::move(t));
         }
         const double oneRun = std::max(0.0, seconds) * (run.autoreverses ? 2 : 1);
@@ -204,6 +239,12 @@ public:
         std::vector<quint64> emptied;
         for (auto &[id, run] : m_running) {
             for (auto it = run.tracks.begin(); it != run.tracks.end();) {
+                std::erase_if(it->followers, [w](const Follower &f) {
+                    if (f.target != w)
+                        return false;
+                    settle(f);
+                    return true;
+                });
                 if (it->target == w) {
                     settle(*it);
                     it = run.tracks.erase(it);
@@ -266,13 +307,47 @@ private:
         return run.easing(std::clamp<qreal>(qreal(within) / qreal(run.durationNs), 0, 1));
     }
 
+    // The descendants of `w` that follow its size, parents first. Those the same animation moves
+    // by themselves are left to their own changes.
+    std::vector<Follower> startFollowing(QWidget *w, const std::vector<const QWidget *> &framed,
+                                         std::vector<quint64> *emptied) {
+        std::vector<Follower> followers;
+        std::vector<QWidget *> parents{w};
+        while (!parents.empty()) {
+            QWidget *parent = parents.back();
+            parents.pop_back();
+            for (QObject *o : parent->children()) {
+                auto *child = qobject_cast<QWidget *>(o);
+                if (!child || child->isWindow() || !autoresizingMask(child) ||
+                    std::find(framed.begin(), framed.end(), child) != framed.end())
+                    continue;
+                takeOver(child, Change::Kind::Frame, emptied);
+                markAnimating(child, Change::Kind::Frame, +1);
+                followers.push_back({child});
+                parents.push_back(child);
+            }
+        }
+        return followers;
+    }
+
     // A new animation of the same property of the same widget replaces the running one from where the
     // screen shows it now.
+    // A view that followed another's size is taken over like a view of its own; a view taken over
+    // leaves the followers no new move follows where their model frames say.
     void takeOver(QWidget *w, Change::Kind kind, std::vector<quint64> *emptied) {
         for (auto &[id, run] : m_running) {
             for (auto it = run.tracks.begin(); it != run.tracks.end();) {
+                if (kind == Change::Kind::Frame)
+                    std::erase_if(it->followers, [w](const Follower &f) {
+                        if (f.target != w)
+                            return false;
+                        markAnimating(w, Change::Kind::Frame, -1);
+                        return true;
+                    });
                 if (it->target == w && it->kind == kind) {
                     markAnimating(w, kind, -1, it->pressable);
+                    for (const Follower &f : it->followers)
+                        settle(f);
                     it = run.tracks.erase(it);
                 } else {
                     ++it;

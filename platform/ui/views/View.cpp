@@ -53,6 +53,16 @@ void resizeAxis(qreal &lead, qreal &size, qreal trail, bool flexLead, bool flexS
     size = std::max<qreal>(0, size + sizeShare);
 }
 
+// `f`, a child's frame in a parent of size `before`, as its mask lays it out in one of size `now`.
+QRectF autoresized(const QRectF &f, unsigned mask, const QSizeF &before, const QSizeF &now) {
+    qreal x = f.x(), w = f.width(), y = f.y(), h = f.height();
+    resizeAxis(x, w, before.width() - f.right(), mask & FlexibleLeftMargin, mask & FlexibleWidth,
+               mask & FlexibleRightMargin, now.width() - before.width());
+    resizeAxis(y, h, before.height() - f.bottom(), mask & FlexibleTopMargin, mask & FlexibleHeight,
+               mask & FlexibleBottomMargin, now.height() - before.height());
+    return QRectF(x, y, w, h);
+}
+
 class AutoresizeFilter : public QObject {
 public:
     static AutoresizeFilter &instance() {
@@ -78,9 +88,7 @@ public:
         if (!last.isValid())
             return;
         const QSizeF before = last.toSizeF();
-        const qreal dw = now.width() - before.width();
-        const qreal dh = now.height() - before.height();
-        if (dw == 0 && dh == 0)
+        if (before == now)
             return;
         for (QObject *o : parent->children()) {
             if (!o->isWidgetType())
@@ -89,13 +97,7 @@ public:
             const unsigned mask = autoresizingMask(child);
             if (!mask || child->isWindow())
                 continue;
-            QRectF f = frame(child);
-            qreal x = f.x(), w = f.width(), y = f.y(), h = f.height();
-            resizeAxis(x, w, before.width() - f.right(), mask & FlexibleLeftMargin, mask & FlexibleWidth,
-                       mask & FlexibleRightMargin, dw);
-            resizeAxis(y, h, before.height() - f.bottom(), mask & FlexibleTopMargin, mask & FlexibleHeight,
-                       mask & FlexibleBottomMargin, dh);
-            setFrame(child, QRectF(x, y, w, h));
+            setFrame(child, autoresized(frame(child), mask, before, now));
         }
     }
 
@@ -311,6 +313,13 @@ void applyPresentationAlpha(QWidget *w, qreal a) {
     effect->setOpacity(a);
 }
 
+QRectF followingFrame(const QWidget *w) {
+    const QWidget *parent = w->parentWidget();
+    if (!parent)
+        return frame(w);
+    return autoresized(frame(w), autoresizingMask(w), frame(parent).size(), QSizeF(parent->size()));
+}
+
 QRectF presentationFrame(const QWidget *w) {
     const QRectF model = ui::frame(w);
     return pixelRect(model) == w->geometry() ? model : QRectF(w->geometry());
@@ -332,12 +341,24 @@ View::View(const QRectF &f, QWidget *parent) : QWidget(parent) {
 
 void View::setBackgroundColor(const QColor &c) {
     m_backgroundColor = c;
+    updateOpaque();
     update();
 }
 
 void View::setCornerRadius(qreal r) {
     m_cornerRadius = r;
+    updateOpaque();
     update();
+}
+
+void View::setOpaqueWhenFilled(bool opaque) {
+    m_opaqueWhenFilled = opaque;
+    updateOpaque();
+}
+
+void View::updateOpaque() {
+    if (m_opaqueWhenFilled)
+        setAttribute(Qt::WA_OpaquePaintEvent, m_backgroundColor.alpha() == 255 && m_cornerRadius <= 0);
 }
 
 void View::setNeedsLayout() {

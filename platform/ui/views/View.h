@@ -70,6 +70,10 @@ void applyPresentationFrame(QWidget *w, const QRectF &frame);
 void applyPresentationAlpha(QWidget *w, qreal alpha);
 QRectF presentationFrame(const QWidget *w);
 qreal presentationAlpha(const QWidget *w);
+// Where a child that follows its parent's size (an autoresizing mask) stands while the parent's
+// place on screen is not yet its model frame: its model frame laid out for the parent's size on
+// screen.
+QRectF followingFrame(const QWidget *w);
 // Whether the widget takes clicks, from its alpha (the model value, and the one on screen during a
 // fade that allows user interaction) and its user interaction; the animation helper asks again when
 // such a fade starts and ends.
@@ -95,6 +99,10 @@ public:
     void setBackgroundColor(const QColor &c);
     qreal cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(qreal r);
+    // A view whose own paint is only its background tells Qt it is opaque while that background
+    // fills every pixel of it (no transparency, no rounded corners): Qt then paints nothing of
+    // what lies beneath it, and paints it again as soon as the background lets it show through.
+    void setOpaqueWhenFilled(bool opaque);
 
     void setNeedsLayout();
     void layoutIfNeeded();
@@ -116,9 +124,12 @@ private:
     friend void ui::setFrame(QWidget *, const QRectF &);
     void runLayout();
 
+    void updateOpaque();
+
     QColor m_backgroundColor = Qt::transparent;
     qreal m_cornerRadius = 0;
     bool m_layoutPending = false;
+    bool m_opaqueWhenFilled = false;
 };
 
 // A view whose layout is supplied by its owner (a controller laying out its own view).
