@@ -6,6 +6,7 @@
 #include "app/util/StringUtil.h"
 #include "app/util/UIColor+Util.h"
 #include "app/util/ZVLogging.h"
+#include "platform/foundation/DelayedCalls.h"
 #include "platform/im/RCTextMessage.h"
 #include "platform/image/ImageLoader.h"
 #include "platform/ui/system/Window.h"
@@ -22,13 +23,12 @@
 #include "player/barrage/BarrageAttributedText.h"
 #include "player/barrage/Driftloom.h"
 
-#include <QTimer>
-
 #include <cstdlib>
 
 namespace {
 
 const QString kWalkTextSprite = QStringLiteral("BarrageWalkTextSprite");
+const QString kStatTick = QStringLiteral("PlayerStatisticsTick");
 
 ui::Button *makeButton(QWidget *parent, const QString &normal, const QString &selected = {}) {
     auto *button = new ui::Button(parent);
@@ -449,12 +449,20 @@ void QVPlayerControlView::showPlayerDebugInfo() {
 }
 
 void QVPlayerControlView::startStatTimer() {
-    if (m_statTimer)
-        m_statTimer->deleteLater();
-    m_statTimer = new QTimer(this);
-    m_statTimer->setInterval(1000);
-    connect(m_statTimer, &QTimer::timeout, this, &QVPlayerControlView::updateStat);
-    m_statTimer->start();
+    DelayedCalls::cancel(this, kStatTick);
+    m_statTicking = true;
+    scheduleStat();
+}
+
+void QVPlayerControlView::scheduleStat() {
+    DelayedCalls::after(
+        this, 1.0,
+        [this] {
+            updateStat();
+            if (m_statTicking)
+                scheduleStat();
+        },
+        kStatTick);
 }
 
 ui::Label *QVPlayerControlView::debugLabel() const {
@@ -462,7 +470,7 @@ ui::Label *QVPlayerControlView::debugLabel() const {
 }
 
 bool QVPlayerControlView::isStatTimerRunning() const {
-    return m_statTimer && m_statTimer->isActive();
+    return m_statTicking;
 }
 
 QString QVPlayerControlView::addressForDisplay(const QUrl &url) {
@@ -499,9 +507,6 @@ void QVPlayerControlView::stopPlayDebugInfo() {
         m_debugLabel->deleteLater();
         m_debugLabel = nullptr;
     }
-    if (m_statTimer) {
-        m_statTimer->stop();
-        m_statTimer->deleteLater();
-        m_statTimer = nullptr;
-    }
+    m_statTicking = false;
+    DelayedCalls::cancel(this, kStatTick);
 }

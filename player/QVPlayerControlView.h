@@ -11,7 +11,6 @@
 
 class BarrageDescriptor;
 class Driftloom;
-class QTimer;
 class QVPlayStatusView;
 class QVPlayerChatBar;
 class RCMessageContent;
@@ -124,6 +123,7 @@ private:
     void placeChatBarButtons();
     void resetChatBarFrame(qreal height);
     void startOrStopDanmuByToggle();
+    void scheduleStat();
 
     ui::ImageView *m_topImageView;
     ui::ImageView *m_bottomImageView;
@@ -146,8 +146,8 @@ private:
     QWidget *m_chatToolBar = nullptr; // the bar's view
     QPointer<SourcequalityView> m_sourequalityView;
     QPointer<ui::Label> m_debugLabel;
-    QPointer<QTimer> m_statTimer;
-    QPointF m_backPlace{0, 5}; // leading, top
+    bool m_statTicking = false; // the statistics' one-second updates run
+    QPointF m_backPlace{0, 5};  // leading, top
     std::function<long()> m_random;
     int m_barrageQueued = 0; // handed to the main queue, not yet given to the renderer
 };
