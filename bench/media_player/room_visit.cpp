@@ -38,6 +38,7 @@
 
 #include "bench/BenchSupport.h"
 #include "picture_count.h"
+#include "platform/ui/views/StraightDrawing.h"
 #include "sandbox/ChatRelay.h"
 #include "sandbox/SandboxHttp.h"
 #include "sandbox/SandboxServer.h"
@@ -201,6 +202,27 @@ struct Start {
     QPoint moveTo{-1, -1};     // where its window is moved once shown (none: where it opens)
 };
 
+// What the client's drawing did (ui::StraightDrawing's counts, which it keeps in the file
+// ZORV_DRAWING_COUNTS names): its draws straight into the window and, by reason, the times it left
+// one to Qt's repaint. Empty for a program that keeps none (mpv, an anchor).
+QString drawingCounts(const QString &file) {
+    QFile f(file);
+    ui::StraightDrawing::Counts c{};
+    if (!f.open(QIODevice::ReadOnly) || f.read(reinterpret_cast<char *>(&c), sizeof c) != qint64(sizeof c) ||
+        c.magic != ui::StraightDrawing::kCountsMagic)
+        return {};
+    QStringList fallbacks;
+    for (int i = 0; i < ui::StraightDrawing::kFallbacks; ++i)
+        if (c.fallbacks[i] > 0)
+            fallbacks << QStringLiteral("%1 %2")
+                             .arg(QLatin1String(ui::StraightDrawing::name(ui::StraightDrawing::Fallback(i))))
+                             .arg(c.fallbacks[i]);
+    return QStringLiteral("drawn straight %1 (%2 without the buffer's wait); through Qt: %3")
+        .arg(c.drawn)
+        .arg(c.unwaited)
+        .arg(fallbacks.isEmpty() ? QStringLiteral("none") : fallbacks.join(QStringLiteral(", ")));
+}
+
 // Runs before the measure of a run, once its processes started (and turned): a run whose
 // preparation failed counts as failed.
 using Prepare = std::function<bool()>;
@@ -211,9 +233,13 @@ std::vector<Run> runSides(const std::vector<Start> &starts, const QProcessEnviro
                           int settle_s, PictureCount &pictures, const Prepare &prepare = {}) {
     std::vector<Run> runs(starts.size());
     std::vector<std::unique_ptr<QProcess>> processes;
+    QTemporaryDir counts;
+    const auto countsOf = [&](size_t i) { return counts.filePath(QStringLiteral("drawing-%1").arg(i)); };
     for (const Start &s : starts) {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(s.env.isEmpty() ? env : s.env);
+        QProcessEnvironment sideEnv = s.env.isEmpty() ? env : s.env;
+        sideEnv.insert(QStringLiteral("ZORV_DRAWING_COUNTS"), countsOf(processes.size()));
+        process->setProcessEnvironment(sideEnv);
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
         process->start(s.program, s.args);
@@ -306,6 +332,8 @@ std::vector<Run> runSides(const std::vector<Start> &starts, const QProcessEnviro
         run.pictures_per_min = double(run.pictures) / wall * 60;
         run.rssEnd = rssMb(end.use);
         run.load = bench::loadAverage();
+        if (const QString drawing = drawingCounts(countsOf(i)); !drawing.isEmpty())
+            std::printf("    %-9s %s\n", qPrintable(starts[i].label), qPrintable(drawing));
     }
     stopAll();
     return runs;
