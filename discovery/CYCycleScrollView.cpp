@@ -245,7 +245,7 @@ void CYCycleScrollView::scheduleTick() {
         [this] {
             // Covered (a room over the home tab) it keeps its period but turns no page: each turn
             // would repaint whatever covers it, sixty times a second.
-            if (ui::isOnScreen(this))
+            if (ui::stackingOf(this).seen)
                 automaticScroll();
             if (m_timerRunning)
                 scheduleTick();

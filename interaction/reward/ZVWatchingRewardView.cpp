@@ -191,12 +191,12 @@ private:
         return std::clamp(int(std::lround((1 - a / ZVWatchingRewardView::kShakeAngle) * n / 2)), 0, n);
     }
     void resumeIfSeen() {
-        if (m_shakeStart < 0 || isRepainting() || !ui::isOnScreen(this))
+        if (m_shakeStart < 0 || isRepainting() || !ui::stackingOf(this).seen)
             return;
         ui::FrameBeat::shared().addMover(this, [this] { frame(); });
     }
     void frame() {
-        if (!ui::isOnScreen(this)) {
+        if (!ui::stackingOf(this).seen) {
             ui::FrameBeat::shared().removeMover(this);
             return;
         }

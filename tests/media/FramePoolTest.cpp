@@ -56,7 +56,8 @@ TEST(FrameSlot, MakesPicturesAtTheViewsSizeWithTheStreamsProportions) {
         {QSize(750, 422), QSize(1280, 720), QSize(750, 422)},
         {QSize(375, 667), QSize(1280, 720), QSize(376, 210)}, // portrait full screen: bars above and below
         {QSize(182, 99), QSize(1280, 720), QSize(176, 99)},   // the small window: bars at the sides
-        {QSize(750, 422), QSize(320, 180), QSize(750, 422)},  // a small stream on a large view
+        {QSize(335, 188), QSize(1280, 720), QSize(336, 188)}, // the 新鲜 deck's card: no hairline at its edge
+        {QSize(750, 422), QSize(320, 180), QSize(750, 422)}, // a small stream on a large view
         // The room's player back from the small window, 375 x 210 at twice the pixels.
         {QSize(750, 420), QSize(1280, 720), QSize(750, 420), 2},
         {QSize(364, 198), QSize(1280, 720), QSize(352, 198), 2}, // the small window, its bars

@@ -8,6 +8,8 @@
 #include "tests/ui/TurningMark.h"
 
 #include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -315,6 +317,28 @@ TEST(VideoSurfaceView, APictureBeforeQtPaintedTheNewLayoutGoesWithQtsRepaint) {
     }
 }
 
+// A window with a widget drawn through OpenGL in it (a web view) is composed by Qt from textures,
+// and a picture written into its buffer would show only with Qt's next pass: there every picture
+// goes through Qt's repaint.
+TEST(VideoSurfaceView, InAWindowQtComposesThroughOpenGLPicturesGoThroughQtsRepaint) {
+    if (!QOpenGLContext().create())
+        GTEST_SKIP() << "no OpenGL on this platform";
+    PlayerWindow w(QSize(300, 200), QRect(0, 0, 300, 150));
+    auto *texture = new QOpenGLWidget(&w.window);
+    texture->setGeometry(0, 170, 20, 20);
+    w.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    ASSERT_NE(w.window.windowHandle()->surfaceType(), QSurface::RasterSurface);
+    using Fallback = ui::StraightDrawing::Fallback;
+    const qint64 unsupported = ui::StraightDrawing::counts().fallbacks[int(Fallback::Unsupported)];
+    const qint64 alone = w.video->framesDrawnAlone();
+    for (const QColor colour : {Qt::blue, Qt::yellow, Qt::blue, Qt::yellow})
+        showPicture(*w.frames, *w.video, colour);
+    EXPECT_EQ(w.video->framesDrawnAlone(), alone);
+    EXPECT_EQ(ui::StraightDrawing::counts().fallbacks[int(Fallback::Unsupported)] - unsupported, straight(4));
+    EXPECT_EQ(onScreen(w.window, w.player.geometry()), byQt(w.window, w.player.geometry()));
+}
+
 // The pixel tests above, run again by this program on an X server of its own: with the window's
 // buffer shared with the server (pictures and steps drawn without the buffer's wait) and sent over
 // the connection (every draw through the buffer's beginPaint), the straight drawing on and off:
@@ -335,7 +359,7 @@ TEST(VideoSurfaceView, OnAnXServerWithTheWindowBufferSharedOrSentAndTheStraightD
                 env.insert(QStringLiteral("ZORV_DRAW_THROUGH_QT"), QStringLiteral("1"));
             const QString failures = zorvtest::failuresOfThisProgram(
                 env, "VideoSurfaceView.Draws*:VideoSurfaceView.AStep*:VideoSurfaceView.WhatMoves*:"
-                     "VideoSurfaceView.APicture*");
+                     "VideoSurfaceView.APicture*:VideoSurfaceView.InAWindow*");
             EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
         }
     }

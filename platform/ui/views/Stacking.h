@@ -36,12 +36,4 @@ struct Stacking {
 
 Stacking stackingOf(const QWidget *w);
 
-// Whether some of the widget can be seen now: shown in a window that is on the screen, not faded
-// out (itself or an ancestor), not outside its ancestors' bounds, and not wholly under a later
-// sibling (of it or of an ancestor) that paints an opaque background. For animations that should
-// not run for nobody.
-inline bool isOnScreen(const QWidget *w) {
-    return stackingOf(w).seen;
-}
-
 } // namespace ui

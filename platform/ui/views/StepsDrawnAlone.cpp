@@ -111,10 +111,10 @@ bool StepsDrawnAlone::pictureLately() const {
 }
 
 bool StepsDrawnAlone::canDrawAlone(const Stacking &s) const {
-    if (!StraightDrawing::isOn())
-        return StraightDrawing::fellBack(Fallback::SwitchedOff);
     QWidget *top = m_view->window();
-    if (!s.shown || !top->backingStore())
+    if (!StraightDrawing::admits(top))
+        return false;
+    if (!s.shown)
         return StraightDrawing::fellBack(Fallback::NotShown);
     if (m_under.isNull())
         return StraightDrawing::fellBack(Fallback::NothingKept);

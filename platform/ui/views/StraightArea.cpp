@@ -150,12 +150,12 @@ void StraightArea::repaintThroughQt(const QRegion &part) {
 }
 
 bool StraightArea::drawable(Stacking *stacking) {
-    if (!StraightDrawing::isOn())
-        return StraightDrawing::fellBack(Fallback::SwitchedOff);
+    QWidget *top = m_owner->window();
+    if (!StraightDrawing::admits(top))
+        return false;
     *stacking = stackingOf(m_owner);
     const Stacking &s = *stacking;
-    QWidget *top = m_owner->window();
-    if (!s.shown || !top->backingStore())
+    if (!s.shown)
         return StraightDrawing::fellBack(Fallback::NotShown);
     if (s.affected)
         return StraightDrawing::fellBack(Fallback::Affected);

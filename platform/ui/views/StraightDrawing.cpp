@@ -1,6 +1,10 @@
 #include "platform/ui/views/StraightDrawing.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
+#include <QPaintDevice>
+#include <QWidget>
+#include <QWindow>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -39,17 +43,45 @@ StraightDrawing::Counts &theCounts() {
 
 } // namespace
 
-bool StraightDrawing::isOn() {
-    static const bool on = [] {
-        const QByteArray off = qgetenv("ZORV_DRAW_THROUGH_QT");
-        if (!off.isEmpty() && off != "0")
-            return false;
-        // Where Qt's window buffer is a plain picture in the program's memory that it sends to the
-        // screen as asked (X11; offscreen, which tests run on).
+namespace {
+
+bool switchedOff() {
+    static const bool off = [] {
+        const QByteArray value = qgetenv("ZORV_DRAW_THROUGH_QT");
+        return !value.isEmpty() && value != "0";
+    }();
+    return off;
+}
+
+// Where Qt's window buffer is a plain picture in the program's memory that it sends to the screen
+// as asked (X11; offscreen, which tests run on).
+bool knownPlatform() {
+    static const bool known = [] {
         const QString platform = QGuiApplication::platformName();
         return platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");
     }();
-    return on;
+    return known;
+}
+
+} // namespace
+
+bool StraightDrawing::isOn() {
+    return !switchedOff() && knownPlatform();
+}
+
+bool StraightDrawing::admits(const QWidget *top) {
+    if (switchedOff())
+        return fellBack(Fallback::SwitchedOff);
+    if (!knownPlatform())
+        return fellBack(Fallback::Unsupported);
+    const QWindow *window = top->windowHandle();
+    QBackingStore *store = top->backingStore();
+    if (!window || !store)
+        return fellBack(Fallback::NotShown);
+    const QPaintDevice *device = store->paintDevice();
+    if (window->surfaceType() != QSurface::RasterSurface || !device || device->devType() != QInternal::Image)
+        return fellBack(Fallback::Unsupported);
+    return true;
 }
 
 const char *StraightDrawing::name(Fallback why) {

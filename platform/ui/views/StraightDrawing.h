@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class QWidget;
+
 namespace ui {
 
 // Whether the window's busiest parts (a video's pictures and what lies over them, the steps of
@@ -10,8 +12,9 @@ namespace ui {
 //
 // Decided once, at the first question: off with ZORV_DRAW_THROUGH_QT=1 (everything is painted
 // through Qt, as any widget), and off on a platform whose window buffer is not known to hold what
-// Qt painted as a plain picture (only X11 and the offscreen platform are). Every fallback is right
-// by itself: the drawer asks Qt for a repaint, which paints all that lies there.
+// Qt painted as a plain picture (only X11 and the offscreen platform are). Each draw further needs
+// a window that Qt sends to the screen from that picture as it stands (`admits`). Every fallback
+// is right by itself: the drawer asks Qt for a repaint, which paints all that lies there.
 //
 // With ZORV_DRAWING_COUNTS=FILE the counts live in that file (a `Counts`, written as they change),
 // so that a benchmark reads them from a client it measures, however the client ends.
@@ -40,6 +43,11 @@ public:
     static constexpr quint64 kCountsMagic = 0x7a6f7276'64726177; // "zorvdraw"
 
     static bool isOn();
+    // Whether a draw straight into `top`'s buffer may be made now, counting why not: the drawing
+    // on, and a window whose buffer Qt sends to the screen as the picture it is. A window with a
+    // widget drawn through OpenGL in it (a web view) is composed by Qt from textures instead, and
+    // what is written into its buffer shows only with Qt's next pass.
+    static bool admits(const QWidget *top);
     static const char *name(Fallback why);
 
     static void countDrawn(bool unwaited);
