@@ -34,6 +34,9 @@ GiftFlashPanelView::GiftFlashPanelView(const QRectF &frame, QWidget *parent) : u
 
 void GiftFlashPanelView::initializeThePanel() {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Shown only while a flash plays: in landscape the panel lies over the video, and an idle
+    // panel there, though it shows nothing, would send each of its pictures through Qt's repaint.
+    setHidden(true);
     m_leftGiftFlash = new GiftFlashView(this);
     ui::setFrame(m_leftGiftFlash, QRectF(0, 0, GiftFlashView::kWidth, GiftFlashView::kHeight));
     m_rightGiftFlash = new GiftFlashView(this);
@@ -70,11 +73,16 @@ void GiftFlashPanelView::checkFlahMessage() {
     const Message taken = m_flashList.front();
     m_flashList.pop_front();
     const Message successor = m_flashList.empty() ? nullptr : m_flashList.front();
-    lane->animationWithMessage(taken, holdTime(taken, successor),
-                               [self = QPointer<GiftFlashPanelView>(this)] {
-                                   if (self)
-                                       self->checkFlahMessage();
-                               });
+    setHidden(false);
+    lane->animationWithMessage(
+        taken, holdTime(taken, successor), [self = QPointer<GiftFlashPanelView>(this)] {
+            if (!self)
+                return;
+            self->checkFlahMessage();
+            const auto playing = [](const GiftFlashView *l) { return l && l->active(); };
+            if (!playing(self->m_leftGiftFlash) && !playing(self->m_rightGiftFlash))
+                self->setHidden(true);
+        });
 }
 
 void GiftFlashPanelView::preInitMessage(const Message &message) {
