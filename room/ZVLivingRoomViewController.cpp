@@ -550,7 +550,6 @@ void ZVLivingRoomViewController::leaveLivingRoom() {
     if (m_quit || m_leaving)
         return;
     m_leaving = true;
-    setNeedsStatusBarAppearanceUpdate();
     DelayedCalls::cancelAll(this);
     QWidget *room = viewIfLoaded();
     QPointer<ZVLivingRoomViewController> self(this);

@@ -185,7 +185,8 @@ public:
     void scrollViewDidEndDecelerating(ui::ScrollView *) override;
     void scrollViewDidEndDragging(ui::ScrollView *, bool willDecelerate) override;
 
-    bool prefersStatusBarHidden() override { return m_statusBarHiddenInFront && !m_leaving; }
+    // Also while the room slides away: the strip comes back as the room's edge clears it.
+    bool prefersStatusBarHidden() override { return m_statusBarHiddenInFront; }
 
 protected:
     void loadView() override;

@@ -118,9 +118,9 @@ protected:
     int selectedTab() const { return delegate->appRootViewController()->selectedIndex(); }
     SandboxRequestLog &log() { return service.requestLog(); }
 
-    // The live tab's hot list, then a tap on its first room: the room slides in and plays, with
-    // its information and share record loaded.
-    ZVLivingRoomViewController *openFromHotList() {
+    // The live tab's hot list, then a tap on its first room: the room slides in (`slide` steps the
+    // clock through it, when given) and plays, with its information and share record loaded.
+    ZVLivingRoomViewController *openFromHotList(const std::function<void()> &slide = {}) {
         tapTab(kLiveTab);
         EXPECT_EQ(selectedTab(), kLiveTab);
         HotSmallStyleCollectionCell *first = nullptr;
@@ -135,7 +135,10 @@ protected:
         if (!listed)
             return nullptr;
         tap(first);
-        step(ZVDraggableManager::kOpenSeconds);
+        if (slide)
+            slide();
+        else
+            step(ZVDraggableManager::kOpenSeconds);
         ZVLivingRoomViewController *room = nullptr;
         QVPlayerView *player = QVPlayerView::sharedPlayerView();
         const bool playing = QTest::qWaitFor(
@@ -436,6 +439,62 @@ TEST_F(RoomJourney, RewardLoggedInInsideTheRoom) {
     step(3); // the tip goes
     leaveRoom();
     expectWindowClearAndTabsAnswer();
+}
+
+// The status strip follows the room picture by picture as it slides in from the hot list and out
+// again: shown over the list, its bar under it, while the room's edge is below the strip; hidden
+// once the room reaches under it. The strip never lies over the room's video, and the list's bar
+// never sits at the top with a gap under it while the list shows (both were seen for a quarter of
+// a second: the strip was decided as each slide started).
+TEST_F(RoomJourney, TheStripFollowsTheRoomPictureByPictureAsItSlidesInAndOut) {
+    auto *shell = qobject_cast<ui::NavigationController *>(
+        delegate->appRootViewController()->viewControllers().value(kLiveTab));
+    ASSERT_NE(shell, nullptr);
+    QWidget *screen = &ui::Screen::mainScreen();
+    const QRect strip(0, 0, 375, int(ui::StatusBar::kHeight));
+    tapTab(kLiveTab);
+    const QImage stripOverTheList = screen->grab(strip).toImage();
+    int edgeUnder = 0, edgeInside = 0; // pictures with the room's edge below the strip, or in it
+    const auto picture = [&](const char *when) {
+        ZVLivingRoomViewController *room = ZVLivingRoomViewController::currentRoom();
+        ASSERT_NE(room, nullptr) << when;
+        const int edge = room->view()->geometry().top();
+        SCOPED_TRACE(std::string(when) + " with the room's edge at " + std::to_string(edge));
+        const QImage shown = screen->grab(strip).toImage();
+        const bool stripShown = ui::StatusBar::shared().isVisible();
+        if (edge >= strip.height()) {
+            ++edgeUnder;
+            EXPECT_TRUE(stripShown);
+            EXPECT_EQ(shown, stripOverTheList);
+            EXPECT_EQ(ui::frame(shell->navigationBar()).y(), ui::StatusBar::kHeight);
+        } else {
+            edgeInside += edge > 0;
+            EXPECT_FALSE(stripShown) << "over the room's video";
+            EXPECT_EQ(ui::frame(shell->navigationBar()).y(), 0) << "the bar under the room follows the strip";
+        }
+    };
+    constexpr int kPictures = 12;
+    ZVLivingRoomViewController *room = openFromHotList([&] {
+        for (int i = 0; i < kPictures; ++i) {
+            step(ZVDraggableManager::kOpenSeconds / kPictures);
+            picture("sliding in");
+        }
+    });
+    ASSERT_NE(room, nullptr);
+    picture("in");
+
+    QVPlayerView *player = QVPlayerView::sharedPlayerView();
+    showBars();
+    tap(player->controlView()->backBtn());
+    for (int i = 0; i < kPictures - 1; ++i) {
+        step(ZVLivingRoomViewController::kLeaveSlideSeconds / kPictures);
+        picture("sliding out");
+    }
+    EXPECT_GE(edgeUnder, 2 * kPictures / 3);
+    EXPECT_GE(edgeInside, 2) << "a picture with the edge in the strip on each way";
+    step(0.5);
+    EXPECT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
+    EXPECT_EQ(screen->grab(strip).toImage(), stripOverTheList);
 }
 
 // Every screen raised over the room, and the sheet that leads to them, has the status strip the

@@ -5,6 +5,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/system/StatusBar.h"
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Button.h"
 #include "platform/ui/views/View.h"
@@ -185,11 +186,11 @@ private:
 };
 } // namespace
 
-// The strip is the say of the front-most screen that covers it: a screen laid over the window by
-// itself (a live room) that hides it has it hidden only while nothing is raised over it, and
-// whatever is raised has it back without doing anything for it; a screen that no longer covers
-// the strip (the room's small window) leaves the say to the screens under it.
-TEST_F(UiTest, TheStripIsTheSayOfTheFrontScreenThatCoversIt) {
+// The strip is the say of the front-most screen that reaches under it where it is drawn: a screen
+// laid over the window by itself (a live room) that hides it has it hidden only while nothing is
+// raised over it, and whatever is raised has it back without doing anything for it; a screen clear
+// of the strip (the room's small window) leaves the say to the screens under it.
+TEST_F(UiTest, TheStripIsTheSayOfTheFrontScreenThatReachesUnderIt) {
     auto *list = new StripScreen(false, ui::StatusBarStyle::Default);
     auto *nav = new ui::NavigationController(list);
     show(nav);
@@ -235,4 +236,20 @@ TEST_F(UiTest, TheStripIsTheSayOfTheFrontScreenThatCoversIt) {
     EXPECT_FALSE(app.isStatusBarHidden());
     EXPECT_EQ(app.statusBarStyle(), ui::StatusBarStyle::Default) << "the list's, not the small room's";
     EXPECT_EQ(barTop(nav), 20);
+
+    // Moved with nobody asking for the strip again (a step of a slide, a drag): the strip is the
+    // room's from the moment its edge reaches under it, whichever way it comes.
+    const struct {
+        QRectF frame;
+        bool hidden;
+    } moves[] = {
+        {{0, 20, 375, 667}, false}, {{0, 19, 375, 667}, true},  {{0, 0, 375, 667}, true},
+        {{200, 5, 375, 99}, true},  {{0, 21, 375, 667}, false},
+    };
+    for (const auto &m : moves) {
+        ui::setFrame(room->view(), m.frame);
+        EXPECT_EQ(app.isStatusBarHidden(), m.hidden) << m.frame.x() << "," << m.frame.y();
+        EXPECT_EQ(ui::StatusBar::shared().isVisible(), !m.hidden);
+        EXPECT_EQ(barTop(nav), m.hidden ? 0 : 20);
+    }
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/system/Notifications.h"
 #include "platform/ui/system/StatusBar.h"
 #include "platform/ui/system/Window.h"
+#include "platform/ui/views/View.h"
 
 #include <QCoreApplication>
 
@@ -99,10 +100,12 @@ void Application::terminate() {
 
 namespace {
 
-// The front-most of the window's screens whose view covers the status strip: the views of the root,
-// of what is presented and of a screen laid over the window by itself are the window's children,
-// front-most last. A view that leaves the strip uncovered (a small floating video, one sliding in
-// or out) has no say; nor has a screen on its way out.
+// The front-most of the window's screens whose view reaches into the status strip where it is drawn
+// now: the views of the root, of what is presented and of a screen laid over the window by itself
+// are the window's children, front-most last. A screen sliding in takes the strip as its edge
+// passes under it, and one sliding out gives it back as its edge leaves it, so that the strip never
+// shows over a screen that hides it, nor is missing over one laid out for it. A view that stays
+// clear of the strip (a small floating video) has no say; nor has a screen on its way out.
 ViewController *frontScreen(Window *window) {
     const QRectF strip(0, 0, ui::bounds(window).width(), StatusBar::kHeight);
     const QObjectList children = window->children();
@@ -113,7 +116,7 @@ ViewController *frontScreen(Window *window) {
         ViewController *vc = ViewController::owning(view);
         if (view->isHidden() || !vc || vc->viewIfLoaded() != view || vc->isBeingDismissed())
             continue;
-        if (ui::frame(view).contains(strip))
+        if (detail::presentationFrame(view).intersects(strip))
             return vc;
     }
     return window->rootViewController();
@@ -151,7 +154,14 @@ StatusBarStyle Application::statusBarStyle() const {
 }
 
 void Application::updateStatusBarAppearance() {
+    m_shownHidden = isStatusBarHidden();
+    m_shownStyle = statusBarStyle();
     emit statusBarAppearanceChanged();
+}
+
+void Application::screensMoved() {
+    if (isStatusBarHidden() != m_shownHidden || statusBarStyle() != m_shownStyle)
+        updateStatusBarAppearance();
 }
 
 } // namespace ui

@@ -45,6 +45,9 @@ public:
     StatusBarStyle statusBarStyle() const;
     // The screens' answers may have changed, or which screen is in front.
     void updateStatusBarAppearance();
+    // A screen of the key window moved on screen (a step of a slide, a drag): tells the change only
+    // when the strip's answer is another one now.
+    void screensMoved();
 
     int applicationIconBadgeNumber() const { return m_badge; }
     void setApplicationIconBadgeNumber(int n) { m_badge = n; }
@@ -67,6 +70,9 @@ private:
     InterfaceOrientation m_orientation = InterfaceOrientation::Portrait;
     bool m_terminated = false;
     int m_badge = 0;
+    // The answer last told, so that moves tell only a change.
+    bool m_shownHidden = false;
+    StatusBarStyle m_shownStyle = StatusBarStyle::Default;
 };
 
 } // namespace ui

@@ -8,6 +8,7 @@
 #include "platform/ui/system/SystemKeyboard.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QWindowStateChangeEvent>
@@ -99,6 +100,21 @@ void Window::hideEvent(QHideEvent *e) {
         m_root->beginAppearanceTransition(false, false);
         m_root->endAppearanceTransition();
     }
+}
+
+void Window::childEvent(QChildEvent *e) {
+    View::childEvent(e);
+    QObject *child = e->child();
+    if (e->added() && child->isWidgetType())
+        child->installEventFilter(this);
+    else if (e->removed())
+        child->removeEventFilter(this);
+}
+
+bool Window::eventFilter(QObject *obj, QEvent *e) {
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && obj->parent() == this && isKeyWindow())
+        Application::shared().screensMoved();
+    return View::eventFilter(obj, e);
 }
 
 namespace {

@@ -39,6 +39,9 @@ protected:
     void layoutSubviews() override;
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
+    // The screens laid on the window are watched as they move: the status strip follows them.
+    void childEvent(QChildEvent *e) override;
+    bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
     qreal m_level;
