@@ -170,7 +170,7 @@ bool StraightArea::drawable(Stacking *stacking) {
     std::vector<QWidget *> over;
     for (const Stacking::Over &o : s.over)
         over.push_back(o.widget);
-    if (!coverCurrent(over) && !makeCover(over))
+    if (!coverCurrent(over) && (!splitsAroundMovers(over) || !makeCover(over)))
         return StraightDrawing::fellBack(Fallback::Affected);
     return true;
 }
@@ -226,6 +226,28 @@ bool StraightArea::moversStepped(const std::vector<StepsDrawnAlone *> &movers) {
         return false;
     }
     draw(part, {});
+    return true;
+}
+
+bool StraightArea::splitsAroundMovers(const std::vector<QWidget *> &over) const {
+    // Known before any of it is rendered: a cover that cannot be split stays so while an effect
+    // lies there (a shadow under the landscape reward), and rendering it for each picture only to
+    // throw it away costs more than Qt's repaint.
+    for (const StepsDrawnAlone *steps : StepsDrawnAlone::all()) {
+        const QWidget *view = steps->view();
+        if (!view->isVisible() || !steps->paintsAllOfItsView())
+            continue;
+        for (const QWidget *w : over) {
+            if (w != view && !w->isAncestorOf(view))
+                continue;
+            for (const QWidget *c = view;; c = c->parentWidget()) {
+                if (hasEffect(c))
+                    return false;
+                if (c == w)
+                    break;
+            }
+        }
+    }
     return true;
 }
 

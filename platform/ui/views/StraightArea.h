@@ -77,6 +77,8 @@ private:
     // Makes the cover of `over` (the owner's later siblings over it); false when it cannot be split
     // around its movers (an effect on the way down to one).
     bool makeCover(const std::vector<QWidget *> &over);
+    // Whether no effect lies on a mover in `over` or on the way down to it.
+    bool splitsAroundMovers(const std::vector<QWidget *> &over) const;
     void startLayer();
     void endLayer();
     bool holdsMover(const QWidget *w) const;
