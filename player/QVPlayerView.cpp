@@ -1,7 +1,6 @@
 #include "player/QVPlayerView.h"
 
 #include "app/TipManager.h"
-#include "app/ZVOutageNotice.h"
 #include "app/im/RCRichMessage.h"
 #include "app/net/IdsFeedItem.h"
 #include "app/net/ZVHTTPAPIManager.h"
@@ -430,7 +429,6 @@ void QVPlayerView::fetchAddress() {
 }
 
 void QVPlayerView::takeChoice(const QVPlayerDataManager::StreamChoice &choice) {
-    ZVOutageNotice::shared().over(); // the service answered
     if (choice.url.isNull()) {
         takeAnswer(ServiceAnswer::Unusable, {}, false);
         return;
@@ -448,8 +446,6 @@ void QVPlayerView::takeChoice(const QVPlayerDataManager::StreamChoice &choice) {
 void QVPlayerView::takeAnswer(ServiceAnswer answer, const ZVError &error, bool first) {
     using Event = RoomPlayback::Event;
     const QString words = error.code ? service_answer::wordsFor(error) : QString();
-    if (answer != ServiceAnswer::OutOfReach)
-        ZVOutageNotice::shared().over(); // the service answered
     switch (answer) {
     case ServiceAnswer::Usable:
         break;

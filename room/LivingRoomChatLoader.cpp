@@ -41,6 +41,8 @@ void LivingRoomChatLoader::loadChatRoomData() {
                     if (!self || self->m_quit)
                         return;
                     self->m_retry.succeeded();
+                    // The chat's relay is the service too: joined, its outage is over.
+                    ZVOutageNotice::shared().over();
                     if (self->m_onJoined)
                         self->m_onJoined();
                 });

@@ -33,7 +33,6 @@ void LivingRoomInfoLoader::ask() {
             if (!error) {
                 self->m_isLoaded = true;
                 self->m_retry.succeeded();
-                ZVOutageNotice::shared().over();
                 if (self->m_onLoaded)
                     self->m_onLoaded();
                 return;
@@ -41,15 +40,12 @@ void LivingRoomInfoLoader::ask() {
             const ServiceAnswer answer = service_answer::of(*error);
             self->m_retry.failed();
             if (service_answer::isFinal(answer)) {
-                ZVOutageNotice::shared().over();
                 self->m_retry.restart();
                 TipManager::showError(service_answer::wordsFor(*error));
                 if (self->m_onFinal)
                     self->m_onFinal(*error);
                 return;
             }
-            if (answer != ServiceAnswer::OutOfReach)
-                ZVOutageNotice::shared().over(); // the service answered
             ZVOutageNotice::shared().tell(*error, self->m_retry);
             // Not now never ends the run: the next attempt waits its turn.
             self->m_retry.schedule([self] {

@@ -1,7 +1,9 @@
 #include "app/net/ZVHTTPAPIManager.h"
 
 #include "app/GlobalAppService.h"
+#include "app/ZVOutageNotice.h"
 #include "app/net/ZVErrorHandler.h"
+#include "app/net/ZVServiceAnswer.h"
 #include "platform/foundation/DelayedCalls.h"
 #include "platform/net/BoundedReply.h"
 
@@ -346,6 +348,10 @@ void ZVHTTPAPIManager::finish(const std::shared_ptr<ZVAPIResult> &decoded,
                               const ZVAPIFailureBlock &failure) {
     const std::shared_ptr<ZVAPIResult> result = decoded ? decoded : std::make_shared<ZVAPIResult>();
     const ZVError error = netError ? *netError : result->error();
+    // Whatever the service answered, to whichever request (a list, a room, the stream's address),
+    // it is back: the next failure to reach it is a new outage, told again.
+    if (error.code == 0 || service_answer::of(error) != ServiceAnswer::OutOfReach)
+        ZVOutageNotice::shared().over();
     ZVErrorHandler::handleAPIError(error);
     if (error.code != 0) {
         if (failure)

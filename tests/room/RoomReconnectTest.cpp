@@ -8,6 +8,7 @@
 #include "RoomScreenFixture.h"
 
 #include "app/router/ZVShellRouter.h"
+#include "discovery/HomeViewModel.h"
 #include "interaction/keyboard/ChatToolBar.h"
 #include "interaction/keyboard/LandscapeChatKeyBoard.h"
 #include "platform/foundation/ConnectionRhythms.h"
@@ -374,6 +375,39 @@ TEST_F(RoomReconnect, AnOutageIsToldOnceWhateverRoomsOpenDuringIt) {
     ASSERT_TRUE(runUntil(10, [&] { return lastChatStatus(other) != kConnected; }));
     runFor(10);
     EXPECT_EQ(told, QStringList{kOutOfReach}) << told.join(' ').toStdString();
+    ASSERT_TRUE(service.server.start(service.server.ports()));
+}
+
+// An outage is over once the service answers anything, wherever: told in a room that was then
+// left, it ends when only a list loads, so the next outage, within the minute, is told again.
+TEST_F(RoomReconnect, AnOutageEndedByAnyAnswerOfTheServiceIsFollowedByANewOne) {
+    service.server.stop();
+    told.clear();
+    ZVLivingRoomViewController *room = open(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(runUntil(5, [&] { return waitsOutOfReach(room->playerView()); }));
+    noteToasts();
+    room->leaveLivingRoom();
+    animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
+    ASSERT_EQ(ZVLivingRoomViewController::currentRoom(), nullptr);
+    EXPECT_EQ(told, QStringList{kOutOfReach}) << told.join(' ').toStdString();
+
+    ASSERT_TRUE(service.server.start(service.server.ports()));
+    HomeViewModel home;
+    std::optional<std::optional<ZVError>> loaded;
+    home.getHomePage([&](const std::optional<ZVError> &error) { loaded = error; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.has_value(); }, 5000));
+    ASSERT_FALSE(*loaded);
+
+    service.server.stop();
+    told.clear();
+    room = open(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(runUntil(5, [&] { return waitsOutOfReach(room->playerView()); }));
+    noteToasts();
+    EXPECT_EQ(told, QStringList{kOutOfReach}) << told.join(' ').toStdString();
+    room->leaveLivingRoom();
+    animateFor(ZVLivingRoomViewController::kLeaveSlideSeconds + 0.1);
     ASSERT_TRUE(service.server.start(service.server.ports()));
 }
 
