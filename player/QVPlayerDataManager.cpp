@@ -101,8 +101,7 @@ void QVPlayerDataManager::setQualityTag(const QString &title) {
     m_pickMissing = false;
 }
 
-void QVPlayerDataManager::restoreQuality(const QString &picked, const QString &playing) {
-    m_pickedQuality = picked;
+void QVPlayerDataManager::restorePlaying(const QString &playing) {
     m_qualityTag = playing;
 }
 

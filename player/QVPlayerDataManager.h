@@ -43,8 +43,9 @@ public:
     // whenever an answer offers it.
     void setQualityTag(const QString &title);
     QString pickedQuality() const { return m_pickedQuality; }
-    // Puts back the pick and the title that played (a switch to another title that failed).
-    void restoreQuality(const QString &picked, const QString &playing);
+    // A switch to the pick that failed: the title that played still plays, and the pick stays, to
+    // play as soon as an answer offers it (the address asked for again once the service is back).
+    void restorePlaying(const QString &playing);
 
     // What plays from the streams in use: the user's pick when they offer it, else the title
     // that played when they still offer it, else the source's own choice as on a first load.

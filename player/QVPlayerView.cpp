@@ -1007,7 +1007,6 @@ void QVPlayerView::actionSheetClickedButtonAtIndex(int buttonIndex) {
 
 void QVPlayerView::switchToQuality(const QString &title) {
     QVPlayerDataManager *source = dataManager();
-    const QString previousPick = source->pickedQuality();
     const QString previous = source->qualityTag();
     source->setQualityTag(title);
     const quint64 visit = m_visit;
@@ -1022,12 +1021,13 @@ void QVPlayerView::switchToQuality(const QString &title) {
             self->m_fetchedURL.clear();
             self->controlView()->sourcequalityBtn()->setTitle(title, ui::ControlState::Normal);
         },
-        [self, visit, previousPick, previous](const ZVError &error) {
+        [self, visit, previous](const ZVError &error) {
             if (!self || self->m_visit != visit)
                 return;
             qCDebug(lcPlayer, "quality switch failed: %s", qPrintable(error.localizedDescription()));
-            // The quality in use is still the previous one.
-            self->dataManager()->restoreQuality(previousPick, previous);
+            // The quality in use is still the previous one; the pick is not forgotten (a service
+            // away now plays it when it is back).
+            self->dataManager()->restorePlaying(previous);
             if (leavesRoom(error.code))
                 self->deleyGoBack();
         });

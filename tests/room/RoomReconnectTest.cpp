@@ -577,6 +577,28 @@ TEST_F(RoomReconnect, AServiceBackWithoutTheQualityInUsePlaysWhatItOffers) {
     setPlayUrlAnswer(service.server, kFlvRoom, QStringLiteral("clear"));
 }
 
+// A quality picked while the service is away cannot be had at once: what plays stays named on the
+// button, and once the service is back the stream comes back in the quality picked.
+TEST_F(RoomReconnect, AQualityPickedWhileTheServiceIsAwayPlaysWhenItIsBack) {
+    ZVLivingRoomViewController *room = openLiveRoom(kFlvRoom);
+    ASSERT_NE(room, nullptr);
+    QVPlayerView *player = room->playerView();
+    const QString before = player->dataManager()->qualityTag();
+    ASSERT_NE(before, QStringLiteral("超清"));
+    service.server.stop();
+    ASSERT_TRUE(runUntil(10, [&] { return player->state() == QVPlayerView::StateNetworkFailed; }));
+    player->switchToQuality(QStringLiteral("超清"));
+    runFor(1);
+    EXPECT_EQ(player->controlView()->sourcequalityBtn()->title(ui::ControlState::Normal), before);
+
+    ASSERT_TRUE(service.server.start(service.server.ports()));
+    ASSERT_TRUE(runUntil(30, [&] { return isBack(room, kFlvRoom); })) << whyNotBack(room, kFlvRoom);
+    EXPECT_TRUE(player->videoURL().path().endsWith(QStringLiteral("/261.flv")))
+        << player->videoURL().toString().toStdString();
+    EXPECT_EQ(player->controlView()->sourcequalityBtn()->title(ui::ControlState::Normal),
+              QStringLiteral("超清"));
+}
+
 // A broadcast the service ends shows as ended, once: its address answers 121000 and is not asked
 // for again and again.
 TEST_F(RoomReconnect, AStreamTheServiceEndedShowsAsEndedAndIsNotAskedForAgain) {
