@@ -537,7 +537,10 @@ TEST_F(RoomReconnect, AStreamThatCannotBeFollowedSaysSoAndNotThatTheNetworkFaile
         };
         ASSERT_TRUE(runInRealTime(20, saysTheStreamFailed, watch))
             << "state " << player->state() << ": " << status->subStatusLabel()->text().toStdString();
-        EXPECT_EQ(log.count(path), before + 2) << "the first failure's words, while it is asked for again";
+        // The second ask leaves as the failure shows; the stand-in hears it a moment later.
+        EXPECT_TRUE(runInRealTime(
+            2, [&] { return log.count(path) == before + 2; }, watch))
+            << "the first failure's words, while it is asked for again: " << log.count(path) - before;
         ASSERT_TRUE(runInRealTime(
             20, [&] { return saysTheStreamFailed() && !player->isRequestServiceLivingStatus(); }, watch));
         const int asked = log.count(path);
