@@ -136,11 +136,18 @@ TEST_F(RoomDrawing, TheScreenShowsWhatQtPaintsOnceTheRoomHasMoved) {
         // side.
         player->pause();
         animateFor(1.0);
-        QTest::qWait(100);
-        QCoreApplication::processEvents();
-        const QImage shown = onScreen();
-        const QImage painted = byQt();
-        const QRect differs = differing(shown, painted);
+        // Qt's passes for the pause may still be on their way; stale pixels never go.
+        QImage shown;
+        QImage painted;
+        QRect differs;
+        QTest::qWaitFor(
+            [&] {
+                shown = onScreen();
+                painted = byQt();
+                differs = differing(shown, painted);
+                return differs.isEmpty();
+            },
+            2000);
         EXPECT_TRUE(differs.isEmpty()) << where << ": differs at " << differs.x() << "," << differs.y() << " "
                                        << differs.width() << "x" << differs.height();
         if (!differs.isEmpty() && qEnvironmentVariableIsSet("ZORV_SCREENSHOT_DIR")) {
