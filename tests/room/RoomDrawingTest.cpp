@@ -140,14 +140,14 @@ TEST_F(RoomDrawing, TheScreenShowsWhatQtPaintsOnceTheRoomHasMoved) {
         QImage shown;
         QImage painted;
         QRect differs;
-        QTest::qWaitFor(
+        static_cast<void>(QTest::qWaitFor(
             [&] {
                 shown = onScreen();
                 painted = byQt();
                 differs = differing(shown, painted);
                 return differs.isEmpty();
             },
-            2000);
+            2000));
         EXPECT_TRUE(differs.isEmpty()) << where << ": differs at " << differs.x() << "," << differs.y() << " "
                                        << differs.width() << "x" << differs.height();
         if (!differs.isEmpty() && qEnvironmentVariableIsSet("ZORV_SCREENSHOT_DIR")) {
