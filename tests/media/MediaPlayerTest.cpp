@@ -739,7 +739,9 @@ TEST_F(MediaPlayback, AnHlsRoomOpensOnceOverASlowLinkWithItsSegmentsOverKeptConn
             EXPECT_GT(clock.elapsed(), 2000);
         }
         // One open: prepared once, never given up (the player view would start over), and the
-        // first segment asked for right after the one playlist request.
+        // first segment asked for right after the one playlist request. The prepared post goes out
+        // a turn after the open, so on a loaded machine the first picture can be told before it.
+        EXPECT_TRUE(probe.waitFor(N::IsPreparedToPlayDidChange, 1, 2000));
         EXPECT_EQ(probe.count(N::PlaybackDidFinish), 0);
         EXPECT_EQ(probe.count(N::IsPreparedToPlayDidChange), 1);
         const auto requests = requestsUnder(room);
