@@ -10,28 +10,26 @@
 LivingRoomInfoLoader::LivingRoomInfoLoader(QObject *parent) : QObject(parent) {}
 
 void LivingRoomInfoLoader::load() {
-    if (m_quit || m_isLoaded)
-        return;
-    ask();
+    if (m_phase == Phase::Waiting)
+        ask();
 }
 
 void LivingRoomInfoLoader::tryNow() {
-    if (m_quit || m_isLoaded || m_asking)
+    if (m_phase != Phase::Waiting)
         return;
     m_retry.begin();
     ask();
 }
 
 void LivingRoomInfoLoader::ask() {
-    m_asking = true;
+    m_phase = Phase::Asking;
     QPointer<LivingRoomInfoLoader> self(this);
     LivingRoomViewModel::manager().getRoomInfo(
         [self](const std::optional<ZVError> &error) {
-            if (!self || self->m_quit)
+            if (!self || self->m_phase != Phase::Asking)
                 return;
-            self->m_asking = false;
             if (!error) {
-                self->m_isLoaded = true;
+                self->m_phase = Phase::Loaded;
                 self->m_retry.succeeded();
                 if (self->m_onLoaded)
                     self->m_onLoaded();
@@ -40,16 +38,18 @@ void LivingRoomInfoLoader::ask() {
             const ServiceAnswer answer = service_answer::of(*error);
             self->m_retry.failed();
             if (service_answer::isFinal(answer)) {
+                self->m_phase = Phase::Ended;
                 self->m_retry.restart();
                 TipManager::showError(service_answer::wordsFor(*error));
                 if (self->m_onFinal)
                     self->m_onFinal(*error);
                 return;
             }
+            self->m_phase = Phase::Waiting;
             ZVOutageNotice::shared().tell(*error, self->m_retry);
             // Not now never ends the run: the next attempt waits its turn.
             self->m_retry.schedule([self] {
-                if (self && !self->m_quit)
+                if (self && self->m_phase == Phase::Waiting)
                     self->ask();
             });
             if (self->m_onNotNow)
@@ -59,6 +59,6 @@ void LivingRoomInfoLoader::ask() {
 }
 
 void LivingRoomInfoLoader::quit() {
-    m_quit = true;
+    m_phase = Phase::Ended;
     m_retry.cancel();
 }

@@ -38,22 +38,25 @@ public:
 
     // Asks now: the room's first request.
     void load();
-    // Asks at once (a tap), unless an attempt is on its way: that one ends by its answer or by
-    // its limit on silence, within seconds.
+    // Asks at once (a tap), unless an attempt is on its way (that one ends by its answer or by
+    // its limit on silence, within seconds) or nothing more is to be asked.
     void tryNow();
     void quit();
 
-    bool isLoaded() const { return m_isLoaded; }
+    bool isLoaded() const { return m_phase == Phase::Loaded; }
     const RetryRhythm &rhythm() const { return m_retry; }
 
 private:
+    // Waiting: nothing on its way (before the first request, or between the run's attempts);
+    // Asking: an attempt is on its way; Loaded and Ended (a final answer, or the room left) ask
+    // nothing more.
+    enum class Phase { Waiting, Asking, Loaded, Ended };
+
     void ask();
 
     Loaded m_onLoaded;
     Failed m_onNotNow;
     Failed m_onFinal;
     RetryRhythm m_retry{this, Connection::RoomInformation};
-    bool m_isLoaded = false;
-    bool m_asking = false; // an attempt is on its way
-    bool m_quit = false;
+    Phase m_phase = Phase::Waiting;
 };
