@@ -3,6 +3,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/views/FrameBeat.h"
 #include "platform/ui/views/StraightDrawing.h"
+#include "platform/ui/views/View.h"
 #include "platform/ui/views/WindowBufferDraw.h"
 #include "tests/ui/PaintedSquare.h"
 #include "tests/ui/TurningMark.h"
@@ -271,6 +272,44 @@ TEST(VideoSurfaceView, WhatMovesOverThePictureIsDrawnInItsPlaceAmongWhatLiesOver
     EXPECT_EQ(mark->steps.stepsDrawnAlone() - still, straight(4));
     unrepainted(paints);
     EXPECT_EQ(onScreen(window, player.geometry()), byQt(window, player.geometry()));
+}
+
+// Something faded out all the way over the video (the landscape reward while the bars are hidden,
+// its shaking button inside) paints nothing there: the pictures still go straight, and once it
+// fades in it shows over them as Qt paints it.
+TEST(VideoSurfaceView, AFadedOutOverlayWithAMoverInsideLeavesThePicturesStraight) {
+    PlayerWindow p(QSize(300, 200), QRect(0, 0, 300, 200));
+    QWidget &window = p.window, &player = p.player;
+    VideoSurfaceView *video = p.video;
+    auto *overlay = new QWidget(&player);
+    overlay->setGeometry(player.rect());
+    auto *bar = new PaintedSquare(overlay);
+    bar->colour = Qt::darkGreen;
+    bar->setGeometry(0, 170, 300, 30);
+    auto *reward = new PaintedSquare(overlay);
+    reward->setGeometry(220, 100, 60, 60);
+    auto *shake = new TurningMark(reward);
+    shake->setGeometry(18, 18, 24, 24);
+    ui::setAlpha(reward, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto show = [&](QColor colour) { showPicture(*p.frames, *video, colour); };
+    for (int i = 0; i < 3; ++i)
+        show(Qt::blue);
+    const qint64 alone = video->framesDrawnAlone();
+    for (int i = 0; i < 6; ++i)
+        show(i % 2 ? Qt::yellow : Qt::blue);
+    EXPECT_EQ(video->framesDrawnAlone() - alone, straight(6));
+    EXPECT_EQ(onScreen(window, player.geometry()), byQt(window, player.geometry()));
+    EXPECT_EQ(QColor(onScreen(window, QRect(225, 105, 1, 1)).pixel(0, 0)), QColor(Qt::yellow));
+
+    ui::setAlpha(reward, 1);
+    for (int i = 0; i < 4; ++i) {
+        shake->turn();
+        show(i % 2 ? Qt::yellow : Qt::blue);
+    }
+    EXPECT_EQ(onScreen(window, player.geometry()), byQt(window, player.geometry()));
+    EXPECT_EQ(QColor(onScreen(window, QRect(225, 105, 1, 1)).pixel(0, 0)), QColor(Qt::red));
 }
 
 // A picture that comes after the video moved or was resized, before Qt painted it there, goes with

@@ -26,6 +26,11 @@ bool coversOpaquely(const QWidget *w, const QRect &area) {
 
 } // namespace
 
+bool paintsNothing(const QWidget *w) {
+    const auto *fade = qobject_cast<const QGraphicsOpacityEffect *>(w->graphicsEffect());
+    return fade && fade->isEnabled() && qFuzzyIsNull(fade->opacity());
+}
+
 bool Stacking::coveredFrom(int level) const {
     return std::any_of(over.begin(), over.end(), [level](const Over &o) { return o.level >= level; });
 }
@@ -57,7 +62,7 @@ Stacking stackingOf(const QWidget *w) {
         for (qsizetype i = siblings.indexOf(c) + 1; i < siblings.size(); ++i) {
             auto *sibling = qobject_cast<QWidget *>(siblings.at(i));
             if (!sibling || sibling->isWindow() || !sibling->isVisible() ||
-                !sibling->geometry().intersects(area))
+                !sibling->geometry().intersects(area) || paintsNothing(sibling))
                 continue;
             s.over.push_back({sibling, level});
             hidden = hidden || coversOpaquely(sibling, area);

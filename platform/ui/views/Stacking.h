@@ -14,7 +14,8 @@ namespace ui {
 // and "what lies over it" (the video keeps its own siblings over it as pictures).
 struct Stacking {
     // A widget stacked over it: a later sibling of it (level 0), of its parent (level 1), and so
-    // on up to the window, overlapping the part of it inside its parents.
+    // on up to the window, overlapping the part of it inside its parents (one faded out all the
+    // way paints nothing there and is not among them).
     struct Over {
         QWidget *widget;
         int level;
@@ -35,5 +36,9 @@ struct Stacking {
 };
 
 Stacking stackingOf(const QWidget *w);
+
+// A widget faded out all the way: Qt's opacity effect then draws nothing of it nor of its
+// children, so it lies over nothing (it is back among what covers others as soon as it fades in).
+bool paintsNothing(const QWidget *w);
 
 } // namespace ui

@@ -27,6 +27,17 @@ bool hasEffect(const QWidget *w) {
     return w->graphicsEffect() && w->graphicsEffect()->isEnabled();
 }
 
+// Whether `view`, or a parent of it up to `upTo`, is faded out all the way: nothing of it shows.
+bool fadedOutWithin(const QWidget *view, const QWidget *upTo) {
+    for (const QWidget *c = view; c; c = c->parentWidget()) {
+        if (paintsNothing(c))
+            return true;
+        if (c == upTo)
+            break;
+    }
+    return false;
+}
+
 // Where `picture` (device pixels, `dpr` of them a point) holds paint, in tiles, in points.
 QRegion paintedTiles(const QImage &picture, qreal dpr) {
     QRegion painted;
@@ -238,7 +249,7 @@ bool StraightArea::splitsAroundMovers(const std::vector<QWidget *> &over) const 
         if (!view->isVisible() || !steps->paintsAllOfItsView())
             continue;
         for (const QWidget *w : over) {
-            if (w != view && !w->isAncestorOf(view))
+            if ((w != view && !w->isAncestorOf(view)) || fadedOutWithin(view, w))
                 continue;
             for (const QWidget *c = view;; c = c->parentWidget()) {
                 if (hasEffect(c))
@@ -301,13 +312,14 @@ void StraightArea::endLayer() {
 // Whether a mover of the window lies inside `w` (not `w` itself).
 bool StraightArea::holdsMover(const QWidget *w) const {
     for (const StepsDrawnAlone *steps : StepsDrawnAlone::all())
-        if (steps->view() != w && steps->view()->isVisible() && w->isAncestorOf(steps->view()))
+        if (steps->view() != w && steps->view()->isVisible() && w->isAncestorOf(steps->view()) &&
+            !fadedOutWithin(steps->view(), w))
             return true;
     return false;
 }
 
 void StraightArea::coverDown(QWidget *w, const QRect &clip) {
-    if (!w->isVisible() || w->isWindow())
+    if (!w->isVisible() || w->isWindow() || paintsNothing(w))
         return;
     w->installEventFilter(this);
     const QRect at(placeOf(w), w->size());
