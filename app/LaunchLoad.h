@@ -5,8 +5,9 @@
 // start-up benchmark's anchor that loads the same (bench/).
 //
 // The program's code is libzorvcorebase.so, with the libraries it needs and a bare window does not
-// (its platform layer, Qt Network with its Kerberos, proxy and compression libraries, Qt SQL and
-// SVG): linked to the program they would all be mapped and relocated before main(), each in turn.
+// (its platform layer, Qt Network with its Kerberos, proxy and compression libraries, Qt SQL, SVG
+// and WebSockets): linked to the program they would all be mapped and relocated before main(), each
+// in turn.
 
 #include <dlfcn.h>
 #include <string>

@@ -135,10 +135,9 @@ void PushHandler::registerPushService(const QVariantMap &launchOptions) {
 }
 
 void PushHandler::connectWhenOnScreen(const QUrl &url) {
-    // The connection opens once the window's first frame is out. A wss:// address's socket loads
-    // the TLS backends (OpenSSL and its libraries) as it is made: for one, they load on a worker
-    // just before, so neither the first frame nor the main thread waits for them. A ws:// one
-    // never loads them.
+    // The connection's socket loads the TLS backends (OpenSSL and its libraries) as it is made:
+    // at launch they load on a worker once the window's first frame is out, and the socket is
+    // made when they are ready, so neither the first frame nor the main thread waits for them.
     const ui::Window *window = ui::Application::shared().delegateWindow();
     QWidget *screen = window ? window->window() : nullptr;
     if (!screen || !screen->isVisible() || (screen->windowHandle() && screen->windowHandle()->isExposed())) {
@@ -147,16 +146,10 @@ void PushHandler::connectWhenOnScreen(const QUrl &url) {
     }
     QPointer<PushHandler> self(this);
     afterFirstFrame(screen, [self, url] {
-        const auto connectNow = [self, url] {
+        QtConcurrent::run([] { QSslSocket::supportsSsl(); }).then(QCoreApplication::instance(), [self, url] {
             if (self)
                 PushClient::shared().connectToService(url);
-        };
-        if (url.scheme() != QLatin1String("wss"))
-            connectNow();
-        else
-            QtConcurrent::run([] {
-                QSslSocket::supportsSsl();
-            }).then(QCoreApplication::instance(), connectNow);
+        });
     });
 }
 

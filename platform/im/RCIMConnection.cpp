@@ -1,10 +1,10 @@
 #include "platform/im/RCIMConnection.h"
 
 #include "platform/foundation/PlatformLogging.h"
-#include "platform/net/WebSocketLink.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWebSocket>
 
 namespace {
 QString text(const QJsonObject &frame, const char *key) {
@@ -48,21 +48,22 @@ void RCIMConnection::connectWithToken(const QUrl &url, const QString &token, con
         return;
     }
 
-    m_socket = new WebSocketLink(this);
+    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket->setMaxAllowedIncomingMessageSize(rcim::kMaxFrameBytes);
     m_socket->setMaxAllowedIncomingFrameSize(rcim::kMaxFrameBytes);
-    connect(m_socket, &WebSocketLink::connected, this, [this, generation] { onOpened(generation); });
-    connect(m_socket, &WebSocketLink::disconnected, this, [this, generation] { onGone(generation); });
-    connect(m_socket, &WebSocketLink::errorOccurred, this, [this, generation] { onGone(generation); });
-    connect(m_socket, &WebSocketLink::binaryMessageReceived, this, &RCIMConnection::handleFrame);
+    connect(m_socket, &QWebSocket::connected, this, [this, generation] { onOpened(generation); });
+    connect(m_socket, &QWebSocket::disconnected, this, [this, generation] { onGone(generation); });
+    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this, generation] { onGone(generation); });
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this, &RCIMConnection::handleFrame);
     setState(State::Opening, ConnectionStatus_Connecting);
     m_client->armTimeout(RCIMClient::kAnswerTimeoutSeconds,
                          [generation](RCIMConnection *c) { c->onConnectTimeout(generation); });
     m_socket->open(url);
     // The web socket answers the relay's pings by itself; a relay that pings and never reads
     // would pile the answers up. Look at the backlog each time incoming data was handled: the
-    // transport socket is the link's child, which handles its data as it comes; this queued
-    // call comes after it.
+    // transport socket is the web socket's child, which handles its data in a queued call;
+    // this queued call comes after it.
     if (auto *transport = m_socket->findChild<QAbstractSocket *>())
         connect(
             transport, &QIODevice::readyRead, this, [this] { dropIfRelayStoppedReading(); },

@@ -9,7 +9,7 @@
 #include <map>
 #include <optional>
 
-class WebSocketLink;
+class QWebSocket;
 
 // The client's side of one relay connection. Lives on the client's I/O thread and is only
 // ever called there; it hands outcomes, hooks and decoded messages back to the client's
@@ -74,7 +74,7 @@ private:
     void setState(State state, RCConnectionStatus status);
 
     RCIMClient *m_client;
-    WebSocketLink *m_socket = nullptr;
+    QWebSocket *m_socket = nullptr;
     State m_state = State::Idle;
     quint64 m_generation = 0;
     std::optional<PendingConnect> m_pendingConnect;
