@@ -1,8 +1,9 @@
-// The client's start: this program links only Qt Widgets and the launch's library, and loads the
-// program's library (and with it the libraries a bare window does not need) on a worker
-// (app/LaunchLoad.h), then runs the client from it. When the shell's picture of the last start is
-// there (app/LaunchScreen.h), it is shown as soon as the application object is made, and the
-// program loads behind it; otherwise it loads while the application object connects to the display.
+// The client's start: this program links only Qt Widgets (with Qt D-Bus, which Qt Gui loads anyway)
+// and the launch's library, and loads the program's library (and with it the libraries a bare
+// window does not need) on a worker (app/LaunchLoad.h), then runs the client from it. When the
+// shell's picture of the last start is there (app/LaunchScreen.h), it is shown as soon as the
+// application object is made, and the program loads beside it; otherwise it loads while the
+// application object connects to the display.
 #include "app/ClientMain.h"
 #include "app/LaunchLoad.h"
 #include "app/LaunchOptions.h"
@@ -12,6 +13,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QScreen>
 
 #include <atomic>
@@ -66,6 +68,13 @@ bool opensWindow(int argc, char **argv) {
            !SingleInstanceChannel::answersAt(SingleInstanceChannel::defaultSocketPath(options.services()));
 }
 
+// Whether the session bus's address is given, as in a desktop session: connecting to it then forks
+// no helper to look for one.
+bool sessionBusGiven() {
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    return !address.isEmpty() && !address.contains("autolaunch:");
+}
+
 // Runs the event loop until `done()`.
 template <class Done> void processEventsUntil(QApplication &app, Done done) {
     while (!done())
@@ -84,14 +93,15 @@ int main(int argc, char **argv) {
     const bool mayShowLaunchScreen = opensWindow(argc, argv);
     // On one worker, beside the application object's start: the launch screen's picture (1 MB read
     // from the disk) and fontconfig's configuration (which the shell's first text would read), then
-    // the program's library; with a picture to show, the program once the launch screen is asked
-    // for.
+    // the program's library; with a picture to show, once the launch screen is about to be shown
+    // (below).
     void *program = nullptr;
     std::string loadError;
     QByteArray pictureStorage;
     QImage picture;
     std::atomic<bool> pictureRead = false;
     std::atomic<bool> goOn = false;
+    std::atomic<bool> connectBus = false; // set before goOn
     std::atomic<bool> loaded = false;
     QApplication *application = nullptr; // set before goOn
     LaunchWorker programLoad([&] {
@@ -107,6 +117,12 @@ int main(int argc, char **argv) {
             launch::readFontConfiguration();
         if (launchScreen)
             goOn.wait(false);
+        // The session bus, which the launch screen's showing asks for (for the accessibility
+        // bridge), connected here before the load rather than by the main thread: Qt D-Bus starts
+        // its thread then, and a thread started while the loader holds its lock (the whole load)
+        // waits for the load's end.
+        if (connectBus)
+            QDBusConnection::sessionBus();
         program = launch::loadProgram(folder, &loadError);
         loaded = true;
         if (launchScreen)
@@ -123,7 +139,17 @@ int main(int argc, char **argv) {
     // The shell opens on the primary screen, at its pixel ratio: a picture drawn at another is not
     // the size this screen asks for (and the shell keeps a new one).
     const QScreen *screen = QGuiApplication::primaryScreen();
-    if (launchScreen && screen && qFuzzyCompare(picture.devicePixelRatio(), screen->devicePixelRatio())) {
+    const bool showLaunchScreen =
+        launchScreen && screen && qFuzzyCompare(picture.devicePixelRatio(), screen->devicePixelRatio());
+    // With the bus's address given, the worker connects to it and loads the program while the launch
+    // screen is shown and drawn; otherwise it loads once the launch screen is shown (a helper forked
+    // to find the bus while the worker allocates could hang, see below).
+    if (showLaunchScreen && sessionBusGiven()) {
+        connectBus = true;
+        goOn = true;
+        goOn.notify_one();
+    }
+    if (showLaunchScreen) {
         handOff.screen = new launch::LaunchScreen(picture, pictureStorage);
         handOff.screen->show();
     }
@@ -146,10 +172,11 @@ int main(int argc, char **argv) {
     }
     programLoad.join();
     // The accessibility bridge connects to the session bus when it is first asked for (with a launch
-    // screen, as that was shown, while the worker waited). Where no bus is known, the bus library
-    // forks a helper to look for one, and a child forked while another thread allocates can hang on
-    // the allocator's lock (glibc's debug allocator), and the start with it: asked here, while no
-    // other thread of the start runs, not as the shell is built beside its picture workers.
+    // screen, as that was shown: while the worker loaded where the bus's address is given, while it
+    // waited otherwise). Where no bus is known, the bus library forks a helper to look for one, and a
+    // child forked while another thread allocates can hang on the allocator's lock (glibc's debug
+    // allocator), and the start with it: asked here, while no other thread of the start runs, not as
+    // the shell is built beside its picture workers.
     QAccessible::isActive();
     auto *run =
         program ? reinterpret_cast<decltype(&zorvClientMain)>(::dlsym(program, "zorvClientMain")) : nullptr;
