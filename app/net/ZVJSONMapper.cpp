@@ -31,9 +31,35 @@ QByteArray ZVJSONMapper::archive(const ZVRecord &record) {
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
+namespace {
+// An archive as archive() writes it, read from its bytes: the class tag, the fields and the
+// format version in the compact writer's order. Nothing for any other text.
+ZVRecordPtr readOwnArchive(const ZVRecordClass &cls, QByteArrayView bytes) {
+    static const QByteArray head = QByteArrayLiteral("{\"") + kClassKey.toLatin1() + "\":\"";
+    static const QByteArray middle = QByteArrayLiteral("\",\"") + kFieldsKey.toLatin1() + "\":";
+    static const QByteArray tail =
+        QByteArrayLiteral(",\"") + kVersionKey.toLatin1() + "\":" + QByteArray::number(kArchiveVersion) + "}";
+    const QString &name = cls.name();
+    const qsizetype fieldsAt = head.size() + name.size() + middle.size();
+    if (bytes.size() < fieldsAt + tail.size() || !bytes.startsWith(head) || !bytes.endsWith(tail) ||
+        QLatin1StringView(bytes.sliced(head.size(), name.size())) != name ||
+        bytes.sliced(head.size() + name.size(), middle.size()) != middle)
+        return nullptr;
+    ZVRecordPtr record = cls.create();
+    if (!ZVRecordIO::applyArchivedFields(*record,
+                                         bytes.sliced(fieldsAt, bytes.size() - fieldsAt - tail.size())))
+        return nullptr;
+    return record;
+}
+} // namespace
+
 ZVRecordPtr ZVJSONMapper::unarchive(const ZVRecordClass &cls, const QByteArray &bytes) {
     if (bytes.isEmpty())
         return nullptr;
+    // Most archives are read straight from their text; the parsed document reads the rest
+    // (older or damaged files, texts with escapes), the same way.
+    if (ZVRecordPtr record = readOwnArchive(cls, bytes))
+        return record;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())

@@ -4,6 +4,9 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+#include <optional>
+
 ZVRecordClass::ZVRecordClass(QString name, std::function<ZVRecordPtr()> create, const ZVRecordClass *super,
                              std::vector<ZVField> ownFields)
     : m_name(std::move(name)), m_create(std::move(create)), m_super(super) {
@@ -18,11 +21,17 @@ ZVRecordClass::ZVRecordClass(QString name, std::function<ZVRecordPtr()> create, 
         else
             m_fields.push_back(std::move(f));
     }
-    for (auto &f : m_fields) {
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        ZVField &f = m_fields[i];
         f.nameLatin1 = f.name.toLatin1();
         f.jsonKeyLatin1 = f.jsonKey.toLatin1();
         f.modelKeyLatin1 = f.modelKey.toLatin1();
+        if (f.archived)
+            m_archivedByKey.push_back(i);
     }
+    std::sort(m_archivedByKey.begin(), m_archivedByKey.end(), [this](std::size_t a, std::size_t b) {
+        return QByteArrayView(m_fields[a].nameLatin1) < QByteArrayView(m_fields[b].nameLatin1);
+    });
 }
 
 const ZVField *ZVRecordClass::field(const QString &name) const {
@@ -30,6 +39,15 @@ const ZVField *ZVRecordClass::field(const QString &name) const {
         if (f.name == name)
             return &f;
     return nullptr;
+}
+
+const ZVField *ZVRecordClass::archivedField(QByteArrayView key) const {
+    const auto it = std::lower_bound(
+        m_archivedByKey.begin(), m_archivedByKey.end(), key,
+        [this](std::size_t i, QByteArrayView k) { return QByteArrayView(m_fields[i].nameLatin1) < k; });
+    if (it == m_archivedByKey.end() || QByteArrayView(m_fields[*it].nameLatin1) != key)
+        return nullptr;
+    return &m_fields[*it];
 }
 
 bool ZVRecordClass::isKindOf(const ZVRecordClass &other) const {
@@ -136,6 +154,86 @@ void applyValue(ZVRecord &record, const ZVField &f, const QJsonValue &v, const R
     }
 }
 
+// A cursor over an archive's text, for applyArchivedFields.
+struct ArchiveText {
+    const char *p;
+    const char *end;
+
+    bool take(char c) {
+        if (p == end || *p != c)
+            return false;
+        ++p;
+        return true;
+    }
+    bool takeWord(QByteArrayView word) {
+        if (end - p < word.size() || QByteArrayView(p, word.size()) != word)
+            return false;
+        p += word.size();
+        return true;
+    }
+    bool takeDigits() {
+        const char *start = p;
+        while (p != end && *p >= '0' && *p <= '9')
+            ++p;
+        return p != start;
+    }
+
+    // A text's bytes between its quotes when they are the text's UTF-8 as it stands (no escape,
+    // no control character, valid UTF-8); nothing for any other text.
+    std::optional<QByteArrayView> plainText(bool asciiOnly) {
+        if (!take('"'))
+            return std::nullopt;
+        const char *start = p;
+        bool ascii = true;
+        for (; p != end && *p != '"'; ++p) {
+            const auto b = static_cast<unsigned char>(*p);
+            if (b == '\\' || b < 0x20)
+                return std::nullopt;
+            ascii = ascii && b < 0x80;
+        }
+        if (p == end)
+            return std::nullopt;
+        const QByteArrayView bytes(start, p - start);
+        ++p;
+        if (!ascii && (asciiOnly || !bytes.isValidUtf8()))
+            return std::nullopt;
+        return bytes;
+    }
+
+    // A number in JSON's own form, as Qt's parser reads it: an integer without fraction or
+    // exponent that fits 64 bits, else a double; nothing for what it would refuse.
+    std::optional<QJsonValue> number() {
+        const char *start = p;
+        take('-');
+        if (!take('0') && (p == end || *p < '1' || *p > '9' || !takeDigits()))
+            return std::nullopt;
+        bool integral = true;
+        if (take('.')) {
+            integral = false;
+            if (!takeDigits())
+                return std::nullopt;
+        }
+        if (take('e') || take('E')) {
+            integral = false;
+            if (!take('+'))
+                take('-');
+            if (!takeDigits())
+                return std::nullopt;
+        }
+        const QByteArrayView text(start, p - start);
+        bool ok = false;
+        if (integral) {
+            const qint64 n = text.toLongLong(&ok);
+            if (ok)
+                return QJsonValue(n);
+        }
+        const double d = text.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        return QJsonValue(d);
+    }
+};
+
 QJsonValue writeValue(const ZVRecord &record, const ZVField &f, const Rules &rules) {
     switch (f.kind) {
     case ZVFieldKind::Text: {
@@ -211,6 +309,52 @@ QJsonObject write(const ZVRecord &record, const Rules &rules) {
             out.insert(*key, v);
     }
     return out;
+}
+
+bool applyArchivedFields(ZVRecord &record, QByteArrayView object) {
+    const ZVRecordClass &cls = record.recordClass();
+    const Rules rules = archiveRules();
+    ArchiveText in{object.begin(), object.end()};
+    if (!in.take('{'))
+        return false;
+    if (in.take('}'))
+        return in.p == in.end;
+    QByteArrayView previousKey;
+    do {
+        const std::optional<QByteArrayView> key = in.plainText(true);
+        // Qt's writer orders the keys; any other order (or a key twice) is left to its parser,
+        // which keeps a repeated key's last value.
+        if (!key || (!previousKey.isNull() && !(previousKey < *key)) || !in.take(':'))
+            return false;
+        previousKey = *key;
+        const ZVField *f = cls.archivedField(*key);
+        if (in.p != in.end && *in.p == '"') {
+            const std::optional<QByteArrayView> text = in.plainText(false);
+            if (!text)
+                return false;
+            if (!f)
+                continue;
+            if (f->kind == ZVFieldKind::Text)
+                f->ref<QString>(record) = ZVConvert::presentText(QString::fromUtf8(*text));
+            else
+                applyValue(record, *f, QJsonValue(QString::fromUtf8(*text)), rules);
+        } else if (in.takeWord("null")) {
+            continue;
+        } else {
+            std::optional<QJsonValue> value;
+            if (in.takeWord("true"))
+                value = QJsonValue(true);
+            else if (in.takeWord("false"))
+                value = QJsonValue(false);
+            else
+                value = in.number();
+            if (!value)
+                return false;
+            if (f)
+                applyValue(record, *f, *value, rules);
+        }
+    } while (in.take(','));
+    return in.take('}') && in.p == in.end;
 }
 
 ZVRecordPtr build(const ZVRecordClass &cls, const QJsonObject &object, const Rules &rules) {

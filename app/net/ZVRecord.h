@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -81,6 +82,8 @@ public:
     const ZVRecordClass *superClass() const { return m_super; }
     const std::vector<ZVField> &fields() const { return m_fields; }
     const ZVField *field(const QString &name) const;
+    // The archived field stored under `key`; nothing for a key no archived field has.
+    const ZVField *archivedField(QByteArrayView key) const;
     bool isKindOf(const ZVRecordClass &other) const;
 
 private:
@@ -88,6 +91,7 @@ private:
     std::function<ZVRecordPtr()> m_create;
     const ZVRecordClass *m_super;
     std::vector<ZVField> m_fields;
+    std::vector<std::size_t> m_archivedByKey; // positions in m_fields, by archive key's bytes
 };
 
 class ZVRecord {
@@ -230,4 +234,9 @@ void apply(ZVRecord &record, const QJsonObject &object, const Rules &rules);
 // The record's JSON form under the rules' keys; absent texts and records are left out.
 QJsonObject write(const ZVRecord &record, const Rules &rules);
 ZVRecordPtr build(const ZVRecordClass &cls, const QJsonObject &object, const Rules &rules);
+// Applies an archive's fields object (`{"key":value,...}`) under the archive rules straight from
+// its text, as Qt's compact writer leaves it: keys in ascending order, each once, values texts
+// without escapes, numbers, true, false or null. Answers false, the record half-applied, for any
+// other text (an escape, a nested value, a space...), which only a parsed document reads right.
+bool applyArchivedFields(ZVRecord &record, QByteArrayView object);
 } // namespace ZVRecordIO

@@ -13,6 +13,7 @@
 
 #include <clocale>
 #include <limits>
+#include <random>
 
 namespace {
 // A small record with every kind of field, mapped by the model base under other keys.
@@ -48,6 +49,28 @@ ZV_RECORD_CLASS(OtherItem, &ZVModel::staticRecordClass(), zvField(&OtherItem::m_
 
 QJsonObject json(const QByteArray &text) {
     return QJsonDocument::fromJson(text).object();
+}
+
+// What an archive reads as through Qt's parser and the general builder, the way every archive
+// was read before its own text was read directly.
+ZVRecordPtr parsedArchive(const ZVRecordClass &cls, const QByteArray &bytes) {
+    QJsonParseError error{};
+    const QJsonObject root = QJsonDocument::fromJson(bytes, &error).object();
+    if (error.error != QJsonParseError::NoError || root.value("class").toString() != cls.name() ||
+        root.value("v").toInteger() != 1 || !root.value("fields").isObject())
+        return nullptr;
+    return ZVRecordIO::build(cls, root.value("fields").toObject(), ZVRecordIO::archiveRules());
+}
+
+// Every field of the record (absent texts left out, empty ones kept), or "none".
+QByteArray everyField(const ZVRecordPtr &record) {
+    return record ? QJsonDocument(ZVJSONMapper::toJSONObject(*record)).toJson(QJsonDocument::Compact)
+                  : QByteArray("none");
+}
+
+void expectReadAsParsed(const ZVRecordClass &cls, const QByteArray &bytes) {
+    SCOPED_TRACE(bytes.toStdString());
+    EXPECT_EQ(everyField(ZVJSONMapper::unarchive(cls, bytes)), everyField(parsedArchive(cls, bytes)));
 }
 } // namespace
 
@@ -133,6 +156,104 @@ TEST(ModelBase, WritesUnderMappingKeysAndRoundTrips) {
     const QJsonArray back = QJsonDocument::fromJson(ZVModel::JSONStringFromModelList(list).toUtf8()).array();
     ASSERT_EQ(back.size(), 2);
     EXPECT_EQ(back.at(1).toObject().value("title").toString(), "b");
+}
+
+TEST(ModelBase, ArchivesReadAsTheParserReadsThem) {
+    const auto feed = [](const QByteArray &fields) {
+        return "{\"class\":\"IdsFeedItem\",\"fields\":" + fields + ",\"v\":1}";
+    };
+    const auto probe = [](const QByteArray &fields) {
+        return "{\"class\":\"ProbeItem\",\"fields\":" + fields + ",\"v\":1}";
+    };
+    auto room =
+        ZVJSONMapper::modelWithJSON<IdsFeedItem>(json(R"({"img": "http://h/c.jpg", "title": "星河战队",
+        "nick_name": "凌霜", "online": 2210, "jump_id": "10001", "url": "", "tag": "热", "acc_id": "u9"})"));
+    room->setLastPlayDate(1700000000.123456);
+    const QByteArray archived = ZVJSONMapper::archive(*room);
+    auto back = ZVJSONMapper::unarchive<IdsFeedItem>(archived);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->title(), "星河战队");
+    EXPECT_EQ(back->online(), "2210");
+    EXPECT_FALSE(back->url().isNull());
+    EXPECT_TRUE(back->acc_id().isNull()); // not archived
+    EXPECT_DOUBLE_EQ(back->lastPlayDate(), 1700000000.123456);
+
+    auto nested = ZVModel::modelFromDictionary<ProbeItem>(json(R"({"title": "A", "status": -3, "ratio": 0.5,
+        "live": true, "tags": {"k": [1]}, "child": {"title": "C"}, "list": [{"title": "x"}]})"));
+    const std::vector<QByteArray> archives = {
+        archived,
+        ZVJSONMapper::archive(*nested),
+        feed("{}"),
+        feed(R"({"img":"","title":"a\"b\\c\n\u00e9\ud83d\ude00","url":"\/"})"),
+        feed("{\"title\":\"\xEF\xBB\xBF标题\",\"url\":\"a\xEF\xBB\xBF\"}"), // byte-order marks
+        feed("{\"title\":\"a\x01z\x7F\"}"),
+        feed("{\"title\":\"\xED\xA0\x80\"}"), // an encoded surrogate is no UTF-8
+        feed("{\"title\":\"\xE6\x98\"}"),
+        feed("{\"title\":\"\xEF\xBF\xBE\"}"),
+        feed(R"({"lastPlayDate":-0,"online":1.0,"title":1e2,"url":1E+2})"),
+        feed(R"({"lastPlayDate":9223372036854775808,"online":-9223372036854775808,"title":0.1})"),
+        feed(R"({"lastPlayDate":1e400})"),
+        feed(R"({"lastPlayDate":1e-400})"),
+        feed(R"({"lastPlayDate":4.9e-324})"),
+        feed(R"({"lastPlayDate":01})"),
+        feed(R"({"lastPlayDate":1.})"),
+        feed(R"({"lastPlayDate":-})"),
+        feed(R"({"lastPlayDate":"12.5abc","online":true,"title":false,"url":null})"),
+        feed(R"({"acc_id":"u","game_id":{"a":1},"lastPlayDate":2,"zz":[1,{"b":null}],"zzz":null})"),
+        feed(R"({"title":{"a":1},"url":[]})"),
+        feed(R"({"title":"b","img":"a"})"),    // keys out of order
+        feed(R"({"title":"a","title":null})"), // the last of a repeated key counts
+        feed(R"({"title":"a","title":"b"})"),
+        feed(R"({ "title" : "a" })"),
+        feed(R"({"title":"a",})"),
+        feed(R"({"title":"a"})") + " ",
+        feed(R"({"title":"a"}x)"),
+        feed(R"({"title":"a")"),
+        "{\"class\":\"IdsFeedItem\",\"fields\":{\"title\":\"a\"},\"v\":2}",
+        "{\"class\":\"ProbeItem\",\"fields\":{\"title\":\"a\"},\"v\":1}",
+        "{\"class\":\"IdsFeedItem\",\"v\":1,\"fields\":{\"title\":\"a\"}}",
+        "{\"class\":\"IdsFeedItem\",\"fields\":{\"title\":\"a\"}}",
+        probe(R"({"child":1,"items":"x","live":"yes","name":5,"ratio":"2.5","status":1.5,"tags":7})"),
+        probe(R"({"live":0,"status":"12x","tags":"t","unmapped":false})"),
+        probe(R"({"child":null,"items":[],"live":1e2,"status":-1e2})"),
+    };
+    for (const QByteArray &bytes : archives)
+        expectReadAsParsed(bytes.contains("ProbeItem") ? ProbeItem::staticRecordClass()
+                                                       : IdsFeedItem::staticRecordClass(),
+                           bytes);
+}
+
+TEST(ModelBase, DamagedArchivesReadAsTheParserReadsThem) {
+    auto room = ZVJSONMapper::modelWithJSON<IdsFeedItem>(json(R"({"img": "http://h/c.jpg", "title": "星河",
+        "online": "12", "jump_id": "7", "url": "", "tag": "热"})"));
+    room->setLastPlayDate(1700000000.5);
+    auto probe = ZVModel::modelFromDictionary<ProbeItem>(
+        json(R"({"title": "A", "status": -3, "ratio": 0.25, "live": true, "online": "9"})"));
+    const std::vector<std::pair<const ZVRecordClass *, QByteArray>> originals = {
+        {&IdsFeedItem::staticRecordClass(), ZVJSONMapper::archive(*room)},
+        {&ProbeItem::staticRecordClass(), ZVJSONMapper::archive(*probe)},
+    };
+    const QByteArray alphabet("\"\\{}[],: 019.eE-+ntfu\x01\x7F\x80\xBF\xEF\xBB\xED\xA0\xE6\xFF");
+    std::mt19937 random(20240611);
+    for (int i = 0; i < 4000; ++i) {
+        const auto &[cls, original] = originals[size_t(i) % originals.size()];
+        QByteArray bytes = original;
+        for (int edits = 1 + int(random() % 3); edits > 0; --edits) {
+            const auto at = qsizetype(random() % quint32(bytes.size()));
+            const char c = alphabet.at(qsizetype(random() % quint32(alphabet.size())));
+            switch (random() % 3) {
+            case 0:
+                bytes[at] = c;
+                break;
+            case 1:
+                bytes.insert(at, c);
+                break;
+            default:
+                bytes.remove(at, 1);
+            }
+        }
+        expectReadAsParsed(*cls, bytes);
+    }
 }
 
 TEST(ModelBase, EqualityAndHashByPrimaryKey) {
