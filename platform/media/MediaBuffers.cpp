@@ -339,7 +339,9 @@ QImage &FramePool::acquire(QSize size, QImage::Format format) {
     }
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     const qsizetype bytesPerLine = (qsizetype(size.width()) * depth / 8 + 63) / 64 * 64;
-    void *data = std::aligned_alloc(64, size_t(bytesPerLine * std::max(1, size.height())));
+    // A spare row under an odd height: the colour converter writes rows in pairs.
+    const qsizetype rows = std::max(2, (size.height() + 1) / 2 * 2);
+    void *data = std::aligned_alloc(64, size_t(bytesPerLine * rows));
     QImage image(
         static_cast<uchar *>(data), size.width(), size.height(), bytesPerLine, format,
         [](void *p) { std::free(p); }, data);

@@ -178,7 +178,8 @@ private:
 // The pictures one decoder draws into, reused frame after frame: a picture goes back to the
 // pool as soon as nobody else holds it (the frame slot keeps the newest, the drawing view the
 // one it shows), so playing makes no new picture per frame. Lines are 64-byte aligned for the
-// colour converter's vector code. Used by one thread; allocations() may be read from any.
+// colour converter's vector code, which writes rows in pairs: a picture of an odd height has a
+// spare row under it (ShownPictureConverter). Used by one thread; allocations() may be read from any.
 class FramePool {
 public:
     explicit FramePool(int capacity = 3) : m_capacity(capacity) {}

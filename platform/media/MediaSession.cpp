@@ -3,6 +3,7 @@
 #include "platform/foundation/Allocator.h"
 #include "platform/media/FFmpegLog.h"
 #include "platform/media/MediaPlayerNotifications.h"
+#include "platform/media/PictureConverter.h"
 
 extern "C" {
 #include <libavutil/hwcontext.h>
@@ -649,8 +650,7 @@ void MediaSession::runVideo() {
     AVCodecContext *ctx = m_video->ctx.get();
     FramePtr frame = makeFrame();
     FramePtr swFrame = makeFrame();
-    SwsContext *sws = nullptr;
-    SwsContextPtr swsOwner;
+    ShownPictureConverter converter;
     bool firstShown = false;
     bool stalled = false;
     qint64 emptySince_ns = 0;
@@ -667,20 +667,11 @@ void MediaSession::runVideo() {
         }
         if (src->width <= 0 || src->height <= 0)
             return;
-        // One pass turns the decoded picture into the one the view shows, at the size it is
-        // shown: the view then copies it without scaling.
         const QSize out = m_config.frames->pictureSize(QSize(src->width, src->height));
-        sws = sws_getCachedContext(sws, src->width, src->height, AVPixelFormat(src->format), out.width(),
-                                   out.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        swsOwner.release();
-        swsOwner.reset(sws);
-        if (!sws)
-            return;
         QImage &image = m_framePool.acquire(out, QImage::Format_RGB32);
         image.setDevicePixelRatio(m_config.frames->devicePixelRatio());
-        uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-        sws_scale(sws, src->data, src->linesize, 0, src->height, dst, dstStride);
+        if (!converter.convert(src, image))
+            return;
         if (m_abort.load())
             return;
         m_config.frames->publish(image);

@@ -1,7 +1,9 @@
 #include "platform/media/MediaBuffers.h"
+#include "platform/media/PictureConverter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 namespace {
@@ -66,5 +68,38 @@ TEST(FrameSlot, MakesPicturesAtTheViewsSizeWithTheStreamsProportions) {
         SCOPED_TRACE(c.view.width());
         slot.setViewSize(c.view, c.dpr);
         EXPECT_EQ(slot.pictureSize(c.source), c.picture);
+    }
+}
+
+// The decoded picture becomes the shown one at every size a view asks for, odd ones too: every
+// pixel to the last column and row holds the picture (the colour turn writes rows in pairs into
+// the pool's pictures, which keep a spare row under an odd height).
+TEST(ShownPictureConverter, FillsEveryPixelOfTheShownPictureAtOddSizes) {
+    media::FramePtr decoded = media::makeFrame();
+    decoded->format = AV_PIX_FMT_YUV420P;
+    decoded->width = 320;
+    decoded->height = 180;
+    ASSERT_GE(av_frame_get_buffer(decoded.get(), 0), 0);
+    // Red in the studio range the decoder gives.
+    const struct { int plane, value, rows; } planes[] = {{0, 81, 180}, {1, 90, 90}, {2, 240, 90}};
+    for (const auto &p : planes)
+        for (int row = 0; row < p.rows; ++row)
+            std::memset(decoded->data[p.plane] + row * decoded->linesize[p.plane], p.value,
+                        size_t(decoded->linesize[p.plane]));
+    media::ShownPictureConverter converter;
+    media::FramePool pool;
+    for (const QSize size :
+         {QSize(376, 211), QSize(375, 211), QSize(668, 375), QSize(176, 99), QSize(750, 422)}) {
+        SCOPED_TRACE(size.width());
+        QImage &picture = pool.acquire(size, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        ASSERT_TRUE(converter.convert(decoded.get(), picture));
+        int wrong = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                wrong += qRed(p) < 250 || qGreen(p) > 5 || qBlue(p) > 5;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
