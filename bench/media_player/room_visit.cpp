@@ -24,9 +24,10 @@
 // The starved case (runStarvedRoom) plays room 10001's FLV inline over a link of 64 kbit/s (the
 // stand-in's "slow" fault: the picture freezes most of the time): the client may do no more than
 // mpv there. The stalled case (runStalledRoom) stops the stream after the first pictures (the
-// stand-in's stall): the client then shows a still picture with its loading icon turning, and is
-// held to half what the least Qt program showing that costs (bench_anchor_turning_icon), mpv, which
-// sleeps and shows nothing moving, printed beside.
+// stand-in's stall): the client then shows a still picture with its loading icon turning and the
+// reward counting down (it does not turn claimable in this case), and is held to half what the
+// least Qt program showing that costs (bench_anchor_turning_icon), mpv, which sleeps and shows
+// nothing moving, printed beside.
 //
 // The reward case (runRewardRoom) keeps mpv out: the whole client in room 10001 (the stand-in's
 // FLV, inline) with a full chat list, once with the watching reward claimable from the start (the
@@ -526,10 +527,15 @@ void compareRoom(const RoomSetup &setup, const std::vector<Case> &cases, Sandbox
     // While `rtmp` is set the room's stream address is the RTMP feed.
     bool rtmp = false;
     answerStreamAddress(server, [&] { return rtmp ? setup.rtmp720Url : setup.flvUrl; });
-    const QJsonArray schedule =
-        setup.seconds >= kWholeVisitSeconds
-            ? QJsonArray{QJsonObject{{"wait", 180}, {"value", 10}}}
-            : QJsonArray{QJsonObject{{"wait", std::max(2, setup.seconds / 3)}, {"value", 10}}};
+    // The reward turns claimable a third into a run (it shakes from then on), at 180 s in a whole
+    // visit; in a stalled room it counts down all along, as the stalled goal has it (the shake is a
+    // second thing moving 30 steps a second, which the turning icon has not).
+    const auto scheduleFor = [&](const Case &c) {
+        const int wait = c.link == Link::Stalled               ? setup.seconds + 3600
+                         : setup.seconds >= kWholeVisitSeconds ? 180
+                                                               : std::max(2, setup.seconds / 3);
+        return QJsonArray{QJsonObject{{"wait", wait}, {"value", 10}}};
+    };
     StreamService *streams = StreamService::of(server);
 
     std::map<QString, Runs> runs; // case -> way -> side -> runs
@@ -572,7 +578,7 @@ void compareRoom(const RoomSetup &setup, const std::vector<Case> &cases, Sandbox
                     std::fflush(stdout);
                     pump(pause);
                     if (withClient) {
-                        post(server, "/sandbox/reward/schedule", QJsonObject{{"schedule", schedule}});
+                        post(server, "/sandbox/reward/schedule", QJsonObject{{"schedule", scheduleFor(c)}});
                         post(server, "/sandbox/reward/reset", {});
                     }
                     const std::vector<Run> r = runSides(turn, env, setup.seconds, stalledSettle, pictures,

@@ -61,13 +61,17 @@ TEST_F(StillScreen, AStepOverAStillScreenDrawsOnlyTheMarkAndWhatMayHaveChangedGo
         return window.grab().toImage().copy(mark->geometry()).convertToFormat(QImage::Format_RGB32);
     };
 
+    // On an X server a step alone (a few kilobytes) goes to the window inside its request.
+    const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
     const auto stepsAlone = [&](int steps) {
         const qint64 alone = mark->steps.stepsDrawnAlone();
+        const qint64 inRequest = ui::WindowBufferDraw::inRequestCount();
         const int paints = backdrop->paints;
         for (int i = 0; i < steps; ++i)
             mark->turn();
         settle();
         EXPECT_EQ(mark->steps.stepsDrawnAlone() - alone, steps);
+        EXPECT_EQ(ui::WindowBufferDraw::inRequestCount() - inRequest, onX ? steps : 0);
         EXPECT_EQ(backdrop->paints, paints);
         const QImage shown = onScreen().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(shown, byQt());
@@ -182,15 +186,20 @@ TEST_F(StillScreen, MarksMovingOnOneFrameAreDrawnTogether) {
               window.grab().toImage().copy(both).convertToFormat(QImage::Format_RGB32));
 }
 
-// The steps above, run again by this program on an X server of its own, where the window's buffer
-// is shared with the server and steps after the first are drawn without the buffer's wait: what
-// the server shows is what Qt's repaint would.
+// The steps above, run again by this program on an X server of its own, at one and two pixels a
+// point, where the window's buffer is shared with the server, steps after the first are drawn
+// without the buffer's wait and go to the window inside their requests: what the server shows is
+// what Qt's repaint would.
 TEST(StepsDrawnAloneOnX, AStepOverAStillScreenShowsOnTheServerAsQtWouldPaintIt) {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         GTEST_SKIP() << "already on an X server";
     zorvtest::XServer x;
     ASSERT_TRUE(x.start()) << x.errors().toStdString();
-    const QString failures =
-        zorvtest::failuresOfThisProgram(x.environment(), "StillScreen.AStepOverAStillScreen*");
-    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+    for (const char *scale : {"1", "2"}) {
+        SCOPED_TRACE(scale);
+        QProcessEnvironment env = x.environment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+        const QString failures = zorvtest::failuresOfThisProgram(env, "StillScreen.AStepOverAStillScreen*");
+        EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+    }
 }

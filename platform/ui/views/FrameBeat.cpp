@@ -16,8 +16,9 @@ FrameBeat &FrameBeat::shared() {
 }
 
 FrameBeat::FrameBeat() {
+    // Repeating: while nothing else sets the frames, each tick leaves the clock running for the
+    // next rather than taking it down and setting it up again 30 times a second.
     m_clock.setTimerType(Qt::PreciseTimer);
-    m_clock.setSingleShot(true);
     connect(&m_clock, &QTimer::timeout, this, &FrameBeat::tick);
 }
 
@@ -124,13 +125,16 @@ bool FrameBeat::followsPictures() const {
 
 void FrameBeat::tick() {
     std::erase_if(m_movers, [](const Mover &m) { return !m.object; });
-    if (m_movers.empty())
+    if (m_movers.empty()) {
+        m_clock.stop();
         return;
+    }
     if (followsPictures()) {
         m_clock.start(kWatchMs);
         return;
     }
-    m_clock.start(kFrameMs);
+    if (m_clock.interval() != kFrameMs)
+        m_clock.start(kFrameMs);
     stepMovers(true);
 }
 

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QVarLengthArray>
 #include <QVersionNumber>
 #include <QWidget>
 #include <QWindow>
@@ -18,7 +19,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <vector>
 
 namespace ui {
 
@@ -67,6 +70,22 @@ bool unwaitedWritesPossible(xcb_connection_t *connection) {
     return possible;
 }
 
+// Whether the server takes a picture of `depth` as a window's buffer holds it: 32 bits a pixel,
+// rows padded to 32 bits, in this machine's byte order.
+bool takesBufferRows(xcb_connection_t *connection, uint8_t depth) {
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const uint8_t order =
+        Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
+    if (!setup || setup->image_byte_order != order)
+        return false;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+        if (it.data->depth == depth)
+            return it.data->bits_per_pixel == 32 && it.data->scanline_pad == 32;
+    return false;
+}
+
+qint64 inRequestDraws = 0; // draws on the main thread only
+
 } // namespace
 
 // The marks of one window, kept as its child; watches it for exposes.
@@ -79,7 +98,12 @@ public:
         window->installEventFilter(this);
         all().insert(window, this);
     }
-    ~WindowMarks() override { all().remove(m_window); }
+    ~WindowMarks() override {
+        all().remove(m_window);
+        // At the program's end the connection may be going: the server frees the context then.
+        if (m_gc && QCoreApplication::instance() && !QCoreApplication::closingDown())
+            xcb_free_gc(m_connection, m_gc);
+    }
 
     static WindowMarks *of(QWindow *window) {
         if (!window)
@@ -104,10 +128,12 @@ public:
     }
 
     // Whether a ticket's mark, sent in the window whose marks' serial is `window` at its `epoch`,
-    // is of this window since its last expose and came back.
-    bool answered(quint64 window, unsigned int mark, quint64 epoch) {
+    // is of this window since its last expose and came back (or none was `awaited`).
+    bool answered(quint64 window, unsigned int mark, bool awaited, quint64 epoch) {
         if (window != m_serial || epoch != m_epoch)
             return false;
+        if (!awaited) // the draw went in its request: the server reads nothing of the buffer for it
+            return true;
         // Answers come in the order the marks went: one answered answers all before it.
         const auto upTo = [&] { return m_anyAnswered && int(mark - m_answeredUpTo) <= 0; };
         if (upTo())
@@ -138,6 +164,45 @@ public:
         return mark;
     }
 
+    // Sends `area` (the window's coordinates) of `buffer` to the window in the requests themselves
+    // where it is small enough that this costs less than a mark's round trip and the wake-ups of its
+    // answer (an icon's step: a few kilobytes); false, sending nothing, otherwise.
+    bool sendInRequest(const QImage &buffer, const QRegion &area) {
+        const qreal ratio = buffer.devicePixelRatio();
+        QVarLengthArray<QRect, 8> rects;
+        qint64 bytes = 0;
+        for (const QRect &r : area) {
+            const QRect pixels =
+                QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect() &
+                buffer.rect();
+            if (pixels.isEmpty())
+                continue;
+            bytes += qint64(pixels.width()) * pixels.height() * 4;
+            if (bytes > kInRequestBytes)
+                return false;
+            rects.append(pixels);
+        }
+        const auto window = xcb_window_t(m_window->winId());
+        if (rects.isEmpty() || !readyToPut(window))
+            return false;
+        for (const QRect &r : rects) {
+            const uchar *data = buffer.constScanLine(r.y()) + r.x() * 4;
+            const qsizetype row = qsizetype(r.width()) * 4;
+            if (buffer.bytesPerLine() != row) { // rows apart in the buffer: gathered
+                m_rows.resize(size_t(row) * size_t(r.height()));
+                for (int y = 0; y < r.height(); ++y)
+                    std::memcpy(m_rows.data() + size_t(y) * size_t(row), data + y * buffer.bytesPerLine(),
+                                size_t(row));
+                data = m_rows.data();
+            }
+            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, m_gc, uint16_t(r.width()),
+                          uint16_t(r.height()), int16_t(r.x()), int16_t(r.y()), 0, m_depth,
+                          uint32_t(row * r.height()), data);
+        }
+        xcb_flush(m_connection);
+        return true;
+    }
+
     quint64 epoch() const { return m_epoch; }
     // Told apart from any other window's marks, past ones at the same address too.
     quint64 serial() const { return m_serial; }
@@ -150,6 +215,27 @@ protected:
     }
 
 private:
+    // Whether pictures can be put into `window` (its depth found and a graphics context made for
+    // it, once for each native window Qt makes).
+    bool readyToPut(xcb_window_t window) {
+        if (window == m_gcWindow)
+            return m_gc != 0;
+        if (m_gc)
+            xcb_free_gc(m_connection, m_gc);
+        m_gc = 0;
+        m_gcWindow = window;
+        xcb_get_geometry_reply_t *geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        const uint8_t depth = geometry ? geometry->depth : 0;
+        std::free(geometry);
+        if ((depth != 24 && depth != 32) || !takesBufferRows(m_connection, depth))
+            return false;
+        m_depth = depth;
+        m_gc = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, m_gc, window, 0, nullptr);
+        return true;
+    }
+
     // Each window's marks, the window's child (they go with it).
     static QHash<const QWindow *, WindowMarks *> &all() {
         static QHash<const QWindow *, WindowMarks *> marks;
@@ -167,6 +253,13 @@ private:
     quint64 m_epoch = 0; // exposes so far
     const uchar *m_bufferChecked = nullptr;
     bool m_bufferShared = false;
+    // Pictures put in the request: at most this many bytes a draw (a 64 x 64 icon at twice the
+    // scale), the window they go to, its context and depth, the rows gathered.
+    static constexpr qint64 kInRequestBytes = 64 * 1024;
+    xcb_window_t m_gcWindow = 0;
+    xcb_gcontext_t m_gc = 0;
+    uint8_t m_depth = 0;
+    std::vector<uchar> m_rows;
 };
 
 WindowBufferDraw::WindowBufferDraw(QWidget *top, const QRegion &area, std::vector<DrawTicket *> tickets)
@@ -174,19 +267,24 @@ WindowBufferDraw::WindowBufferDraw(QWidget *top, const QRegion &area, std::vecto
       m_tickets(std::move(tickets)), m_marks(WindowMarks::of(m_window)) {
     const auto answered = [&] {
         return std::all_of(m_tickets.begin(), m_tickets.end(), [&](const DrawTicket *t) {
-            return t->m_held && m_marks->answered(t->m_window, t->m_mark, t->m_epoch);
+            return t->m_held && m_marks->answered(t->m_window, t->m_mark, t->m_awaitsMark, t->m_epoch);
         });
+    };
+    // Only a buffer painted as it is, in the formats of the usual visuals, and shared with the
+    // server (one painted through a copy in another colour order is copied over by endPaint).
+    const auto sharedBuffer = [&](QPaintDevice *device) -> const QImage * {
+        const auto *image =
+            device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
+        return image &&
+                       (image->format() == QImage::Format_RGB32 ||
+                        image->format() == QImage::Format_ARGB32_Premultiplied) &&
+                       m_marks->shared(*image)
+                   ? image
+                   : nullptr;
     };
     if (m_marks && !m_tickets.empty() && answered()) {
         QPaintDevice *device = m_store->paintDevice();
-        // Only a buffer painted as it is, in the formats of the usual visuals; one painted
-        // through a copy in another colour order is copied over by endPaint.
-        const auto *image =
-            device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
-        if (image &&
-            (image->format() == QImage::Format_RGB32 ||
-             image->format() == QImage::Format_ARGB32_Premultiplied) &&
-            m_marks->shared(*image)) {
+        if ((m_buffer = sharedBuffer(device))) {
             m_device = device;
             m_unwaited = true;
             StraightDrawing::countDrawn(true);
@@ -196,18 +294,25 @@ WindowBufferDraw::WindowBufferDraw(QWidget *top, const QRegion &area, std::vecto
     StraightDrawing::countDrawn(false);
     m_store->beginPaint(area);
     m_device = m_store->paintDevice();
+    if (m_marks)
+        m_buffer = sharedBuffer(m_device);
 }
 
 WindowBufferDraw::~WindowBufferDraw() {
     if (!m_unwaited)
         m_store->endPaint();
-    m_store->flush(m_area, m_window);
+    // A small draw goes in its request; any other is sent from the shared buffer and marked.
+    const bool inRequest = m_buffer && m_marks->sendInRequest(*m_buffer, m_area);
+    inRequestDraws += inRequest ? 1 : 0;
+    if (!inRequest)
+        m_store->flush(m_area, m_window);
     if (!m_marks)
         return;
-    const unsigned int mark = m_marks->sendMark();
+    const unsigned int mark = inRequest ? 0 : m_marks->sendMark();
     for (DrawTicket *t : m_tickets) {
         t->m_window = m_marks->serial();
         t->m_mark = mark;
+        t->m_awaitsMark = !inRequest;
         t->m_epoch = m_marks->epoch();
         t->m_held = true;
     }
@@ -215,6 +320,10 @@ WindowBufferDraw::~WindowBufferDraw() {
 
 qint64 WindowBufferDraw::unwaitedCount() {
     return StraightDrawing::counts().unwaited;
+}
+
+qint64 WindowBufferDraw::inRequestCount() {
+    return inRequestDraws;
 }
 
 qint64 WindowBufferDraw::drawCount() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 class QBackingStore;
+class QImage;
 class QPaintDevice;
 class QWidget;
 class QWindow;
@@ -27,6 +28,7 @@ private:
     unsigned int m_mark = 0;
     quint64 m_epoch = 0;
     bool m_held = false;
+    bool m_awaitsMark = false; // false when the draw went to the server in its request
 };
 
 // One draw straight into a top-level window's buffer, sent to the screen when it ends (for views
@@ -39,8 +41,10 @@ private:
 // before; no one waits for it. A later draw whose drawers all still hold their tickets (nothing
 // but their own draws sent their areas since) writes without the wait once the marks of those
 // tickets have come back and the window has not been exposed since (an expose sends the buffer
-// without a paint). Anywhere else, and whenever one of these does not hold, the draw begins as
-// any paint does, with the buffer's beginPaint.
+// without a paint). A small draw (an icon's step) goes to the window in the request itself
+// instead, which the server never reads from the buffer: no mark follows it, nothing waits for one,
+// and the next draw over it writes at once. Anywhere else, and whenever one of these does not
+// hold, the draw begins as any paint does, with the buffer's beginPaint.
 class WindowBufferDraw {
 public:
     // Begins drawing `area` (the window's coordinates) of `top`'s buffer, which `tickets`' drawers
@@ -57,6 +61,8 @@ public:
     static qint64 unwaitedCount();
     // All draws in the whole program since it started.
     static qint64 drawCount();
+    // Draws since the start that went to the window inside their requests.
+    static qint64 inRequestCount();
 
 private:
     QBackingStore *m_store;
@@ -65,6 +71,7 @@ private:
     std::vector<DrawTicket *> m_tickets;
     WindowMarks *m_marks;
     QPaintDevice *m_device = nullptr;
+    const QImage *m_buffer = nullptr; // the buffer, when shared with the server
     bool m_unwaited = false;
 };
 
