@@ -24,9 +24,7 @@
 #include <QDebug>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSslSocket>
 #include <QWindow>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
@@ -135,9 +133,7 @@ void PushHandler::registerPushService(const QVariantMap &launchOptions) {
 }
 
 void PushHandler::connectWhenOnScreen(const QUrl &url) {
-    // The connection's socket loads the TLS backends (OpenSSL and its libraries) as it is made:
-    // at launch they load on a worker once the window's first frame is out, and the socket is
-    // made when they are ready, so neither the first frame nor the main thread waits for them.
+    // The connection opens once the window's first frame is out.
     const ui::Window *window = ui::Application::shared().delegateWindow();
     QWidget *screen = window ? window->window() : nullptr;
     if (!screen || !screen->isVisible() || (screen->windowHandle() && screen->windowHandle()->isExposed())) {
@@ -146,10 +142,8 @@ void PushHandler::connectWhenOnScreen(const QUrl &url) {
     }
     QPointer<PushHandler> self(this);
     afterFirstFrame(screen, [self, url] {
-        QtConcurrent::run([] { QSslSocket::supportsSsl(); }).then(QCoreApplication::instance(), [self, url] {
-            if (self)
-                PushClient::shared().connectToService(url);
-        });
+        if (self)
+            PushClient::shared().connectToService(url);
     });
 }
 

@@ -1,7 +1,8 @@
 #include "platform/push/PushConnection.h"
 
+#include "platform/push/WebSocketLink.h"
+
 #include <QJsonDocument>
-#include <QWebSocket>
 
 namespace {
 constexpr qint64 kMaxFrameBytes = 256 * 1024; // a push payload is small; anything bigger is dropped
@@ -47,10 +48,10 @@ bool PushConnection::send(const QJsonObject &frame) {
 void PushConnection::connectNow() {
     if (!m_wanted)
         return;
-    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    auto *socket = new WebSocketLink(this);
     socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
     m_socket = socket;
-    connect(socket, &QWebSocket::connected, this, [this, socket] {
+    connect(socket, &WebSocketLink::connected, this, [this, socket] {
         if (m_socket != socket)
             return;
         m_reconnect.succeeded();
@@ -58,7 +59,7 @@ void PushConnection::connectNow() {
             send(m_hello());
         emit connectedChanged(true);
     });
-    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) {
+    connect(socket, &WebSocketLink::textMessageReceived, this, [this, socket](const QString &text) {
         if (m_socket != socket)
             return;
         const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
@@ -75,12 +76,11 @@ void PushConnection::connectNow() {
         emit connectedChanged(false);
         scheduleReconnect();
     };
-    connect(socket, &QWebSocket::disconnected, this, lost);
-    connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
-            [socket, lost](QAbstractSocket::SocketError) {
-                if (socket->state() == QAbstractSocket::UnconnectedState)
-                    lost();
-            });
+    connect(socket, &WebSocketLink::disconnected, this, lost);
+    connect(socket, &WebSocketLink::errorOccurred, this, [socket, lost](QAbstractSocket::SocketError) {
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            lost();
+    });
     socket->open(m_url);
 }
 

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QUrl>
 
-class QWebSocket;
+class WebSocketLink;
 
 // The link to the push service: one WebSocket carrying JSON text frames, kept open for the
 // process and opened again after a loss, in the push channel's rhythm (the connections' table),
@@ -44,7 +44,7 @@ private:
     void connectNow();
     void scheduleReconnect();
 
-    QPointer<QWebSocket> m_socket;
+    QPointer<WebSocketLink> m_socket;
     QUrl m_url;
     std::function<QJsonObject()> m_hello;
     bool m_wanted = false;

@@ -15,9 +15,11 @@
 #include "sandbox/PushServer.h"
 #include "sandbox/SandboxServer.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebSocket>
@@ -204,4 +206,50 @@ TEST_F(PushServiceTest, PushedCountersShowTheRedDotOverTheFourthTab) {
 
     ZVTabBarController::setRedNotifyProvider({});
     delete window;
+}
+
+namespace {
+
+// The push connection as the program makes it, alone in a process of its own (a test program's
+// other tests may load anything): run by the test below, skipped in a run of its own.
+class PushConnectionAlone : public PushTest {};
+
+bool tlsLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = maps.readAll();
+    return text.contains("/libssl.so") || text.contains("/libcrypto.so");
+}
+
+} // namespace
+
+TEST_F(PushConnectionAlone, RegistersWithoutLoadingTls) {
+    const QString services = qEnvironmentVariable("ZORV_TEST_PUSH_SERVICES");
+    if (services.isEmpty())
+        GTEST_SKIP() << "run by PushServiceTest.AWsConnectionLeavesTlsUnloaded";
+    ASSERT_FALSE(tlsLoaded()) << "loaded before the test";
+    ASSERT_TRUE(LaunchOptions::current().parse({"zorv", "--services", services}));
+    handler->registerPushService({});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return PushClient::shared().isRegisteredForRemoteNotifications(); }, 10000));
+    EXPECT_FALSE(tlsLoaded());
+}
+
+// OpenSSL and its libraries (some 4 MB resident) are not loaded for a ws:// address.
+TEST_F(PushServiceTest, AWsConnectionLeavesTlsUnloaded) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZORV_TEST_PUSH_SERVICES"),
+               QString::fromUtf8(QJsonDocument(server.portsJson()).toJson(QJsonDocument::Compact)));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PushConnectionAlone.RegistersWithoutLoadingTls")});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_EQ(PushServer::of(server).devices().size(), 1);
 }
