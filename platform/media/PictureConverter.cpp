@@ -40,7 +40,9 @@ void halvePlane(const uint8_t *src, int srcStride, int srcW, int srcH, uint8_t *
 #ifdef __SSE2__
         // 16 pixels from 32 columns of both rows at a time, while all 32 are inside the row.
         const __m128i low = _mm_set1_epi16(0x00FF), two = _mm_set1_epi16(2);
-        const auto pairSums = [&low](__m128i v) { return _mm_add_epi16(_mm_and_si128(v, low), _mm_srli_epi16(v, 8)); };
+        const auto pairSums = [&low](__m128i v) {
+            return _mm_add_epi16(_mm_and_si128(v, low), _mm_srli_epi16(v, 8));
+        };
         for (; 2 * x + 32 <= srcW; x += 16) {
             // The next pair of rows is asked for ahead: the decoder wrote the picture a while ago,
             // and its rows are mostly no longer in the caches.
@@ -50,8 +52,10 @@ void halvePlane(const uint8_t *src, int srcStride, int srcW, int srcH, uint8_t *
             const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + 2 * x + 16));
             const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 2 * x));
             const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 2 * x + 16));
-            const __m128i s0 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(pairSums(a0), pairSums(b0)), two), 2);
-            const __m128i s1 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(pairSums(a1), pairSums(b1)), two), 2);
+            const __m128i s0 =
+                _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(pairSums(a0), pairSums(b0)), two), 2);
+            const __m128i s1 =
+                _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(pairSums(a1), pairSums(b1)), two), 2);
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(s0, s1));
         }
 #endif

@@ -22,7 +22,7 @@ public:
     bool convert(const AVFrame *src, QImage &out);
 
 private:
-    std::vector<FramePtr> m_halves; // planar YUV 4:2:0 at a half, a quarter... of the decoded size
+    std::vector<FramePtr> m_halves;  // planar YUV 4:2:0 at a half, a quarter... of the decoded size
     FramePtr m_scaled = makeFrame(); // planar YUV 4:2:0 at the shown size, rows in pairs
     SwsContextPtr m_scale;
     SwsContextPtr m_toRgb;

@@ -1,5 +1,7 @@
 #include "platform/push/WebSocketLink.h"
 
+#include "platform/foundation/DelayedCalls.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -16,6 +18,10 @@ constexpr int kOpContinuation = 0x0, kOpText = 0x1, kOpBinary = 0x2, kOpClose = 
 constexpr quint16 kCloseProtocolError = 1002, kCloseWrongDatatype = 1007, kCloseTooMuchData = 1009;
 // An answer to the opening handshake longer than this is not a web socket's.
 constexpr qsizetype kMaxHandshakeBytes = 16 * 1024;
+// The connection and the handshake's answer together; a peer that takes the connection and never
+// answers would otherwise hold the link in Connecting for good.
+constexpr double kOpenSeconds = 10;
+const QString kOpenDeadline = QStringLiteral("open");
 
 QByteArray acceptFor(const QByteArray &key) {
     return QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
@@ -65,10 +71,18 @@ void WebSocketLink::open(const QUrl &url) {
                 else
                     emit errorOccurred(e);
             });
+    DelayedCalls::after(
+        this, kOpenSeconds,
+        [this] {
+            if (m_state == QAbstractSocket::ConnectingState)
+                fail(QAbstractSocket::SocketTimeoutError);
+        },
+        kOpenDeadline);
     transport->connectToHost(url.host(), quint16(url.port(80)));
 }
 
 void WebSocketLink::abort() {
+    DelayedCalls::cancel(this, kOpenDeadline);
     if (m_transport) {
         m_transport->disconnect(this);
         m_transport->abort();
@@ -195,6 +209,7 @@ bool WebSocketLink::readHandshake() {
         return false;
     }
     m_in.remove(0, end + 4);
+    DelayedCalls::cancel(this, kOpenDeadline);
     m_handshakeDone = true;
     m_state = QAbstractSocket::ConnectedState;
     emit connected();

@@ -17,10 +17,10 @@
 // process's life, also for a ws:// address that never uses them.) The chat keeps Qt's web socket.
 //
 // The transport socket is this object's child, made by open(). The link is Unconnected, then
-// Connecting (TCP and the handshake), Connected once the handshake is answered, Closing while a
-// close goes out. Every way down from Connecting on reports disconnected() once, after an
-// errorOccurred() where something failed; an address that is no ws:// one reports only the error,
-// from open().
+// Connecting (TCP and the handshake, 10 s at most), Connected once the handshake is answered,
+// Closing while a close goes out. Every way down from Connecting on reports disconnected() once,
+// after an errorOccurred() where something failed; an address that is no ws:// one reports only
+// the error, from open().
 class WebSocketLink : public QObject {
     Q_OBJECT
 public:

@@ -85,8 +85,9 @@ TEST(ShownPictureConverter, FillsEveryPixelOfTheShownPictureAtOddSizes) {
         ASSERT_GE(av_frame_get_buffer(decoded.get(), 0), 0);
         // Red in the studio range the decoder gives.
         const int chromaRows = (source.height() + 1) / 2;
-        const struct { int plane, value, rows; } planes[] = {
-            {0, 81, source.height()}, {1, 90, chromaRows}, {2, 240, chromaRows}};
+        const struct {
+            int plane, value, rows;
+        } planes[] = {{0, 81, source.height()}, {1, 90, chromaRows}, {2, 240, chromaRows}};
         for (const auto &p : planes)
             for (int row = 0; row < p.rows; ++row)
                 std::memset(decoded->data[p.plane] + row * decoded->linesize[p.plane], p.value,
@@ -140,8 +141,8 @@ TEST(ShownPictureConverter, APictureShownSmallIsShownAsItsHalf) {
             // Waves of a different pace in each plane, and a little noise.
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    in[y * inStride + x] = uint8_t(128 + 90 * std::sin(x * (0.045 + 0.03 * plane) + y * 0.02) +
-                                                   (x * 7 + y * 13) % 17);
+                    in[y * inStride + x] = uint8_t(
+                        128 + 90 * std::sin(x * (0.045 + 0.03 * plane) + y * 0.02) + (x * 7 + y * 13) % 17);
             for (int y = 0; y < (h + 1) / 2; ++y)
                 for (int x = 0; x < (w + 1) / 2; ++x) {
                     const int x0 = 2 * x, x1 = std::min(2 * x + 1, w - 1), y0 = 2 * y,

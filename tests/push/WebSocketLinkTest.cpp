@@ -1,5 +1,6 @@
 #include "RefusingPort.h"
 
+#include "platform/foundation/ManualClock.h"
 #include "platform/push/WebSocketLink.h"
 
 #include <QCryptographicHash>
@@ -258,6 +259,30 @@ TEST(WebSocketLink, AnAnswerThatIsNoUpgradeOrARefusedPortEndsWithAnError) {
     }
 }
 
+// A peer that takes the connection and never answers the handshake ends it after 10 s, with a
+// time-out: the push channel's rhythm then tries again, where it would otherwise wait for good.
+TEST(WebSocketLink, AHandshakeNeverAnsweredEndsAfterTenSeconds) {
+    ManualClock clock;
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QByteArray asked;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        QTcpSocket *peer = silent.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [&asked, peer] { asked += peer->readAll(); });
+    });
+    WebSocketLink link;
+    LinkLog log(link);
+    link.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(silent.serverPort())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.contains("\r\n\r\n"); }, 5000));
+    clock.advance(9.9);
+    EXPECT_TRUE(log.events.isEmpty());
+    EXPECT_EQ(link.state(), QAbstractSocket::ConnectingState);
+    clock.advance(0.1);
+    EXPECT_EQ(log.events,
+              (QStringList{QStringLiteral("error:%1 state:0").arg(int(QAbstractSocket::SocketTimeoutError)),
+                           "disconnected"}));
+}
+
 // Only ws:// is spoken: any other address is refused at open(), with an error and nothing else, and
 // nothing goes out.
 TEST(WebSocketLink, AnAddressThatIsNoWsOneIsRefusedAtOnce) {
@@ -265,8 +290,8 @@ TEST(WebSocketLink, AnAddressThatIsNoWsOneIsRefusedAtOnce) {
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     int accepted = 0;
     QObject::connect(&server, &QTcpServer::newConnection, &server, [&] { ++accepted; });
-    for (const QString &address : {QStringLiteral("wss://127.0.0.1:%1/"), QStringLiteral("http://127.0.0.1:%1/"),
-                                   QStringLiteral("ws:///%1")}) {
+    for (const QString &address : {QStringLiteral("wss://127.0.0.1:%1/"),
+                                   QStringLiteral("http://127.0.0.1:%1/"), QStringLiteral("ws:///%1")}) {
         SCOPED_TRACE(address.toStdString());
         WebSocketLink link;
         LinkLog log(link);
