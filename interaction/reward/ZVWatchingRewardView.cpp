@@ -100,6 +100,13 @@ public:
         m_steps.clear();
         update();
     }
+    // The countdown's text changed (once a second): drawn alone where it can be, as a step of the
+    // shake is, rather than through a repaint of the chat rows under it; the shake's pictures hold
+    // the text and are made again.
+    void textChanged() {
+        keepStepsCurrent();
+        m_alone.step();
+    }
     bool isRepainting() const { return ui::FrameBeat::shared().isMoving(this); }
     bool isOnBeat() const { return isRepainting() && ui::FrameBeat::shared().followsPictures(); }
     qint64 stepsDrawnAlone() const { return m_alone.stepsDrawnAlone(); }
@@ -341,9 +348,9 @@ void ZVWatchingRewardView::handleTimerUpdate() {
     } else {
         --m_currentCount;
     }
-    // A tick that leaves the text as it was ("领取" while claimable) repaints nothing.
+    // A tick that leaves the text as it was ("领取" while claimable) draws nothing.
     if (m_countDownLable->text() != shown)
-        m_containerView->update();
+        container(m_containerView)->textChanged();
     scheduleTick();
 }
 

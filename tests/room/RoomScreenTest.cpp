@@ -572,6 +572,55 @@ TEST(RoomCommentCell, TheShakingRewardRepaintsOnlyThePartOfTheRowsUnderIt) {
     reward->stopService();
 }
 
+// The reward counting down over the chat list: each second's new text goes to the screen by itself,
+// with nothing under it repainted (the rows, the room), and the screen shows it as Qt's repaint would.
+TEST(RoomCommentCell, TheCountdownTicksWithoutRepaintingTheRowsUnderIt) {
+    ManualClock clock;
+    ui::View room(QRectF(0, 0, 375, 667));
+    room.setBackgroundColor(QColor(237, 234, 229));
+    std::vector<LivingRoomCommentCell *> rows;
+    for (qreal y = 400; y < 640; y += 24) {
+        auto *row = new LivingRoomCommentCell(&room);
+        row->updateUIWithMessage(chatLine("路人", QStringLiteral("第%1条弹幕，说得有点长").arg(y)), nullptr);
+        ui::setFrame(row, QRectF(0, y, 375, 24));
+        rows.push_back(row);
+    }
+    auto *reward = new ZVWatchingRewardView(&room);
+    const QRectF place(325, 543, ZVWatchingRewardView::kWidth, ZVWatchingRewardView::kHeight);
+    ui::setFrame(reward, place);
+    room.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&room));
+    reward->setConfigModel(ZVJSONMapper::modelWithJSON<WatchingRewardModel>(
+        QJsonObject{{"enable", true}, {"next_time", 1125}, {"reward_value", 7}, {"server_time", 1000}}));
+    reward->startService();
+    QTest::qWait(40);
+    ASSERT_EQ(reward->countDownLable()->text(), "02:05");
+
+    PaintRegions under, rowsPainted;
+    under.watch(&room);
+    for (LivingRoomCommentCell *row : rows) {
+        rowsPainted.watch(row);
+        for (QWidget *w : row->findChildren<QWidget *>())
+            rowsPainted.watch(w);
+    }
+    const qint64 alone = reward->shakeStepsDrawnAlone();
+    for (const char *shown : {"02:04", "02:03", "02:02"}) {
+        clock.advance(1.0);
+        QTest::qWait(20);
+        EXPECT_EQ(reward->countDownLable()->text(), shown);
+    }
+    EXPECT_EQ(reward->shakeStepsDrawnAlone() - alone, 3);
+    EXPECT_TRUE(rowsPainted.painted.isEmpty());
+    EXPECT_TRUE(under.painted.isEmpty());
+    // What the screen shows where the reward is, and what Qt's repaint of it makes.
+    const QRect at = place.toAlignedRect();
+    EXPECT_EQ(
+        room.screen()->grabWindow(room.winId()).toImage().copy(at).convertToFormat(QImage::Format_RGB32),
+        room.grab().toImage().copy(at).convertToFormat(QImage::Format_RGB32))
+        << "the text drawn alone differs from a repaint";
+    reward->stopService();
+}
+
 // The banner: the fan count in two colours, follow updates for its own anchor only.
 TEST_F(RoomScreen, TheBannerShowsTheAnchorAndFollowsItsUpdates) {
     const QString me = logInSampleUser();
