@@ -22,6 +22,10 @@ constexpr qsizetype kMaxHandshakeBytes = 16 * 1024;
 // answers would otherwise hold the link in Connecting for good.
 constexpr double kOpenSeconds = 10;
 const QString kOpenDeadline = QStringLiteral("open");
+// A peer gone without a word (a half-open connection, a stopped process) answers nothing: a ping
+// goes out every kPingSeconds, and the link fails when no byte came back kAnswerSeconds after it.
+constexpr double kPingSeconds = 20, kAnswerSeconds = 10;
+const QString kPing = QStringLiteral("ping"), kSilence = QStringLiteral("silence");
 
 QByteArray acceptFor(const QByteArray &key) {
     return QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
@@ -82,7 +86,7 @@ void WebSocketLink::open(const QUrl &url) {
 }
 
 void WebSocketLink::abort() {
-    DelayedCalls::cancel(this, kOpenDeadline);
+    DelayedCalls::cancelAll(this);
     if (m_transport) {
         m_transport->disconnect(this);
         m_transport->abort();
@@ -96,23 +100,31 @@ void WebSocketLink::abort() {
     m_messageOpcode = -1;
 }
 
-qint64 WebSocketLink::bytesToWrite() const {
-    return m_transport ? m_transport->bytesToWrite() : 0;
-}
-
 qint64 WebSocketLink::sendTextMessage(const QString &message) {
-    return sendMessage(kOpText, message.toUtf8());
-}
-
-qint64 WebSocketLink::sendBinaryMessage(const QByteArray &data) {
-    return sendMessage(kOpBinary, data);
-}
-
-qint64 WebSocketLink::sendMessage(int opcode, const QByteArray &payload) {
     if (m_state != QAbstractSocket::ConnectedState)
         return -1;
-    sendFrame(opcode, payload);
+    const QByteArray payload = message.toUtf8();
+    sendFrame(kOpText, payload);
     return payload.size();
+}
+
+void WebSocketLink::keepAlive() {
+    DelayedCalls::after(
+        this, kPingSeconds,
+        [this] {
+            if (m_state != QAbstractSocket::ConnectedState)
+                return;
+            sendFrame(kOpPing, {});
+            DelayedCalls::after(
+                this, kAnswerSeconds,
+                [this] {
+                    if (m_state == QAbstractSocket::ConnectedState)
+                        fail(QAbstractSocket::SocketTimeoutError);
+                },
+                kSilence);
+            keepAlive();
+        },
+        kPing);
 }
 
 void WebSocketLink::onTransportReady() {
@@ -144,6 +156,7 @@ void WebSocketLink::onTransportGone() {
 }
 
 void WebSocketLink::goDown() {
+    DelayedCalls::cancelAll(this);
     m_transport->disconnect(this);
     m_state = QAbstractSocket::UnconnectedState;
     emit disconnected();
@@ -152,6 +165,7 @@ void WebSocketLink::goDown() {
 void WebSocketLink::fail(QAbstractSocket::SocketError error) {
     if (m_state == QAbstractSocket::UnconnectedState)
         return;
+    DelayedCalls::cancelAll(this);
     m_transport->disconnect(this);
     m_transport->abort();
     m_state = QAbstractSocket::UnconnectedState;
@@ -164,7 +178,11 @@ void WebSocketLink::onReadyRead() {
         m_transport->readAll(); // nothing more is read once a close went out
         return;
     }
-    m_in += m_transport->readAll();
+    const QByteArray read = m_transport->readAll();
+    if (read.isEmpty())
+        return;
+    m_in += read;
+    DelayedCalls::cancel(this, kSilence); // the peer is there
     if (!m_handshakeDone) {
         if (!m_handshakeSent || !readHandshake())
             return;
@@ -212,6 +230,7 @@ bool WebSocketLink::readHandshake() {
     DelayedCalls::cancel(this, kOpenDeadline);
     m_handshakeDone = true;
     m_state = QAbstractSocket::ConnectedState;
+    keepAlive();
     emit connected();
     return m_state == QAbstractSocket::ConnectedState;
 }
@@ -249,8 +268,7 @@ bool WebSocketLink::readFrames() {
             return false;
         }
         const quint64 partsSoFar = opcode == kOpContinuation ? quint64(m_message.size()) : 0;
-        if (!control &&
-            (length > quint64(m_maxFrameBytes) || partsSoFar + length > quint64(m_maxMessageBytes))) {
+        if (!control && partsSoFar + length > quint64(m_maxMessageBytes)) {
             closeWith(kCloseTooMuchData);
             return false;
         }
@@ -306,8 +324,6 @@ bool WebSocketLink::handleFrame(int opcode, bool final, QByteArray payload) {
             return false;
         }
         emit textMessageReceived(text);
-    } else {
-        emit binaryMessageReceived(message);
     }
     return m_state == QAbstractSocket::ConnectedState;
 }

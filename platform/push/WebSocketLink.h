@@ -8,7 +8,8 @@
 #include <limits>
 
 // The client's side of one WebSocket connection to a ws:// address: the opening handshake, masked
-// frames out, messages in, pings answered and the closing handshake.
+// frames out, text messages in (a binary one, which the push channel never carries, is dropped),
+// pings answered and sent, and the closing handshake.
 //
 // The push channel's transport. On a phone the system's push service carries notifications and the
 // app holds no connection of its own; here the channel reaches the local service on loopback, and
@@ -17,10 +18,10 @@
 // process's life, also for a ws:// address that never uses them.) The chat keeps Qt's web socket.
 //
 // The transport socket is this object's child, made by open(). The link is Unconnected, then
-// Connecting (TCP and the handshake, 10 s at most), Connected once the handshake is answered,
-// Closing while a close goes out. Every way down from Connecting on reports disconnected() once,
-// after an errorOccurred() where something failed; an address that is no ws:// one reports only
-// the error, from open().
+// Connecting (TCP and the handshake, 10 s at most), Connected once the handshake is answered (and
+// while the peer answers its pings), Closing while a close goes out. Every way down from Connecting on
+// reports disconnected() once, after an errorOccurred() where something failed; an address that is no ws://
+// one reports only the error, from open().
 class WebSocketLink : public QObject {
     Q_OBJECT
 public:
@@ -32,23 +33,18 @@ public:
     // Drops the connection at once, without the closing handshake and without signals.
     void abort();
     QAbstractSocket::SocketState state() const { return m_state; }
-    // Bytes handed to the transport and not yet written to the line.
-    qint64 bytesToWrite() const;
 
-    // A message or a frame longer than these closes the connection ("too much data").
+    // A message longer than this closes the connection ("too much data").
     void setMaxAllowedIncomingMessageSize(qint64 bytes) { m_maxMessageBytes = bytes; }
-    void setMaxAllowedIncomingFrameSize(qint64 bytes) { m_maxFrameBytes = bytes; }
 
-    // Each sends one message while Connected; the bytes taken, or -1 when not connected.
+    // Sends one text message while Connected; the bytes taken, or -1 when not connected.
     qint64 sendTextMessage(const QString &message);
-    qint64 sendBinaryMessage(const QByteArray &data);
 
 signals:
     void connected();
     void disconnected();
     void errorOccurred(QAbstractSocket::SocketError error);
     void textMessageReceived(const QString &message);
-    void binaryMessageReceived(const QByteArray &message);
 
 private:
     void onTransportReady();
@@ -58,7 +54,9 @@ private:
     // Reads the frames buffered; false once the connection went down or closes.
     bool readFrames();
     bool handleFrame(int opcode, bool final, QByteArray payload);
-    qint64 sendMessage(int opcode, const QByteArray &payload);
+    // While Connected: a ping every 20 s, and the connection failed when nothing at all comes
+    // back within 10 s of one.
+    void keepAlive();
     void sendFrame(int opcode, const QByteArray &payload);
     void closeWith(quint16 code);
     void fail(QAbstractSocket::SocketError error);
@@ -75,5 +73,4 @@ private:
     QByteArray m_message;     // the parts so far of a message sent in several frames
     int m_messageOpcode = -1; // that message's kind; -1 when none is under way
     qint64 m_maxMessageBytes = std::numeric_limits<int>::max() - 1;
-    qint64 m_maxFrameBytes = std::numeric_limits<int>::max() - 1;
 };

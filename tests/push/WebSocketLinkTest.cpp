@@ -17,15 +17,14 @@
 
 namespace {
 
-// What a link told, in order: "connected", "text:<message>", "binary:<size>", "error:<code>"
-// (with the link's state then), "disconnected".
+// What a link told, in order: "connected", "text:<message>" ("text of <size>" past 64 characters),
+// "error:<code> state:<the link's state then>", "disconnected".
 struct LinkLog {
     explicit LinkLog(WebSocketLink &link) {
         QObject::connect(&link, &WebSocketLink::connected, &link, [this] { events << "connected"; });
-        QObject::connect(&link, &WebSocketLink::textMessageReceived, &link,
-                         [this](const QString &m) { events << "text:" + m; });
-        QObject::connect(&link, &WebSocketLink::binaryMessageReceived, &link,
-                         [this](const QByteArray &m) { events << "binary:" + QString::number(m.size()); });
+        QObject::connect(&link, &WebSocketLink::textMessageReceived, &link, [this](const QString &m) {
+            events << (m.size() > 64 ? QStringLiteral("text of %1").arg(m.size()) : "text:" + m);
+        });
         QObject::connect(&link, &WebSocketLink::errorOccurred, &link,
                          [this, &link](QAbstractSocket::SocketError e) {
                              events << QStringLiteral("error:%1 state:%2").arg(int(e)).arg(int(link.state()));
@@ -119,7 +118,7 @@ QByteArray close(quint16 code) {
 } // namespace
 
 // Against Qt's own server: messages both ways (one of them longer than 64 KiB, in parts), its ping
-// answered, and its close handshake ended on both sides.
+// answered, a binary message dropped, and its close handshake ended on both sides.
 TEST(WebSocketLink, SpeaksWithAWebSocketServerAndEndsOnItsClose) {
     QWebSocketServer server(QStringLiteral("test"), QWebSocketServer::NonSecureMode);
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
@@ -127,9 +126,8 @@ TEST(WebSocketLink, SpeaksWithAWebSocketServerAndEndsOnItsClose) {
     QStringList heard;
     QObject::connect(&server, &QWebSocketServer::newConnection, &server, [&] {
         peer = server.nextPendingConnection();
-        QObject::connect(peer, &QWebSocket::textMessageReceived, peer, [&](const QString &m) { heard << m; });
-        QObject::connect(peer, &QWebSocket::binaryMessageReceived, peer,
-                         [&](const QByteArray &m) { heard << QString::number(m.size()); });
+        QObject::connect(peer, &QWebSocket::textMessageReceived, peer,
+                         [&](const QString &m) { heard << (m.size() > 64 ? QString::number(m.size()) : m); });
         QObject::connect(peer, &QWebSocket::pong, peer,
                          [&](quint64, const QByteArray &payload) { heard << "pong:" + payload; });
     });
@@ -142,21 +140,22 @@ TEST(WebSocketLink, SpeaksWithAWebSocketServerAndEndsOnItsClose) {
     EXPECT_EQ(peer->requestUrl().query(), QStringLiteral("x=1"));
 
     EXPECT_EQ(link.sendTextMessage(QStringLiteral("héllo")), 6);
-    link.sendBinaryMessage(QByteArray(70'000, 'b'));
+    link.sendTextMessage(QString(70'000, u'b'));
     peer->ping("are you there");
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 3; }, 5000)) << heard.join(" | ").toStdString();
     EXPECT_EQ(heard, (QStringList{"héllo", "70000", "pong:are you there"}));
 
     peer->sendTextMessage(QStringLiteral("über"));
-    peer->sendBinaryMessage(QByteArray(700'000, 'x'));
-    ASSERT_TRUE(log.waitFor("binary:700000"));
+    peer->sendBinaryMessage(QByteArray(1000, 'b'));
+    peer->sendTextMessage(QString(700'000, u'x'));
+    ASSERT_TRUE(log.waitFor("text of 700000"));
 
     QSignalSpy peerGone(peer.data(), &QWebSocket::disconnected);
     peer->close(QWebSocketProtocol::CloseCodeGoingAway);
     ASSERT_TRUE(log.waitFor("disconnected"));
     EXPECT_EQ(link.state(), QAbstractSocket::UnconnectedState);
     EXPECT_TRUE(peerGone.count() == 1 || peerGone.wait(5000));
-    EXPECT_EQ(log.events, (QStringList{"connected", "text:über", "binary:700000", "disconnected"}));
+    EXPECT_EQ(log.events, (QStringList{"connected", "text:über", "text of 700000", "disconnected"}));
     EXPECT_EQ(link.sendTextMessage(QStringLiteral("late")), -1);
 }
 
@@ -218,7 +217,6 @@ TEST(WebSocketLink, AFrameItCannotTakeClosesTheConnectionWithItsReason) {
         RawPeer raw;
         WebSocketLink link;
         link.setMaxAllowedIncomingMessageSize(100);
-        link.setMaxAllowedIncomingFrameSize(100);
         LinkLog log(link);
         link.open(raw.url());
         ASSERT_TRUE(log.waitFor("connected"));
@@ -280,6 +278,38 @@ TEST(WebSocketLink, AHandshakeNeverAnsweredEndsAfterTenSeconds) {
     clock.advance(0.1);
     EXPECT_EQ(log.events,
               (QStringList{QStringLiteral("error:%1 state:0").arg(int(QAbstractSocket::SocketTimeoutError)),
+                           "disconnected"}));
+}
+
+// A peer that stops answering (gone without a word, a half-open connection) is found by the pings:
+// one every 20 s, and the link fails when no byte came back within 10 s of one. Any byte is an
+// answer.
+TEST(WebSocketLink, APeerThatAnswersNothingIsFoundByThePings) {
+    ManualClock clock;
+    RawPeer raw;
+    WebSocketLink link;
+    LinkLog log(link);
+    link.open(raw.url());
+    ASSERT_TRUE(log.waitFor("connected"));
+    ASSERT_TRUE(raw.waitUpgraded());
+    clock.advance(19.9);
+    QTest::qWait(20);
+    EXPECT_TRUE(raw.frames().isEmpty()) << "a ping before its time";
+    clock.advance(0.1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raw.frames() == QStringList{"9:"}; }, 5000));
+    raw.write(QByteArray("\x81\x02hi", 4)); // the answer: anything at all
+    ASSERT_TRUE(log.waitFor("text:hi"));
+    clock.advance(10);
+    EXPECT_EQ(link.state(), QAbstractSocket::ConnectedState);
+    // From now on the peer is silent.
+    clock.advance(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raw.frames().size() == 2; }, 5000));
+    clock.advance(9.9);
+    EXPECT_EQ(link.state(), QAbstractSocket::ConnectedState);
+    clock.advance(0.1);
+    EXPECT_EQ(log.events,
+              (QStringList{"connected", "text:hi",
+                           QStringLiteral("error:%1 state:0").arg(int(QAbstractSocket::SocketTimeoutError)),
                            "disconnected"}));
 }
 

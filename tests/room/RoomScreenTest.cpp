@@ -468,6 +468,40 @@ protected:
     }
 };
 
+// The watching reward at its place over the room's chat rows, on the manual clock; `under` and
+// `rows` gather what was repainted under it once watch() is called.
+struct RewardOverRows {
+    RewardOverRows() {
+        room.setBackgroundColor(QColor(237, 234, 229));
+        for (qreal y = 400; y < 640; y += 24) {
+            auto *row = new LivingRoomCommentCell(&room);
+            row->updateUIWithMessage(chatLine("路人", QStringLiteral("第%1条弹幕，说得有点长").arg(y)),
+                                     nullptr);
+            ui::setFrame(row, QRectF(0, y, 375, 24));
+            chatRows.push_back(row);
+        }
+        reward = new ZVWatchingRewardView(&room); // over the rows
+        ui::setFrame(reward, place);
+        room.show();
+    }
+    // From now on, repaints of the room and of the rows are gathered.
+    void watch() {
+        under.watch(&room);
+        for (LivingRoomCommentCell *row : chatRows) {
+            rows.watch(row);
+            for (QWidget *w : row->findChildren<QWidget *>())
+                rows.watch(w);
+        }
+    }
+
+    ManualClock clock;
+    ui::View room{QRectF(0, 0, 375, 667)};
+    std::vector<LivingRoomCommentCell *> chatRows;
+    ZVWatchingRewardView *reward = nullptr;
+    const QRectF place{325, 543, ZVWatchingRewardView::kWidth, ZVWatchingRewardView::kHeight};
+    PaintRegions under, rows;
+};
+
 } // namespace
 
 // A row keeps its line laid out between repaints; a row used again shows what a new row shows for
@@ -514,35 +548,16 @@ TEST(RoomCommentCell, AReusedRowShowsWhatANewRowShows) {
 // The watching reward shaking over the chat list repaints the rows only where its pill moves, and
 // nothing under the rows at all.
 TEST(RoomCommentCell, TheShakingRewardRepaintsOnlyThePartOfTheRowsUnderIt) {
-    ManualClock clock;
-    ui::View room(QRectF(0, 0, 375, 667));
-    room.setBackgroundColor(QColor(237, 234, 229));
-    std::vector<LivingRoomCommentCell *> rows;
-    for (qreal y = 400; y < 640; y += 24) {
-        auto *row = new LivingRoomCommentCell(&room);
-        row->updateUIWithMessage(chatLine("路人", QStringLiteral("第%1条弹幕，说得有点长").arg(y)), nullptr);
-        ui::setFrame(row, QRectF(0, y, 375, 24));
-        rows.push_back(row);
-    }
-    auto *reward = new ZVWatchingRewardView(&room);
-    const QRectF place(325, 543, ZVWatchingRewardView::kWidth, ZVWatchingRewardView::kHeight);
-    ui::setFrame(reward, place);
+    RewardOverRows f;
+    auto &[clock, room, chatRows, reward, place, under, rowsPainted] = f;
     auto claimable = std::make_shared<WatchingRewardModel>();
     claimable->setWatchingRewardEnable(true);
-    room.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&room));
     reward->setConfigModel(claimable);
     reward->startService();
     ASSERT_TRUE(reward->isShakeRepainting());
     QTest::qWait(40);
-
-    PaintRegions under, rowsPainted;
-    under.watch(&room);
-    for (LivingRoomCommentCell *row : rows) {
-        rowsPainted.watch(row);
-        for (QWidget *w : row->findChildren<QWidget *>())
-            rowsPainted.watch(w);
-    }
+    f.watch();
     const auto shake = [&] {
         for (int i = 0; i < 10; ++i) {
             clock.advance(reward->shakeStepSeconds());
@@ -575,34 +590,16 @@ TEST(RoomCommentCell, TheShakingRewardRepaintsOnlyThePartOfTheRowsUnderIt) {
 // The reward counting down over the chat list: each second's new text goes to the screen by itself,
 // with nothing under it repainted (the rows, the room), and the screen shows it as Qt's repaint would.
 TEST(RoomCommentCell, TheCountdownTicksWithoutRepaintingTheRowsUnderIt) {
-    ManualClock clock;
-    ui::View room(QRectF(0, 0, 375, 667));
-    room.setBackgroundColor(QColor(237, 234, 229));
-    std::vector<LivingRoomCommentCell *> rows;
-    for (qreal y = 400; y < 640; y += 24) {
-        auto *row = new LivingRoomCommentCell(&room);
-        row->updateUIWithMessage(chatLine("路人", QStringLiteral("第%1条弹幕，说得有点长").arg(y)), nullptr);
-        ui::setFrame(row, QRectF(0, y, 375, 24));
-        rows.push_back(row);
-    }
-    auto *reward = new ZVWatchingRewardView(&room);
-    const QRectF place(325, 543, ZVWatchingRewardView::kWidth, ZVWatchingRewardView::kHeight);
-    ui::setFrame(reward, place);
-    room.show();
+    RewardOverRows f;
+    auto &[clock, room, chatRows, reward, place, under, rowsPainted] = f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&room));
     reward->setConfigModel(ZVJSONMapper::modelWithJSON<WatchingRewardModel>(
         QJsonObject{{"enable", true}, {"next_time", 1125}, {"reward_value", 7}, {"server_time", 1000}}));
     reward->startService();
     QTest::qWait(40);
     ASSERT_EQ(reward->countDownLable()->text(), "02:05");
+    f.watch();
 
-    PaintRegions under, rowsPainted;
-    under.watch(&room);
-    for (LivingRoomCommentCell *row : rows) {
-        rowsPainted.watch(row);
-        for (QWidget *w : row->findChildren<QWidget *>())
-            rowsPainted.watch(w);
-    }
     const qint64 alone = reward->shakeStepsDrawnAlone();
     for (const char *shown : {"02:04", "02:03", "02:02"}) {
         clock.advance(1.0);
