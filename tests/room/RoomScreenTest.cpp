@@ -549,7 +549,11 @@ TEST(RoomCommentCell, AReusedRowShowsWhatANewRowShows) {
 // nothing under the rows at all.
 TEST(RoomCommentCell, TheShakingRewardRepaintsOnlyThePartOfTheRowsUnderIt) {
     RewardOverRows f;
-    auto &[clock, room, chatRows, reward, place, under, rowsPainted] = f;
+    ManualClock &clock = f.clock;
+    ui::View &room = f.room;
+    ZVWatchingRewardView *reward = f.reward;
+    const QRectF place = f.place;
+    PaintRegions &under = f.under, &rowsPainted = f.rows;
     auto claimable = std::make_shared<WatchingRewardModel>();
     claimable->setWatchingRewardEnable(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&room));
@@ -591,7 +595,11 @@ TEST(RoomCommentCell, TheShakingRewardRepaintsOnlyThePartOfTheRowsUnderIt) {
 // with nothing under it repainted (the rows, the room), and the screen shows it as Qt's repaint would.
 TEST(RoomCommentCell, TheCountdownTicksWithoutRepaintingTheRowsUnderIt) {
     RewardOverRows f;
-    auto &[clock, room, chatRows, reward, place, under, rowsPainted] = f;
+    ManualClock &clock = f.clock;
+    ui::View &room = f.room;
+    ZVWatchingRewardView *reward = f.reward;
+    const QRectF place = f.place;
+    PaintRegions &under = f.under, &rowsPainted = f.rows;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&room));
     reward->setConfigModel(ZVJSONMapper::modelWithJSON<WatchingRewardModel>(
         QJsonObject{{"enable", true}, {"next_time", 1125}, {"reward_value", 7}, {"server_time", 1000}}));
