@@ -28,25 +28,31 @@ constexpr qreal kIconSide = 24;
 
 // The icon, painted turned about its centre. It moves on the frames every mover of the window
 // shares (ui::FrameBeat): starting it again only moves on from the start, so loading followed by
-// buffering never stacks two turns. The turn eases in and out over a second, and a frame that
-// would move the icon by less than a degree paints nothing. Over a stalled stream these steps are
-// all the room draws: each puts only the icon's square on the screen, over what was last painted
-// under it, rather than repainting the video and the plate beneath (and with another mover's step
-// on the same frame, in one draw).
+// buffering never stacks two turns. The turn eases in and out over a second, shown in phases a
+// frame apart, and a frame that would move the icon by less than a degree paints nothing. Over a
+// stalled stream these steps are all the room draws: each puts only the icon's square on the
+// screen, over what was last painted under it, rather than repainting the video and the plate
+// beneath (and with another mover's step on the same frame, in one draw).
 class QVPlayStatusView::TurningImageView : public ui::ImageView {
 public:
     explicit TurningImageView(QWidget *parent)
-        : ui::ImageView(parent), m_steps(this, [this](QPainter &p) { drawTurned(p); }) {}
+        : ui::ImageView(parent), m_steps(this, [this](QPainter &p) { drawTurned(p); }) {
+        // A look is a phase of the turn with this image: each is drawn once over what lies under the
+        // icon, and put back as it is each turn after.
+        m_steps.nameLooks([this] { return ui::StepsDrawnAlone::LookKey{image().cacheKey(), m_phase}; });
+    }
     ~TurningImageView() override { ui::FrameBeat::shared().removeMover(this); }
     void startTurning() {
         m_since.start();
         ui::FrameBeat::shared().addMover(this, [this] { step(); });
         m_degrees = 0;
+        m_phase = 0;
         update();
     }
     void stopTurning() {
         ui::FrameBeat::shared().removeMover(this);
         m_degrees = 0;
+        m_phase = 0;
         update();
     }
     bool isTurning() const { return ui::FrameBeat::shared().isMoving(this); }
@@ -57,6 +63,9 @@ protected:
 
 private:
     static constexpr double kLeastStepDegrees = 1.0;
+    // A turn's phases: one a frame of the movers' clock.
+    static constexpr int kPhases = int(kTurnMs / (1000 * ui::FrameBeat::kFrameSeconds) + 0.5);
+    static constexpr double kPhaseMs = double(kTurnMs) / kPhases;
 
     void drawTurned(QPainter &p) const {
         if (image().isNull())
@@ -68,12 +77,14 @@ private:
         p.drawPixmap(rect(), image());
     }
     void step() {
-        const double turn = double(m_since.elapsed() % kTurnMs) / kTurnMs;
-        const double degrees = 360.0 * m_easing.valueForProgress(turn);
+        // The turn shows one of its phases, a frame's time apart: the phase nearest to now.
+        const int phase = int(std::lround(double(m_since.elapsed() % kTurnMs) / kPhaseMs)) % kPhases;
+        const double degrees = 360.0 * m_easing.valueForProgress(double(phase) / kPhases);
         // Measured the short way round: the end of one turn and the start of the next meet.
         if (std::fabs(std::remainder(degrees - m_degrees, 360.0)) < kLeastStepDegrees)
             return;
         m_degrees = degrees;
+        m_phase = phase;
         // Over a still picture only the icon's own square is drawn, over a kept picture of
         // what lies under it.
         m_steps.step();
@@ -82,6 +93,7 @@ private:
     QElapsedTimer m_since;
     QEasingCurve m_easing{QEasingCurve::InOutQuad};
     double m_degrees = 0;
+    int m_phase = 0; // of kPhases, the one m_degrees shows
     ui::StepsDrawnAlone m_steps;
 };
 

@@ -78,6 +78,9 @@ public:
         : ui::View(parent), m_background(background), m_text(text),
           m_alone(this, [this](QPainter &p) { paintLook(p); }) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A look is a step of the shake (or standing upright) as the steps stand: drawn once over
+        // what lies under the reward, and put back as it is on the steps that show it again.
+        m_alone.nameLooks([this] { return ui::StepsDrawnAlone::LookKey{0, m_step}; });
     }
     ~RewardContainerView() override { ui::FrameBeat::shared().removeMover(this); }
     void startShake() {
@@ -98,6 +101,7 @@ public:
     // The look changed: the pictures of the steps are made again.
     void lookChanged() {
         m_steps.clear();
+        m_alone.forgetLooks();
         update();
     }
     // The countdown's text changed (once a second): drawn alone where it can be, as a step of the
@@ -139,6 +143,7 @@ private:
         const qreal corner = std::hypot(width(), height()) / 2 * dpr;
         m_stepCount = std::clamp(int(std::ceil(2 * ZVWatchingRewardView::kShakeAngle * corner)), 2, 16);
         m_steps.assign(size_t(m_stepCount + 1), Step());
+        m_alone.forgetLooks();
         m_step = std::min(m_step, m_stepCount);
     }
     // The picture of a step (of the steps kept current), made when first asked for.

@@ -120,6 +120,49 @@ TEST_F(StillScreen, AStepOverAStillScreenDrawsOnlyTheMarkAndWhatMayHaveChangedGo
     }
 }
 
+// A mark that names its looks draws each once over what lies under it; a step that shows one of
+// them again puts its pixels back as they were drawn, alone or with a picture's draw, and the
+// screen shows what Qt's repaint would.
+TEST_F(StillScreen, AStepOverAStillScreenShowingALookAgainPutsItBackAsItWasDrawn) {
+    ASSERT_NO_FATAL_FAILURE(show(QPoint(50, 50)));
+    mark->steps.nameLooks([this] { return ui::StepsDrawnAlone::LookKey{0, qRound(mark->degrees)}; });
+    const int draws = mark->draws;
+    const qint64 alone = mark->steps.stepsDrawnAlone();
+    const int paints = backdrop->paints;
+    for (int round = 0; round < 3; ++round) {
+        for (const double degrees : {10.0, 47.0, 84.0}) {
+            mark->degrees = degrees;
+            mark->steps.step();
+            QTest::qWait(1);
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_EQ(mark->steps.stepsDrawnAlone() - alone, 9);
+    EXPECT_EQ(mark->draws - draws, 3) << "each look drawn once";
+    EXPECT_EQ(backdrop->paints, paints);
+    // In device pixels, with the ratio set aside.
+    const qreal ratio = window.devicePixelRatio();
+    const QRect pixels(mark->geometry().topLeft() * ratio, mark->geometry().size() * ratio);
+    const auto part = [&](const QImage &whole) {
+        QImage image = whole.copy(pixels).convertToFormat(QImage::Format_RGB32);
+        image.setDevicePixelRatio(1);
+        return image;
+    };
+    const QImage shown = part(window.screen()->grabWindow(window.winId()).toImage());
+    // Joined to a picture's draw: the look put with the picture's painter on the window's buffer.
+    QImage buffer(window.size() * ratio, QImage::Format_RGB32);
+    buffer.setDevicePixelRatio(ratio);
+    buffer.fill(Qt::red);
+    {
+        QPainter painter(&buffer);
+        mark->steps.drawInto(painter);
+    }
+    EXPECT_EQ(mark->draws - draws, 3);
+    const QImage byQt = part(window.grab().toImage());
+    EXPECT_EQ(shown, byQt);
+    EXPECT_EQ(part(buffer), byQt);
+}
+
 // A step on the beat of a picture drawn alone elsewhere in the window joins the picture's draw,
 // for the picture's drawer to send both to the screen at once; a picture of another window leaves
 // the step to draw itself, and one under the step sends it through Qt's repaint.

@@ -11,6 +11,7 @@ class TurningMark : public QWidget {
 public:
     explicit TurningMark(QWidget *parent) : QWidget(parent), steps(this, [this](QPainter &p) { draw(p); }) {}
     double degrees = 0;
+    int draws = 0; // of its look, by Qt's repaint or for a step
     ui::StepsDrawnAlone steps;
 
     void turn() {
@@ -22,7 +23,8 @@ protected:
     void paintEvent(QPaintEvent *event) override { steps.paint(event); }
 
 private:
-    void draw(QPainter &p) const {
+    void draw(QPainter &p) {
+        ++draws;
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(width() / 2.0, height() / 2.0);
         p.rotate(degrees);

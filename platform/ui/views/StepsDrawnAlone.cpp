@@ -15,6 +15,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
 
 namespace ui {
 
@@ -37,7 +40,7 @@ StepsDrawnAlone::StepsDrawnAlone(QWidget *view, std::function<void(QPainter &)> 
         if (!FrameBeat::shared().isChanging(m_view->window(), m_underAt))
             return;
         m_lastPicture = Clock::monotonicSeconds();
-        m_under = QImage();
+        forgetUnder();
     });
 }
 
@@ -77,7 +80,7 @@ void StepsDrawnAlone::drawnWithArea(QPainter &painter) {
 
 void StepsDrawnAlone::paint(QPaintEvent *event) {
     QPainter painter(m_view);
-    m_under = QImage();
+    forgetUnder();
     m_changed = QRect();
     m_ticket.drop();
     QWidget *top = m_view->window();
@@ -152,7 +155,56 @@ void StepsDrawnAlone::step(const QRect &changed) {
         drawNow();
 }
 
+void StepsDrawnAlone::forgetUnder() {
+    m_under = QImage();
+    m_looks.clear();
+}
+
+const QImage *StepsDrawnAlone::keptLook() {
+    // Only at a whole number of pixels a point do the kept pixels lie on the buffer's own grid.
+    if (!m_lookKey || m_under.isNull() ||
+        m_under.devicePixelRatio() != std::floor(m_under.devicePixelRatio()))
+        return nullptr;
+    const LookKey key = m_lookKey();
+    for (const auto &kept : m_looks)
+        if (kept.first == key)
+            return &kept.second;
+    if (m_looks.size() >= kKeptLooks)
+        m_looks.clear();
+    QImage look = m_under.copy();
+    {
+        QPainter painter(&look);
+        m_draw(painter);
+    }
+    m_looks.emplace_back(key, std::move(look));
+    return &m_looks.back().second;
+}
+
+bool StepsDrawnAlone::putKeptLook(QImage &buffer) {
+    const QImage *look = keptLook();
+    if (!look || look->format() != buffer.format() || look->devicePixelRatio() != buffer.devicePixelRatio() ||
+        buffer.depth() != 32)
+        return false;
+    const int ratio = int(buffer.devicePixelRatio());
+    const QRect pixels(m_underAt.topLeft() * ratio, look->size());
+    if (!buffer.rect().contains(pixels))
+        return false;
+    const size_t row = size_t(look->width()) * 4;
+    for (int y = 0; y < look->height(); ++y)
+        std::memcpy(buffer.scanLine(pixels.y() + y) + size_t(pixels.x()) * 4, look->constScanLine(y), row);
+    ++m_drawnAlone;
+    return true;
+}
+
 void StepsDrawnAlone::drawInto(QPainter &painter) {
+    if (const QImage *look = keptLook()) {
+        const QPainter::CompositionMode mode = painter.compositionMode();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(m_underAt.topLeft()), *look);
+        painter.setCompositionMode(mode);
+        ++m_drawnAlone;
+        return;
+    }
     painter.save();
     painter.setClipRect(m_underAt);
     painter.translate(m_underAt.topLeft());
@@ -198,9 +250,17 @@ void StepsDrawnAlone::drawTogether(const std::vector<StepsDrawnAlone *> &steps) 
         tickets.push_back(&s->m_ticket);
     }
     WindowBufferDraw draw(alone.front()->m_view->window(), area, std::move(tickets));
-    QPainter painter(draw.device());
-    for (StepsDrawnAlone *s : alone)
-        s->drawInto(painter);
+    QPaintDevice *device = draw.device();
+    QImage *buffer = device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
+    // Steps of looks drawn before are put back as they are; a painter only for the others.
+    std::optional<QPainter> painter;
+    for (StepsDrawnAlone *s : alone) {
+        if (buffer && s->putKeptLook(*buffer))
+            continue;
+        if (!painter)
+            painter.emplace(device);
+        s->drawInto(*painter);
+    }
 }
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include "platform/ui/views/WindowBufferDraw.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -60,6 +61,15 @@ public:
     // Steps that joined one frame (FrameBeat), drawn together: one draw of each window's buffer.
     static void drawTogether(const std::vector<StepsDrawnAlone *> &steps);
 
+    // A view whose look is one of a few (the phases of a turn, the steps of a shake) names the look
+    // it shows now: each look over what lies under the view is then drawn once, and its pixels are
+    // put back as they are on the steps that show it again, with no painter. At most kKeptLooks are
+    // kept; all are forgotten whenever what lies under the view is kept again, and at
+    // forgetLooks() (the looks behind the names changed).
+    using LookKey = std::pair<qint64, qint64>;
+    void nameLooks(std::function<LookKey()> key) { m_lookKey = std::move(key); }
+    void forgetLooks() { m_looks.clear(); }
+
     // Steps that reached the screen without a repaint through Qt.
     qint64 stepsDrawnAlone() const { return m_drawnAlone; }
     // Its last draw's ticket (WindowBufferDraw), dropped when Qt paints it.
@@ -81,6 +91,13 @@ private:
     bool canDrawAlone(const Stacking &stacking) const;
     // Whether a picture changed what lies under the view within the last moments.
     bool pictureLately() const;
+    // The look named now over what lies under the view, drawn when first named; null when the
+    // view names none.
+    const QImage *keptLook();
+    // Puts the kept look into the window's `buffer` (device pixels) as it is; false when there
+    // is none to put there.
+    bool putKeptLook(QImage &buffer);
+    void forgetUnder();
 
     QWidget *m_view;
     std::function<void(QPainter &)> m_draw;
@@ -88,6 +105,9 @@ private:
     QRect m_changed;
     QImage m_under;  // in device pixels, with the window's pixel ratio
     QRect m_underAt; // the view's rect in the window when it was kept
+    static constexpr std::size_t kKeptLooks = 32;
+    std::function<LookKey()> m_lookKey;
+    std::vector<std::pair<LookKey, QImage>> m_looks; // in device pixels, as m_under
     double m_lastPicture = -1;
     qint64 m_drawnAlone = 0;
     DrawTicket m_ticket;
