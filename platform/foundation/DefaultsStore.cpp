@@ -95,7 +95,7 @@ DefaultsStore::DefaultsStore(const QString &filePath) {
 }
 
 DefaultsStore::~DefaultsStore() {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker syncing(&m_syncMutex);
     writeChanges();
 }
 
@@ -109,8 +109,9 @@ void DefaultsStore::open(const QString &filePath) {
 }
 
 void DefaultsStore::setFilePath(const QString &filePath) {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker syncing(&m_syncMutex);
     writeChanges();
+    QMutexLocker lock(&m_mutex);
     open(filePath);
 }
 
@@ -132,14 +133,15 @@ QVariant DefaultsStore::value(const QString &key, const QVariant &fallback) cons
 void DefaultsStore::setValue(const QString &key, const QVariant &value) {
     QMutexLocker lock(&m_mutex);
     m_values.insert(key, value);
-    m_changed.insert(key, value);
+    m_changed.insert(key, {value, ++m_serial});
 }
 
 void DefaultsStore::remove(const QString &key) {
     QMutexLocker lock(&m_mutex);
-    for (QVariantMap *map : {&m_values, &m_changed})
-        map->removeIf([&](const auto &it) { return isUnder(it.key(), key); });
-    m_removed.insert(key);
+    const auto under = [&](const auto &it) { return isUnder(it.key(), key); };
+    m_values.removeIf(under);
+    m_changed.removeIf(under); // a change under a group pending removal came after it
+    m_removed.insert(key, ++m_serial);
 }
 
 QStringList DefaultsStore::keys() const {
@@ -178,22 +180,47 @@ QByteArray DefaultsStore::dataValue(const QString &key) const {
 }
 
 bool DefaultsStore::sync() {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker syncing(&m_syncMutex);
     return writeChanges();
 }
 
 bool DefaultsStore::writeChanges() {
-    if (m_changed.isEmpty() && m_removed.isEmpty())
-        return true;
-    QVariantMap merged = readFile(m_path);
-    for (const QString &group : std::as_const(m_removed))
-        merged.removeIf([&](const auto &it) { return isUnder(it.key(), group); });
-    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
-        merged.insert(it.key(), it.value());
-    if (!writeFile(m_path, merged))
+    // The changes as they stand now go to the disk; the values stay free meanwhile.
+    QString path;
+    QMap<QString, Change> changed;
+    QHash<QString, quint64> removed;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_changed.isEmpty() && m_removed.isEmpty())
+            return true;
+        path = m_path;
+        changed = m_changed;
+        removed = m_removed;
+    }
+    QVariantMap merged = readFile(path);
+    // Removals first: the changes under a removed group were made after it.
+    for (auto it = removed.cbegin(); it != removed.cend(); ++it)
+        merged.removeIf([&](const auto &m) { return isUnder(m.key(), it.key()); });
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        merged.insert(it.key(), it->value);
+    if (!writeFile(path, merged))
         return false; // the changes stay pending for the next sync
+
+    QMutexLocker lock(&m_mutex);
+    // What was written is no longer pending; what changed since is, and shows over what the file
+    // now holds.
+    m_changed.removeIf([&](const auto &it) {
+        const auto written = changed.constFind(it.key());
+        return written != changed.cend() && written->serial == it->serial;
+    });
+    m_removed.removeIf([&](const auto &it) {
+        const auto written = removed.constFind(it.key());
+        return written != removed.cend() && written.value() == it.value();
+    });
     m_values = merged;
-    m_changed.clear();
-    m_removed.clear();
+    for (auto it = m_removed.cbegin(); it != m_removed.cend(); ++it)
+        m_values.removeIf([&](const auto &m) { return isUnder(m.key(), it.key()); });
+    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
+        m_values.insert(it.key(), it->value);
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QMap>
 #include <QMutex>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,7 +14,9 @@
 // The values live in memory; sync() merges the changes into what is on disk and writes a
 // new file that replaces the old one at once. No lock file is taken, so a lock left behind
 // by a killed process never holds the caller up, and a kill at any moment leaves the old
-// file or the new one.
+// file or the new one. Reading and changing values never waits for another thread's sync: a
+// sync reads and writes the file outside the values' lock, and what changes meanwhile stays
+// pending for the next sync.
 class DefaultsStore {
 public:
     static DefaultsStore &standard();
@@ -44,13 +47,21 @@ public:
 
 private:
     void open(const QString &filePath);
+    // With m_syncMutex held, and not m_mutex.
     bool writeChanges();
 
-    mutable QMutex m_mutex;
+    QMutex m_syncMutex;     // one sync at a time, held through the file's reading and writing
+    mutable QMutex m_mutex; // the values, never held while the disk is used
     QString m_path;
     QVariantMap m_values;
     // Changes not yet on disk: merged into the file as it is then, so keys another process
-    // wrote meanwhile survive.
-    QVariantMap m_changed;
-    QSet<QString> m_removed;
+    // wrote meanwhile survive. Each with the serial of the change: a sync takes off those it wrote
+    // that did not change again while it wrote.
+    struct Change {
+        QVariant value;
+        quint64 serial;
+    };
+    QMap<QString, Change> m_changed;
+    QHash<QString, quint64> m_removed; // groups, with the serial of their removal
+    quint64 m_serial = 0;
 };

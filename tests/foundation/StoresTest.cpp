@@ -17,10 +17,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -69,6 +71,53 @@ TEST(DefaultsStore, EverySaveIsReadBackEvenAtTheSameSizeAndTime) {
         ASSERT_TRUE(writer.sync());
         ASSERT_EQ(DefaultsStore(path).stringValue("kText"), text) << "round " << round;
     }
+}
+
+// Syncs on a worker write the file while values go on changing on this thread (set, set again,
+// groups removed and filled again): whatever changed while a sync wrote stays pending, and at the
+// end the store and the file both hold what the last changes say, nothing lost or come back.
+TEST(DefaultsStore, ChangesMadeWhileASyncWritesAreKeptForTheNext) {
+    const QString path = zorvtest::homePath() + QStringLiteral("/while-writing.ini");
+    DefaultsStore store(path);
+    std::atomic<bool> done{false};
+    std::atomic<int> syncs{0};
+    std::thread writer([&] {
+        while (!done) {
+            store.sync();
+            ++syncs;
+        }
+    });
+    const QStringList keys{"a", "b", "g/a", "g/b", "g/h/c"};
+    const QStringList removable{"a", "g", "g/h", "g/b"};
+    QMap<QString, QVariant> model;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 3000 || syncs < 300; ++i) {
+        if (random.bounded(4) == 0) {
+            const QString group = removable.at(random.bounded(removable.size()));
+            store.remove(group);
+            model.removeIf([&](const auto &it) {
+                return it.key() == group || it.key().startsWith(group + QLatin1Char('/'));
+            });
+        } else {
+            const QString key = keys.at(random.bounded(keys.size()));
+            const int value = random.bounded(3); // often set again to what it was
+            store.setValue(key, value);
+            model.insert(key, value);
+        }
+        if (i % 10 == 0)
+            QThread::usleep(20);
+    }
+    done = true;
+    writer.join();
+    ASSERT_TRUE(store.sync());
+    const auto asMap = [](const DefaultsStore &s) {
+        QMap<QString, QVariant> values;
+        for (const QString &key : s.keys())
+            values.insert(key, s.integerValue(key));
+        return values;
+    };
+    EXPECT_EQ(asMap(store), model);
+    EXPECT_EQ(asMap(DefaultsStore(path)), model);
 }
 
 // A lock file left by a process killed between creating and writing it (empty), or one from
