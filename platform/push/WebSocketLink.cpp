@@ -75,13 +75,7 @@ void WebSocketLink::open(const QUrl &url) {
                 else
                     emit errorOccurred(e);
             });
-    DelayedCalls::after(
-        this, kOpenSeconds,
-        [this] {
-            if (m_state == QAbstractSocket::ConnectingState)
-                fail(QAbstractSocket::SocketTimeoutError);
-        },
-        kOpenDeadline);
+    timeOutIn(QAbstractSocket::ConnectingState, kOpenSeconds, kOpenDeadline);
     transport->connectToHost(url.host(), quint16(url.port(80)));
 }
 
@@ -115,16 +109,20 @@ void WebSocketLink::keepAlive() {
             if (m_state != QAbstractSocket::ConnectedState)
                 return;
             sendFrame(kOpPing, {});
-            DelayedCalls::after(
-                this, kAnswerSeconds,
-                [this] {
-                    if (m_state == QAbstractSocket::ConnectedState)
-                        fail(QAbstractSocket::SocketTimeoutError);
-                },
-                kSilence);
+            timeOutIn(QAbstractSocket::ConnectedState, kAnswerSeconds, kSilence);
             keepAlive();
         },
         kPing);
+}
+
+void WebSocketLink::timeOutIn(QAbstractSocket::SocketState state, double seconds, const QString &name) {
+    DelayedCalls::after(
+        this, seconds,
+        [this, state] {
+            if (m_state == state)
+                fail(QAbstractSocket::SocketTimeoutError);
+        },
+        name);
 }
 
 void WebSocketLink::onTransportReady() {

@@ -57,6 +57,8 @@ private:
     // While Connected: a ping every 20 s, and the connection failed when nothing at all comes
     // back within 10 s of one.
     void keepAlive();
+    // Fails the link `seconds` from now if it is still in `state` (the call `name`d, cancelled by it).
+    void timeOutIn(QAbstractSocket::SocketState state, double seconds, const QString &name);
     void sendFrame(int opcode, const QByteArray &payload);
     void closeWith(quint16 code);
     void fail(QAbstractSocket::SocketError error);

@@ -109,6 +109,12 @@ private:
     bool m_upgraded = false;
 };
 
+// Opens `link` to `raw` and waits until both sides are through the opening handshake.
+bool openedTo(RawPeer &raw, WebSocketLink &link, LinkLog &log) {
+    link.open(raw.url());
+    return log.waitFor("connected") && raw.waitUpgraded();
+}
+
 QByteArray close(quint16 code) {
     QByteArray c(2, Qt::Uninitialized);
     qToBigEndian(code, c.data());
@@ -165,9 +171,7 @@ TEST(WebSocketLink, JoinsAMessagesPartsAndAnswersAPingBetweenThem) {
     RawPeer raw;
     WebSocketLink link;
     LinkLog log(link);
-    link.open(raw.url());
-    ASSERT_TRUE(log.waitFor("connected"));
-    ASSERT_TRUE(raw.waitUpgraded());
+    ASSERT_TRUE(openedTo(raw, link, log));
     EXPECT_TRUE(raw.request.startsWith("GET /raw HTTP/1.1\r\n"));
     raw.write(QByteArray("\x01\x02he\x89\x01p\x00\x01l", 10));
     QTest::qWait(0);
@@ -218,9 +222,7 @@ TEST(WebSocketLink, AFrameItCannotTakeClosesTheConnectionWithItsReason) {
         WebSocketLink link;
         link.setMaxAllowedIncomingMessageSize(100);
         LinkLog log(link);
-        link.open(raw.url());
-        ASSERT_TRUE(log.waitFor("connected"));
-        ASSERT_TRUE(raw.waitUpgraded());
+        ASSERT_TRUE(openedTo(raw, link, log));
         raw.write(c.bytes);
         ASSERT_TRUE(log.waitFor("disconnected"));
         EXPECT_EQ(log.events, (QStringList{"connected", "disconnected"}));
@@ -289,9 +291,7 @@ TEST(WebSocketLink, APeerThatAnswersNothingIsFoundByThePings) {
     RawPeer raw;
     WebSocketLink link;
     LinkLog log(link);
-    link.open(raw.url());
-    ASSERT_TRUE(log.waitFor("connected"));
-    ASSERT_TRUE(raw.waitUpgraded());
+    ASSERT_TRUE(openedTo(raw, link, log));
     clock.advance(19.9);
     QTest::qWait(20);
     EXPECT_TRUE(raw.frames().isEmpty()) << "a ping before its time";

@@ -469,8 +469,9 @@ protected:
 };
 
 // The watching reward at its place over the room's chat rows, on the manual clock; `under` and
-// `rows` gather what was repainted under it once watch() is called.
-struct RewardOverRows {
+// `rowsPainted` gather what was repainted under it once watch() is called.
+class RewardOverRows : public ::testing::Test {
+protected:
     RewardOverRows() {
         room.setBackgroundColor(QColor(237, 234, 229));
         for (qreal y = 400; y < 640; y += 24) {
@@ -488,9 +489,9 @@ struct RewardOverRows {
     void watch() {
         under.watch(&room);
         for (LivingRoomCommentCell *row : chatRows) {
-            rows.watch(row);
+            rowsPainted.watch(row);
             for (QWidget *w : row->findChildren<QWidget *>())
-                rows.watch(w);
+                rowsPainted.watch(w);
         }
     }
 
@@ -499,7 +500,7 @@ struct RewardOverRows {
     std::vector<LivingRoomCommentCell *> chatRows;
     ZVWatchingRewardView *reward = nullptr;
     const QRectF place{325, 543, ZVWatchingRewardView::kWidth, ZVWatchingRewardView::kHeight};
-    PaintRegions under, rows;
+    PaintRegions under, rowsPainted;
 };
 
 } // namespace
@@ -547,13 +548,7 @@ TEST(RoomCommentCell, AReusedRowShowsWhatANewRowShows) {
 
 // The watching reward shaking over the chat list repaints the rows only where its pill moves, and
 // nothing under the rows at all.
-TEST(RoomCommentCell, TheShakingRewardRepaintsOnlyThePartOfTheRowsUnderIt) {
-    RewardOverRows f;
-    ManualClock &clock = f.clock;
-    ui::View &room = f.room;
-    ZVWatchingRewardView *reward = f.reward;
-    const QRectF place = f.place;
-    PaintRegions &under = f.under, &rowsPainted = f.rows;
+TEST_F(RewardOverRows, TheShakingRewardRepaintsOnlyThePartOfTheRowsUnderIt) {
     auto claimable = std::make_shared<WatchingRewardModel>();
     claimable->setWatchingRewardEnable(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&room));
@@ -561,7 +556,7 @@ TEST(RoomCommentCell, TheShakingRewardRepaintsOnlyThePartOfTheRowsUnderIt) {
     reward->startService();
     ASSERT_TRUE(reward->isShakeRepainting());
     QTest::qWait(40);
-    f.watch();
+    watch();
     const auto shake = [&] {
         for (int i = 0; i < 10; ++i) {
             clock.advance(reward->shakeStepSeconds());
@@ -593,20 +588,14 @@ TEST(RoomCommentCell, TheShakingRewardRepaintsOnlyThePartOfTheRowsUnderIt) {
 
 // The reward counting down over the chat list: each second's new text goes to the screen by itself,
 // with nothing under it repainted (the rows, the room), and the screen shows it as Qt's repaint would.
-TEST(RoomCommentCell, TheCountdownTicksWithoutRepaintingTheRowsUnderIt) {
-    RewardOverRows f;
-    ManualClock &clock = f.clock;
-    ui::View &room = f.room;
-    ZVWatchingRewardView *reward = f.reward;
-    const QRectF place = f.place;
-    PaintRegions &under = f.under, &rowsPainted = f.rows;
+TEST_F(RewardOverRows, TheCountdownTicksWithoutRepaintingTheRowsUnderIt) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&room));
     reward->setConfigModel(ZVJSONMapper::modelWithJSON<WatchingRewardModel>(
         QJsonObject{{"enable", true}, {"next_time", 1125}, {"reward_value", 7}, {"server_time", 1000}}));
     reward->startService();
     QTest::qWait(40);
     ASSERT_EQ(reward->countDownLable()->text(), "02:05");
-    f.watch();
+    watch();
 
     const qint64 alone = reward->shakeStepsDrawnAlone();
     for (const char *shown : {"02:04", "02:03", "02:02"}) {
