@@ -317,7 +317,7 @@ void ZVWatchingRewardView::startService() {
         handleTimerUpdate();
     } else {
         m_countDownLable->setText(QStringLiteral("已领完"));
-        m_containerView->update();
+        container(m_containerView)->lookChanged();
         stopShakeAnimation();
     }
 }

@@ -161,6 +161,27 @@ TEST_F(StillScreen, AStepOverAStillScreenShowingALookAgainPutsItBackAsItWasDrawn
     const QImage byQt = part(window.grab().toImage());
     EXPECT_EQ(shown, byQt);
     EXPECT_EQ(part(buffer), byQt);
+
+    // Qt's repaint over the same pixels keeps the looks; over others it draws them again.
+    const auto cycle = [&] {
+        mark->update();
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+        const int before = mark->draws;
+        for (const double degrees : {10.0, 47.0, 84.0}) {
+            mark->degrees = degrees;
+            mark->steps.step();
+            QTest::qWait(1);
+            QCoreApplication::processEvents();
+        }
+        return mark->draws - before;
+    };
+    cycle(); // the grabs above painted it elsewhere: nothing was kept
+    EXPECT_EQ(cycle(), 0) << "the same pixels under it";
+    backdrop->colour = Qt::darkGreen;
+    backdrop->update();
+    EXPECT_EQ(cycle(), 3) << "other pixels under it";
+    EXPECT_EQ(part(window.screen()->grabWindow(window.winId()).toImage()), part(window.grab().toImage()));
 }
 
 // A step on the beat of a picture drawn alone elsewhere in the window joins the picture's draw,

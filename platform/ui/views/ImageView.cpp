@@ -67,6 +67,9 @@ ImageView::ImageView(const QPixmap &image, QWidget *parent) : ImageView(parent) 
 }
 
 void ImageView::setImage(const QPixmap &image) {
+    // The picture it shows already (a status shown again): nothing to repaint.
+    if (image.cacheKey() == m_image.cacheKey())
+        return;
     m_image = image;
     m_scaled = QPixmap();
     m_scaledFrom = 0;

@@ -80,6 +80,9 @@ void StepsDrawnAlone::drawnWithArea(QPainter &painter) {
 
 void StepsDrawnAlone::paint(QPaintEvent *event) {
     QPainter painter(m_view);
+    // A repaint over the same pixels (a label beside it set again) keeps the looks drawn over them.
+    const QImage underBefore = m_under;
+    std::vector<std::pair<LookKey, QImage>> looksBefore = std::move(m_looks);
     forgetUnder();
     m_changed = QRect();
     m_ticket.drop();
@@ -103,6 +106,8 @@ void StepsDrawnAlone::paint(QPaintEvent *event) {
             m_under = buffer->copy(pixels);
             m_under.setDevicePixelRatio(dpr);
             m_underAt = at;
+            if (m_under == underBefore && m_under.devicePixelRatio() == underBefore.devicePixelRatio())
+                m_looks = std::move(looksBefore);
         }
     }
     m_draw(painter);

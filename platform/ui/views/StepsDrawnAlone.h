@@ -64,8 +64,8 @@ public:
     // A view whose look is one of a few (the phases of a turn, the steps of a shake) names the look
     // it shows now: each look over what lies under the view is then drawn once, and its pixels are
     // put back as they are on the steps that show it again, with no painter. At most kKeptLooks are
-    // kept; all are forgotten whenever what lies under the view is kept again, and at
-    // forgetLooks() (the looks behind the names changed).
+    // kept; all are forgotten whenever what lies under the view changes, and at forgetLooks() (the
+    // looks behind the names changed).
     using LookKey = std::pair<qint64, qint64>;
     void nameLooks(std::function<LookKey()> key) { m_lookKey = std::move(key); }
     void forgetLooks() { m_looks.clear(); }
