@@ -24,10 +24,10 @@ std::atomic<qint64> g_reads{0};
 double ReadPacing::waitBeforeRead(const Now &now) {
     if (!now.pictureShown || now.lastReadBytes >= kGatherBytes)
         return 0;
-    double wait = kGatherSeconds - now.sinceLastRead_s;
-    if (!now.starved)
-        wait = std::min(wait, now.ahead_s - kSpareSeconds); // the pictures need the bytes by then
-    return std::max(0.0, wait);
+    if (now.starved)
+        return std::max(0.0, kGatherSeconds - now.sinceLastRead_s);
+    // The pictures need the bytes by the end of what is queued.
+    return std::max(0.0, std::min(kKeepingUpSeconds - now.sinceLastRead_s, now.ahead_s - kSpareSeconds));
 }
 
 PacedInput::PacedInput(AVIOContext *connection, Hooks hooks)

@@ -23,13 +23,17 @@ namespace media {
 //   shown         | starved: the player      | fewer bytes    | kGatherSeconds after the last read
 //                 | stalled now or within    |                | (the pictures wait for the link
 //                 | the last kStarvedSeconds |                | whatever the reader does)
-//   shown         | keeps up                 | fewer bytes    | the same, but kSpareSeconds before
-//                 |                          |                | what is queued has played at most
+//   shown         | keeps up                 | fewer bytes    | kKeepingUpSeconds after the last read,
+//                 |                          |                | but kSpareSeconds before what is
+//                 |                          |                | queued has played at most
 //
 // A stop ends a wait at once.
 struct ReadPacing {
     static constexpr int kGatherBytes = 4096;
     static constexpr double kGatherSeconds = 0.04;
+    // Longer while the player keeps up: the queue, not the link, says when the bytes are needed (a
+    // live stream at 25 pictures a second is read some ten times a second, a few pictures a read).
+    static constexpr double kKeepingUpSeconds = 0.1;
     static constexpr double kSpareSeconds = 0.06;
     static constexpr double kStarvedSeconds = 10;
 

@@ -10,6 +10,7 @@ using media::ReadPacing;
 TEST(ReadPacing, ShortReadsWaitWhileThePicturesCanSpareIt) {
     constexpr double gather = ReadPacing::kGatherSeconds;
     constexpr double spare = ReadPacing::kSpareSeconds;
+    constexpr double keepingUp = ReadPacing::kKeepingUpSeconds;
     const struct {
         const char *name;
         bool shown;
@@ -25,7 +26,8 @@ TEST(ReadPacing, ShortReadsWaitWhileThePicturesCanSpareIt) {
         {"starved, nothing queued: a gathering wait", true, true, 0, 80, 0, gather},
         {"starved, part of the wait gone", true, true, 0, 80, 0.015, gather - 0.015},
         {"starved, the wait gone", true, true, 0, 80, 0.2, 0},
-        {"keeping up, plenty queued", true, false, 2, 80, 0, gather},
+        {"keeping up, plenty queued: a longer wait", true, false, 2, 80, 0, keepingUp},
+        {"keeping up, part of the wait gone", true, false, 2, 80, 0.03, keepingUp - 0.03},
         {"keeping up, a little queued: until the spare", true, false, spare + 0.01, 80, 0, 0.01},
         {"keeping up, the queue at its spare: at once", true, false, spare, 80, 0, 0},
         {"keeping up, nothing queued: at once", true, false, 0, 80, 0, 0},
