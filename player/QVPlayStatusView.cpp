@@ -40,6 +40,18 @@ public:
         // A look is a phase of the turn with this image: each is drawn once over what lies under the
         // icon, and put back as it is each turn after.
         m_steps.nameLooks([this] { return ui::StepsDrawnAlone::LookKey{image().cacheKey(), m_phase}; });
+        // The same phases at the same times, for steps put off the main thread: a copy of the
+        // turn's clock, its easing and the angle shown.
+        m_steps.lookOverTime([this] {
+            return [since = m_since, easing = m_easing, shown = m_degrees,
+                    image = image().cacheKey()]() mutable -> std::optional<ui::StepsDrawnAlone::LookKey> {
+                const int phase = phaseAt(since.elapsed());
+                if (!turnsFrom(shown, degreesAt(phase, easing)))
+                    return std::nullopt;
+                shown = degreesAt(phase, easing);
+                return ui::StepsDrawnAlone::LookKey{image, phase};
+            };
+        });
     }
     ~TurningImageView() override { ui::FrameBeat::shared().removeMover(this); }
     void startTurning() {
@@ -76,12 +88,22 @@ private:
         p.translate(-width() / 2.0, -height() / 2.0);
         p.drawPixmap(rect(), image());
     }
+    // The turn shows one of its phases, a frame's time apart: the phase nearest to `elapsedMs`.
+    static int phaseAt(qint64 elapsedMs) {
+        return int(std::lround(double(elapsedMs % kTurnMs) / kPhaseMs)) % kPhases;
+    }
+    static double degreesAt(int phase, const QEasingCurve &easing) {
+        return 360.0 * easing.valueForProgress(double(phase) / kPhases);
+    }
+    // Whether the icon moves from `shown` to `degrees`, measured the short way round: the end of
+    // one turn and the start of the next meet.
+    static bool turnsFrom(double shown, double degrees) {
+        return std::fabs(std::remainder(degrees - shown, 360.0)) >= kLeastStepDegrees;
+    }
     void step() {
-        // The turn shows one of its phases, a frame's time apart: the phase nearest to now.
-        const int phase = int(std::lround(double(m_since.elapsed() % kTurnMs) / kPhaseMs)) % kPhases;
-        const double degrees = 360.0 * m_easing.valueForProgress(double(phase) / kPhases);
-        // Measured the short way round: the end of one turn and the start of the next meet.
-        if (std::fabs(std::remainder(degrees - m_degrees, 360.0)) < kLeastStepDegrees)
+        const int phase = phaseAt(m_since.elapsed());
+        const double degrees = degreesAt(phase, m_easing);
+        if (!turnsFrom(m_degrees, degrees))
             return;
         m_degrees = degrees;
         m_phase = phase;

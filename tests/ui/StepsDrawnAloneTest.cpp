@@ -2,10 +2,12 @@
 #include "XServer.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/views/FrameBeat.h"
+#include "platform/ui/views/StepWorker.h"
 #include "platform/ui/views/WindowBufferDraw.h"
 #include "tests/ui/PaintedSquare.h"
 #include "tests/ui/TurningMark.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QPainter>
@@ -14,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -38,6 +43,54 @@ protected:
     QWidget window;
     PaintedSquare *backdrop = nullptr;
     TurningMark *mark = nullptr;
+};
+
+// A mark whose looks follow the time alone (a loading icon's turn): 12 phases a turn, a frame of
+// the movers' clock apart, each named, and their clock for steps put off the main thread. Its
+// looks are of a set the test may change under it (a look never drawn).
+class PhasedMark : public QWidget {
+public:
+    explicit PhasedMark(QWidget *parent) : QWidget(parent), steps(this, [this](QPainter &p) { draw(p); }) {
+        since.start();
+        steps.nameLooks([this] { return ui::StepsDrawnAlone::LookKey{set->load(), phase}; });
+        steps.lookOverTime([this] {
+            return [since = since, set = set,
+                    shown = phase]() mutable -> std::optional<ui::StepsDrawnAlone::LookKey> {
+                const int now = phaseAt(since.elapsed());
+                if (now == shown)
+                    return std::nullopt;
+                shown = now;
+                return ui::StepsDrawnAlone::LookKey{set->load(), now};
+            };
+        });
+    }
+    static int phaseAt(qint64 ms) { return int(ms / ui::StepWorker::kFrameMs % 12); }
+    // Its step on the movers' clock.
+    void step() {
+        ++mainSteps;
+        const int now = phaseAt(since.elapsed());
+        if (now == phase)
+            return;
+        phase = now;
+        steps.step();
+    }
+
+    int phase = 0;
+    int mainSteps = 0;
+    std::shared_ptr<std::atomic<qint64>> set = std::make_shared<std::atomic<qint64>>(0);
+    QElapsedTimer since;
+    ui::StepsDrawnAlone steps;
+
+protected:
+    void paintEvent(QPaintEvent *event) override { steps.paint(event); }
+
+private:
+    void draw(QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(width() / 2.0, height() / 2.0);
+        p.rotate(phase * 30 + set->load() * 15);
+        p.fillRect(QRectF(-8, -2, 16, 4), QColor(255, 255, 255, 200));
+    }
 };
 
 } // namespace
@@ -182,6 +235,102 @@ TEST_F(StillScreen, AStepOverAStillScreenShowingALookAgainPutsItBackAsItWasDrawn
     backdrop->update();
     EXPECT_EQ(cycle(), 3) << "other pixels under it";
     EXPECT_EQ(part(window.screen()->grabWindow(window.winId()).toImage()), part(window.grab().toImage()));
+}
+
+// The only mover of a still screen whose looks follow the time, once it put kept looks for a whole
+// turn, is stepped by a worker: the main thread's clock stops and the screen shows the phases as
+// Qt paints them. Whatever may change what lies under or over it takes the steps back onto the main
+// thread before it reaches the screen; a look the worker has not got gives them back.
+TEST_F(StillScreen, AStepOverAStillScreenOfTheOnlyMoverIsPutByAWorkerUntilAnythingAroundItMayChange) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "its steps go to an X server's window inside their requests";
+    ASSERT_NO_FATAL_FAILURE(show(QPoint(10, 10)));
+    clock.advance(3600); // no picture lately (a clock of an earlier test may have gone further)
+    auto *phased = new PhasedMark(backdrop);
+    phased->setGeometry(QRect(100, 100, 24, 24));
+    auto *cover = new PaintedSquare(&window);
+    cover->colour = Qt::darkGreen;
+    cover->setGeometry(90, 90, 44, 44);
+    cover->hide();
+    phased->show();
+    const auto settle = [] {
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+    };
+    settle();
+    const qreal ratio = window.devicePixelRatio();
+    const auto part = [&](const QImage &whole) {
+        QImage image =
+            whole.copy(QRect(phased->geometry().topLeft() * ratio, phased->geometry().size() * ratio))
+                .convertToFormat(QImage::Format_RGB32);
+        image.setDevicePixelRatio(1);
+        return image;
+    };
+    const auto onScreen = [&] { return part(window.screen()->grabWindow(window.winId()).toImage()); };
+    // Each phase as Qt paints it, found before it moves.
+    std::vector<QImage> byQt;
+    for (phased->phase = 0; phased->phase < 12; ++phased->phase)
+        byQt.push_back(part(window.grab().toImage()));
+    phased->phase = 0;
+    phased->update();
+    settle();
+
+    ui::FrameBeat &beat = ui::FrameBeat::shared();
+    beat.addMover(phased, [phased] { phased->step(); });
+    const auto handedOff = [&] { return QTest::qWaitFor([&] { return beat.handedOff(); }, 5000); };
+    ASSERT_TRUE(handedOff());
+    const int mainSteps = phased->mainSteps;
+    const qint64 put = ui::StepWorker::steps();
+    for (int i = 0; i < 6; ++i) {
+        QTest::qWait(40);
+        EXPECT_NE(std::find(byQt.begin(), byQt.end(), onScreen()), byQt.end()) << "a phase as Qt paints it";
+    }
+    EXPECT_EQ(phased->mainSteps, mainSteps) << "the main thread's clock stood still";
+    EXPECT_GE(ui::StepWorker::steps() - put, 4);
+    EXPECT_TRUE(beat.handedOff());
+
+    struct Row {
+        const char *what;
+        std::function<void()> make, undo;
+    };
+    const std::vector<Row> rows{
+        {"an opaque square shown over it", [&] { cover->show(); }, [&] { cover->hide(); }},
+        {"it moved", [&] { phased->move(130, 130); }, [] {}},
+        {"a picture's beat", [&] { beat.beat(); }, [&] { clock.advance(0.6); }},
+        {"another mover", [&] { beat.addMover(mark, [this] { mark->turn(); }); },
+         [&] { beat.removeMover(mark); }},
+        {"a repaint over it",
+         [&] {
+             backdrop->update();
+             QCoreApplication::processEvents();
+         },
+         [] {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(handedOff());
+        const int before = phased->mainSteps;
+        row.make();
+        EXPECT_FALSE(beat.handedOff()) << "taken back at once";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return phased->mainSteps > before; }, 2000))
+            << "on the main thread";
+        if (cover->isVisible()) {
+            settle();
+            QImage covered(onScreen().size(), QImage::Format_RGB32);
+            covered.fill(cover->colour);
+            EXPECT_EQ(onScreen(), covered) << "nothing of the mark over it";
+        }
+        row.undo();
+    }
+
+    ASSERT_TRUE(handedOff());
+    phased->set->store(1); // looks never drawn
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !beat.handedOff(); }, 2000)) << "given back";
+    const int before = phased->mainSteps;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return phased->mainSteps > before; }, 2000));
+    EXPECT_TRUE(handedOff()) << "with the new looks kept";
+    beat.removeMover(phased);
+    EXPECT_FALSE(beat.handedOff());
 }
 
 // A step on the beat of a picture drawn alone elsewhere in the window joins the picture's draw,

@@ -1,6 +1,7 @@
 #include "platform/ui/views/FrameBeat.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/views/StepWorker.h"
 #include "platform/ui/views/StepsDrawnAlone.h"
 
 #include <QWidget>
@@ -23,6 +24,7 @@ FrameBeat::FrameBeat() {
 }
 
 void FrameBeat::beat(const QWidget *window, const QRect &area) {
+    StepWorker::shared().stop(); // a picture changes what lies under the steps
     const double now = Clock::monotonicSeconds();
     if (m_clockInstalls != Clock::installs()) {
         // Beats of another clock: their spacing means nothing on this one.
@@ -97,6 +99,7 @@ bool FrameBeat::isBeatingEvery(double seconds) const {
 }
 
 void FrameBeat::addMover(QObject *mover, std::function<void()> step) {
+    StepWorker::shared().stop(); // steps of more than one mover are drawn together here
     const auto it = std::find_if(m_movers.begin(), m_movers.end(),
                                  [mover](const Mover &m) { return m.key == mover && m.object; });
     if (it != m_movers.end()) {
@@ -109,6 +112,7 @@ void FrameBeat::addMover(QObject *mover, std::function<void()> step) {
 }
 
 void FrameBeat::removeMover(const QObject *mover) {
+    StepWorker::shared().stop();
     std::erase_if(m_movers, [mover](const Mover &m) { return m.key == mover || !m.object; });
     if (m_movers.empty())
         m_clock.stop();
@@ -136,6 +140,26 @@ void FrameBeat::tick() {
     if (m_clock.interval() != kFrameMs)
         m_clock.start(kFrameMs);
     stepMovers(true);
+    handOff();
+}
+
+bool FrameBeat::handedOff() const {
+    return StepWorker::shared().running();
+}
+
+void FrameBeat::handOff() {
+    if (m_movers.size() != 1 || !m_movers.front().object || followsPictures() ||
+        StepWorker::shared().running())
+        return;
+    StepsDrawnAlone *steps = StepsDrawnAlone::of(qobject_cast<QWidget *>(m_movers.front().object.data()));
+    if (steps && steps->handOff([this] { takenBack(); }))
+        m_clock.stop();
+}
+
+void FrameBeat::takenBack() {
+    std::erase_if(m_movers, [](const Mover &m) { return !m.object; });
+    if (!m_movers.empty() && !m_clock.isActive() && !StepWorker::shared().running())
+        m_clock.start(followsPictures() ? kWatchMs : kFrameMs);
 }
 
 void FrameBeat::stepMovers(bool drawHere) {

@@ -66,6 +66,10 @@ public:
     bool isMoving(const QObject *mover) const;
     // Whether the pictures' beat is the frames now (see the table above).
     bool followsPictures() const;
+    // Whether the only mover's steps are put from a thread of their own now (StepWorker): once
+    // it put kept looks for a whole turn with no pictures beating. Any beat, mover added or
+    // removed, or change the worker watches for takes them back onto the clock.
+    bool handedOff() const;
 
 signals:
     void beaten();
@@ -80,6 +84,10 @@ private:
     };
     FrameBeat();
     void tick();
+    // Hands the only mover's steps to the worker when it can take them; the clock stops then.
+    void handOff();
+    // The steps came back: the clock takes them again.
+    void takenBack();
     // Steps every mover; with `drawHere`, steps drawn alone are gathered (join) and each window's
     // drawn together at the end.
     void stepMovers(bool drawHere);

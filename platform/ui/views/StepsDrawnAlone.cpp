@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/views/FrameBeat.h"
 #include "platform/ui/views/Stacking.h"
+#include "platform/ui/views/StepWorker.h"
 #include "platform/ui/views/StraightArea.h"
 #include "platform/ui/views/StraightDrawing.h"
 #include "platform/ui/views/WindowBufferDraw.h"
@@ -45,6 +46,7 @@ StepsDrawnAlone::StepsDrawnAlone(QWidget *view, std::function<void(QPainter &)> 
 }
 
 StepsDrawnAlone::~StepsDrawnAlone() {
+    StepWorker::shared().stopFor(this);
     std::erase(registry(), this);
     if (m_drawnBy)
         m_drawnBy->forget(this);
@@ -83,6 +85,7 @@ void StepsDrawnAlone::paint(QPaintEvent *event) {
     // A repaint over the same pixels (a label beside it set again) keeps the looks drawn over them.
     const QImage underBefore = m_under;
     std::vector<std::pair<LookKey, QImage>> looksBefore = std::move(m_looks);
+    const int keptInARowBefore = m_keptInARow;
     forgetUnder();
     m_changed = QRect();
     m_ticket.drop();
@@ -106,8 +109,10 @@ void StepsDrawnAlone::paint(QPaintEvent *event) {
             m_under = buffer->copy(pixels);
             m_under.setDevicePixelRatio(dpr);
             m_underAt = at;
-            if (m_under == underBefore && m_under.devicePixelRatio() == underBefore.devicePixelRatio())
+            if (m_under == underBefore && m_under.devicePixelRatio() == underBefore.devicePixelRatio()) {
                 m_looks = std::move(looksBefore);
+                m_keptInARow = keptInARowBefore;
+            }
         }
     }
     m_draw(painter);
@@ -162,7 +167,37 @@ void StepsDrawnAlone::step(const QRect &changed) {
 
 void StepsDrawnAlone::forgetUnder() {
     m_under = QImage();
+    forgetLooks();
+}
+
+void StepsDrawnAlone::forgetLooks() {
+    StepWorker::shared().stopFor(this);
     m_looks.clear();
+    m_keptInARow = 0;
+}
+
+bool StepsDrawnAlone::handOff(std::function<void()> ended) {
+    // A whole turn of kept looks: a turn of the movers' clock has at most kKeptLooks phases.
+    if (!m_lookClock || !m_lookKey || m_drawnBy || m_keptInARow < int(kKeptLooks) ||
+        !canDrawAlone(stackingOf(m_view)))
+        return false;
+    QWidget *top = m_view->window();
+    const std::optional<WindowBufferDraw::InRequestTarget> target = WindowBufferDraw::inRequestTarget(top);
+    const qreal ratio = m_under.devicePixelRatio();
+    if (!target || ratio != std::floor(ratio))
+        return false;
+    StepWorker::Plan plan;
+    plan.owner = this;
+    plan.window = top->windowHandle();
+    plan.rect = m_underAt;
+    plan.target = *target;
+    plan.at = m_underAt.topLeft() * int(ratio);
+    plan.looks = m_looks;
+    plan.lookNow = m_lookClock();
+    plan.shown = m_lookKey();
+    plan.ended = std::move(ended);
+    StepWorker::shared().start(std::move(plan));
+    return true;
 }
 
 const QImage *StepsDrawnAlone::keptLook() {
@@ -171,9 +206,11 @@ const QImage *StepsDrawnAlone::keptLook() {
         m_under.devicePixelRatio() != std::floor(m_under.devicePixelRatio()))
         return nullptr;
     const LookKey key = m_lookKey();
+    m_lookDrawn = false;
     for (const auto &kept : m_looks)
         if (kept.first == key)
             return &kept.second;
+    m_lookDrawn = true;
     if (m_looks.size() >= kKeptLooks)
         m_looks.clear();
     QImage look = m_under.copy();
@@ -198,6 +235,7 @@ bool StepsDrawnAlone::putKeptLook(QImage &buffer) {
     for (int y = 0; y < look->height(); ++y)
         std::memcpy(buffer.scanLine(pixels.y() + y) + size_t(pixels.x()) * 4, look->constScanLine(y), row);
     ++m_drawnAlone;
+    m_keptInARow = m_lookDrawn ? 0 : m_keptInARow + 1;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/views/WindowBufferDraw.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -68,7 +69,18 @@ public:
     // looks behind the names changed).
     using LookKey = std::pair<qint64, qint64>;
     void nameLooks(std::function<LookKey()> key) { m_lookKey = std::move(key); }
-    void forgetLooks() { m_looks.clear(); }
+    void forgetLooks();
+    // A view whose looks follow the time alone (a turn) gives a clock of them: `clock` makes, on
+    // the main thread, a function that any thread may call on each frame from then on for the look
+    // to show at that moment (none: the look stays). With it, once the view put kept looks for a
+    // whole turn and nothing else in its window moves, its steps can be put from a thread of their
+    // own (StepWorker, handOff).
+    using LookClock = std::function<std::optional<LookKey>()>;
+    void lookOverTime(std::function<LookClock()> clock) { m_lookClock = std::move(clock); }
+    // Hands the steps over to StepWorker when they can be: drawn alone now, each look kept, the
+    // window's pictures put in their requests. `ended` is called on the main thread when they
+    // come back.
+    bool handOff(std::function<void()> ended);
 
     // Steps that reached the screen without a repaint through Qt.
     qint64 stepsDrawnAlone() const { return m_drawnAlone; }
@@ -108,6 +120,9 @@ private:
     static constexpr std::size_t kKeptLooks = 32;
     std::function<LookKey()> m_lookKey;
     std::vector<std::pair<LookKey, QImage>> m_looks; // in device pixels, as m_under
+    std::function<LookClock()> m_lookClock;
+    bool m_lookDrawn = false; // keptLook drew the look it returned
+    int m_keptInARow = 0;     // steps put from kept looks since a look was last drawn
     double m_lastPicture = -1;
     qint64 m_drawnAlone = 0;
     DrawTicket m_ticket;

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -114,6 +116,10 @@ void StraightDrawing::countDrawn(bool unwaited) {
     Counts &c = theCounts();
     ++c.drawn;
     c.unwaited += unwaited ? 1 : 0;
+}
+
+void StraightDrawing::countPutByWorker() {
+    std::atomic_ref<qint64>(theCounts().putByWorker).fetch_add(1, std::memory_order_relaxed);
 }
 
 bool StraightDrawing::fellBack(Fallback why) {

@@ -39,6 +39,7 @@ public:
         qint64 drawn;    // draws straight into the window's buffer
         qint64 unwaited; // of those, draws that skipped the buffer's wait for the X server
         qint64 fallbacks[kFallbacks];
+        qint64 putByWorker; // a mover's steps put from the worker's thread (StepWorker), atomically
     };
     static constexpr quint64 kCountsMagic = 0x7a6f7276'64726177; // "zorvdraw"
 
@@ -51,6 +52,8 @@ public:
     static const char *name(Fallback why);
 
     static void countDrawn(bool unwaited);
+    // A step the worker put (any thread).
+    static void countPutByWorker();
     // Counts a fallback and returns false, for `return fellBack(...)`.
     static bool fellBack(Fallback why);
     static const Counts &counts();

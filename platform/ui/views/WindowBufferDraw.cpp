@@ -1,5 +1,6 @@
 #include "platform/ui/views/WindowBufferDraw.h"
 
+#include "platform/ui/views/StepWorker.h"
 #include "platform/ui/views/StraightDrawing.h"
 
 #include <QBackingStore>
@@ -86,6 +87,15 @@ bool takesBufferRows(xcb_connection_t *connection, uint8_t depth) {
 
 qint64 inRequestDraws = 0; // draws on the main thread only
 
+// Puts `size` pixels of 32 bits, rows one after the other at `data`, at `at` of `window` (device
+// pixels) inside the request, and sends it.
+void putRows(xcb_connection_t *connection, xcb_window_t window, xcb_gcontext_t gc, uint8_t depth, QPoint at,
+             QSize size, const uchar *data) {
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, uint16_t(size.width()),
+                  uint16_t(size.height()), int16_t(at.x()), int16_t(at.y()), 0, depth,
+                  uint32_t(size.width() * 4 * size.height()), data);
+}
+
 } // namespace
 
 // The marks of one window, kept as its child; watches it for exposes.
@@ -99,6 +109,7 @@ public:
         all().insert(window, this);
     }
     ~WindowMarks() override {
+        StepWorker::shared().stopOver(m_window); // its context goes
         all().remove(m_window);
         // At the program's end the connection may be going: the server frees the context then.
         if (m_gc && QCoreApplication::instance() && !QCoreApplication::closingDown())
@@ -195,13 +206,20 @@ public:
                                 size_t(row));
                 data = m_rows.data();
             }
-            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, m_gc, uint16_t(r.width()),
-                          uint16_t(r.height()), int16_t(r.x()), int16_t(r.y()), 0, m_depth,
-                          uint32_t(row * r.height()), data);
+            putRows(m_connection, window, m_gc, m_depth, r.topLeft(), r.size(), data);
         }
         xcb_flush(m_connection);
         return true;
     }
+
+    // Where pictures go in their requests for `window`, when they can.
+    std::optional<WindowBufferDraw::InRequestTarget> inRequestTarget(xcb_window_t window) {
+        if (!readyToPut(window))
+            return std::nullopt;
+        return WindowBufferDraw::InRequestTarget{m_connection, window, m_gc, m_depth};
+    }
+
+    static constexpr qint64 kInRequestBytes = 64 * 1024;
 
     quint64 epoch() const { return m_epoch; }
     // Told apart from any other window's marks, past ones at the same address too.
@@ -220,6 +238,7 @@ private:
     bool readyToPut(xcb_window_t window) {
         if (window == m_gcWindow)
             return m_gc != 0;
+        StepWorker::shared().stopOver(m_window); // its context goes
         if (m_gc)
             xcb_free_gc(m_connection, m_gc);
         m_gc = 0;
@@ -253,9 +272,8 @@ private:
     quint64 m_epoch = 0; // exposes so far
     const uchar *m_bufferChecked = nullptr;
     bool m_bufferShared = false;
-    // Pictures put in the request: at most this many bytes a draw (a 64 x 64 icon at twice the
+    // Pictures put in the request: at most kInRequestBytes a draw (a 64 x 64 icon at twice the
     // scale), the window they go to, its context and depth, the rows gathered.
-    static constexpr qint64 kInRequestBytes = 64 * 1024;
     xcb_window_t m_gcWindow = 0;
     xcb_gcontext_t m_gc = 0;
     uint8_t m_depth = 0;
@@ -265,6 +283,8 @@ private:
 WindowBufferDraw::WindowBufferDraw(QWidget *top, const QRegion &area, std::vector<DrawTicket *> tickets)
     : m_store(top->backingStore()), m_window(top->windowHandle()), m_area(area),
       m_tickets(std::move(tickets)), m_marks(WindowMarks::of(m_window)) {
+    // Steps put off the main thread over this area stop first: this draw lands after them.
+    StepWorker::shared().stopOver(m_window, area);
     const auto answered = [&] {
         return std::all_of(m_tickets.begin(), m_tickets.end(), [&](const DrawTicket *t) {
             return t->m_held && m_marks->answered(t->m_window, t->m_mark, t->m_awaitsMark, t->m_epoch);
@@ -316,6 +336,24 @@ WindowBufferDraw::~WindowBufferDraw() {
         t->m_epoch = m_marks->epoch();
         t->m_held = true;
     }
+}
+
+std::optional<WindowBufferDraw::InRequestTarget> WindowBufferDraw::inRequestTarget(QWidget *top) {
+    QWindow *window = top ? top->windowHandle() : nullptr;
+    WindowMarks *marks = WindowMarks::of(window);
+    return marks ? marks->inRequestTarget(xcb_window_t(window->winId())) : std::nullopt;
+}
+
+bool WindowBufferDraw::putInRequest(const InRequestTarget &target, QPoint at, const QImage &picture) {
+    const qsizetype row = qsizetype(picture.width()) * 4;
+    if (!target.connection || picture.isNull() || picture.depth() != 32 ||
+        row * picture.height() > WindowMarks::kInRequestBytes || picture.bytesPerLine() != row ||
+        (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    auto *connection = static_cast<xcb_connection_t *>(target.connection);
+    putRows(connection, target.window, target.gc, target.depth, at, picture.size(), picture.constBits());
+    xcb_flush(connection);
+    return true;
 }
 
 qint64 WindowBufferDraw::unwaitedCount() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPoint>
 #include <QRegion>
 
+#include <optional>
 #include <vector>
 
 class QBackingStore;
@@ -63,6 +65,21 @@ public:
     static qint64 drawCount();
     // Draws since the start that went to the window inside their requests.
     static qint64 inRequestCount();
+
+    // Where a small picture can go to a window inside its request from any thread (an icon's
+    // steps put by StepWorker): the X connection, the window, a graphics context for it, its depth.
+    struct InRequestTarget {
+        void *connection = nullptr;
+        quint32 window = 0;
+        quint32 gc = 0;
+        quint8 depth = 0;
+    };
+    // `top`'s target, on the main thread; none where pictures cannot be put in their requests.
+    static std::optional<InRequestTarget> inRequestTarget(QWidget *top);
+    // Puts `picture` (device pixels, a window buffer's format) at `at` (device pixels) of the
+    // target's window and sends it; false, sending nothing, when it is too large or of another
+    // format. Safe on any thread while the target's window and context stand.
+    static bool putInRequest(const InRequestTarget &target, QPoint at, const QImage &picture);
 
 private:
     QBackingStore *m_store;
