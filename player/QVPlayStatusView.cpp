@@ -46,9 +46,10 @@ public:
             return [since = m_since, easing = m_easing, shown = m_degrees,
                     image = image().cacheKey()]() mutable -> std::optional<ui::StepsDrawnAlone::LookKey> {
                 const int phase = phaseAt(since.elapsed());
-                if (!turnsFrom(shown, degreesAt(phase, easing)))
+                const double degrees = degreesAt(phase, easing);
+                if (!turnsFrom(shown, degrees))
                     return std::nullopt;
-                shown = degreesAt(phase, easing);
+                shown = degrees;
                 return ui::StepsDrawnAlone::LookKey{image, phase};
             };
         });

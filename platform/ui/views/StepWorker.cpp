@@ -14,8 +14,6 @@ namespace ui {
 
 namespace {
 
-std::atomic<qint64> workerSteps = 0;
-
 // What may change what lies under or over a mover: takes its steps back before it shows.
 class EventWatcher : public QObject {
 public:
@@ -87,7 +85,7 @@ void StepWorker::shutDown() {
 }
 
 qint64 StepWorker::steps() {
-    return workerSteps.load(std::memory_order_relaxed);
+    return StraightDrawing::putByWorker();
 }
 
 void StepWorker::start(Plan plan) {
@@ -203,7 +201,6 @@ void StepWorker::run() {
                 break;
             }
             m_plan->shown = *key;
-            workerSteps.fetch_add(1, std::memory_order_relaxed);
             StraightDrawing::countPutByWorker();
         }
     }

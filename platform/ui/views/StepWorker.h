@@ -4,10 +4,8 @@
 #include "platform/ui/views/WindowBufferDraw.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QRect>
 #include <QRegion>
-#include <QWindow>
 
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +16,7 @@
 #include <vector>
 
 class QObject;
+class QWindow;
 
 namespace ui {
 
@@ -38,7 +37,8 @@ class StepWorker {
 public:
     struct Plan {
         const void *owner = nullptr; // the steps handed over
-        QPointer<QWindow> window;
+        // Only compared, never used: a window being destroyed (its marks going with it) still matches.
+        const QWindow *window = nullptr;
         QRect rect; // the mover's square, the window's coordinates
         WindowBufferDraw::InRequestTarget target;
         QPoint at; // the square's top left, device pixels

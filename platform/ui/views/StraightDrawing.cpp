@@ -122,6 +122,10 @@ void StraightDrawing::countPutByWorker() {
     std::atomic_ref<qint64>(theCounts().putByWorker).fetch_add(1, std::memory_order_relaxed);
 }
 
+qint64 StraightDrawing::putByWorker() {
+    return std::atomic_ref<qint64>(theCounts().putByWorker).load(std::memory_order_relaxed);
+}
+
 bool StraightDrawing::fellBack(Fallback why) {
     ++theCounts().fallbacks[int(why)];
     return false;

@@ -52,8 +52,9 @@ public:
     static const char *name(Fallback why);
 
     static void countDrawn(bool unwaited);
-    // A step the worker put (any thread).
+    // A step the worker put (any thread), and their count.
     static void countPutByWorker();
+    static qint64 putByWorker();
     // Counts a fallback and returns false, for `return fellBack(...)`.
     static bool fellBack(Fallback why);
     static const Counts &counts();
