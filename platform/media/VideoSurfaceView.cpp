@@ -5,10 +5,15 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 
 VideoSurfaceView::VideoSurfaceView(std::shared_ptr<media::FrameSlot> frames, QWidget *parent)
     : QWidget(parent), m_frames(std::move(frames)),
-      m_straight(this, [this](QPainter &painter) { drawPicture(painter); }) {
+      m_straight(
+          this, [this](QPainter &painter) { drawPicture(painter); },
+          [this](QImage &buffer, QPoint at, const QRegion &pixels) {
+              return copyPicture(buffer, at, pixels);
+          }) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
     m_frames->attach(this, [this] { frameArrived(); });
@@ -52,6 +57,28 @@ void VideoSurfaceView::paintEvent(QPaintEvent *) {
     m_straight.paintedByQt();
     QPainter painter(this);
     drawPicture(painter);
+}
+
+bool VideoSurfaceView::copyPicture(QImage &buffer, QPoint at, const QRegion &pixels) const {
+    // Only a picture made at the size it is shown, covering the view (no bars), in the buffer's
+    // format or one with every pixel opaque: then drawPicture is a copy of its rows.
+    const int dpr = qRound(buffer.devicePixelRatio());
+    const QSize view = size() * dpr;
+    if (m_frame.isNull() || m_frame.devicePixelRatio() != buffer.devicePixelRatio() ||
+        (m_frame.format() != buffer.format() && m_frame.format() != QImage::Format_RGB32) ||
+        media::FrameSlot::fittedSize(m_frame.size(), view, dpr) != m_frame.size() ||
+        m_frame.width() < view.width() || m_frame.height() < view.height())
+        return false;
+    // Where drawPicture places it: centred, a column past the view's edge cut.
+    const QPoint picture =
+        at + QPoint((view.width() - m_frame.width()) / 2, (view.height() - m_frame.height()) / 2);
+    for (const QRect &r : pixels &QRect(at, view)) {
+        const size_t bytes = size_t(r.width()) * 4;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(buffer.scanLine(y) + r.left() * 4,
+                        m_frame.constScanLine(y - picture.y()) + (r.left() - picture.x()) * 4, bytes);
+    }
+    return true;
 }
 
 void VideoSurfaceView::drawPicture(QPainter &painter) const {

@@ -40,6 +40,8 @@ private:
     void frameArrived();
     void tellSize();
     void drawPicture(QPainter &painter) const;
+    // drawPicture as a copy of rows into a window's buffer, where it is one (StraightArea::CopyOwn).
+    bool copyPicture(QImage &buffer, QPoint at, const QRegion &pixels) const;
 
     std::shared_ptr<media::FrameSlot> m_frames;
     QImage m_frame;

@@ -135,9 +135,12 @@ TEST(VideoSurfaceView, DrawsEachPictureUnderWhatLiesOverItWithoutRepaintingIt) {
     const qint64 unwaitedBefore = ui::WindowBufferDraw::unwaitedCount();
     const int paintsBefore = button->paints;
     const qint64 aloneBefore = video->framesDrawnAlone();
+    const qint64 copiedBefore = ui::StraightDrawing::counts().copied;
     for (int i = 0; i < 10; ++i)
         show(i % 2 ? Qt::yellow : Qt::blue);
     EXPECT_EQ(video->framesDrawnAlone() - aloneBefore, straight(10));
+    // A picture of the view's size under a cover with nothing moving in it: copied, no painter.
+    EXPECT_EQ(ui::StraightDrawing::counts().copied - copiedBefore, straight(10));
     if (ui::StraightDrawing::isOn()) {
         EXPECT_EQ(button->paints, paintsBefore);
     }
@@ -168,6 +171,89 @@ TEST(VideoSurfaceView, DrawsEachPictureUnderWhatLiesOverItWithoutRepaintingIt) {
     EXPECT_EQ(video->framesDrawnAlone(), aloneThen);
     EXPECT_EQ(onScreenAt(QPoint(160, 60)), QColor(Qt::magenta));
     EXPECT_EQ(onScreenAt(QPoint(100, 50)), QColor(Qt::yellow));
+}
+
+namespace {
+
+// A picture with every level of each colour in it, so that a cover blended over it meets them all.
+QImage gradientPicture(QSize size, int shift) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x * 5 + shift) & 0xff, (y * 3 + shift) & 0xff, (x + y + shift) & 0xff);
+    }
+    return image;
+}
+
+// What lies over a video with soft edges: see-through fills and antialiased shapes and text.
+class SoftCover : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        for (int alpha = 1; alpha < 256; alpha += 36) { // every kind of coverage, faint to whole
+            p.setBrush(QColor(255, 255, 255, alpha));
+            p.drawEllipse(QRectF(alpha / 4.0 + 0.3, 2.5, 11.4, 11.4));
+        }
+        p.setBrush(QColor(0, 0, 0, 90));
+        p.drawRoundedRect(QRectF(2.5, 18.5, width() - 5, 24), 8, 8);
+        p.setPen(QColor(255, 200, 0, 220));
+        p.drawText(QRectF(8, 18, width() - 16, 24), Qt::AlignVCenter, QStringLiteral("弹幕 Ag 01"));
+    }
+};
+
+} // namespace
+
+// A cover with soft edges over the video is blended over each picture copied into the window as
+// Qt's painter blends the cover's kept picture, to the bit (also at two pixels a point: the run on
+// an X server below).
+TEST(VideoSurfaceView, ACoverWithSoftEdgesIsBlendedOverEachPictureAsQtPaintsIt) {
+    PlayerWindow p(QSize(240, 160), QRect(10, 10, 200, 100));
+    auto *cover = new SoftCover(&p.player);
+    cover->setGeometry(30, 20, 110, 50);
+    p.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
+    const qreal dpr = p.video->devicePixelRatioF();
+    const QSize pixels = (QSizeF(p.video->size()) * dpr).toSize();
+    QImage picture;
+    const auto show = [&](int shift) {
+        const qint64 before = p.video->framesShown();
+        picture = gradientPicture(pixels, shift);
+        picture.setDevicePixelRatio(dpr);
+        p.frames->publish(picture);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.video->framesShown() > before; }, 2000));
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 3; ++i)
+        show(i);
+    const qint64 copied = ui::StraightDrawing::counts().copied;
+    for (int i = 0; i < 5; ++i)
+        show(40 * i);
+    EXPECT_EQ(ui::StraightDrawing::counts().copied - copied, straight(5));
+
+    const QRect video(p.player.pos() * dpr, pixels);
+    const QImage shown = onScreen(p.window, video);
+    if (!ui::StraightDrawing::isOn()) {
+        EXPECT_EQ(shown, byQt(p.window, video));
+        return;
+    }
+    // The picture, with the cover painted on its own over nothing and laid over it.
+    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        cover->render(&painter, cover->pos(), QRegion(cover->rect()), QWidget::DrawChildren);
+    }
+    QImage composed = picture.convertToFormat(QImage::Format_RGB32);
+    QPainter(&composed).drawImage(QPointF(), layer);
+    EXPECT_EQ(shown, composed.convertToFormat(QImage::Format_RGB32));
 }
 
 // A mark turning on the pictures' beat elsewhere in the window goes to the screen with each
@@ -398,8 +484,12 @@ TEST(VideoSurfaceView, OnAnXServerWithTheWindowBufferSharedOrSentAndTheStraightD
                 env.insert(QStringLiteral("ZORV_DRAW_THROUGH_QT"), QStringLiteral("1"));
             const QString failures = zorvtest::failuresOfThisProgram(
                 env, "VideoSurfaceView.Draws*:VideoSurfaceView.AStep*:VideoSurfaceView.WhatMoves*:"
-                     "VideoSurfaceView.APicture*:VideoSurfaceView.InAWindow*");
+                     "VideoSurfaceView.APicture*:VideoSurfaceView.InAWindow*:VideoSurfaceView.ACover*");
             EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
         }
     }
+    QProcessEnvironment twice = x.environment();
+    twice.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    const QString failures = zorvtest::failuresOfThisProgram(twice, "VideoSurfaceView.ACover*");
+    EXPECT_TRUE(failures.isEmpty()) << "at two pixels a point: " << failures.toStdString();
 }

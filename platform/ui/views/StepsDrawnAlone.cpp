@@ -293,11 +293,15 @@ void StepsDrawnAlone::drawTogether(const std::vector<StepsDrawnAlone *> &steps) 
         tickets.push_back(&s->m_ticket);
     }
     WindowBufferDraw draw(alone.front()->m_view->window(), area, std::move(tickets));
-    QPaintDevice *device = draw.device();
+    std::optional<QPainter> painter;
+    drawAllInto(alone, draw.device(), painter);
+}
+
+void StepsDrawnAlone::drawAllInto(const std::vector<StepsDrawnAlone *> &steps, QPaintDevice *device,
+                                  std::optional<QPainter> &painter) {
     QImage *buffer = device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
     // Steps of looks drawn before are put back as they are; a painter only for the others.
-    std::optional<QPainter> painter;
-    for (StepsDrawnAlone *s : alone) {
+    for (StepsDrawnAlone *s : steps) {
         if (buffer && s->putKeptLook(*buffer))
             continue;
         if (!painter)

@@ -57,6 +57,11 @@ public:
     // painter on the window's buffer (no transform) between the buffer's beginPaint and endPaint.
     QRect area() const { return m_underAt; }
     void drawInto(QPainter &windowPainter);
+    // Draws `steps` into a window's buffer (`device`, between its beginPaint and endPaint): each
+    // kept look put as it is, with no painter; `painter` (made on the device when first needed,
+    // or the caller's) for the rest.
+    static void drawAllInto(const std::vector<StepsDrawnAlone *> &steps, QPaintDevice *device,
+                            std::optional<QPainter> &painter);
     // A step that joined a picture's draw that did not happen: drawn by itself.
     void drawNow();
     // Steps that joined one frame (FrameBeat), drawn together: one draw of each window's buffer.

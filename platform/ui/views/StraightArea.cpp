@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace ui {
 
@@ -68,6 +69,26 @@ QRegion paintedTiles(const QImage &picture, qreal dpr) {
     return painted;
 }
 
+// `x`'s four bytes each times `a` / 255, rounded as Qt's raster blends round them.
+inline quint32 byteMul(quint32 x, quint32 a) {
+    quint32 t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// Premultiplied `s` over `d`, as the painter's source-over draws a picture.
+inline QRgb blendOver(QRgb s, QRgb d) {
+    if (s >= 0xff000000)
+        return s;
+    if (s == 0)
+        return d;
+    return s + byteMul(d, qAlpha(~s));
+}
+
 // Whether the paint under way paints `w` into its window's buffer, rather than into a picture of
 // it (a grab, a render, a snapshot): only that changes what the window shows. Qt points a widget's
 // paints at the device they go to (QWidget::redirected, which only widgets may ask).
@@ -85,8 +106,8 @@ bool paintsItsWindow(const QWidget *w) {
 
 } // namespace
 
-StraightArea::StraightArea(QWidget *owner, std::function<void(QPainter &)> drawOwn)
-    : m_owner(owner), m_drawOwn(std::move(drawOwn)) {
+StraightArea::StraightArea(QWidget *owner, std::function<void(QPainter &)> drawOwn, CopyOwn copyOwn)
+    : m_owner(owner), m_drawOwn(std::move(drawOwn)), m_copyOwn(std::move(copyOwn)) {
     owner->installEventFilter(this);
 }
 
@@ -376,21 +397,23 @@ void StraightArea::draw(const QRegion &part, const std::vector<StepsDrawnAlone *
         return;
     {
         WindowBufferDraw draw(top, sent, std::move(tickets));
-        QPainter painter(draw.device());
-        if (!area.isEmpty()) {
-            painter.save();
-            painter.setClipRegion(area);
-            painter.translate(offset);
-            m_drawOwn(painter);
+        QPaintDevice *device = draw.device();
+        // Copies where they can be made, a painter only for the rest.
+        std::optional<QPainter> painter;
+        if (!area.isEmpty() && !copyInto(device, area, offset, part)) {
+            painter.emplace(device);
+            painter->save();
+            painter->setClipRegion(area);
+            painter->translate(offset);
+            m_drawOwn(*painter);
             for (size_t i = 0; i < m_layers.size(); ++i) {
-                drawLayer(painter, m_layers[i], part);
+                drawLayer(*painter, m_layers[i], part);
                 if (i < m_movers.size())
-                    drawMover(painter, m_movers[i], part);
+                    drawMover(*painter, m_movers[i], part);
             }
-            painter.restore();
+            painter->restore();
         }
-        for (StepsDrawnAlone *steps : elsewhere)
-            steps->drawInto(painter);
+        StepsDrawnAlone::drawAllInto(elsewhere, device, painter);
     }
     ++m_drawn;
 }
@@ -403,6 +426,47 @@ void StraightArea::drawLayer(QPainter &painter, const Layer &layer, const QRegio
         const QPointF from = QPointF(r.topLeft() - layer.at) * dpr;
         painter.drawImage(QRectF(r), layer.picture, QRectF(from, QSizeF(r.size()) * dpr));
     }
+}
+
+bool StraightArea::copyInto(QPaintDevice *device, const QRegion &area, QPoint offset,
+                            const QRegion &part) const {
+    if (!m_copyOwn || !m_movers.empty() || area.isEmpty() || device->devType() != QInternal::Image)
+        return false;
+    QImage &buffer = *static_cast<QImage *>(device);
+    const int dpr = qRound(buffer.devicePixelRatio());
+    if ((buffer.format() != QImage::Format_RGB32 && buffer.format() != QImage::Format_ARGB32_Premultiplied) ||
+        dpr < 1 || dpr != buffer.devicePixelRatio())
+        return false;
+    for (const Layer &layer : m_layers)
+        if (!layer.picture.isNull() && (layer.picture.format() != QImage::Format_ARGB32_Premultiplied ||
+                                        layer.picture.devicePixelRatio() != dpr))
+            return false;
+    const auto pixelsOf = [dpr](const QRect &r) { return QRect(r.topLeft() * dpr, r.size() * dpr); };
+    QRegion pixels;
+    for (const QRect &r : area)
+        pixels += pixelsOf(r) & buffer.rect();
+    if (!m_copyOwn(buffer, offset * dpr, pixels))
+        return false;
+    // Over it, the cover where it holds paint: each pixel as the painter's source-over blend
+    // of premultiplied pixels makes it, to the bit.
+    const QRegion shown = area.translated(-offset) & part;
+    for (const Layer &layer : m_layers) {
+        if (layer.picture.isNull())
+            continue;
+        for (const QRect &r : layer.area &shown) {
+            const QRect from = pixelsOf(r.translated(-layer.at)) & layer.picture.rect();
+            const QPoint to = (r.topLeft() + offset) * dpr;
+            for (int y = 0; y < from.height(); ++y) {
+                const auto *s =
+                    reinterpret_cast<const QRgb *>(layer.picture.constScanLine(from.y() + y)) + from.x();
+                auto *d = reinterpret_cast<QRgb *>(buffer.scanLine(to.y() + y)) + to.x();
+                for (int x = 0; x < from.width(); ++x)
+                    d[x] = blendOver(s[x], d[x]);
+            }
+        }
+    }
+    StraightDrawing::countCopied();
+    return true;
 }
 
 void StraightArea::drawMover(QPainter &painter, const Mover &mover, const QRegion &part) const {

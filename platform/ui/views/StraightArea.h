@@ -35,7 +35,12 @@ struct Stacking;
 class StraightArea : public QObject {
 public:
     // `drawOwn` paints the owner's whole look with a painter in the owner's coordinates.
-    StraightArea(QWidget *owner, std::function<void(QPainter &)> drawOwn);
+    // `copyOwn`, where given, writes the same look into `buffer` (a window's buffer: 32 bits a
+    // pixel, whole device pixels a point) with no painter: at `pixels` (device pixels of the
+    // buffer, inside the owner, whose top left is at `at`), returning false, with nothing
+    // written, when it cannot (a picture that is not of the owner's size, say).
+    using CopyOwn = std::function<bool(QImage &buffer, QPoint at, const QRegion &pixels)>;
+    StraightArea(QWidget *owner, std::function<void(QPainter &)> drawOwn, CopyOwn copyOwn = {});
     ~StraightArea() override;
 
     // The owner changed all of its look, and `beat` steps what moves with it (the movers over it,
@@ -93,11 +98,16 @@ private:
     // Draws `part` (the owner's coordinates) with what lies over it, and `elsewhere` steps.
     void draw(const QRegion &part, const std::vector<StepsDrawnAlone *> &elsewhere);
     void drawLayer(QPainter &painter, const Layer &layer, const QRegion &part) const;
+    // The draw of `area` (the window's coordinates; `part` in the owner's) as copies: the owner's
+    // look by `m_copyOwn`, the cover blended over it as Qt's painter blends it. Only with nothing
+    // moving in it; false, with nothing written, when it cannot be.
+    bool copyInto(QPaintDevice *device, const QRegion &area, QPoint offset, const QRegion &part) const;
     void drawMover(QPainter &painter, const Mover &mover, const QRegion &part) const;
     void repaintThroughQt(const QRegion &part);
 
     QWidget *m_owner;
     std::function<void(QPainter &)> m_drawOwn;
+    CopyOwn m_copyOwn;
 
     std::vector<Layer> m_layers; // one more than the movers: a layer under each and one over all
     std::vector<Mover> m_movers;

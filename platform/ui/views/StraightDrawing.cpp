@@ -118,6 +118,10 @@ void StraightDrawing::countDrawn(bool unwaited) {
     c.unwaited += unwaited ? 1 : 0;
 }
 
+void StraightDrawing::countCopied() {
+    ++theCounts().copied;
+}
+
 void StraightDrawing::countPutByWorker() {
     std::atomic_ref<qint64>(theCounts().putByWorker).fetch_add(1, std::memory_order_relaxed);
 }

@@ -40,6 +40,8 @@ public:
         qint64 unwaited; // of those, draws that skipped the buffer's wait for the X server
         qint64 fallbacks[kFallbacks];
         qint64 putByWorker; // a mover's steps put from the worker's thread (StepWorker), atomically
+        qint64 copied; // of the draws, those copied into the buffer with no painter (a picture's own look
+                       // and the kept cover over it)
     };
     static constexpr quint64 kCountsMagic = 0x7a6f7276'64726177; // "zorvdraw"
 
@@ -52,6 +54,7 @@ public:
     static const char *name(Fallback why);
 
     static void countDrawn(bool unwaited);
+    static void countCopied();
     // A step the worker put (any thread), and their count.
     static void countPutByWorker();
     static qint64 putByWorker();
