@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -384,7 +385,11 @@ TEST_F(MediaPlayback, AViewerThatJoinsJustAfterAKeyframePlaysAMarginBehindTheEdg
         const qint64 shown = surface(*player)->framesShown();
         ASSERT_TRUE(QTest::qWaitFor([&] { return surface(*player)->framesShown() > shown; }, 2000));
     }
-    EXPECT_GE(least_ms, 150);
+    // Its queue never runs down to the edge: the reader, waiting between reads while the player
+    // keeps up, reads again at the latest when a spare is left, so the queue dips by up to a wait
+    // (to some 120 ms of the 300 ms margin) and never under the spare and a picture. At the edge it
+    // would hold a picture or none.
+    EXPECT_GE(least_ms, std::lround((media::ReadPacing::kSpareSeconds + 0.04) * 1000));
     EXPECT_EQ(player->bufferingCount(), 0);
     player->stop();
 }
