@@ -219,13 +219,14 @@ QString drawingCounts(const QString &file) {
                              .arg(QLatin1String(ui::StraightDrawing::name(ui::StraightDrawing::Fallback(i))))
                              .arg(c.fallbacks[i]);
     return QStringLiteral(
-               "drawn straight %1 (%2 without the buffer's wait, %5 copied with no painter), steps "
-               "put by the worker %4; through Qt: %3")
+               "drawn straight %1 (%2 without the buffer's wait, %5 copied with no painter), pictures "
+               "put by the worker %6, steps put by the worker %4; through Qt: %3")
         .arg(c.drawn)
         .arg(c.unwaited)
         .arg(fallbacks.isEmpty() ? QStringLiteral("none") : fallbacks.join(QStringLiteral(", ")))
         .arg(c.putByWorker)
-        .arg(c.copied);
+        .arg(c.copied)
+        .arg(c.picturesByWorker);
 }
 
 // Runs before the measure of a run, once its processes started (and turned): a run whose

@@ -81,6 +81,19 @@ public:
         // A look is a step of the shake (or standing upright) as the steps stand: drawn once over
         // what lies under the reward, and put back as it is on the steps that show it again.
         m_alone.nameLooks([this] { return ui::StepsDrawnAlone::LookKey{0, m_step}; });
+        // The same steps at the same times, for steps put off the main thread.
+        m_alone.lookOverTime([this] {
+            return [start = m_shakeStart, count = m_stepCount,
+                    shown = m_step]() mutable -> std::optional<ui::StepsDrawnAlone::LookKey> {
+                if (start < 0)
+                    return std::nullopt;
+                const int step = stepAt(Clock::monotonicSeconds() - start, count);
+                if (step == shown)
+                    return std::nullopt;
+                shown = step;
+                return ui::StepsDrawnAlone::LookKey{0, step};
+            };
+        });
     }
     ~RewardContainerView() override { ui::FrameBeat::shared().removeMover(this); }
     void startShake() {
@@ -197,9 +210,10 @@ private:
         return ZVWatchingRewardView::kShakeAngle * (1 - 2 * qreal(step) / m_stepCount);
     }
     // The step nearest to the shake's angle now.
-    int currentStep() const {
-        const qreal a = ZVWatchingRewardView::shakeAngle(Clock::monotonicSeconds() - m_shakeStart);
-        const int n = m_stepCount;
+    int currentStep() const { return stepAt(Clock::monotonicSeconds() - m_shakeStart, m_stepCount); }
+    // Of `n` steps, the one nearest to the shake's angle `seconds` into it.
+    static int stepAt(double seconds, int n) {
+        const qreal a = ZVWatchingRewardView::shakeAngle(seconds);
         return std::clamp(int(std::lround((1 - a / ZVWatchingRewardView::kShakeAngle) * n / 2)), 0, n);
     }
     void resumeIfSeen() {

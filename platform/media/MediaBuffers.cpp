@@ -253,16 +253,18 @@ double WallClock::now_s() const {
 
 // ---- FrameSlot
 
-void FrameSlot::attach(QObject *receiver, std::function<void()> wake) {
+void FrameSlot::attach(QObject *receiver, std::function<void()> wake, Put put) {
     std::lock_guard lock(m_mutex);
     m_receiver = receiver;
     m_wake = std::move(wake);
+    m_put = std::move(put);
 }
 
 void FrameSlot::detach() {
     std::lock_guard lock(m_mutex);
     m_receiver = nullptr;
     m_wake = nullptr;
+    m_put = nullptr;
 }
 
 void FrameSlot::publish(QImage image) {
@@ -270,6 +272,10 @@ void FrameSlot::publish(QImage image) {
     m_image = std::move(image);
     if (m_pending || !m_receiver)
         return;
+    if (m_put && m_put(m_image)) {
+        ++m_putCount;
+        return;
+    }
     m_pending = true;
     // Queued to the receiver's thread; detach() takes the same lock, so the receiver is alive.
     QMetaObject::invokeMethod(m_receiver, m_wake, Qt::QueuedConnection);
@@ -279,6 +285,11 @@ QImage FrameSlot::take() {
     std::lock_guard lock(m_mutex);
     m_pending = false;
     return m_image;
+}
+
+qint64 FrameSlot::putCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_putCount;
 }
 
 QImage FrameSlot::latest() const {

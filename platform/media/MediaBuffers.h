@@ -141,10 +141,15 @@ private:
 // The view also leaves its size here, so that pictures are made at the size they are shown.
 class FrameSlot {
 public:
-    // The receiver lives on the main thread; wake runs there.
-    void attach(QObject *receiver, std::function<void()> wake);
+    // The receiver lives on the main thread; wake runs there. `put`, where given, is offered each
+    // picture first, on the publishing thread: when it puts the picture on the screen itself
+    // (returning true), the receiver is not woken for it.
+    using Put = std::function<bool(const QImage &)>;
+    void attach(QObject *receiver, std::function<void()> wake, Put put = {});
     void detach();
     void publish(QImage image);
+    // Pictures `put` showed.
+    qint64 putCount() const;
     QImage take();
     QImage latest() const;
     void clear();
@@ -169,6 +174,8 @@ private:
     mutable std::mutex m_mutex;
     QObject *m_receiver = nullptr;
     std::function<void()> m_wake;
+    Put m_put;
+    qint64 m_putCount = 0;
     QImage m_image;
     bool m_pending = false;
     QSize m_viewSize;

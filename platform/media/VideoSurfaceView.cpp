@@ -1,8 +1,11 @@
 #include "platform/media/VideoSurfaceView.h"
 
 #include "platform/ui/views/FrameBeat.h"
+#include "platform/ui/views/StepWorker.h"
 
+#include <QBackingStore>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 #include <cstring>
@@ -16,10 +19,14 @@ VideoSurfaceView::VideoSurfaceView(std::shared_ptr<media::FrameSlot> frames, QWi
           }) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
-    m_frames->attach(this, [this] { frameArrived(); });
+    m_frames->attach(
+        this, [this] { frameArrived(); },
+        [this](const QImage &picture) { return ui::StepWorker::shared().putPicture(this, picture); });
 }
 
 VideoSurfaceView::~VideoSurfaceView() {
+    m_destroying = true;
+    ui::StepWorker::shared().stopFor(this);
     m_frames->detach();
 }
 
@@ -38,6 +45,56 @@ void VideoSurfaceView::frameArrived() {
         [&] { return ui::FrameBeat::shared().beatGathering(top, QRect(mapTo(top, QPoint()), size())); });
     if (straight)
         ++m_framesDrawnAlone;
+    m_copiesInARow = straight && m_straight.lastDrawCopied() ? m_copiesInARow + 1 : 0;
+    if (m_copiesInARow >= kCopiesBeforeHandOff)
+        handOffPictures();
+}
+
+void VideoSurfaceView::handOffPictures() {
+    m_copiesInARow = 0;
+    QWidget *top = window();
+    QBackingStore *store = top->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    const int dpr = qRound(devicePixelRatioF());
+    std::function<void(QImage &)> cover = m_straight.coverBlend();
+    const std::optional<ui::WindowBufferDraw::InRequestTarget> target =
+        ui::WindowBufferDraw::inRequestTarget(top);
+    // All of the view shows, on the buffer's own grid.
+    if (!cover || !target || !device || device->devType() != QInternal::Image || dpr != devicePixelRatioF() ||
+        visibleRegion() != QRegion(rect()))
+        return;
+    const QRect at(mapTo(top, QPoint()), size());
+    ui::StepWorker::Plan plan;
+    plan.owner = this;
+    plan.window = top->windowHandle();
+    plan.area = at;
+    plan.target = *target;
+    ui::StepWorker::Pictures pictures;
+    pictures.source = this;
+    pictures.at = at.topLeft() * dpr;
+    pictures.size = size() * dpr;
+    pictures.format = static_cast<QImage *>(device)->format();
+    pictures.compose = [view = pictures.size, dpr, cover = std::move(cover)](const QImage &picture,
+                                                                             QImage &buffer) {
+        if (!copyRows(picture, buffer, QPoint(), view, dpr, QRegion(QRect(QPoint(), view))))
+            return false;
+        cover(buffer);
+        return true;
+    };
+    plan.pictures = std::move(pictures);
+    plan.ended = [view = QPointer<VideoSurfaceView>(this)] {
+        if (view)
+            view->picturesTakenBack();
+    };
+    ui::FrameBeat::shared().handOffPictures(std::move(plan));
+}
+
+void VideoSurfaceView::picturesTakenBack() {
+    if (m_destroying)
+        return;
+    // The screen shows the newest picture; Qt's buffer is made to hold it too.
+    m_frame = m_frames->latest();
+    m_straight.repaintWhole();
 }
 
 void VideoSurfaceView::resizeEvent(QResizeEvent *) {
@@ -60,23 +117,27 @@ void VideoSurfaceView::paintEvent(QPaintEvent *) {
 }
 
 bool VideoSurfaceView::copyPicture(QImage &buffer, QPoint at, const QRegion &pixels) const {
+    const int dpr = qRound(buffer.devicePixelRatio());
+    return dpr == buffer.devicePixelRatio() && copyRows(m_frame, buffer, at, size() * dpr, dpr, pixels);
+}
+
+bool VideoSurfaceView::copyRows(const QImage &frame, QImage &buffer, QPoint at, QSize view, int dpr,
+                                const QRegion &pixels) {
     // Only a picture made at the size it is shown, covering the view (no bars), in the buffer's
     // format or one with every pixel opaque: then drawPicture is a copy of its rows.
-    const int dpr = qRound(buffer.devicePixelRatio());
-    const QSize view = size() * dpr;
-    if (m_frame.isNull() || m_frame.devicePixelRatio() != buffer.devicePixelRatio() ||
-        (m_frame.format() != buffer.format() && m_frame.format() != QImage::Format_RGB32) ||
-        media::FrameSlot::fittedSize(m_frame.size(), view, dpr) != m_frame.size() ||
-        m_frame.width() < view.width() || m_frame.height() < view.height())
+    if (frame.isNull() || frame.devicePixelRatio() != dpr ||
+        (frame.format() != buffer.format() && frame.format() != QImage::Format_RGB32) ||
+        media::FrameSlot::fittedSize(frame.size(), view, dpr) != frame.size() ||
+        frame.width() < view.width() || frame.height() < view.height())
         return false;
     // Where drawPicture places it: centred, a column past the view's edge cut.
     const QPoint picture =
-        at + QPoint((view.width() - m_frame.width()) / 2, (view.height() - m_frame.height()) / 2);
+        at + QPoint((view.width() - frame.width()) / 2, (view.height() - frame.height()) / 2);
     for (const QRect &r : pixels &QRect(at, view)) {
         const size_t bytes = size_t(r.width()) * 4;
         for (int y = r.top(); y <= r.bottom(); ++y)
             std::memcpy(buffer.scanLine(y) + r.left() * 4,
-                        m_frame.constScanLine(y - picture.y()) + (r.left() - picture.x()) * 4, bytes);
+                        frame.constScanLine(y - picture.y()) + (r.left() - picture.x()) * 4, bytes);
     }
     return true;
 }

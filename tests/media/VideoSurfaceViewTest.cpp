@@ -6,6 +6,7 @@
 #include "platform/ui/views/View.h"
 #include "platform/ui/views/WindowBufferDraw.h"
 #include "tests/ui/PaintedSquare.h"
+#include "tests/ui/PhasedMark.h"
 #include "tests/ui/TurningMark.h"
 
 #include <QGuiApplication>
@@ -16,6 +17,11 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 // The picture is shown whole, centred, with its proportions kept; never cropped or stretched.
 TEST(VideoSurfaceView, FitsThePictureInsideItsBoundsWithBlackBars) {
@@ -207,6 +213,22 @@ protected:
     }
 };
 
+// `picture` with what lies over it (the video's siblings in the player) painted on its own over
+// nothing and laid over it.
+QImage withCoverLaidOver(const QImage &picture, const std::vector<QWidget *> &cover) {
+    QImage layer(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(picture.devicePixelRatio());
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        for (QWidget *w : cover)
+            w->render(&painter, w->pos(), QRegion(w->rect()), QWidget::DrawChildren);
+    }
+    QImage composed = picture.convertToFormat(QImage::Format_RGB32);
+    QPainter(&composed).drawImage(QPointF(), layer);
+    return composed.convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 // A cover with soft edges over the video is blended over each picture copied into the window as
@@ -243,17 +265,180 @@ TEST(VideoSurfaceView, ACoverWithSoftEdgesIsBlendedOverEachPictureAsQtPaintsIt) 
         EXPECT_EQ(shown, byQt(p.window, video));
         return;
     }
-    // The picture, with the cover painted on its own over nothing and laid over it.
-    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
-    layer.fill(Qt::transparent);
-    {
-        QPainter painter(&layer);
-        cover->render(&painter, cover->pos(), QRegion(cover->rect()), QWidget::DrawChildren);
+    EXPECT_EQ(shown, withCoverLaidOver(picture, {cover}));
+}
+
+namespace {
+
+// Pictures of a view's size published as the decoder publishes them, from a thread of their own,
+// some 100 a second: each a gradient shifted by `shift`.
+class Feeder {
+public:
+    Feeder(media::FrameSlot &frames, QSize pixels, qreal dpr)
+        : m_frames(frames), m_pixels(pixels), m_dpr(dpr) {}
+    ~Feeder() { stop(); }
+    void start() {
+        stop();
+        m_done = false;
+        m_thread = std::thread([this] {
+            while (!m_done.load()) {
+                QImage picture = gradientPicture(m_pixels, shift.load());
+                picture.setDevicePixelRatio(m_dpr);
+                m_frames.publish(std::move(picture));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
     }
-    QImage composed = picture.convertToFormat(QImage::Format_RGB32);
-    QPainter(&composed).drawImage(QPointF(), layer);
-    EXPECT_EQ(shown, composed.convertToFormat(QImage::Format_RGB32));
+    void stop() {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::atomic<int> shift{0};
+
+private:
+    media::FrameSlot &m_frames;
+    const QSize m_pixels;
+    const qreal m_dpr;
+    std::atomic<bool> m_done{true};
+    std::thread m_thread;
+};
+
+} // namespace
+
+// Once a run of pictures went as copies, the pictures go to the screen from the decoder's thread
+// with the cover blended over them as Qt paints it, the main thread drawing none, and a mover
+// elsewhere whose looks follow the time steps with them. Whatever may change what lies over or
+// under the video takes them back before it shows, and Qt's own buffer then holds the newest
+// picture; a change elsewhere in the window leaves them be; pictures that stop give them back.
+TEST(VideoSurfaceView, PicturesGoFromTheDecodersThreadUntilWhatLiesOverThemMayChange) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "the pictures go to an X server's window from the decoder's thread";
+    PlayerWindow p(QSize(300, 300), QRect(10, 10, 200, 100));
+    auto *cover = new SoftCover(&p.player);
+    cover->setGeometry(30, 20, 110, 50);
+    auto *button = new PaintedSquare(&p.player);
+    button->setGeometry(170, 10, 20, 20);
+    auto *aside = new PaintedSquare(&p.window); // a chat line below the player
+    aside->colour = Qt::gray;
+    aside->setGeometry(0, 200, 100, 30);
+    auto *phased = new PhasedMark(&p.window); // the reward's shake, over a still part of the window
+    phased->setGeometry(250, 250, 24, 24);
+    auto *sheet = new PaintedSquare(&p.window);
+    sheet->colour = Qt::magenta;
+    sheet->setGeometry(150, 50, 100, 100);
+    sheet->hide();
+    p.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
+    const qreal dpr = p.video->devicePixelRatioF();
+    const QSize pixels = (QSizeF(p.video->size()) * dpr).toSize();
+    const QRect video(p.player.pos() * dpr, pixels);
+    const auto at = [&](QPoint point) {
+        return QColor(onScreen(p.window, QRect(point * dpr, QSize(1, 1))).pixel(0, 0));
+    };
+    const auto settle = [] {
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+    };
+    ui::FrameBeat &beat = ui::FrameBeat::shared();
+    beat.addMover(phased, [phased] { phased->step(); });
+    ui::StepWorker &worker = ui::StepWorker::shared();
+    Feeder feeder(*p.frames, pixels, dpr);
+    const auto handedOver = [&] {
+        const qint64 put = ui::StraightDrawing::picturesByWorker();
+        return QTest::qWaitFor(
+            [&] { return worker.running() && ui::StraightDrawing::picturesByWorker() > put; }, 8000);
+    };
+    feeder.start();
+    if (!ui::StraightDrawing::isOn() || qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        // Painted through Qt, or a window buffer sent over the connection: every picture is the
+        // main thread's.
+        const qint64 shown = p.video->framesShown();
+        const qint64 put = ui::StraightDrawing::picturesByWorker();
+        QTest::qWait(600);
+        EXPECT_GE(p.video->framesShown() - shown, 25);
+        EXPECT_EQ(ui::StraightDrawing::picturesByWorker(), put);
+        EXPECT_FALSE(worker.running());
+        beat.removeMover(phased);
+        return;
+    }
+    ASSERT_TRUE(handedOver());
+
+    const qint64 drawnByMain = p.video->framesDrawnAlone();
+    const qint64 shown = p.video->framesShown();
+    const int mainSteps = phased->mainSteps;
+    const qint64 stepsPut = ui::StepWorker::steps();
+    QTest::qWait(300);
+    EXPECT_TRUE(worker.running());
+    EXPECT_EQ(p.video->framesDrawnAlone(), drawnByMain) << "no picture drawn by the main thread";
+    EXPECT_GE(p.video->framesShown() - shown, 5);
+    EXPECT_EQ(phased->mainSteps, mainSteps) << "the mover stepped off the main thread";
+    EXPECT_GE(ui::StepWorker::steps() - stepsPut, 2);
+
+    // The newest picture with the cover blended over it to the bit as the copies on the main
+    // thread blend it; taken back, Qt's repaint shows the newest picture too, not the last the
+    // view drew itself.
+    feeder.shift = 77;
+    QTest::qWait(100);
+    feeder.stop();
+    ASSERT_TRUE(worker.running());
+    QImage newest = gradientPicture(pixels, 77);
+    newest.setDevicePixelRatio(dpr);
+    EXPECT_EQ(onScreen(p.window, video), withCoverLaidOver(newest, {cover, button}));
+    cover->repaint();
+    EXPECT_FALSE(worker.running()) << "taken back at once";
+    settle();
+    EXPECT_EQ(onScreen(p.window, video), byQt(p.window, video));
+    EXPECT_EQ(p.video->currentFrame(), newest);
+
+    struct Row {
+        const char *what;
+        std::function<void()> make, undo;
+    };
+    const std::vector<Row> overTheVideo{
+        {"a sheet shown over it", [&] { sheet->show(); }, [&] { sheet->hide(); }},
+        {"a button over it painted anew",
+         [&] {
+             button->colour = button->colour == Qt::red ? Qt::green : Qt::red;
+             button->repaint();
+         },
+         [] {}},
+        {"the video resized", [&] { p.video->resize(200, 90); }, [&] { p.video->resize(200, 100); }},
+        {"a picture's beat", [&] { beat.beat(); }, [] {}},
+        {"the mover's looks forgotten", [&] { phased->steps.forgetLooks(); }, [] {}},
+    };
+    feeder.start();
+    ASSERT_TRUE(handedOver());
+    aside->move(0, 210);
+    aside->colour = Qt::darkGray;
+    aside->repaint();
+    aside->hide();
+    aside->show();
+    settle();
+    EXPECT_TRUE(worker.running()) << "a change elsewhere leaves the pictures where they go";
+    EXPECT_EQ(at(QPoint(5, 215)), QColor(Qt::darkGray));
+
+    feeder.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !worker.running(); }, 2000)) << "given back";
+    const int stepsThen = phased->mainSteps;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return phased->mainSteps > stepsThen; }, 2000))
+        << "the mover back on the clock";
+
+    feeder.start();
+    for (const Row &row : overTheVideo) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(handedOver());
+        row.make();
+        EXPECT_FALSE(worker.running()) << "taken back at once";
+        settle();
+        if (sheet->isVisible()) {
+            EXPECT_EQ(at(QPoint(160, 60)), QColor(Qt::magenta));
+        }
+        EXPECT_EQ(at(button->mapTo(&p.window, QPoint(5, 5))), button->colour);
+        row.undo();
+    }
+
+    beat.removeMover(phased);
 }
 
 // A mark turning on the pictures' beat elsewhere in the window goes to the screen with each
@@ -484,12 +669,14 @@ TEST(VideoSurfaceView, OnAnXServerWithTheWindowBufferSharedOrSentAndTheStraightD
                 env.insert(QStringLiteral("ZORV_DRAW_THROUGH_QT"), QStringLiteral("1"));
             const QString failures = zorvtest::failuresOfThisProgram(
                 env, "VideoSurfaceView.Draws*:VideoSurfaceView.AStep*:VideoSurfaceView.WhatMoves*:"
-                     "VideoSurfaceView.APicture*:VideoSurfaceView.InAWindow*:VideoSurfaceView.ACover*");
+                     "VideoSurfaceView.APicture*:VideoSurfaceView.InAWindow*:VideoSurfaceView.ACover*:"
+                     "VideoSurfaceView.PicturesGo*");
             EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
         }
     }
     QProcessEnvironment twice = x.environment();
     twice.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    const QString failures = zorvtest::failuresOfThisProgram(twice, "VideoSurfaceView.ACover*");
+    const QString failures =
+        zorvtest::failuresOfThisProgram(twice, "VideoSurfaceView.ACover*:VideoSurfaceView.PicturesGo*");
     EXPECT_TRUE(failures.isEmpty()) << "at two pixels a point: " << failures.toStdString();
 }

@@ -156,6 +156,29 @@ void FrameBeat::handOff() {
         m_clock.stop();
 }
 
+bool FrameBeat::handOffPictures(StepWorker::Plan plan) {
+    if (StepWorker::shared().running())
+        return false;
+    for (const Mover &m : m_movers) {
+        const auto *view = qobject_cast<const QWidget *>(m.object.data());
+        StepsDrawnAlone *steps = view ? StepsDrawnAlone::of(view) : nullptr;
+        WindowBufferDraw::InRequestTarget target;
+        std::optional<StepsDrawnAlone::Handed> handed = steps ? steps->handed(&target) : std::nullopt;
+        if (!handed || target.window != plan.target.window)
+            return false;
+        plan.area += handed->rect;
+        plan.movers.push_back(std::move(*handed));
+    }
+    plan.ended = [this, ended = std::move(plan.ended)] {
+        if (ended)
+            ended();
+        takenBack();
+    };
+    StepWorker::shared().start(std::move(plan));
+    m_clock.stop();
+    return true;
+}
+
 void FrameBeat::takenBack() {
     std::erase_if(m_movers, [](const Mover &m) { return !m.object; });
     if (!m_movers.empty() && !m_clock.isActive() && !StepWorker::shared().running())

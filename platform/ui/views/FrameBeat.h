@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QTimer>
 
+#include "platform/ui/views/StepWorker.h"
+
 #include <functional>
 #include <vector>
 
@@ -70,6 +72,11 @@ public:
     // it put kept looks for a whole turn with no pictures beating. Any beat, mover added or
     // removed, or change the worker watches for takes them back onto the clock.
     bool handedOff() const;
+    // Hands a video's pictures to the worker (`plan`, its pictures named), with the steps of
+    // every mover, each then put on the pictures' beat: when each mover's steps can be handed
+    // over (StepsDrawnAlone::handed) and go to the pictures' window. The clock stops until they
+    // come back; false, handing nothing over, otherwise.
+    bool handOffPictures(StepWorker::Plan plan);
 
 signals:
     void beaten();

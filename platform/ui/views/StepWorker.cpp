@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,7 +16,13 @@ namespace ui {
 
 namespace {
 
-// What may change what lies under or over a mover: takes its steps back before it shows.
+// Where `widget` would lie in its window at `pos` (its parent's coordinates) with `size`.
+QRect rectInWindow(const QWidget *widget, QPoint pos, QSize size) {
+    const QWidget *parent = widget->parentWidget();
+    return QRect(parent && !widget->isWindow() ? parent->mapTo(widget->window(), pos) : QPoint(), size);
+}
+
+// What may change what lies under or over the worker's area: takes its work back before it shows.
 class EventWatcher : public QObject {
 public:
     explicit EventWatcher(StepWorker *worker) : m_worker(worker) {}
@@ -29,9 +37,14 @@ protected:
         case QEvent::ShowToParent:
         case QEvent::HideToParent:
         case QEvent::ZOrderChange:
-        case QEvent::ParentChange:
         case QEvent::ChildAdded:
         case QEvent::ChildRemoved:
+            if (receiver->isWidgetType() && !static_cast<QWidget *>(receiver)->isWindow())
+                changedWidget(static_cast<QWidget *>(receiver), event);
+            else if (receiver->isWidgetType() || receiver->isWindowType())
+                m_worker->stop();
+            break;
+        case QEvent::ParentChange:
         case QEvent::WindowStateChange:
             if (receiver->isWidgetType() || receiver->isWindowType())
                 m_worker->stop();
@@ -58,6 +71,22 @@ protected:
     }
 
 private:
+    // A widget inside a window shown, hidden, moved, resized, raised, or given or losing a child:
+    // the work stops when that changes pixels of its area (where the widget is, and was).
+    void changedWidget(QWidget *widget, QEvent *event) {
+        // A widget that cannot be seen changes nothing by moving or being given children.
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::HideToParent &&
+            !widget->isVisible())
+            return;
+        QRegion where = rectInWindow(widget, widget->pos(), widget->size());
+        if (event->type() == QEvent::Move)
+            where += rectInWindow(widget, static_cast<QMoveEvent *>(event)->oldPos(), widget->size());
+        else if (event->type() == QEvent::Resize)
+            where += rectInWindow(widget, widget->pos(), static_cast<QResizeEvent *>(event)->oldSize());
+        m_worker->stopOver(widget->window()->windowHandle(), where);
+    }
+
     StepWorker *m_worker;
 };
 
@@ -93,6 +122,7 @@ void StepWorker::start(Plan plan) {
     {
         std::unique_lock lock(m_mutex);
         m_plan = std::move(plan);
+        m_lastPicture = std::chrono::steady_clock::now();
         ++m_generation;
         m_running = true;
         if (!m_thread.joinable()) {
@@ -115,7 +145,9 @@ void StepWorker::stopFor(const void *owner) {
     if (!running())
         return;
     std::unique_lock lock(m_mutex);
-    if (m_plan && m_plan->owner == owner)
+    if (m_plan &&
+        (m_plan->owner == owner || std::any_of(m_plan->movers.begin(), m_plan->movers.end(),
+                                               [owner](const Mover &m) { return m.steps == owner; })))
         end(lock, false);
 }
 
@@ -123,7 +155,7 @@ void StepWorker::stopOver(const QWindow *window, const QRegion &area) {
     if (!running())
         return;
     std::unique_lock lock(m_mutex);
-    if (m_plan && m_plan->window == window && (area.isEmpty() || area.intersects(m_plan->rect)))
+    if (m_plan && m_plan->window == window && (area.isEmpty() || area.intersects(m_plan->area)))
         end(lock, false);
 }
 
@@ -170,6 +202,50 @@ void StepWorker::watchEvents(bool on) {
         app->removeEventFilter(m_watcher);
 }
 
+bool StepWorker::putPicture(const void *source, const QImage &picture) {
+    if (!running())
+        return false;
+    std::unique_lock lock(m_mutex);
+    if (!m_plan || !m_plan->pictures || m_plan->pictures->source != source)
+        return false;
+    const Pictures &pictures = *m_plan->pictures;
+    // Into memory shared with the server where it can be, else sent in the requests.
+    QImage *shared = m_shared.next(m_plan->target, pictures.size, pictures.format);
+    if (!shared && (m_composed.size() != pictures.size || m_composed.format() != pictures.format))
+        m_composed = QImage(pictures.size, pictures.format);
+    QImage &composed = shared ? *shared : m_composed;
+    const bool put = pictures.compose(picture, composed) &&
+                     (shared ? (m_shared.put(m_plan->target, pictures.at), true)
+                             : WindowBufferDraw::putInRequest(m_plan->target, pictures.at, composed));
+    if (!put) {
+        // The main thread shows it, and hands the pictures over again when it can.
+        end(lock, true);
+        return false;
+    }
+    StraightDrawing::countPictureByWorker();
+    m_lastPicture = std::chrono::steady_clock::now();
+    if (!stepMovers())
+        end(lock, true);
+    return true;
+}
+
+bool StepWorker::stepMovers() {
+    for (Mover &mover : m_plan->movers) {
+        const std::optional<StepsDrawnAlone::LookKey> key = mover.lookNow();
+        if (!key || *key == mover.shown)
+            continue;
+        const auto look = std::find_if(mover.looks.begin(), mover.looks.end(),
+                                       [&](const auto &kept) { return kept.first == *key; });
+        // A look never drawn here: the main thread draws it, and hands the steps over again.
+        if (look == mover.looks.end() ||
+            !WindowBufferDraw::putInRequest(m_plan->target, mover.at, look->second))
+            return false;
+        mover.shown = *key;
+        StraightDrawing::countPutByWorker();
+    }
+    return true;
+}
+
 void StepWorker::run() {
     using Clock = std::chrono::steady_clock;
     std::unique_lock lock(m_mutex);
@@ -178,30 +254,36 @@ void StepWorker::run() {
             m_wake.wait(lock, [this] { return m_quit || m_plan.has_value(); });
             continue;
         }
-        // A frame after the hand-over, then every frame; a late wake-up starts the count again.
         const quint64 generation = m_generation;
+        const auto changed = [&] { return m_quit || m_generation != generation; };
+        if (m_plan->pictures) {
+            // The movers step with the pictures; only watched for the pictures stopping.
+            const auto gap = std::chrono::milliseconds(kPictureGapMs);
+            while (!changed()) {
+                if (m_wake.wait_until(lock, m_lastPicture + gap, changed))
+                    break;
+                if (Clock::now() >= m_lastPicture + gap) {
+                    end(lock, true);
+                    lock.lock();
+                    break;
+                }
+            }
+            continue;
+        }
+        // A frame after the hand-over, then every frame; a late wake-up starts the count again.
         Clock::time_point next = Clock::now() + std::chrono::milliseconds(kFrameMs);
-        while (!m_quit && m_generation == generation) {
-            if (m_wake.wait_until(lock, next, [&] { return m_quit || m_generation != generation; }))
+        while (!changed()) {
+            if (m_wake.wait_until(lock, next, changed))
                 break;
             const Clock::time_point now = Clock::now();
             next += std::chrono::milliseconds(kFrameMs);
             if (next <= now)
                 next = now + std::chrono::milliseconds(kFrameMs);
-            const std::optional<StepsDrawnAlone::LookKey> key = m_plan->lookNow();
-            if (!key || *key == m_plan->shown)
-                continue;
-            const auto look = std::find_if(m_plan->looks.begin(), m_plan->looks.end(),
-                                           [&](const auto &kept) { return kept.first == *key; });
-            if (look == m_plan->looks.end() ||
-                !WindowBufferDraw::putInRequest(m_plan->target, m_plan->at, look->second)) {
-                // A look never drawn here: the main thread draws it, and hands the steps over again.
+            if (!stepMovers()) {
                 end(lock, true);
                 lock.lock();
                 break;
             }
-            m_plan->shown = *key;
-            StraightDrawing::countPutByWorker();
         }
     }
 }

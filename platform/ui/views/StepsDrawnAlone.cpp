@@ -176,25 +176,29 @@ void StepsDrawnAlone::forgetLooks() {
     m_keptInARow = 0;
 }
 
-bool StepsDrawnAlone::handOff(std::function<void()> ended) {
+std::optional<StepsDrawnAlone::Handed> StepsDrawnAlone::handed(WindowBufferDraw::InRequestTarget *target) {
     // A whole turn of kept looks: a turn of the movers' clock has at most kKeptLooks phases.
     if (!m_lookClock || !m_lookKey || m_drawnBy || m_keptInARow < int(kKeptLooks) ||
         !canDrawAlone(stackingOf(m_view)))
-        return false;
-    QWidget *top = m_view->window();
-    const std::optional<WindowBufferDraw::InRequestTarget> target = WindowBufferDraw::inRequestTarget(top);
+        return std::nullopt;
+    const std::optional<WindowBufferDraw::InRequestTarget> put =
+        WindowBufferDraw::inRequestTarget(m_view->window());
     const qreal ratio = m_under.devicePixelRatio();
-    if (!target || ratio != std::floor(ratio))
-        return false;
+    if (!put || ratio != std::floor(ratio))
+        return std::nullopt;
+    *target = *put;
+    return Handed{this, m_underAt, m_underAt.topLeft() * int(ratio), m_looks, m_lookClock(), m_lookKey()};
+}
+
+bool StepsDrawnAlone::handOff(std::function<void()> ended) {
     StepWorker::Plan plan;
+    std::optional<Handed> steps = handed(&plan.target);
+    if (!steps)
+        return false;
     plan.owner = this;
-    plan.window = top->windowHandle();
-    plan.rect = m_underAt;
-    plan.target = *target;
-    plan.at = m_underAt.topLeft() * int(ratio);
-    plan.looks = m_looks;
-    plan.lookNow = m_lookClock();
-    plan.shown = m_lookKey();
+    plan.window = m_view->window()->windowHandle();
+    plan.area = steps->rect;
+    plan.movers.push_back(std::move(*steps));
     plan.ended = std::move(ended);
     StepWorker::shared().start(std::move(plan));
     return true;

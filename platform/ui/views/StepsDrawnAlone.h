@@ -82,9 +82,20 @@ public:
     // own (StepWorker, handOff).
     using LookClock = std::function<std::optional<LookKey>()>;
     void lookOverTime(std::function<LookClock()> clock) { m_lookClock = std::move(clock); }
-    // Hands the steps over to StepWorker when they can be: drawn alone now, each look kept, the
-    // window's pictures put in their requests. `ended` is called on the main thread when they
-    // come back.
+    // The steps as a thread of their own puts them (StepWorker): where, the looks kept, the clock.
+    struct Handed {
+        const void *steps = nullptr;
+        QRect rect; // the view's square, the window's coordinates
+        QPoint at;  // its top left, device pixels
+        std::vector<std::pair<LookKey, QImage>> looks;
+        LookClock lookNow;
+        LookKey shown; // on the screen now
+    };
+    // The steps to hand over, when they can be: drawn alone now, each look kept, the window's
+    // pictures put in their requests (its `target`).
+    std::optional<Handed> handed(WindowBufferDraw::InRequestTarget *target);
+    // Hands the steps over to StepWorker when they can be (handed). `ended` is called on the main
+    // thread when they come back.
     bool handOff(std::function<void()> ended);
 
     // Steps that reached the screen without a repaint through Qt.

@@ -178,6 +178,7 @@ void StraightArea::repaintThroughQt(const QRegion &part) {
     // paints by itself counts as moving.
     m_movedOnItsOwn = false;
     m_repaintAsked = true;
+    m_lastCopied = false;
     m_owner->update(part);
 }
 
@@ -400,7 +401,8 @@ void StraightArea::draw(const QRegion &part, const std::vector<StepsDrawnAlone *
         QPaintDevice *device = draw.device();
         // Copies where they can be made, a painter only for the rest.
         std::optional<QPainter> painter;
-        if (!area.isEmpty() && !copyInto(device, area, offset, part)) {
+        m_lastCopied = !area.isEmpty() && copyInto(device, area, offset, part);
+        if (!area.isEmpty() && !m_lastCopied) {
             painter.emplace(device);
             painter->save();
             painter->setClipRegion(area);
@@ -447,14 +449,20 @@ bool StraightArea::copyInto(QPaintDevice *device, const QRegion &area, QPoint of
         pixels += pixelsOf(r) & buffer.rect();
     if (!m_copyOwn(buffer, offset * dpr, pixels))
         return false;
+    blendLayers(buffer, m_layers, dpr, offset, area.translated(-offset) & part);
+    StraightDrawing::countCopied();
+    return true;
+}
+
+void StraightArea::blendLayers(QImage &buffer, const std::vector<Layer> &layers, int dpr, QPoint offset,
+                               const QRegion &shown) {
     // Over it, the cover where it holds paint: each pixel as the painter's source-over blend
     // of premultiplied pixels makes it, to the bit.
-    const QRegion shown = area.translated(-offset) & part;
-    for (const Layer &layer : m_layers) {
+    for (const Layer &layer : layers) {
         if (layer.picture.isNull())
             continue;
         for (const QRect &r : layer.area &shown) {
-            const QRect from = pixelsOf(r.translated(-layer.at)) & layer.picture.rect();
+            const QRect from = QRect((r.topLeft() - layer.at) * dpr, r.size() * dpr) & layer.picture.rect();
             const QPoint to = (r.topLeft() + offset) * dpr;
             for (int y = 0; y < from.height(); ++y) {
                 const auto *s =
@@ -465,8 +473,18 @@ bool StraightArea::copyInto(QPaintDevice *device, const QRegion &area, QPoint of
             }
         }
     }
-    StraightDrawing::countCopied();
-    return true;
+}
+
+std::function<void(QImage &buffer)> StraightArea::coverBlend() const {
+    if (!m_lastCopied)
+        return {};
+    return [layers = m_layers, whole = QRegion(m_owner->rect()), dpr = qRound(m_owner->devicePixelRatioF())](
+               QImage &buffer) { blendLayers(buffer, layers, dpr, QPoint(), whole); };
+}
+
+void StraightArea::repaintWhole() {
+    m_ticket.drop();
+    repaintThroughQt(m_owner->rect());
 }
 
 void StraightArea::drawMover(QPainter &painter, const Mover &mover, const QRegion &part) const {

@@ -60,6 +60,14 @@ public:
 
     // Draws of the area straight into the window so far.
     qint64 drawnCount() const { return m_drawn; }
+    // Whether the last draw was copies (the owner's look and the cover over it, nothing moving).
+    bool lastDrawCopied() const { return m_lastCopied; }
+    // The cover as the last draw blended it, for any thread: `blend(buffer)` blends it over the
+    // owner's whole look in `buffer` (the owner's size in device pixels, a window buffer's format);
+    // none when the last draw was not copies.
+    std::function<void(QImage &buffer)> coverBlend() const;
+    // The area's pixels on the screen were put by someone else (StepWorker): Qt repaints it.
+    void repaintWhole();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -102,6 +110,10 @@ private:
     // look by `m_copyOwn`, the cover blended over it as Qt's painter blends it. Only with nothing
     // moving in it; false, with nothing written, when it cannot be.
     bool copyInto(QPaintDevice *device, const QRegion &area, QPoint offset, const QRegion &part) const;
+    // Blends `layers` over `buffer` (`dpr` pixels a point) at `shown` (the owner's coordinates),
+    // the owner's top left at `offset` (points).
+    static void blendLayers(QImage &buffer, const std::vector<Layer> &layers, int dpr, QPoint offset,
+                            const QRegion &shown);
     void drawMover(QPainter &painter, const Mover &mover, const QRegion &part) const;
     void repaintThroughQt(const QRegion &part);
 
@@ -128,6 +140,7 @@ private:
 
     DrawTicket m_ticket;
     qint64 m_drawn = 0;
+    bool m_lastCopied = false;
 };
 
 } // namespace ui

@@ -130,6 +130,14 @@ qint64 StraightDrawing::putByWorker() {
     return std::atomic_ref<qint64>(theCounts().putByWorker).load(std::memory_order_relaxed);
 }
 
+void StraightDrawing::countPictureByWorker() {
+    std::atomic_ref<qint64>(theCounts().picturesByWorker).fetch_add(1, std::memory_order_relaxed);
+}
+
+qint64 StraightDrawing::picturesByWorker() {
+    return std::atomic_ref<qint64>(theCounts().picturesByWorker).load(std::memory_order_relaxed);
+}
+
 bool StraightDrawing::fellBack(Fallback why) {
     ++theCounts().fallbacks[int(why)];
     return false;

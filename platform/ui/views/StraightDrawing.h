@@ -42,6 +42,7 @@ public:
         qint64 putByWorker; // a mover's steps put from the worker's thread (StepWorker), atomically
         qint64 copied; // of the draws, those copied into the buffer with no painter (a picture's own look
                        // and the kept cover over it)
+        qint64 picturesByWorker; // a video's pictures put from the decoder's thread (StepWorker), atomically
     };
     static constexpr quint64 kCountsMagic = 0x7a6f7276'64726177; // "zorvdraw"
 
@@ -58,6 +59,9 @@ public:
     // A step the worker put (any thread), and their count.
     static void countPutByWorker();
     static qint64 putByWorker();
+    // A picture the worker put (any thread), and their count.
+    static void countPictureByWorker();
+    static qint64 picturesByWorker();
     // Counts a fallback and returns false, for `return fellBack(...)`.
     static bool fellBack(Fallback why);
     static const Counts &counts();

@@ -15,6 +15,9 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -346,14 +349,102 @@ std::optional<WindowBufferDraw::InRequestTarget> WindowBufferDraw::inRequestTarg
 
 bool WindowBufferDraw::putInRequest(const InRequestTarget &target, QPoint at, const QImage &picture) {
     const qsizetype row = qsizetype(picture.width()) * 4;
-    if (!target.connection || picture.isNull() || picture.depth() != 32 ||
-        row * picture.height() > WindowMarks::kInRequestBytes || picture.bytesPerLine() != row ||
+    if (!target.connection || picture.isNull() || picture.depth() != 32 || picture.bytesPerLine() != row ||
+        row > kBandBytes ||
         (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied))
         return false;
     auto *connection = static_cast<xcb_connection_t *>(target.connection);
-    putRows(connection, target.window, target.gc, target.depth, at, picture.size(), picture.constBits());
+    // In bands of rows that each fit a request of the core protocol's largest size.
+    const int bandRows = int(kBandBytes / row);
+    for (int y = 0; y < picture.height(); y += bandRows) {
+        const int rows = std::min(bandRows, picture.height() - y);
+        putRows(connection, target.window, target.gc, target.depth, at + QPoint(0, y),
+                QSize(picture.width(), rows), picture.constScanLine(y));
+    }
     xcb_flush(connection);
     return true;
+}
+
+SharedPictures::~SharedPictures() {
+    // The connection may be gone: the server lets go of the memory as the program ends.
+    for (Buffer &b : m_buffers)
+        if (b.memory)
+            shmdt(b.memory);
+}
+
+void SharedPictures::release(Buffer &b) {
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    if (b.marked)
+        xcb_discard_reply(connection, b.mark);
+    if (b.segment)
+        xcb_shm_detach(connection, b.segment);
+    if (b.memory)
+        shmdt(b.memory);
+    b = Buffer();
+}
+
+QImage *SharedPictures::next(const WindowBufferDraw::InRequestTarget &target, QSize size,
+                             QImage::Format format) {
+    auto *connection = static_cast<xcb_connection_t *>(target.connection);
+    if (!connection || size.isEmpty())
+        return nullptr;
+    if (connection != m_connection) {
+        // Buffers of another connection (never in one program's life): let go of on this side.
+        for (Buffer &b : m_buffers) {
+            if (b.memory)
+                shmdt(b.memory);
+            b = Buffer();
+        }
+        m_connection = connection;
+        const xcb_query_extension_reply_t *shm = xcb_get_extension_data(connection, &xcb_shm_id);
+        m_unavailable = !shm || !shm->present || qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    }
+    if (m_unavailable)
+        return nullptr;
+    Buffer &b = m_buffers[m_next];
+    if (b.image.size() != size || b.image.format() != format) {
+        release(b);
+        const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
+        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        void *memory = id == -1 ? nullptr : shmat(id, nullptr, 0);
+        if (memory == reinterpret_cast<void *>(-1))
+            memory = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        const xcb_shm_seg_t segment = xcb_generate_id(connection);
+        if (memory)
+            error =
+                xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, uint32_t(id), 0));
+        if (id != -1)
+            shmctl(id, IPC_RMID, nullptr); // gone once both sides let go of it
+        if (!memory || error) {
+            std::free(error);
+            if (memory)
+                shmdt(memory);
+            m_unavailable = true;
+            return nullptr;
+        }
+        b.segment = segment;
+        b.memory = memory;
+        b.image = QImage(static_cast<uchar *>(memory), size.width(), size.height(), size.width() * 4, format);
+    }
+    if (b.marked) {
+        std::free(xcb_wait_for_reply(connection, b.mark, nullptr));
+        b.marked = false;
+    }
+    return &b.image;
+}
+
+void SharedPictures::put(const WindowBufferDraw::InRequestTarget &target, QPoint at) {
+    auto *connection = static_cast<xcb_connection_t *>(target.connection);
+    Buffer &b = m_buffers[m_next];
+    const auto w = uint16_t(b.image.width());
+    const auto h = uint16_t(b.image.height());
+    xcb_shm_put_image(connection, target.window, target.gc, w, h, 0, 0, w, h, int16_t(at.x()),
+                      int16_t(at.y()), target.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, b.segment, 0);
+    b.mark = xcb_get_input_focus(connection).sequence;
+    b.marked = true;
+    xcb_flush(connection);
+    m_next ^= 1;
 }
 
 qint64 WindowBufferDraw::unwaitedCount() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QRegion>
 
@@ -76,9 +77,11 @@ public:
     };
     // `top`'s target, on the main thread; none where pictures cannot be put in their requests.
     static std::optional<InRequestTarget> inRequestTarget(QWidget *top);
-    // Puts `picture` (device pixels, a window buffer's format) at `at` (device pixels) of the
-    // target's window and sends it; false, sending nothing, when it is too large or of another
-    // format. Safe on any thread while the target's window and context stand.
+    // Puts `picture` (device pixels, a window buffer's format, rows one after the other) at `at`
+    // (device pixels) of the target's window and sends it, in bands of rows of at most kBandBytes
+    // each; false, sending nothing, when it is of another format or wider than a band. Safe on
+    // any thread while the target's window and context stand.
+    static constexpr qsizetype kBandBytes = 65535 * 4 - 24; // the largest core request, its header out
     static bool putInRequest(const InRequestTarget &target, QPoint at, const QImage &picture);
 
 private:
@@ -90,6 +93,42 @@ private:
     QPaintDevice *m_device = nullptr;
     const QImage *m_buffer = nullptr; // the buffer, when shared with the server
     bool m_unwaited = false;
+};
+
+// Whole pictures put into a window from memory the program shares with the X server (MIT-SHM),
+// where they are large enough that sending their pixels in requests costs more than the copy
+// (a video's pictures: the socket's copy and the waits for the server to read it). Two buffers
+// are used in turn, each written only once the server has read what was last put from it (a mark
+// after each put, answered long before the buffer's next turn). Used by one thread at a time.
+class SharedPictures {
+public:
+    SharedPictures() = default;
+    ~SharedPictures();
+    SharedPictures(const SharedPictures &) = delete;
+    SharedPictures &operator=(const SharedPictures &) = delete;
+
+    // The buffer to write the next picture of `size` and `format` into for `target`'s
+    // connection, once the server is done with it; null where the server shares no memory (or
+    // QT_XCB_NO_MITSHM turns it off), the pictures then going in their requests.
+    QImage *next(const WindowBufferDraw::InRequestTarget &target, QSize size, QImage::Format format);
+    // Puts what was written into the buffer `next` gave at `at` (device pixels) of the target's
+    // window, and sends it.
+    void put(const WindowBufferDraw::InRequestTarget &target, QPoint at);
+
+private:
+    struct Buffer {
+        quint32 segment = 0;
+        void *memory = nullptr;
+        QImage image; // over `memory`
+        unsigned int mark = 0;
+        bool marked = false; // a put from it whose mark is still to be answered
+    };
+    void release(Buffer &buffer);
+
+    void *m_connection = nullptr;
+    Buffer m_buffers[2];
+    int m_next = 0;
+    bool m_unavailable = false;
 };
 
 } // namespace ui
